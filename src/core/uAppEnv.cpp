@@ -1,0 +1,213 @@
+// The program environment: folder values, the settings file, program start and the shared text helpers.
+#include "uAppEnv.h"
+
+#include "uExceptions.h"
+#include "uPlatform.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <memory>
+
+namespace
+{
+
+QString FAppDir, FDataDir, FUserIniDir, FLanguagesDir, FReportsDir, FTempDir, FCacheDir, FResourcesDir, FDownloadsDir,
+    FProductImagesDir, FCategoryImagesDir, FBannerImagesDir, FCatalogDBFile, FOrdersDBFile, FManualFile, FErrorLogFile;
+std::unique_ptr<TIniFile> FConfigIni;
+
+const QString ConfigSection = QStringLiteral("config");
+
+QString Folder(const QString &parent, const QString &name)
+{
+    return IncludeTrailingPathDelimiter(PathJoin(parent, name));
+}
+
+void CreateFolder(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        throw EFileError(QStringLiteral("Не удалось создать папку %1").arg(folder));
+}
+
+} // namespace
+
+const QString &AppDir = FAppDir;
+const QString &DataDir = FDataDir;
+const QString &UserIniDir = FUserIniDir;
+const QString &LanguagesDir = FLanguagesDir;
+const QString &ReportsDir = FReportsDir;
+const QString &TempDir = FTempDir;
+const QString &CacheDir = FCacheDir;
+const QString &ResourcesDir = FResourcesDir;
+const QString &DownloadsDir = FDownloadsDir;
+const QString &ProductImagesDir = FProductImagesDir;
+const QString &CategoryImagesDir = FCategoryImagesDir;
+const QString &BannerImagesDir = FBannerImagesDir;
+const QString &CatalogDBFile = FCatalogDBFile;
+const QString &OrdersDBFile = FOrdersDBFile;
+const QString &ManualFile = FManualFile;
+const QString &ErrorLogFile = FErrorLogFile;
+
+void InitAppEnv(const QString &appDirOverride)
+{
+    FConfigIni.reset();
+    FAppDir =
+        appDirOverride.isEmpty() ? ProgramDir() : IncludeTrailingPathDelimiter(QDir(appDirOverride).absolutePath());
+    FDataDir = GetDataDir();
+    FUserIniDir = Folder(FDataDir, QStringLiteral("userini"));
+    FErrorLogFile = PathJoin(FDataDir, QStringLiteral("errors.log"));
+    FLanguagesDir = Folder(FAppDir, QStringLiteral("languages"));
+    FReportsDir = Folder(FAppDir, QStringLiteral("reports"));
+    FTempDir = Folder(FDataDir, QStringLiteral("temp"));
+    FCacheDir = Folder(FDataDir, QStringLiteral("cache"));
+    FResourcesDir = Folder(FDataDir, QStringLiteral("resources"));
+    FDownloadsDir = Folder(FDataDir, QStringLiteral("downloads"));
+    FCatalogDBFile = PathJoin(FDataDir, QStringLiteral("catalog.sqlite3"));
+    FOrdersDBFile = PathJoin(FDataDir, QStringLiteral("orders.sqlite3"));
+    const QString images = Folder(FDataDir, QStringLiteral("images"));
+    FProductImagesDir = Folder(images, QStringLiteral("product"));
+    FCategoryImagesDir = Folder(images, QStringLiteral("category"));
+    FBannerImagesDir = Folder(images, QStringLiteral("banners"));
+    const QString manual = PathJoin(FAppDir, QStringLiteral("manual.pdf"));
+    FManualFile = QFileInfo(manual).isFile() ? manual : QString();
+    FConfigIni = std::make_unique<TIniFile>(PathJoin(FDataDir, QStringLiteral("catalog.ini")));
+    for (const QString *folder : {&FUserIniDir, &FTempDir, &FCacheDir, &FDownloadsDir, &FResourcesDir,
+                                  &FProductImagesDir, &FCategoryImagesDir, &FBannerImagesDir})
+        CreateFolder(*folder);
+}
+
+bool AppEnvReady()
+{
+    return FConfigIni != nullptr;
+}
+
+QString GetDataDir()
+{
+    if (!IsInProgramFiles())
+        return FAppDir;
+    const QString folder = UserDataDir();
+    CreateFolder(folder);
+    return folder;
+}
+
+bool IsInProgramFiles()
+{
+    return !IsFolderWritable(FAppDir);
+}
+
+TIniFile &ConfigIni()
+{
+    if (!FConfigIni)
+        throw Exception(QStringLiteral("Окружение программы не инициализировано: файл настроек не открыт."));
+    return *FConfigIni;
+}
+
+int ConfigReadInteger(const QString &key, int defaultValue)
+{
+    return ConfigIni().ReadInteger(ConfigSection, key, defaultValue);
+}
+
+QString ConfigReadString(const QString &key, const QString &defaultValue)
+{
+    return ConfigIni().ReadString(ConfigSection, key, defaultValue);
+}
+
+void ConfigWriteInteger(const QString &key, int value)
+{
+    ConfigIni().WriteInteger(ConfigSection, key, value);
+}
+
+void ConfigWriteString(const QString &key, const QString &value)
+{
+    ConfigIni().WriteString(ConfigSection, key, value);
+}
+
+bool RunProgram(const QString &fileName, const QStringList &parameters)
+{
+    return StartDetachedProcess(fileName, parameters);
+}
+
+void RunUpdater()
+{
+    const QString updater = PathJoin(AppDir, UpdaterFileName());
+    if (QFileInfo(updater).isFile())
+        RunProgram(updater, {QStringLiteral("--restart=") + ProgramFileName()});
+}
+
+namespace
+{
+
+QString JsonValueText(const nlohmann::ordered_json &value, const QString &name)
+{
+    switch (value.type()) {
+    case nlohmann::ordered_json::value_t::string:
+        return QString::fromStdString(value.get_ref<const std::string &>());
+    case nlohmann::ordered_json::value_t::number_integer:
+        return QString::number(value.get<qint64>());
+    case nlohmann::ordered_json::value_t::number_unsigned:
+        return QString::number(value.get<quint64>());
+    case nlohmann::ordered_json::value_t::number_float:
+        return FloatToStrDot(value.get<double>());
+    case nlohmann::ordered_json::value_t::boolean:
+        return value.get<bool>() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        throw EConvertError(QStringLiteral("Значение JSON \"%1\" нельзя преобразовать в текст").arg(name));
+    }
+}
+
+} // namespace
+
+QString JsonGetString(const nlohmann::ordered_json &jsonObject, const QString &name)
+{
+    if (!jsonObject.is_object())
+        return QString();
+    const auto it = jsonObject.find(name.toStdString());
+    return it == jsonObject.end() ? QString() : JsonValueText(*it, name);
+}
+
+QString JsonGetPathString(const nlohmann::ordered_json &jsonData, const QString &path)
+{
+    const nlohmann::ordered_json *current = &jsonData;
+    qsizetype i = 0;
+    while (i < path.size()) {
+        if (path[i] == u'.') {
+            ++i;
+        } else if (path[i] == u'[') {
+            const qsizetype close = path.indexOf(u']', i);
+            bool ok = false;
+            const qsizetype index = close < 0 ? -1 : path.mid(i + 1, close - i - 1).toLongLong(&ok);
+            if (!ok || index < 0 || !current->is_array() || size_t(index) >= current->size())
+                return QString();
+            current = &(*current)[size_t(index)];
+            i = close + 1;
+        } else {
+            qsizetype end = i;
+            while (end < path.size() && path[end] != u'.' && path[end] != u'[')
+                ++end;
+            if (!current->is_object())
+                return QString();
+            const auto it = current->find(path.mid(i, end - i).toStdString());
+            if (it == current->end())
+                return QString();
+            current = &*it;
+            i = end;
+        }
+    }
+    return JsonValueText(*current, path);
+}
+
+bool IsValidEmail(const QString &text)
+{
+    static const QRegularExpression email(QStringLiteral("[\\w-]+@([\\w-]+\\.)+[\\w-]+"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return email.match(text).hasMatch();
+}
+
+QString MakeValidFileName(const QString &name)
+{
+    QString result = name;
+    for (QChar &c : result)
+        if (QStringView(u"\"*/:<>?\\|").contains(c))
+            c = u'-';
+    return result;
+}

@@ -1,0 +1,203 @@
+// INI settings file: parsing, case-insensitive look-up and atomic rewrite.
+#include "uIniFile.h"
+
+#include "uExceptions.h"
+
+#include <QFile>
+#include <QMutexLocker>
+#include <QSaveFile>
+
+namespace
+{
+
+bool SameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool IsComment(const QString &line)
+{
+    return line.startsWith(u';') || line.startsWith(u'#');
+}
+
+} // namespace
+
+TIniFile::TIniFile(const QString &fileName) : FFileName(fileName)
+{
+    Load();
+}
+
+void TIniFile::Load()
+{
+    FSections = {TSection{}};
+    QFile file(FFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return; // a missing or unreadable file is an empty settings file
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    int current = 0;
+    for (const QString &rawLine : QString::fromUtf8(bytes).split(u'\n')) {
+        const QString line = rawLine.trimmed();
+        if (line.isEmpty() || IsComment(line)) {
+            FSections[current].Lines.append(TLine{QString(), line});
+        } else if (line.startsWith(u'[') && line.endsWith(u']')) {
+            const QString name = line.mid(1, line.size() - 2).trimmed();
+            current = name.isEmpty() ? 0 : SectionIndex(name);
+            if (current < 0) {
+                FSections.append(TSection{name, {}});
+                current = int(FSections.size()) - 1;
+            }
+        } else {
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq <= 0 || current == 0)
+                continue; // malformed, or a value outside any section
+            const QString key = line.left(eq).trimmed();
+            if (KeyIndex(FSections[current], key) < 0)
+                FSections[current].Lines.append(TLine{key, line.mid(eq + 1).trimmed()});
+        }
+    }
+    // The split leaves one empty line behind the final line break; it is written again by Save.
+    for (TSection &section : FSections)
+        while (!section.Lines.isEmpty() && section.Lines.last().Key.isEmpty() && section.Lines.last().Value.isEmpty())
+            section.Lines.removeLast();
+}
+
+void TIniFile::Save() const
+{
+    QByteArray text;
+    for (const TSection &section : FSections) {
+        if (!section.Name.isEmpty())
+            text += (text.isEmpty() ? "[" : "\n[") + section.Name.toUtf8() + "]\n";
+        for (const TLine &line : section.Lines)
+            text += (line.Key.isEmpty() ? line.Value : line.Key + u'=' + line.Value).toUtf8() + '\n';
+    }
+    QSaveFile file(FFileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        throw EFileError(
+            QStringLiteral("Не удалось сохранить файл настроек %1: %2").arg(FFileName, file.errorString()));
+}
+
+int TIniFile::SectionIndex(const QString &section) const
+{
+    for (int i = 1; i < FSections.size(); ++i)
+        if (SameName(FSections[i].Name, section))
+            return i;
+    return -1;
+}
+
+int TIniFile::KeyIndex(const TSection &section, const QString &key)
+{
+    for (int i = 0; i < section.Lines.size(); ++i)
+        if (!section.Lines[i].Key.isEmpty() && SameName(section.Lines[i].Key, key))
+            return i;
+    return -1;
+}
+
+QString TIniFile::ReadString(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    QMutexLocker lock(&FLock);
+    const int s = SectionIndex(section);
+    const int k = s < 0 ? -1 : KeyIndex(FSections[s], key);
+    return k < 0 ? defaultValue : FSections[s].Lines[k].Value;
+}
+
+int TIniFile::ReadInteger(const QString &section, const QString &key, int defaultValue) const
+{
+    bool ok = false;
+    const int value = ReadString(section, key, QString()).toInt(&ok, 10);
+    return ok ? value : defaultValue;
+}
+
+void TIniFile::Store(const QString &section, const QString &key, const QString &value)
+{
+    QMutexLocker lock(&FLock);
+    int s = SectionIndex(section);
+    if (s < 0) {
+        FSections.append(TSection{section, {}});
+        s = int(FSections.size()) - 1;
+    }
+    TSection &target = FSections[s];
+    const int k = KeyIndex(target, key);
+    if (k >= 0 && target.Lines[k].Value == value && QFile::exists(FFileName))
+        return;
+    if (k >= 0) {
+        target.Lines[k].Value = value;
+    } else {
+        // New keys go behind the section's last key, ahead of trailing comments and blank lines.
+        int at = int(target.Lines.size());
+        while (at > 0 && target.Lines[at - 1].Key.isEmpty())
+            --at;
+        target.Lines.insert(at, TLine{key, value});
+    }
+    Save();
+}
+
+void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
+{
+    QString line = value;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    line.replace(u'\r', u' ');
+    line.replace(u'\n', u' ');
+    Store(section, key, line.trimmed());
+}
+
+void TIniFile::WriteInteger(const QString &section, const QString &key, int value)
+{
+    Store(section, key, QString::number(value));
+}
+
+bool TIniFile::SectionExists(const QString &section) const
+{
+    QMutexLocker lock(&FLock);
+    return SectionIndex(section) >= 0;
+}
+
+bool TIniFile::ValueExists(const QString &section, const QString &key) const
+{
+    QMutexLocker lock(&FLock);
+    const int s = SectionIndex(section);
+    return s >= 0 && KeyIndex(FSections[s], key) >= 0;
+}
+
+QStringList TIniFile::ReadSections() const
+{
+    QMutexLocker lock(&FLock);
+    QStringList names;
+    for (int i = 1; i < FSections.size(); ++i)
+        names << FSections[i].Name;
+    return names;
+}
+
+QStringList TIniFile::ReadSection(const QString &section) const
+{
+    QMutexLocker lock(&FLock);
+    QStringList keys;
+    const int s = SectionIndex(section);
+    if (s >= 0)
+        for (const TLine &line : FSections[s].Lines)
+            if (!line.Key.isEmpty())
+                keys << line.Key;
+    return keys;
+}
+
+void TIniFile::DeleteKey(const QString &section, const QString &key)
+{
+    QMutexLocker lock(&FLock);
+    const int s = SectionIndex(section);
+    const int k = s < 0 ? -1 : KeyIndex(FSections[s], key);
+    if (k < 0)
+        return;
+    FSections[s].Lines.removeAt(k);
+    Save();
+}
+
+void TIniFile::EraseSection(const QString &section)
+{
+    QMutexLocker lock(&FLock);
+    const int s = SectionIndex(section);
+    if (s < 0)
+        return;
+    FSections.removeAt(s);
+    Save();
+}
