@@ -1,11 +1,12 @@
-// Test entry point: a QApplication on the main thread (offscreen platform) and GoogleTest.
-#include <QApplication>
+// Test entry point: the program's application object on the main thread (offscreen platform) and GoogleTest.
+#include "uApplication.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+    TCatalogApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
