@@ -1,0 +1,193 @@
+// Tests of the platform services: path joining, program folders, writable test, per-user folder, process start,
+// link opening refusals, debug output, machine id and updater file names.
+#include "uPlatform.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace
+{
+
+void WriteFile(const QString &fileName, const QByteArray &bytes)
+{
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray ReadFile(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Restores an environment variable when the test ends.
+class EnvGuard
+{
+public:
+    explicit EnvGuard(const char *name) : FName(name), FHad(qEnvironmentVariableIsSet(name)), FOld(qgetenv(name)) {}
+    ~EnvGuard() { FHad ? qputenv(FName, FOld) : qunsetenv(FName); }
+
+private:
+    const char *FName;
+    bool FHad;
+    QByteArray FOld;
+};
+
+} // namespace
+
+TEST(PlatformPaths, JoinUsesExactlyOneSeparator)
+{
+    struct Case {
+        QString folder, name, expected;
+    };
+    const Case cases[] = {
+        {"a", "b", "a/b"},
+        {"a/", "b", "a/b"},
+        {"a/", "/b", "a/b"},
+        {"", "b", "b"},
+        {"/x/y", "c.txt", "/x/y/c.txt"},
+        {"/x/", "images/product", "/x/images/product"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PathJoin(c.folder, c.name), c.expected) << c.folder.toStdString() << " + " << c.name.toStdString();
+    EXPECT_EQ(IncludeTrailingPathDelimiter("/x"), "/x/");
+    EXPECT_EQ(IncludeTrailingPathDelimiter("/x/"), "/x/");
+    EXPECT_EQ(IncludeTrailingPathDelimiter(""), "");
+}
+
+TEST(PlatformPaths, ProgramFolderAndNamesDescribeTheRunningExecutable)
+{
+    EXPECT_EQ(ProgramBaseName(), "platform_platform_test");
+    EXPECT_EQ(ProgramFileName(), "platform_platform_test");
+    EXPECT_TRUE(ProgramDir().endsWith('/'));
+    EXPECT_TRUE(QFileInfo(ProgramDir() + ProgramFileName()).isExecutable());
+    EXPECT_EQ(ProgramDir() + ProgramFileName(), ProgramFilePath());
+}
+
+TEST(PlatformFolders, WritableTest)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EXPECT_TRUE(IsFolderWritable(dir.path()));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+        << "the probe file must be removed";
+    EXPECT_FALSE(IsFolderWritable(dir.filePath("missing")));
+    WriteFile(dir.filePath("plain"), "x");
+    EXPECT_FALSE(IsFolderWritable(dir.filePath("plain")));
+
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root can write into read-only folders";
+    const QString locked = dir.filePath("locked");
+    ASSERT_TRUE(QDir().mkdir(locked));
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_FALSE(IsFolderWritable(locked));
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(PlatformFolders, UserDataDirFollowsXdgDataHome)
+{
+    EnvGuard guard("XDG_DATA_HOME");
+    QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", dir.path().toUtf8());
+    EXPECT_EQ(UserDataDir("catalog"), dir.path() + "/catalog/");
+    EXPECT_EQ(UserDataDir(), dir.path() + "/platform_platform_test/");
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/catalog")) << "the folder is only named, not created";
+}
+
+TEST(PlatformProcess, StartsWithoutShellAndPassesArgumentsLiterally)
+{
+    QTemporaryDir dir;
+    // Shell syntax in an argument must arrive as plain text: touch creates a file of exactly that name.
+    const QString name = dir.filePath("a b;$(echo x)*");
+    ASSERT_TRUE(StartDetachedProcess("/usr/bin/touch", {name}));
+    QDeadlineTimer deadline(20000);
+    while (!QFileInfo::exists(name) && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_TRUE(QFileInfo::exists(name));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+
+    EXPECT_FALSE(StartDetachedProcess(dir.filePath("no-such-program"), {}));
+}
+
+TEST(PlatformLinks, RefusesSchemesAndFilesItMustNotOpen)
+{
+    for (const char *url : {"javascript:alert(1)", "file:///etc/passwd", "ftp://example.com/x", "", "not a url",
+                            "smb://host/share", "/etc/passwd"})
+        EXPECT_FALSE(OpenUrl(url)) << url;
+    QTemporaryDir dir;
+    EXPECT_FALSE(OpenDocument(dir.filePath("missing.pdf")));
+    EXPECT_FALSE(OpenDocument(dir.path())) << "a folder is not a document";
+    EXPECT_FALSE(OpenDocument(""));
+}
+
+TEST(PlatformDebug, DebugOutputWritesOneLineToStderr)
+{
+    testing::internal::CaptureStderr();
+    DebugOutput(QString::fromUtf8("проверка 1"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "проверка 1\n");
+}
+
+TEST(PlatformMachineId, HashedStableAndFallingBack)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath("machine-id"), second = dir.filePath("dbus-id");
+    const QString fallback = dir.filePath("user/machine-id");
+    WriteFile(first, "0123456789abcdef0123456789abcdef\n");
+    WriteFile(second, "fedcba9876543210fedcba9876543210\n");
+
+    const QString id = MachineIdFromFiles({first, second}, fallback);
+    EXPECT_EQ(id.size(), 32);
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(id).hasMatch()) << id.toStdString();
+    EXPECT_NE(id, "0123456789abcdef0123456789abcdef") << "the raw machine id must not be used";
+    EXPECT_EQ(MachineIdFromFiles({first, second}, fallback), id);
+    EXPECT_FALSE(QFileInfo::exists(fallback));
+
+    // A missing or empty first file moves on to the next one.
+    const QString fromSecond = MachineIdFromFiles({dir.filePath("missing"), second}, fallback);
+    EXPECT_NE(fromSecond, id);
+    WriteFile(first, "\n");
+    EXPECT_EQ(MachineIdFromFiles({first, second}, fallback), fromSecond);
+
+    // Without any machine id, a generated id is kept and reused.
+    const QString generated = MachineIdFromFiles({dir.filePath("missing")}, fallback);
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(generated).hasMatch());
+    EXPECT_EQ(ReadFile(fallback).trimmed(), generated.toLatin1());
+    EXPECT_EQ(MachineIdFromFiles({dir.filePath("missing")}, fallback), generated);
+
+    // A damaged stored id is replaced.
+    WriteFile(fallback, "garbage");
+    const QString replaced = MachineIdFromFiles({}, fallback);
+    EXPECT_NE(replaced, generated);
+    EXPECT_EQ(ReadFile(fallback).trimmed(), replaced.toLatin1());
+
+    EXPECT_EQ(MachineId(), MachineId());
+    EXPECT_EQ(MachineId().size(), 32);
+}
+
+TEST(PlatformFileNames, UpdaterAndSqliteSwapNames)
+{
+    struct Case {
+        QString windows, here;
+    };
+    const Case cases[] = {{"libfreshen.exe", "libfreshen"},
+                          {"catalogupdate.exe", "catalogupdate"},
+                          {"Catalogupdate.EXE", "Catalogupdate"},
+                          {"sqlite3.dll", "sqlite3.dll"},
+                          {"freshen", "freshen"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(PlatformExecutableName(c.windows), c.here) << c.windows.toStdString();
+    EXPECT_EQ(FreshenHelperFileName(), "libfreshen");
+    EXPECT_EQ(UpdaterFileName("catalog"), "catalogupdate");
+    EXPECT_EQ(UpdaterFileName(), "platform_platform_testupdate");
+    EXPECT_EQ(SqliteNewFileName(), "sqlite3.new");
+    EXPECT_EQ(SqliteLibFileName(), "sqlite3.dll");
+    EXPECT_EQ(SqliteOldFileName(), "sqlite3.old");
+}
