@@ -1,0 +1,29 @@
+// Picture list of a catalog product ("name|md5;name|md5"): file names with the MD5 digests of their contents.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+struct TFileUpdateInfo {
+    QString Name;
+    QByteArray Digest; // 16 bytes; all zero when the list gave no valid digest
+};
+
+class TFilesUpdatePro
+{
+public:
+    TFilesUpdatePro();
+
+    // Parses a picture list and appends its entries (the list is not cleared). Entries are separated by ";" and,
+    // outside double quotes, by blanks and control characters; a doubled quote inside quotes stands for one. An
+    // entry is a name, "|" and 32 hexadecimal digits; entries with an empty name are skipped.
+    void LoadFromString(const QString &Text);
+
+    int Count() const;
+    // Raises EListError when Index is outside the list.
+    const TFileUpdateInfo &GetItem(int Index) const;
+
+private:
+    std::vector<TFileUpdateInfo> FItems;
+};

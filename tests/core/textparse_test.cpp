@@ -1,0 +1,45 @@
+// Tests of the locale-independent text parsing helpers.
+#include "uTextParse.h"
+
+#include <QLocale>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+TEST(TextParse, TrimControlsRemovesBlanksAndControlsOnly)
+{
+    EXPECT_EQ(TrimControls(u" \t\x01 a b\r\n"), "a b");
+    EXPECT_EQ(TrimControls(u"\u00A0a\u00A0"), "\u00A0a\u00A0");
+    EXPECT_EQ(TrimControls(u"  "), "");
+}
+
+TEST(TextParse, NumbersWithEitherSeparator)
+{
+    struct Case {
+        const char *Text;
+        double Expected;
+    } Cases[] = {
+        {"12,5", 12.5}, {"12.5", 12.5}, {"1,234.5", 0},       {"", 0},
+        {"-3e2", -300}, {" +7 ", 7},    {"\t0,25\r\n", 0.25}, {".5", 0.5},
+        {"5.", 5},      {",5", 0.5},    {"1.2.3", 0},         {"1,2,3", 0},
+        {"1 000", 0},   {"12a", 0},     {"abc", 0},           {"-", 0},
+        {"e5", 0},      {"1e", 0},      {"1E+3", 1000},       {"2,5e-1", 0.25},
+        {"1e400", 0},   {"inf", 0},     {"nan", 0},           {"0x10", 0},
+        {"١٢", 0},      {"--1", 0},     {"1\u00A0000", 0},
+    };
+    for (const Case &C : Cases)
+        EXPECT_DOUBLE_EQ(StrToFloatAnySeparator(QString::fromUtf8(C.Text)), C.Expected) << C.Text;
+}
+
+TEST(TextParse, NumbersIgnoreTheProcessLocale)
+{
+    const QLocale Saved;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    EXPECT_DOUBLE_EQ(StrToFloatAnySeparator("12.5"), 12.5);
+    EXPECT_DOUBLE_EQ(StrToFloatAnySeparator("12,5"), 12.5);
+    QLocale::setDefault(Saved);
+}
+
+} // namespace
