@@ -1,0 +1,118 @@
+// Tests of the application object: exceptions thrown while handling events, in queued main-thread calls and in
+// self-freeing threads all reach the one exception handler, and nothing escapes the event loop.
+#include "uApplication.h"
+#include "uExceptions.h"
+#include "uThread.h"
+
+#include <QEvent>
+#include <QObject>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace
+{
+
+// Throws whatever its thrower throws when it receives a user event.
+class TThrowingObject : public QObject
+{
+public:
+    explicit TThrowingObject(std::function<void()> thrower) : FThrower(std::move(thrower)) {}
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::User)
+            FThrower();
+        return QObject::event(e);
+    }
+
+private:
+    std::function<void()> FThrower;
+};
+
+class ApplicationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(qobject_cast<TCatalogApplication *>(QCoreApplication::instance()), nullptr);
+        TCatalogApplication::SetExceptionHandler([this](std::exception_ptr error) {
+            Messages.push_back(TCatalogApplication::ExceptionMessage(error));
+            HandledOnMain = HandledOnMain && IsMainThread();
+        });
+    }
+    void TearDown() override { TCatalogApplication::SetExceptionHandler({}); }
+
+    QStringList Messages;
+    bool HandledOnMain = true;
+};
+
+TEST_F(ApplicationTest, NotifyHandsEveryKindOfExceptionToTheHandler)
+{
+    struct Case {
+        std::function<void()> thrower;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {[] { throw EFormatError("Повреждённый пакет"); }, "Повреждённый пакет"},
+        {[] { throw std::runtime_error("disk full"); }, "disk full"},
+        {[] { throw 42; }, "Неизвестная ошибка"},
+    };
+    for (const Case &c : cases) {
+        Messages.clear();
+        TThrowingObject object(c.thrower);
+        QEvent event(QEvent::User);
+        EXPECT_FALSE(QCoreApplication::sendEvent(&object, &event));
+        EXPECT_EQ(Messages, QStringList{c.message});
+    }
+}
+
+TEST_F(ApplicationTest, PostedEventThatThrowsIsHandledByTheEventLoop)
+{
+    TThrowingObject object([] { throw Exception("из очереди"); });
+    QCoreApplication::postEvent(&object, new QEvent(QEvent::User));
+    QCoreApplication::sendPostedEvents(&object, QEvent::User);
+    EXPECT_EQ(Messages, QStringList{"из очереди"});
+}
+
+TEST_F(ApplicationTest, ExceptionsOfQueuedCallsAndSelfFreeingThreadsReachTheHandlerOnMainThread)
+{
+    std::atomic<bool> done{false};
+    RunInThread([&](TAnonymousThread &self) {
+        self.Queue([] { throw Exception("в очереди"); });
+        self.Synchronize([&] { done = true; });
+        throw Exception("в потоке");
+    });
+    ASSERT_TRUE(WaitWhile([&] { return Messages.size() < 2; }, 10, 1000));
+    EXPECT_TRUE(done);
+    EXPECT_EQ(Messages, (QStringList{"в очереди", "в потоке"}));
+    EXPECT_TRUE(HandledOnMain);
+}
+
+TEST_F(ApplicationTest, HandlerThatThrowsDoesNotEscape)
+{
+    TCatalogApplication::SetExceptionHandler([](std::exception_ptr) { throw std::logic_error("handler failed"); });
+    TThrowingObject object([] { throw Exception("первая ошибка"); });
+    QEvent event(QEvent::User);
+    EXPECT_FALSE(QCoreApplication::sendEvent(&object, &event));
+    TCatalogApplication::HandleException(std::make_exception_ptr(Exception("вторая ошибка")));
+}
+
+TEST_F(ApplicationTest, DefaultHandlerWritesTheMessageToStderr)
+{
+    TCatalogApplication::SetExceptionHandler({});
+    testing::internal::CaptureStderr();
+    TCatalogApplication::HandleException(std::make_exception_ptr(Exception("Сообщение об ошибке")));
+    const std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_NE(output.find("Сообщение об ошибке"), std::string::npos);
+}
+
+TEST_F(ApplicationTest, EventsWithoutExceptionsAreDeliveredAsUsual)
+{
+    bool delivered = false;
+    TThrowingObject object([&] { delivered = true; });
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&object, &event);
+    EXPECT_TRUE(delivered);
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
+} // namespace
