@@ -1,0 +1,246 @@
+// Demo catalog builder: constants, pictures, the catalog database, the package "cpcatalog.zip", the exchange
+// server's settings and a ready client data folder.
+#include "DemoCatalog.h"
+
+#include "BuildConstants.h"
+#include "DemoCatalogDb.h"
+#include "DemoPictures.h"
+#include "DemoSqlite.h"
+#include "uCipher.h"
+#include "uExceptions.h"
+#include "uLocalSchema.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <zip.h>
+
+namespace
+{
+
+const char *const DemoLayout =
+    "FRAME_TOP^^^top^0|FRAME_LEFT^^^left^1^1^0^280^0|~FRAME_CATEGORY^Категории товаров^^client^1~|"
+    "FRAME_CENTER^^^client^1|~FRAME_STOCKSELECTION^Выбор склада^^top^1^0^0^0^25~|"
+    "~FRAME_PRODUCTS^Список товаров^^client^1~|FRAME_CART^Корзина^^bottom^1^1^0^0^220|"
+    "FRAME_RIGHT^^^right^1^1^0^340^0|~FRAME_IMAGES^Изображение товара^^top^1^1^0^0^260~|"
+    "FRAME_ATTR^Характеристики^^^1|FRAME_DESCR^Описание^^^1|~FRAME_PRODUCTS_RELATED1^Сопутствующие товары^^^1~|"
+    "~FRAME_PRODUCTS_RELATED2^Похожие товары^^^1~|FRAME_BANNERS^Баннеры^^bottom^%1^0^0^0^120|FRAME_BOTTOM^^^bottom^0";
+
+const char *const CompanyDetails[] = {"ООО «Демо-Поставка»",
+                                      "г. Москва, ул. Примерная, д. 1",
+                                      "+7 (495) 000-00-00",
+                                      "sales@example.com",
+                                      "http://www.example.com",
+                                      "Общество с ограниченной ответственностью «Демо-Поставка»",
+                                      "123456, г. Москва, ул. Примерная, д. 1",
+                                      "7700000000",
+                                      "770001001",
+                                      "1027700000000",
+                                      "00000000",
+                                      "ПАО «Демобанк»",
+                                      "044500000",
+                                      "30101810000000000000",
+                                      "40702810000000000000",
+                                      "Иванов И. И.",
+                                      "Генеральный директор",
+                                      "Петрова А. А.",
+                                      "Главный бухгалтер"};
+
+QString Md5Hex(const QByteArray &Data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(Data, QCryptographicHash::Md5).toHex());
+}
+
+void WriteFile(const QString &FileName, const QByteArray &Data)
+{
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(Data) != Data.size() || !file.commit())
+        throw EFileError(QString("Не удалось записать файл %1").arg(FileName));
+}
+
+void MakePath(const QString &Path)
+{
+    if (!QDir().mkpath(Path))
+        throw EFileError(QString("Не удалось создать папку %1").arg(Path));
+}
+
+bool HasPictures(const TDemoCatalogOptions &Options, int Id)
+{
+    if (!Options.WritePictures)
+        return false;
+    if (Options.PictureProducts >= 0)
+        return Id <= Options.PictureProducts;
+    return Id <= 1500 && Id % 7 != 0;
+}
+
+// The package: catalog.sqlite3 at the root and the pictures under images/product/.
+void WritePackage(const QString &Dir, const QString &PackageFile, const QStringList &Pictures)
+{
+    QFile::remove(PackageFile);
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(PackageFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip)
+        throw EFileError(QString("Не удалось создать архив %1").arg(PackageFile));
+    auto add = [&](const QString &Entry, const QString &File) {
+        zip_source_t *source = zip_source_file(zip, QFile::encodeName(File).constData(), 0, -1);
+        if (!source || zip_file_add(zip, Entry.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+            if (source)
+                zip_source_free(source);
+            zip_discard(zip);
+            throw EFileError(QString("Не удалось добавить в архив файл %1").arg(File));
+        }
+    };
+    add("catalog.sqlite3", Dir + "/catalog.sqlite3");
+    for (const QString &name : Pictures)
+        add("images/product/" + name, Dir + "/images/product/" + name);
+    if (zip_close(zip) != 0) {
+        const QString message = QString::fromUtf8(zip_strerror(zip));
+        zip_discard(zip);
+        throw EFileError(QString("Не удалось записать архив %1: %2").arg(PackageFile, message));
+    }
+}
+
+// A local database at the base schema that knows the server, as an installation would ship it; the program
+// upgrades it at its first start.
+void WriteClientFolder(const QString &ClientDir, const TDemoCatalogOptions &Options)
+{
+    MakePath(ClientDir);
+    TDemoDatabase db(ClientDir + "/orders.sqlite3", true);
+    db.Exec("BEGIN");
+    for (const QString &statement : LocalSchema::BaseSchemaStatements())
+        db.Exec(statement);
+    TDemoStatement value(db.Handle(), "INSERT INTO const (_id, fvalue) VALUES (?,?)");
+    value.Run({250, EncryptStoredText(Options.ServerAddress)});
+    value.Run({251, EncryptStoredText(Options.ServerKey)});
+    db.Exec("COMMIT");
+}
+
+void WriteServerSettings(const QString &Dir, const TDemoCatalogOptions &Options, const QString &PackageMd5)
+{
+    QJsonObject settings;
+    settings["pass"] = Options.ServerKey;
+    settings["server_address"] = Options.ServerAddress;
+    settings["catalog_package"] = "cpcatalog.zip";
+    settings["catalog_hash"] = PackageMd5;
+    settings["images_dir"] = "images/product";
+    WriteFile(Dir + "/server.json", QJsonDocument(settings).toJson());
+}
+
+} // namespace
+
+TDemoCatalogOptions TDemoCatalogOptions::Small()
+{
+    TDemoCatalogOptions options;
+    options.Products = 60;
+    options.PictureProducts = 12;
+    options.WritePackage = false;
+    options.WriteClient = false;
+    return options;
+}
+
+std::vector<TDemoConstant> DemoCatalogConstants(const TDemoCatalogOptions &Options)
+{
+    std::vector<TDemoConstant> c = {
+        {1, QString::fromUtf8(BuildConstants::MarkerText), true},
+        {100, Options.ServerAddress, true},
+        {101, Options.ServerKey, true},
+        {105, "1", true},
+        {106, "1", true},
+        {107, "2", true},
+        {108, "1", true},
+        {109, QString::number(Options.SearchSetting), true},
+        {110, QDate::currentDate().toString("dd.MM.yyyy"), false},
+        {111, "Избранное", true},
+        {112, "Общий список товаров", true},
+        {113, "1", false},
+        {114, "1", false},
+        {115, "[@FNAME] ([@FNUMBER])", true},
+        {116, "1", true},
+        {117, "0", true},
+        {118, "3", true},
+        {119, "0", true},
+        {120, "1", true},
+        {121, "2", true},
+        {122, "3", true},
+        {123, "4", true},
+        {124, "1,5", true},
+        {130, QString::fromUtf8(DemoLayout).arg(Options.BannersEnabled ? 1 : 0), true},
+        {199, "0", true},
+        {200, "Демо каталог товаров", true},
+    };
+    for (int i = 0; i < int(std::size(CompanyDetails)); ++i)
+        c.push_back({201 + i, QString::fromUtf8(CompanyDetails[i]), true});
+    const std::vector<TDemoConstant> rest = {
+        {250, "1", true},
+        {251, "1", true},
+        {270, "\"Сопутствующие товары\"~\"Похожие товары\"", true},
+        {280, Options.BannersEnabled ? "1" : "0", true},
+        {281, "8000", true},
+        {282, "1", true},
+        {283, "0", true},
+        {284, "0", true},
+        {285, "1", true},
+        {286, "1", true},
+        {287, "500", true},
+        {288, "1", true},
+        {289, "1", true},
+        {290, "1", true},
+        {291, "0", true},
+    };
+    c.insert(c.end(), rest.begin(), rest.end());
+    return c;
+}
+
+TDemoCatalogInfo BuildDemoCatalog(const QString &Dir, const TDemoCatalogOptions &Options)
+{
+    if (Options.Products < 1)
+        throw EConvertError("Число товаров должно быть не меньше 1");
+    TDemoCatalogInfo info;
+    const QString pictureDir = Dir + "/images/product";
+    MakePath(pictureDir);
+
+    QStringList pictures;
+    auto pictureList = [&](const TDemoProduct &p) {
+        if (!HasPictures(Options, p.Id))
+            return QString();
+        QStringList entries;
+        for (int i = 0; i < 1 + p.Id % 3; ++i) {
+            const QString name = i == 0 ? p.Number + ".jpg" : QString("%1.%2.jpg").arg(p.Number).arg(i);
+            const QByteArray jpeg = MakeDemoPicture(p, i);
+            WriteFile(pictureDir + "/" + name, jpeg);
+            pictures << name;
+            entries << name + "|" + Md5Hex(jpeg);
+        }
+        return entries.join(";");
+    };
+    if (Options.WritePictures) {
+        WriteFile(pictureDir + "/no_image.jpg", MakeNoImagePicture());
+        pictures << "no_image.jpg";
+    }
+
+    info.CatalogFile = Dir + "/catalog.sqlite3";
+    info.Categories = WriteDemoCatalogDatabase(info.CatalogFile, Options, DemoCatalogConstants(Options), pictureList);
+    info.Products = Options.Products;
+    info.Pictures = int(pictures.size());
+
+    if (Options.WritePackage) {
+        info.PackageFile = Dir + "/cpcatalog.zip";
+        WritePackage(Dir, info.PackageFile, pictures);
+        QFile package(info.PackageFile);
+        if (!package.open(QIODevice::ReadOnly))
+            throw EFileError(QString("Не удалось прочитать архив %1").arg(info.PackageFile));
+        QCryptographicHash md5(QCryptographicHash::Md5);
+        md5.addData(&package);
+        info.PackageMd5 = QString::fromLatin1(md5.result().toHex());
+        WriteServerSettings(Dir, Options, info.PackageMd5);
+    }
+    if (Options.WriteClient) {
+        info.ClientDir = Dir + "/client";
+        WriteClientFolder(info.ClientDir, Options);
+    }
+    return info;
+}

@@ -1,0 +1,11 @@
+// Product pictures of the demo catalog: small generated JPEG images.
+#pragma once
+
+#include "DemoCatalogContent.h"
+
+#include <QByteArray>
+
+// JPEG bytes of picture Index (0 = main picture) of a product.
+QByteArray MakeDemoPicture(const TDemoProduct &Product, int Index);
+// JPEG bytes of the picture shown for products without pictures.
+QByteArray MakeNoImagePicture();
