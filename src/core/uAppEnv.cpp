@@ -1,8 +1,10 @@
 // The program environment: folder values, the settings file, program start and the shared text helpers.
 #include "uAppEnv.h"
 
+#include "FilesUpdatePro.h"
 #include "uExceptions.h"
 #include "uPlatform.h"
+#include "uTextParse.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -122,6 +124,40 @@ void ConfigWriteString(const QString &key, const QString &value)
     ConfigIni().WriteString(ConfigSection, key, value);
 }
 
+namespace
+{
+
+// A picture name from the catalog must name a file inside the picture folder, never a path leading elsewhere.
+bool IsPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(u'\\');
+}
+
+} // namespace
+
+QString GetProductImageFile(const QString &number, int index, const QString &images, bool fullPath, bool onlyExisting)
+{
+    QString name;
+    if (!images.isEmpty()) {
+        TFilesUpdatePro list;
+        list.LoadFromString(images);
+        QStringList names;
+        for (int i = 0; i < list.Count(); ++i) {
+            const QString &candidate = list.GetItem(i).Name;
+            if (IsPlainFileName(candidate) &&
+                (!onlyExisting || QFileInfo(PathJoin(ProductImagesDir, candidate)).isFile()))
+                names << candidate;
+        }
+        if (index < 1 || index > names.size())
+            return QString();
+        name = names[index - 1];
+    } else {
+        name = MakeValidFileName(index < 2 ? number + QStringLiteral(".jpg")
+                                           : QStringLiteral("%1.%2.jpg").arg(number).arg(index - 1));
+    }
+    return fullPath ? PathJoin(ProductImagesDir, name) : name;
+}
+
 bool RunProgram(const QString &fileName, const QStringList &parameters)
 {
     return StartDetachedProcess(fileName, parameters);
@@ -194,6 +230,11 @@ QString JsonGetPathString(const nlohmann::ordered_json &jsonData, const QString 
         }
     }
     return JsonValueText(*current, path);
+}
+
+double StrToFloatAny(const QString &text)
+{
+    return StrToFloatAnySeparator(text);
 }
 
 bool IsValidEmail(const QString &text)
