@@ -65,6 +65,9 @@ bool WaitWhile(const std::function<bool()> &predicate, int stepMs, int maxSteps 
 // Base of every worker thread. Derive, override Execute(), then Start(). Execute() checks Terminated() regularly.
 // A derived class whose Execute() uses the derived object's members must call Terminate() and WaitFor() in its own
 // destructor (the base destructor does it as well, but by then the derived part is gone).
+// To stop self-freeing threads later (e.g. at shut-down), list them in a TThreadList: add in the constructor, remove in
+// the destructor (it runs on the main thread), and from the main thread Terminate() the listed ones under the list's
+// lock, then WaitWhile the list is not empty.
 class TThread
 {
 public:

@@ -3,10 +3,12 @@
 #include "uExceptions.h"
 #include "uThread.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QObject>
 #include <QTimer>
 #include <chrono>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace
@@ -278,6 +280,31 @@ TEST(ThreadTest, CallToLiveTargetRuns)
     thread.Start();
     thread.WaitFor();
     EXPECT_EQ(ran, 2);
+}
+
+// Without an application object no main thread would ever run a worker's call: it is dropped instead of hanging, and
+// a self-freeing thread frees itself on its own thread. Runs in a child process that takes the application down.
+TEST(ThreadDeathTest, WorkersWithoutApplicationObjectDoNotHang)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto body = [] {
+        QCoreApplication::instance()->~QCoreApplication();
+        std::atomic<int> dropped{0};
+        TAnonymousThread thread([&](TAnonymousThread &self) {
+            dropped += !self.Synchronize([] {});
+            dropped += !self.Queue([] {});
+        });
+        thread.Start();
+        thread.WaitFor();
+        TCountedThread::Alive = 0;
+        auto *selfFreeing = new TCountedThread;
+        selfFreeing->SetFreeOnTerminate(true);
+        selfFreeing->Start();
+        const bool freed = WaitWhile([] { return TCountedThread::Alive > 0; }, StepMs, MaxSteps);
+        std::fprintf(stderr, "dropped=%d freed=%d\n", dropped.load(), freed ? 1 : 0);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(body(), ::testing::ExitedWithCode(0), "dropped=2 freed=1");
 }
 
 TEST(ThreadTest, WaitWhileGivesUpAfterItsSteps)
