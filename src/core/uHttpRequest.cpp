@@ -1,0 +1,452 @@
+// HTTP client of the server exchange on libcurl: one easy handle per request, connect and idle time-outs,
+// multipart bodies built here byte for byte, downloads that never damage the target file.
+#include "uHttpRequest.h"
+
+#include "uExceptions.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+
+namespace
+{
+
+constexpr char UserAgent[] = "Mozilla/5.0 (Windows NT 6.1; WOW64)";
+// Bytes curl hands over per write call; larger pieces mean fewer calls on fast links.
+constexpr long ReceiveBufferSize = 512 * 1024;
+
+struct TProxySetting {
+    bool Use = false;
+    QString Host;
+    QString Port;
+    QString User;
+    QString Password;
+};
+
+std::mutex ProxyLock;
+TProxySetting Proxy;
+
+TProxySetting CurrentProxy()
+{
+    std::lock_guard Lock(ProxyLock);
+    return Proxy;
+}
+
+void EnsureCurlInitialized()
+{
+    static const CURLcode Result = curl_global_init(CURL_GLOBAL_DEFAULT);
+    (void)Result;
+}
+
+bool IsUrlUnsafe(unsigned char C)
+{
+    return C <= 0x20 || C >= 0x7F || std::strchr("\"`<>[\\]^{|}", C) != nullptr;
+}
+
+QByteArray PercentEncode(const QByteArray &Bytes, const char *AlsoEscaped)
+{
+    static const char Hex[] = "0123456789ABCDEF";
+    QByteArray Result;
+    Result.reserve(Bytes.size() * 3);
+    for (const char Ch : Bytes) {
+        const auto C = static_cast<unsigned char>(Ch);
+        if (IsUrlUnsafe(C) || (C != 0 && std::strchr(AlsoEscaped, C) != nullptr)) {
+            Result += '%';
+            Result += Hex[C >> 4];
+            Result += Hex[C & 0x0F];
+        } else {
+            Result += Ch;
+        }
+    }
+    return Result;
+}
+
+QString FileMd5(const QString &FileName)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash Hash(QCryptographicHash::Md5);
+    Hash.addData(&File);
+    return QString::fromLatin1(Hash.result().toHex());
+}
+
+// The "bytes X-Y/Z" value of a Content-Range header gives X; -1 when it cannot be read.
+qint64 ContentRangeStart(const QByteArray &Value)
+{
+    QByteArray Text = Value.trimmed();
+    if (!Text.startsWith("bytes "))
+        return -1;
+    Text = Text.mid(6);
+    const qsizetype Dash = Text.indexOf('-');
+    bool Ok = false;
+    const qint64 Start = Text.left(Dash).trimmed().toLongLong(&Ok);
+    return Dash > 0 && Ok ? Start : -1;
+}
+
+} // namespace
+
+// One transfer on one easy handle; lives only while the request runs.
+struct THTTPRequest::TTransfer {
+    using TSink = std::function<bool(const char *Data, size_t Size)>;
+
+    explicit TTransfer(THTTPRequest &Request);
+    ~TTransfer();
+    TTransfer(const TTransfer &) = delete;
+    TTransfer &operator=(const TTransfer &) = delete;
+
+    // Sends the request; Range is an open byte range start (negative: none).
+    CURLcode Run(const QByteArray &Url, const QByteArray &Body, qint64 Range, TSink BodySink);
+    int Status() const;
+    // The failure description: status, reason phrase, then the transfer error with its details.
+    QString Describe(int StatusCode, CURLcode Code) const;
+
+    static size_t OnHeader(char *Data, size_t Size, size_t Count, void *User);
+    static size_t OnWrite(char *Data, size_t Size, size_t Count, void *User);
+    static int OnTransferInfo(void *User, curl_off_t DlTotal, curl_off_t DlNow, curl_off_t UlTotal, curl_off_t UlNow);
+
+    THTTPRequest &Owner;
+    CURL *Handle = nullptr;
+    curl_slist *Headers = nullptr;
+    char ErrorBuffer[CURL_ERROR_SIZE] = {};
+    QByteArray Reason;
+    QByteArray ContentRange;
+    TSink Sink;
+    qint64 LastBytes = -1;
+    std::chrono::steady_clock::time_point LastActivity;
+    bool IdleTimedOut = false;
+};
+
+THTTPRequest::TTransfer::TTransfer(THTTPRequest &Request) : Owner(Request)
+{
+    EnsureCurlInitialized();
+    Owner.FAbortRequested = false;
+    Owner.FRunning = true;
+    Handle = curl_easy_init();
+}
+
+THTTPRequest::TTransfer::~TTransfer()
+{
+    if (Handle)
+        curl_easy_cleanup(Handle);
+    curl_slist_free_all(Headers);
+    Owner.FRunning = false;
+}
+
+CURLcode THTTPRequest::TTransfer::Run(const QByteArray &Url, const QByteArray &Body, qint64 Range, TSink BodySink)
+{
+    if (!Handle)
+        return CURLE_FAILED_INIT;
+    Sink = std::move(BodySink);
+    const long Timeout = std::max(Owner.FTimeout, 1);
+    curl_easy_setopt(Handle, CURLOPT_URL, Url.constData());
+    curl_easy_setopt(Handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(Handle, CURLOPT_USERAGENT, UserAgent);
+    curl_easy_setopt(Handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(Handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(Handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(Handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(Handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(Handle, CURLOPT_CONNECTTIMEOUT_MS, Timeout);
+    curl_easy_setopt(Handle, CURLOPT_BUFFERSIZE, ReceiveBufferSize);
+    curl_easy_setopt(Handle, CURLOPT_ERRORBUFFER, ErrorBuffer);
+    curl_easy_setopt(Handle, CURLOPT_HEADERFUNCTION, &TTransfer::OnHeader);
+    curl_easy_setopt(Handle, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(Handle, CURLOPT_WRITEFUNCTION, &TTransfer::OnWrite);
+    curl_easy_setopt(Handle, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(Handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(Handle, CURLOPT_XFERINFOFUNCTION, &TTransfer::OnTransferInfo);
+    curl_easy_setopt(Handle, CURLOPT_XFERINFODATA, this);
+
+    const TProxySetting ProxySetting = CurrentProxy();
+    QByteArray ProxyAddress, ProxyUser, ProxyPassword;
+    if (ProxySetting.Use && !ProxySetting.Host.trimmed().isEmpty()) {
+        ProxyAddress = ProxySetting.Host.trimmed().toUtf8();
+        if (!ProxySetting.Port.trimmed().isEmpty())
+            ProxyAddress += ':' + ProxySetting.Port.trimmed().toUtf8();
+        ProxyUser = ProxySetting.User.toUtf8();
+        ProxyPassword = ProxySetting.Password.toUtf8();
+        curl_easy_setopt(Handle, CURLOPT_PROXY, ProxyAddress.constData());
+        if (!ProxyUser.isEmpty()) {
+            curl_easy_setopt(Handle, CURLOPT_PROXYUSERNAME, ProxyUser.constData());
+            curl_easy_setopt(Handle, CURLOPT_PROXYPASSWORD, ProxyPassword.constData());
+        }
+    } else {
+        // An empty proxy also keeps curl from taking one from the environment.
+        curl_easy_setopt(Handle, CURLOPT_PROXY, "");
+    }
+
+    QByteArray RangeText;
+    if (Range >= 0) {
+        RangeText = QByteArray::number(Range) + '-';
+        curl_easy_setopt(Handle, CURLOPT_RANGE, RangeText.constData());
+    }
+
+    Headers = curl_slist_append(Headers, "Expect:");
+    if (Owner.FMethod.compare(QLatin1String("POST"), Qt::CaseInsensitive) == 0) {
+        curl_easy_setopt(Handle, CURLOPT_POST, 1L);
+        curl_easy_setopt(Handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(Body.size()));
+        curl_easy_setopt(Handle, CURLOPT_POSTFIELDS, Body.constData());
+        if (!Body.isEmpty()) {
+            const QByteArray ContentType = "Content-Type: multipart/form-data; boundary=" + Owner.FBoundary.toLatin1();
+            Headers = curl_slist_append(Headers, ContentType.constData());
+        }
+    } else if (Owner.FMethod.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0) {
+        curl_easy_setopt(Handle, CURLOPT_HTTPGET, 1L);
+    } else {
+        curl_easy_setopt(Handle, CURLOPT_CUSTOMREQUEST, Owner.FMethod.toLatin1().constData());
+    }
+    curl_easy_setopt(Handle, CURLOPT_HTTPHEADER, Headers);
+
+    LastActivity = std::chrono::steady_clock::now();
+    return curl_easy_perform(Handle);
+}
+
+int THTTPRequest::TTransfer::Status() const
+{
+    long Code = 0;
+    if (Handle)
+        curl_easy_getinfo(Handle, CURLINFO_RESPONSE_CODE, &Code);
+    return static_cast<int>(Code);
+}
+
+QString THTTPRequest::TTransfer::Describe(int StatusCode, CURLcode Code) const
+{
+    QString Text;
+    if (StatusCode != 0) {
+        Text = QString::number(StatusCode);
+        if (!Reason.isEmpty())
+            Text += QLatin1Char(' ') + QString::fromUtf8(Reason);
+    }
+    if (Code == CURLE_OK)
+        return Text;
+    QString Extended = QString::fromUtf8(ErrorBuffer).trimmed();
+    if (IdleTimedOut) {
+        Code = CURLE_OPERATION_TIMEDOUT;
+        Extended = QStringLiteral("no data for %1 ms").arg(Owner.FTimeout);
+    } else if (Owner.FAbortRequested) {
+        Code = CURLE_ABORTED_BY_CALLBACK;
+        Extended = QStringLiteral("aborted");
+    }
+    Text += QLatin1Char(' ') + QString::number(static_cast<int>(Code)) + QLatin1Char(' ') +
+            QString::fromUtf8(curl_easy_strerror(Code));
+    if (!Extended.isEmpty())
+        Text += QStringLiteral(" (") + Extended + QLatin1Char(')');
+    return Text;
+}
+
+size_t THTTPRequest::TTransfer::OnHeader(char *Data, size_t Size, size_t Count, void *User)
+{
+    auto *Self = static_cast<TTransfer *>(User);
+    const size_t Length = Size * Count;
+    const QByteArray Line = QByteArray(Data, static_cast<qsizetype>(Length)).trimmed();
+    if (Line.startsWith("HTTP/")) {
+        // A new status line (also after "100 Continue"): keep the reason phrase of the last one.
+        const qsizetype CodeStart = Line.indexOf(' ');
+        const qsizetype ReasonStart = CodeStart < 0 ? -1 : Line.indexOf(' ', CodeStart + 1);
+        Self->Reason = ReasonStart < 0 ? QByteArray() : Line.mid(ReasonStart + 1).trimmed();
+        Self->ContentRange.clear();
+    } else if (Line.size() > 14 && qstrnicmp(Line.constData(), "Content-Range:", 14) == 0) {
+        Self->ContentRange = Line.mid(14).trimmed();
+    }
+    return Length;
+}
+
+size_t THTTPRequest::TTransfer::OnWrite(char *Data, size_t Size, size_t Count, void *User)
+{
+    auto *Self = static_cast<TTransfer *>(User);
+    const size_t Length = Size * Count;
+    if (Self->Owner.FAbortRequested)
+        return 0;
+    return Self->Sink(Data, Length) ? Length : 0;
+}
+
+int THTTPRequest::TTransfer::OnTransferInfo(void *User, curl_off_t DlTotal, curl_off_t DlNow, curl_off_t,
+                                            curl_off_t UlNow)
+{
+    auto *Self = static_cast<TTransfer *>(User);
+    if (Self->Owner.FAbortRequested)
+        return 1;
+    const auto Now = std::chrono::steady_clock::now();
+    const qint64 Bytes = DlNow + UlNow;
+    if (Bytes != Self->LastBytes) {
+        Self->LastBytes = Bytes;
+        Self->LastActivity = Now;
+        if (Self->Owner.FOnProgress)
+            Self->Owner.FOnProgress(&Self->Owner, ProgressReason, Bytes, DlTotal);
+        return 0;
+    }
+    // The time-out bounds every wait for data, never the whole transfer.
+    if (Now - Self->LastActivity > std::chrono::milliseconds(Self->Owner.FTimeout)) {
+        Self->IdleTimedOut = true;
+        return 1;
+    }
+    return 0;
+}
+
+THTTPRequest::THTTPRequest(const QString &Method) : FMethod(Method)
+{
+    const quint32 Random = QRandomGenerator::global()->bounded(2147483647u);
+    FBoundary = QStringLiteral("Velc") + QStringLiteral("%1").arg(Random, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+THTTPRequest::~THTTPRequest() = default;
+
+void THTTPRequest::SetURL(const QString &Text)
+{
+    FURL = PercentEncode(Text.toUtf8(), "");
+}
+
+QString THTTPRequest::GetURL() const
+{
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(FURL));
+}
+
+QString THTTPRequest::EncodeParam(const QString &Text)
+{
+    return QString::fromLatin1(PercentEncode(Text.toUtf8(), "%;/?:@=&#+"));
+}
+
+void THTTPRequest::AddFormField(const QString &Name, const QString &Value)
+{
+    FBody += "--" + FBoundary.toLatin1() + "\r\n";
+    FBody += "Content-Disposition: form-data; name=\"" + Name.toUtf8() + "\"\r\n";
+    FBody += "\r\n";
+    FBody += Value.toUtf8();
+    FBody += "\r\n";
+}
+
+bool THTTPRequest::Execute()
+{
+    FResponseText.clear();
+    FDocumentSize = 0;
+    QByteArray Body;
+    if (!FBody.isEmpty()) {
+        Body = FBody + "--" + FBoundary.toLatin1() + "--\r\n";
+        FBody.clear();
+    }
+    QByteArray Answer;
+    TTransfer Transfer(*this);
+    const CURLcode Code = Transfer.Run(FURL, Body, -1, [&Answer](const char *Data, size_t Size) {
+        Answer.append(Data, static_cast<qsizetype>(Size));
+        return true;
+    });
+    // An answer cut short counts as no answer: its status must not pass for a complete one.
+    const int Status = Code == CURLE_OK ? Transfer.Status() : 0;
+    if (Status == 200) {
+        FDocumentSize = Answer.size();
+        FResponseText = QString::fromUtf8(Answer);
+    } else {
+        FResponseText = Transfer.Describe(Status, Code);
+    }
+    FResultCode = Status;
+    return Status != 0;
+}
+
+bool THTTPRequest::DownloadToFile(const QString &FileName, bool AddMD5)
+{
+    FResponseText.clear();
+    FDocumentSize = 0;
+
+    // With Resume an existing file is continued in place (and cut back on failure); any other answer goes into
+    // a temporary file that replaces the target only on success.
+    QFile Existing(FileName);
+    qint64 Offset = -1;
+    if (FResume && Existing.exists()) {
+        if (!Existing.open(QIODevice::ReadWrite))
+            throw EFileError(QStringLiteral("Не удалось открыть файл ") + FileName + QStringLiteral(": ") +
+                             Existing.errorString());
+        Offset = Existing.size();
+        if (Offset == 0)
+            Offset = -1;
+    }
+    QByteArray Url = FURL;
+    if (AddMD5 && QFileInfo::exists(FileName))
+        Url += "&md5=" + FileMd5(FileName).toLatin1();
+
+    enum class TMode { Undecided, Append, Replace, Discard };
+    TMode Mode = TMode::Undecided;
+    std::unique_ptr<QSaveFile> Replacement;
+    QString FileError;
+    qint64 Received = 0;
+
+    TTransfer Transfer(*this);
+    auto Sink = [&](const char *Data, size_t Size) {
+        if (Mode == TMode::Undecided) {
+            const int Status = Transfer.Status();
+            if (Offset >= 0 && Status == 206 && ContentRangeStart(Transfer.ContentRange) == Offset) {
+                Mode = TMode::Append;
+                Existing.seek(Offset);
+            } else if (Status == 200) {
+                // A full answer to a resumed request replaces the file instead of being appended to it.
+                Mode = TMode::Replace;
+                Replacement = std::make_unique<QSaveFile>(FileName);
+                if (!Replacement->open(QIODevice::WriteOnly)) {
+                    FileError = Replacement->errorString();
+                    return false;
+                }
+            } else {
+                Mode = TMode::Discard;
+            }
+        }
+        Received += static_cast<qint64>(Size);
+        QIODevice *Target = Mode == TMode::Append    ? static_cast<QIODevice *>(&Existing)
+                            : Mode == TMode::Replace ? static_cast<QIODevice *>(Replacement.get())
+                                                     : nullptr;
+        if (Target && Target->write(Data, static_cast<qint64>(Size)) != static_cast<qint64>(Size)) {
+            FileError = Target->errorString();
+            return false;
+        }
+        return true;
+    };
+    const CURLcode Code = Transfer.Run(Url, QByteArray(), Offset, Sink);
+    const int Status = Transfer.Status();
+    bool Success = Code == CURLE_OK && !FAbortRequested && Received > 0 &&
+                   (Mode == TMode::Append || Mode == TMode::Replace) && FileError.isEmpty();
+    if (Success && Mode == TMode::Replace && !Replacement->commit()) {
+        FileError = Replacement->errorString();
+        Success = false;
+    }
+    if (Success && Mode == TMode::Append && !Existing.flush()) {
+        FileError = Existing.errorString();
+        Success = false;
+    }
+    if (!Success) {
+        if (Replacement)
+            Replacement->cancelWriting();
+        if (Mode == TMode::Append)
+            Existing.resize(Offset);
+    }
+
+    FResponseText = QString::number(Status) + QStringLiteral(": ") + QString::fromUtf8(Transfer.Reason) +
+                    QStringLiteral(" Size:") + QString::number(Received);
+    if (Code != CURLE_OK)
+        FResponseText += Transfer.Describe(0, Code);
+    FResultCode = Code == CURLE_OK ? Status : 0;
+    if (Success)
+        FDocumentSize = Received;
+    if (!FileError.isEmpty())
+        throw EFileError(QStringLiteral("Не удалось записать файл ") + FileName + QStringLiteral(": ") + FileError);
+    return Success;
+}
+
+void THTTPRequest::Abort()
+{
+    if (FRunning)
+        FAbortRequested = true;
+}
+
+void THTTPRequest::SetProxy(bool Use, const QString &Host, const QString &Port, const QString &User,
+                            const QString &Password)
+{
+    std::lock_guard Lock(ProxyLock);
+    Proxy = TProxySetting{Use, Host, Port, User, Password};
+}

@@ -1,0 +1,86 @@
+// HTTP client of the server exchange: one request object per exchange (method, URL, multipart form, time-out,
+// resume, progress), carried out by libcurl on the calling thread.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <functional>
+
+class THTTPRequest
+{
+public:
+    // Reason code of a progress report.
+    static constexpr int ProgressReason = 997;
+    static constexpr int DefaultTimeout = 90000;
+    // Sender, reason, bytes so far, expected size (0 while unknown).
+    using TProgressEvent = std::function<void(THTTPRequest *Sender, int Reason, qint64 Bytes, qint64 Expected)>;
+
+    explicit THTTPRequest(const QString &Method);
+    ~THTTPRequest();
+    THTTPRequest(const THTTPRequest &) = delete;
+    THTTPRequest &operator=(const THTTPRequest &) = delete;
+
+    const QString &Method() const { return FMethod; }
+
+    // The URL is kept percent-encoded: control bytes, blanks, bytes above 0x7E and " ` < > [ \ ] ^ { | } are
+    // escaped; separators and "%" stay, so escapes written by EncodeParam pass unchanged.
+    void SetURL(const QString &Text);
+    QString GetURL() const;
+    const QByteArray &EncodedURL() const { return FURL; }
+    // The text escaped as one query value: what SetURL escapes plus % ; / ? : @ = & # +.
+    static QString EncodeParam(const QString &Text);
+
+    // Appends one part to the multipart form body.
+    void AddFormField(const QString &Name, const QString &Value);
+    const QByteArray &Body() const { return FBody; }
+    const QString &Boundary() const { return FBoundary; }
+
+    // Sends the request; true when an answer of any status arrived. The body is sent once and then emptied.
+    bool Execute();
+    // Saves the answer into FileName; true only when it was saved. On failure the file stays as it was.
+    // With Resume the bytes from the file's current size on are asked for and appended. With AddMD5 the URL
+    // carries the MD5 of the existing file so the server can answer that nothing changed.
+    // Throws EFileError when the file cannot be opened or written.
+    bool DownloadToFile(const QString &FileName, bool AddMD5);
+    // Stops the running request from another thread; does nothing when no request runs.
+    void Abort();
+
+    int Timeout() const { return FTimeout; }
+    void SetTimeout(int Milliseconds) { FTimeout = Milliseconds; }
+    bool Resume() const { return FResume; }
+    void SetResume(bool Value) { FResume = Value; }
+    int Tag() const { return FTag; }
+    void SetTag(int Value) { FTag = Value; }
+    const QString &TagString() const { return FTagString; }
+    void SetTagString(const QString &Value) { FTagString = Value; }
+    void SetOnProgress(TProgressEvent Handler) { FOnProgress = std::move(Handler); }
+
+    int ResultCode() const { return FResultCode; }
+    const QString &ResponseText() const { return FResponseText; }
+    qint64 DocumentSize() const { return FDocumentSize; }
+
+    // The proxy every request uses from its next start on; off and empty at program start.
+    static void SetProxy(bool Use, const QString &Host, const QString &Port, const QString &User,
+                         const QString &Password);
+
+    struct TTransfer;
+
+private:
+    friend struct TTransfer;
+
+    QString FMethod;
+    QByteArray FURL;
+    int FTimeout = DefaultTimeout;
+    bool FResume = false;
+    int FTag = 0;
+    QString FTagString;
+    QString FBoundary;
+    QByteArray FBody;
+    int FResultCode = 0;
+    QString FResponseText;
+    qint64 FDocumentSize = 0;
+    TProgressEvent FOnProgress;
+    std::atomic<bool> FRunning{false};
+    std::atomic<bool> FAbortRequested{false};
+};

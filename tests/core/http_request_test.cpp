@@ -1,0 +1,357 @@
+// Tests of the HTTP client against the exchange server on 127.0.0.1: encodings, the multipart body, answers,
+// failures and their texts, time-outs, Abort, downloads with resume, and the proxy setting.
+#include "ExchangeServer.h"
+#include "support/http_test_support.h"
+#include "uExceptions.h"
+#include "uHttpRequest.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <thread>
+
+using exchange::TExchangeServer;
+using exchange::TFault;
+using httptest::Bytes;
+using httptest::ReadFile;
+using httptest::WriteFile;
+
+namespace
+{
+
+class HttpRequestTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Server.Start();
+        ASSERT_TRUE(Dir.isValid());
+    }
+
+    QString Endpoint() const { return QString::fromStdString(Server.EndpointUrl()); }
+    QString Path(const QString &Name) const { return Dir.filePath(Name); }
+    // A GET request for a picture the server holds.
+    std::unique_ptr<THTTPRequest> ImageRequest(const QString &Name, int Timeout = 5000) const
+    {
+        auto Request = std::make_unique<THTTPRequest>(QStringLiteral("GET"));
+        Request->SetURL(Endpoint() + QStringLiteral("/get_image&pass=demo-key&w=-1&n=") + Name);
+        Request->SetTimeout(Timeout);
+        return Request;
+    }
+
+    TExchangeServer Server;
+    QTemporaryDir Dir;
+};
+
+TEST(HttpRequestEncoding, SetUrlKeepsSeparatorsAndEscapesUnsafeBytes)
+{
+    struct Case {
+        QString Given;
+        QByteArray Sent;
+        QString Read; // GetURL decodes every escape, also those the caller wrote
+    };
+    const Case Cases[] = {
+        {QStringLiteral("http://h/a b"), "http://h/a%20b", QStringLiteral("http://h/a b")},
+        {QStringLiteral("http://h/?q=1&r=%2B#x"), "http://h/?q=1&r=%2B#x", QStringLiteral("http://h/?q=1&r=+#x")},
+        {QStringLiteral("http://h/\"`<>[\\]^{|}"), "http://h/%22%60%3C%3E%5B%5C%5D%5E%7B%7C%7D",
+         QStringLiteral("http://h/\"`<>[\\]^{|}")},
+        {QStringLiteral("http://h/\u0444\x7f\t"), "http://h/%D1%84%7F%09", QStringLiteral("http://h/\u0444\x7f\t")},
+    };
+    for (const Case &C : Cases) {
+        THTTPRequest Request(QStringLiteral("GET"));
+        Request.SetURL(C.Given);
+        EXPECT_EQ(Request.EncodedURL(), C.Sent) << C.Given.toStdString();
+        EXPECT_EQ(Request.GetURL().toStdString(), C.Read.toStdString());
+    }
+}
+
+TEST(HttpRequestEncoding, EncodeParamEscapesSeparatorsAndPercent)
+{
+    EXPECT_EQ(THTTPRequest::EncodeParam(QStringLiteral("a b;/?:@=&#+%")),
+              QStringLiteral("a%20b%3B%2F%3F%3A%40%3D%26%23%2B%25"));
+    EXPECT_EQ(THTTPRequest::EncodeParam(QStringLiteral("Ключ-1_~.")), QStringLiteral("%D0%9A%D0%BB%D1%8E%D1%87-1_~."));
+    // An encoded value passes SetURL unchanged.
+    THTTPRequest Request(QStringLiteral("GET"));
+    Request.SetURL(QStringLiteral("http://h/x&pass=") + THTTPRequest::EncodeParam(QStringLiteral("a&b c")));
+    EXPECT_EQ(Request.EncodedURL(), QByteArray("http://h/x&pass=a%26b%20c"));
+}
+
+TEST(HttpRequestBody, MultipartBodyIsBuiltByteForByte)
+{
+    THTTPRequest Request(QStringLiteral("POST"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Velc[0-9A-F]{8}$")).match(Request.Boundary()).hasMatch());
+    EXPECT_NE(Request.Boundary(), THTTPRequest(QStringLiteral("POST")).Boundary());
+    Request.AddFormField(QStringLiteral("task"), QStringLiteral("x"));
+    Request.AddFormField(QStringLiteral("pass"), QStringLiteral("y"));
+    const QByteArray B = Request.Boundary().toLatin1();
+    EXPECT_EQ(Request.Body(), "--" + B + "\r\nContent-Disposition: form-data; name=\"task\"\r\n\r\nx\r\n" + "--" + B +
+                                  "\r\nContent-Disposition: form-data; name=\"pass\"\r\n\r\ny\r\n");
+}
+
+TEST_F(HttpRequestTest, PostSendsFieldsInOrderWithClosingDelimiter)
+{
+    THTTPRequest Request(QStringLiteral("POST"));
+    Request.SetURL(Endpoint());
+    const QString Value = QStringLiteral("Привет\r\n--не граница");
+    Request.AddFormField(QStringLiteral("task"), QStringLiteral("device_register"));
+    Request.AddFormField(QStringLiteral("pass"), QStringLiteral("demo-key"));
+    Request.AddFormField(QStringLiteral("dev_uid"), Value);
+    Request.AddFormField(QStringLiteral("dev_type"), QStringLiteral("WINDOWS"));
+    Request.AddFormField(QStringLiteral("dev_info"), QString());
+    ASSERT_TRUE(Request.Execute());
+    EXPECT_EQ(Request.ResultCode(), 200);
+    EXPECT_TRUE(Request.Body().isEmpty());
+
+    const auto Log = Server.Log();
+    ASSERT_EQ(Log.size(), 1u);
+    const auto &Entry = Log[0];
+    EXPECT_EQ(Entry.Method, "POST");
+    EXPECT_TRUE(Entry.FormWellFormed);
+    EXPECT_EQ(Entry.FieldNames(), (std::vector<std::string>{"task", "pass", "dev_uid", "dev_type", "dev_info"}));
+    EXPECT_EQ(Entry.Field("dev_uid"), Value.toStdString());
+    EXPECT_EQ(Entry.Field("dev_info"), "");
+    EXPECT_EQ(Entry.ContentType, "multipart/form-data; boundary=" + Request.Boundary().toStdString());
+    EXPECT_EQ(Entry.UserAgent, "Mozilla/5.0 (Windows NT 6.1; WOW64)");
+}
+
+TEST_F(HttpRequestTest, SuccessfulAnswerIsDecodedAsUtf8)
+{
+    Server.SetFault("*", TFault{.Body = std::string("{\"error_text\":\"Ошибка\"}")});
+    THTTPRequest Request(QStringLiteral("POST"));
+    Request.SetURL(Endpoint());
+    Request.AddFormField(QStringLiteral("task"), QStringLiteral("x"));
+    ASSERT_TRUE(Request.Execute());
+    EXPECT_EQ(Request.ResultCode(), 200);
+    EXPECT_EQ(Request.ResponseText(), QStringLiteral("{\"error_text\":\"Ошибка\"}"));
+    EXPECT_EQ(Request.DocumentSize(), QByteArray("{\"error_text\":\"Ошибка\"}").size());
+}
+
+TEST_F(HttpRequestTest, FailuresAreDescribedByStatusReasonAndTransferError)
+{
+    struct Case {
+        const char *Name;
+        TFault Fault;
+        QString Url;
+        int Code;
+        QString Pattern;
+        bool Exchanged;
+    };
+    const QString Unreachable = QStringLiteral("http://127.0.0.1:%1/index.php").arg(httptest::UnusedLocalPort());
+    const Case Cases[] = {
+        {"404", TFault{.Status = 404}, Endpoint(), 404, QStringLiteral("^404 Not Found$"), true},
+        {"503", TFault{.Status = 503, .Body = std::string("down")}, Endpoint(), 503,
+         QStringLiteral("^503 Service Unavailable$"), true},
+        {"unreachable", TFault{}, Unreachable, 0, QStringLiteral("^ 7 \\S.* \\(.+\\)$"), false},
+        {"dropped", TFault{.Drop = true}, Endpoint(), 0, QStringLiteral("^ 52 "), false},
+        {"idle", TFault{.Stall = true}, Endpoint(), 0, QStringLiteral("^ 28 .*\\(no data for 300 ms\\)$"), false},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Server.ClearFaults();
+        Server.SetFault("x", C.Fault);
+        THTTPRequest Request(QStringLiteral("POST"));
+        Request.SetURL(C.Url);
+        Request.SetTimeout(300);
+        Request.AddFormField(QStringLiteral("task"), QStringLiteral("x"));
+        EXPECT_EQ(Request.Execute(), C.Exchanged);
+        EXPECT_EQ(Request.ResultCode(), C.Code);
+        EXPECT_TRUE(QRegularExpression(C.Pattern).match(Request.ResponseText()).hasMatch())
+            << Request.ResponseText().toStdString();
+    }
+}
+
+TEST_F(HttpRequestTest, TimeoutBoundsIdleWaitsNotTheWholeTransfer)
+{
+    const std::string Data = httptest::Payload(12000);
+    Server.SetImage("slow.jpg", Data);
+    Server.SetPace(1000, 100); // about 1.1 s in all, never 100 ms without data
+    auto Request = ImageRequest(QStringLiteral("slow.jpg"), 500);
+    EXPECT_TRUE(Request->DownloadToFile(Path(QStringLiteral("slow.jpg")), false))
+        << Request->ResponseText().toStdString();
+    EXPECT_EQ(ReadFile(Path(QStringLiteral("slow.jpg"))), Bytes(Data));
+}
+
+TEST_F(HttpRequestTest, DownloadReportsProgressAndTheAnswerSize)
+{
+    const std::string Data = httptest::Payload(300000);
+    Server.SetImage("p.jpg", Data);
+    auto Request = ImageRequest(QStringLiteral("p.jpg"));
+    qint64 LastBytes = 0, LastExpected = 0;
+    int Reports = 0;
+    Request->SetOnProgress([&](THTTPRequest *Sender, int Reason, qint64 Bytes, qint64 Expected) {
+        EXPECT_EQ(Sender, Request.get());
+        EXPECT_EQ(Reason, THTTPRequest::ProgressReason);
+        EXPECT_GE(Bytes, LastBytes);
+        LastBytes = Bytes;
+        LastExpected = Expected;
+        ++Reports;
+    });
+    ASSERT_TRUE(Request->DownloadToFile(Path(QStringLiteral("p.jpg")), false));
+    EXPECT_GT(Reports, 0);
+    EXPECT_GE(LastBytes, static_cast<qint64>(Data.size()));
+    EXPECT_EQ(LastExpected, static_cast<qint64>(Data.size()));
+    EXPECT_EQ(Request->ResultCode(), 200);
+    EXPECT_EQ(Request->DocumentSize(), static_cast<qint64>(Data.size()));
+    EXPECT_EQ(Request->ResponseText(), QStringLiteral("200: OK Size:300000"));
+    EXPECT_EQ(ReadFile(Path(QStringLiteral("p.jpg"))), Bytes(Data));
+    // Only the finished file is left in the folder.
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("p.jpg")});
+}
+
+TEST_F(HttpRequestTest, FailedDownloadLeavesTheTargetAsItWas)
+{
+    struct Case {
+        const char *Name;
+        QString Picture;
+        TFault Fault;
+        bool Resume;
+    };
+    Server.SetImage("p.jpg", httptest::Payload(5000));
+    const Case Cases[] = {
+        {"404", QStringLiteral("missing.jpg"), TFault{}, false},
+        {"500", QStringLiteral("p.jpg"), TFault{.Status = 500, .Body = std::string("error page")}, false},
+        {"empty 200", QStringLiteral("p.jpg"), TFault{.Body = std::string()}, false},
+        {"cut short", QStringLiteral("p.jpg"), TFault{.Stall = true, .StallAfter = 2000}, false},
+        {"resumed, cut short", QStringLiteral("p.jpg"), TFault{.Stall = true, .StallAfter = 2000}, true},
+        {"resumed, 404", QStringLiteral("missing.jpg"), TFault{}, true},
+    };
+    const QByteArray Original("original content of the file");
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Server.ClearFaults();
+        Server.SetFault("get_image", C.Fault);
+        const QString Target = Path(QStringLiteral("target.jpg"));
+        WriteFile(Target, Original);
+        auto Request = ImageRequest(C.Picture, 300);
+        Request->SetResume(C.Resume);
+        EXPECT_FALSE(Request->DownloadToFile(Target, false));
+        EXPECT_EQ(ReadFile(Target), Original);
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("target.jpg")});
+    }
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("never.jpg"))));
+    auto Request = ImageRequest(QStringLiteral("missing.jpg"));
+    EXPECT_FALSE(Request->DownloadToFile(Path(QStringLiteral("never.jpg")), false));
+    EXPECT_EQ(Request->ResultCode(), 404);
+    EXPECT_EQ(Request->ResponseText(), QStringLiteral("404: Not Found Size:0"));
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("never.jpg"))));
+}
+
+TEST_F(HttpRequestTest, ResumeAsksForTheRestAndAppendsA206Answer)
+{
+    const std::string Data = httptest::Payload(4000);
+    Server.SetImage("p.jpg", Data);
+    const QString Target = Path(QStringLiteral("p.jpg"));
+    WriteFile(Target, Bytes(Data.substr(0, 1000)));
+    auto Request = ImageRequest(QStringLiteral("p.jpg"));
+    Request->SetResume(true);
+    ASSERT_TRUE(Request->DownloadToFile(Target, false)) << Request->ResponseText().toStdString();
+    EXPECT_EQ(Request->ResultCode(), 206);
+    EXPECT_EQ(Request->ResponseText(), QStringLiteral("206: Partial Content Size:3000"));
+    EXPECT_EQ(ReadFile(Target), Bytes(Data));
+    ASSERT_EQ(Server.Log().size(), 1u);
+    EXPECT_EQ(Server.Log()[0].Range, "bytes=1000-");
+}
+
+TEST_F(HttpRequestTest, ResumeAnsweredWithTheWholeFileReplacesIt)
+{
+    const std::string Data = httptest::Payload(4000);
+    Server.SetImage("p.jpg", Data);
+    Server.SetIgnoreRange(true);
+    const QString Target = Path(QStringLiteral("p.jpg"));
+    WriteFile(Target, Bytes(Data.substr(0, 1000)));
+    auto Request = ImageRequest(QStringLiteral("p.jpg"));
+    Request->SetResume(true);
+    ASSERT_TRUE(Request->DownloadToFile(Target, false));
+    EXPECT_EQ(Request->ResultCode(), 200);
+    EXPECT_EQ(ReadFile(Target), Bytes(Data));
+}
+
+TEST_F(HttpRequestTest, ResumeWithoutAFileDownloadsEverything)
+{
+    const std::string Data = httptest::Payload(4000);
+    Server.SetImage("p.jpg", Data);
+    auto Request = ImageRequest(QStringLiteral("p.jpg"));
+    Request->SetResume(true);
+    ASSERT_TRUE(Request->DownloadToFile(Path(QStringLiteral("p.jpg")), false));
+    EXPECT_EQ(Server.Log()[0].Range, "");
+    EXPECT_EQ(ReadFile(Path(QStringLiteral("p.jpg"))), Bytes(Data));
+}
+
+TEST_F(HttpRequestTest, AddMd5LetsTheServerAnswerThatNothingChanged)
+{
+    const std::string Data = httptest::Payload(3000);
+    Server.SetImage("p.jpg", Data);
+    const QString Target = Path(QStringLiteral("p.jpg"));
+    WriteFile(Target, Bytes(Data));
+    auto Request = ImageRequest(QStringLiteral("p.jpg"));
+    EXPECT_FALSE(Request->DownloadToFile(Target, true));
+    EXPECT_EQ(Request->ResultCode(), 304);
+    EXPECT_EQ(Server.Log()[0].Param("md5"), TExchangeServer::Md5Hex(Data));
+    EXPECT_EQ(ReadFile(Target), Bytes(Data));
+}
+
+TEST_F(HttpRequestTest, AbortStopsAStalledDownload)
+{
+    Server.SetImage("p.jpg", httptest::Payload(100000));
+    Server.SetFault("get_image", TFault{.Stall = true, .StallAfter = 1000});
+    auto Request = ImageRequest(QStringLiteral("p.jpg"), 60000);
+    std::atomic<bool> Started{false};
+    Request->SetOnProgress([&](THTTPRequest *, int, qint64 Bytes, qint64) {
+        if (Bytes >= 1000)
+            Started = true;
+    });
+    bool Result = true;
+    std::thread Worker([&] { Result = Request->DownloadToFile(Path(QStringLiteral("p.jpg")), false); });
+    for (int Step = 0; Step < 1000 && !Started; ++Step)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(Started);
+    Request->Abort();
+    Worker.join();
+    EXPECT_FALSE(Result);
+    EXPECT_EQ(Request->ResultCode(), 0);
+    EXPECT_TRUE(Request->ResponseText().contains(QStringLiteral(" 42 "))) << Request->ResponseText().toStdString();
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("p.jpg"))));
+}
+
+TEST_F(HttpRequestTest, AbortWithoutARunningRequestDoesNothing)
+{
+    Server.SetImage("p.jpg", "abc");
+    auto Request = ImageRequest(QStringLiteral("p.jpg"));
+    Request->Abort();
+    EXPECT_TRUE(Request->DownloadToFile(Path(QStringLiteral("p.jpg")), false));
+}
+
+TEST_F(HttpRequestTest, UnwritableTargetRaisesAFileError)
+{
+    Server.SetImage("p.jpg", "abc");
+    auto Request = ImageRequest(QStringLiteral("p.jpg"));
+    EXPECT_THROW(Request->DownloadToFile(Path(QStringLiteral("no/such/folder/p.jpg")), false), EFileError);
+}
+
+TEST_F(HttpRequestTest, EveryRequestGoesThroughTheProxySetting)
+{
+    TExchangeServer Proxy;
+    Proxy.Start();
+    THTTPRequest::SetProxy(true, QStringLiteral("127.0.0.1"), QString::number(Proxy.Port()), QString(), QString());
+    THTTPRequest Request(QStringLiteral("POST"));
+    Request.SetURL(QStringLiteral("http://exchange.invalid/index.php?route=update/exchange2"));
+    Request.AddFormField(QStringLiteral("task"), QStringLiteral("device_register"));
+    Request.AddFormField(QStringLiteral("pass"), QStringLiteral("demo-key"));
+    Request.AddFormField(QStringLiteral("dev_uid"), QStringLiteral("U"));
+    const bool Exchanged = Request.Execute();
+    THTTPRequest::SetProxy(false, QString(), QString(), QString(), QString());
+    EXPECT_TRUE(Exchanged) << Request.ResponseText().toStdString();
+    ASSERT_EQ(Proxy.Log().size(), 1u);
+    EXPECT_EQ(Proxy.Log()[0].Path, "http://exchange.invalid/index.php");
+    EXPECT_EQ(Proxy.Log()[0].Field("dev_uid"), "U");
+
+    THTTPRequest Direct(QStringLiteral("POST"));
+    Direct.SetURL(Endpoint());
+    Direct.AddFormField(QStringLiteral("task"), QStringLiteral("x"));
+    EXPECT_TRUE(Direct.Execute());
+    EXPECT_EQ(Proxy.Log().size(), 1u);
+    EXPECT_EQ(Server.Log().size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+// The supplier's exchange server as the client meets it: device session, synchronisation, package and picture
+// downloads, with a request log and fault knobs for tests; runs in-process or as the exchange-server program.
+#pragma once
+
+#include "MultipartForm.h"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib
+{
+class Server;
+struct Request;
+struct Response;
+class ContentReader;
+} // namespace httplib
+
+namespace exchange
+{
+
+// One request as the server received it.
+struct TLoggedRequest {
+    std::string Method;
+    std::string Path;
+    std::string Query;                   // raw query text
+    std::vector<TFormField> QueryParams; // decoded, in order
+    std::vector<TFormField> Fields;      // multipart form fields, in body order
+    bool FormWellFormed = false;         // the body framing is exactly the client's
+    std::string ContentType;
+    std::string Range;
+    std::string UserAgent;
+    std::string Task; // "task" field of a POST, last route element of a GET
+    int Status = 0;   // status answered; 0 when the connection was dropped
+
+    std::vector<std::string> FieldNames() const;
+    std::string Field(const std::string &Name) const;
+    std::string Param(const std::string &Name) const;
+};
+
+// A fault that the server applies to every request of one task ("*": every task).
+struct TFault {
+    int DelayMs = 0;                 // wait before answering
+    bool Drop = false;               // close the connection without any answer
+    int Status = 0;                  // answer with this status (and Reason) instead
+    std::optional<std::string> Body; // answer this raw body (with Status, or 200)
+    bool Stall = false;              // send the headers and StallAfter body bytes, then nothing
+    size_t StallAfter = 0;
+};
+
+// How get_file_hash reports a package's MD5.
+enum class THashMode { Normal, UpperCase, Wrong, Empty };
+
+struct TServerOptions {
+    std::string Key = "demo-key"; // the "pass" every request must carry
+    std::string DataDir;          // cpcatalog.zip and images/product/* are served from here when set
+    char TokenSeparator;          // separator of the device token; the build's value by default
+    TServerOptions();
+};
+
+class TExchangeServer
+{
+public:
+    explicit TExchangeServer(TServerOptions Options = {});
+    ~TExchangeServer();
+    TExchangeServer(const TExchangeServer &) = delete;
+    TExchangeServer &operator=(const TExchangeServer &) = delete;
+
+    // Listens on Host at Port (0: any free port) and returns the port; throws std::runtime_error on failure.
+    int Start(const std::string &Host = "127.0.0.1", int Port = 0);
+    void Stop();
+    int Port() const { return FPort; }
+    std::string BaseUrl() const;     // "http://host:port/"
+    std::string EndpointUrl() const; // BaseUrl() + "index.php?route=update/exchange2"
+
+    // Content served besides the data folder's files.
+    void SetPackage(const std::string &Name, std::string Bytes);
+    void SetImage(const std::string &Name, std::string Bytes);
+    // Events handed out once, to the next device_sync.
+    void AddSyncEvent(nlohmann::ordered_json Event);
+
+    // Devices: registration as device_register does it, and the token the server expects.
+    int RegisterDevice(const std::string &Uid, const std::string &Type);
+    std::string SessionOf(int DeviceId) const;
+    std::string TokenFor(int DeviceId, const std::string &TaskKey) const;
+
+    // Fault knobs.
+    void SetFault(const std::string &Task, TFault Fault);
+    void ClearFaults();
+    void SetIgnoreRange(bool Value);
+    void SetHashMode(THashMode Mode);
+    // Downloads go out in pieces of ChunkBytes with IntervalMs pauses (0: at full speed).
+    void SetPace(size_t ChunkBytes, int IntervalMs);
+    void SetCheckToken(bool Value);
+    // Ends every stall now (stopping the server does so too).
+    void ReleaseStalls();
+
+    std::vector<TLoggedRequest> Log() const;
+    void ClearLog();
+    // Waits until at least Count requests were answered (or dropped); false after TimeoutMs.
+    bool WaitForRequests(size_t Count, int TimeoutMs) const;
+
+    static std::string Md5Hex(const std::string &Bytes);
+
+private:
+    struct TDevice {
+        std::string Uid;
+        std::string Type;
+        std::string Session;
+    };
+    struct TAnswer;
+
+    void Handle(const httplib::Request &Req, httplib::Response &Res, const std::string &Body);
+    TAnswer Dispatch(const TLoggedRequest &Entry);
+    TAnswer PostTask(const TLoggedRequest &Entry);
+    TAnswer GetTask(const TLoggedRequest &Entry);
+    TAnswer FileAnswer(const TLoggedRequest &Entry, std::shared_ptr<const std::string> Data);
+    // Why a device-bound request is refused (unknown device, wrong token); nothing when it may pass.
+    std::optional<std::string> CheckDevice(const std::string &DeviceId, const std::string &Token,
+                                           const std::string &TaskKey) const;
+    // The package's MD5 as get_file_hash reports it under the hash mode; empty when there is no package.
+    std::string HashOf(const std::string &Name) const;
+    std::shared_ptr<const std::string> FindPackage(const std::string &Name) const;
+    std::shared_ptr<const std::string> FindImage(const std::string &Name) const;
+    std::map<std::string, std::string> ImageList() const;
+    std::optional<TFault> FaultFor(const std::string &Task) const;
+    void Record(TLoggedRequest Entry);
+    // Sleeps up to Ms, ending early when the server stops or stalls are released (when Stall).
+    void Pause(int Ms, bool Stall, int Socket) const;
+    std::string NewSession();
+
+    TServerOptions FOptions;
+    std::unique_ptr<httplib::Server> FServer;
+    std::thread FThread;
+    std::string FHost;
+    int FPort = 0;
+
+    mutable std::mutex FLock;
+    mutable std::condition_variable FLogChanged;
+    std::vector<TLoggedRequest> FLog;
+    std::map<int, TDevice> FDevices;
+    int FNextDeviceId = 1;
+    std::map<std::string, std::shared_ptr<const std::string>> FPackages;
+    std::map<std::string, std::shared_ptr<const std::string>> FImages;
+    std::vector<nlohmann::ordered_json> FSyncEvents;
+    std::map<std::string, TFault> FFaults;
+    bool FIgnoreRange = false;
+    THashMode FHashMode = THashMode::Normal;
+    size_t FPaceBytes = 0;
+    int FPaceMs = 0;
+    bool FCheckToken = true;
+    std::atomic<bool> FStopping{false};
+    std::atomic<int> FStallGeneration{0};
+};
+
+} // namespace exchange
