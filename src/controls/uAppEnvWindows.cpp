@@ -1,0 +1,123 @@
+// Saving and restoring window bounds, window state and splitter positions in "catalog.ini".
+#include "uAppEnvWindows.h"
+
+#include "uAppEnv.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSplitter>
+#include <QWidget>
+
+namespace
+{
+
+QString WindowKey(const QWidget *form, const QString &name)
+{
+    return QStringLiteral("windows/") + (name.isEmpty() ? form->objectName() : name) + u'/';
+}
+
+QString StateText(const QWidget *form)
+{
+    return form->isMaximized() ? QStringLiteral("Maximized") : QStringLiteral("Normal");
+}
+
+int Stretch(const QSplitter *splitter, int index)
+{
+    const QSizePolicy policy = splitter->widget(index)->sizePolicy();
+    return splitter->orientation() == Qt::Horizontal ? policy.horizontalStretch() : policy.verticalStretch();
+}
+
+// A splitter takes part when it is named, shown within the window and has two panes; gives the resized pane or -1.
+int ResizedPane(const QWidget *form, const QSplitter *splitter)
+{
+    if (splitter->objectName().isEmpty() || !splitter->isVisibleTo(form) || splitter->count() < 2)
+        return -1;
+    int firstFixed = -1;
+    bool anyStretch = false;
+    for (int i = 0; i < splitter->count(); ++i) {
+        if (Stretch(splitter, i) > 0)
+            anyStretch = true;
+        else if (firstFixed < 0)
+            firstFixed = i;
+    }
+    return anyStretch && firstFixed >= 0 ? firstFixed : 0;
+}
+
+QString SplitterKey(const QWidget *form, const QSplitter *splitter)
+{
+    return WindowKey(form, QString()) + splitter->objectName() + QStringLiteral("/Pos");
+}
+
+// Keeps at least a corner of the window reachable on some screen.
+QRect OnScreen(const QRect &bounds)
+{
+    const QRect grip(bounds.topLeft(), QSize(qMin(bounds.width(), 50), qMin(bounds.height(), 30)));
+    for (const QScreen *screen : QGuiApplication::screens())
+        if (screen->availableGeometry().intersects(grip))
+            return bounds;
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return bounds;
+    const QRect area = primary->availableGeometry();
+    QRect moved(area.topLeft(), bounds.size().boundedTo(area.size()));
+    return moved;
+}
+
+} // namespace
+
+void SaveFormPosition(QWidget *form, const QString &name)
+{
+    const QString key = WindowKey(form, name);
+    if (!form->isMaximized()) {
+        const QRect normal = form->normalGeometry();
+        const QRect bounds = form->isMinimized() && normal.isValid() ? normal : QRect(form->pos(), form->size());
+        ConfigWriteInteger(key + QStringLiteral("Left"), bounds.left());
+        ConfigWriteInteger(key + QStringLiteral("Top"), bounds.top());
+        ConfigWriteInteger(key + QStringLiteral("Width"), bounds.width());
+        ConfigWriteInteger(key + QStringLiteral("Height"), bounds.height());
+    }
+    ConfigWriteString(key + QStringLiteral("WindowState"), StateText(form));
+
+    for (const QSplitter *splitter : form->findChildren<QSplitter *>()) {
+        const int pane = ResizedPane(form, splitter);
+        if (pane >= 0)
+            ConfigWriteInteger(SplitterKey(form, splitter), splitter->sizes().at(pane));
+    }
+}
+
+void RestoreFormPosition(QWidget *form, const QString &name)
+{
+    const QString key = WindowKey(form, name);
+    const QString state = ConfigReadString(key + QStringLiteral("WindowState"), StateText(form));
+    if (state.compare(QStringLiteral("Maximized"), Qt::CaseInsensitive) == 0) {
+        form->setWindowState(form->windowState() | Qt::WindowMaximized);
+    } else {
+        const QRect bounds(ConfigReadInteger(key + QStringLiteral("Left"), form->x()),
+                           ConfigReadInteger(key + QStringLiteral("Top"), form->y()),
+                           ConfigReadInteger(key + QStringLiteral("Width"), form->width()),
+                           ConfigReadInteger(key + QStringLiteral("Height"), form->height()));
+        const QRect placed = OnScreen(bounds);
+        form->move(placed.topLeft());
+        form->resize(placed.size());
+    }
+
+    const bool updates = form->updatesEnabled();
+    form->setUpdatesEnabled(false);
+    for (QSplitter *splitter : form->findChildren<QSplitter *>()) {
+        const int pane = ResizedPane(form, splitter);
+        if (pane < 0)
+            continue;
+        QList<int> sizes = splitter->sizes();
+        const int wanted = ConfigReadInteger(SplitterKey(form, splitter), sizes.at(pane));
+        if (wanted == sizes.at(pane))
+            continue;
+        // The neighbouring pane gives or takes the difference, so the splitter keeps its size.
+        const int neighbour = pane + 1 < sizes.size() ? pane + 1 : pane - 1;
+        const int available = sizes.at(pane) + sizes.at(neighbour);
+        const int size = available > 0 ? qBound(0, wanted, available) : qMax(0, wanted);
+        sizes[neighbour] = qMax(0, available - size);
+        sizes[pane] = size;
+        splitter->setSizes(sizes);
+    }
+    form->setUpdatesEnabled(updates);
+}
