@@ -1,0 +1,57 @@
+// Compiler of the calculation language: turns a program such as «RESULT = ROUND(@FPRICE * 1.2, 2, rsMid)» into
+// stack machine instructions, runs them and gives the value of the first assignment that ran.
+#pragma once
+
+#include "SCR_PARSE.h"
+#include "SCR_VM.h"
+
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+class TTemplateRow;
+
+class TScriptLexAn
+{
+public:
+    TScriptLexAn();
+
+    // The row whose fields "@" names read (not owned; may be null: every field then reads as an empty text).
+    const TTemplateRow *Row = nullptr;
+    // The program text.
+    QString Source;
+    // The code of the last compilation.
+    TCode Code;
+
+    // Compiles and runs the program; an empty value when it produced none. Raises on the one fatal compile error
+    // (a missing ")") and on failures of the run.
+    TCalcValue Execute();
+    // Fills Code from Source.
+    void Compile();
+    // The reports of the last compilation (messages that do not stop it), in order.
+    const QStringList &Messages() const { return FMessages; }
+
+private:
+    void Report(const QString &message);
+    void Expect(const QString &text, int kind);
+    int Emit(int opcode, const TCalcValue &value = TCalcValue());
+    void Next();
+    void Statement();
+    void Assignment();
+    void Conditional();
+    void Branch();
+    void Expression();
+    void Term();
+    void Factor();
+    void NegatedFactor();
+    // Compiles a name (ROUND call, field, variable); false when the name is not known (nothing emitted).
+    bool Name();
+    void RoundCall();
+    bool FindVariable(const QString &name, TCalcValue &value) const;
+    QString FieldText(const QString &name) const;
+
+    std::vector<std::pair<QString, TCalcValue>> FVariables;
+    QStringList FMessages;
+    TLexAnalyst *FLex = nullptr;
+    int FNesting = 0;
+};
