@@ -162,8 +162,14 @@ bool CheckSynchronize()
     if (!IsMainThread())
         return false;
     TCallQueue &q = Queue();
+    // Only the calls pending now: workers that keep queueing cannot hold the main thread here for ever.
+    size_t batch;
+    {
+        std::lock_guard lock(q.Mutex);
+        batch = q.Calls.size();
+    }
     bool any = false;
-    for (;;) {
+    for (; batch > 0; --batch) {
         std::shared_ptr<TPendingCall> call;
         {
             std::lock_guard lock(q.Mutex);

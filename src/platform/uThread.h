@@ -53,8 +53,9 @@ bool SyncToMainThread(const TSyncGuard &guard, std::function<void()> fn);
 // to the application's exception handler. Returns false when dropped at once (dead guard or no application object).
 bool QueueToMainThread(const TSyncGuard &guard, std::function<void()> fn);
 
-// Main thread: runs every pending call from workers (queued ones too). Returns true when it ran at least one. Does
-// nothing on other threads. The application's event loop calls it by itself, so a running loop needs no polling.
+// Main thread: runs the calls from workers pending at its start (queued ones too), oldest first. Returns true when it
+// ran at least one. Does nothing on other threads. The application's event loop calls it by itself, so a running loop
+// needs no polling.
 bool CheckSynchronize();
 
 // Waits while predicate() is true, checking it at least every stepMs, for at most maxSteps steps (maxSteps < 0: no
@@ -98,7 +99,8 @@ public:
     void SetFreeOnTerminate(bool value) { FFreeOnTerminate = value; }
     bool FreeOnTerminate() const { return FFreeOnTerminate; }
 
-    // Runs on the main thread after Execute() returned, before the thread counts as finished. Set before Start().
+    // Runs on the main thread after Execute() returned, before the thread counts as finished (not at all when there
+    // is no application object). Set before Start().
     std::function<void(TThread &)> OnTerminate;
 
     // The exception that escaped Execute(), if any. For a self-freeing thread it goes to the application's exception

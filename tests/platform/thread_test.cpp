@@ -307,6 +307,39 @@ TEST(ThreadDeathTest, WorkersWithoutApplicationObjectDoNotHang)
     EXPECT_EXIT(body(), ::testing::ExitedWithCode(0), "dropped=2 freed=1");
 }
 
+// Each call of the worker waits until the worker has queued the next one, so the queue is never empty when a call
+// ends: CheckSynchronize must still return after the one call that was pending when it began.
+TEST(ThreadTest, CheckSynchronizeRunsOnlyTheCallsPendingAtItsStart)
+{
+    constexpr int Calls = 1000;
+    std::atomic<int> queued{0};
+    std::atomic<int> started{-1};
+    std::atomic<bool> stop{false};
+    int ran = 0;
+    TAnonymousThread thread([&](TAnonymousThread &self) {
+        for (int i = 0; i < Calls && !self.Terminated(); ++i) {
+            self.Queue([&, i] {
+                started = i;
+                while (queued < i + 2 && i + 1 < Calls && !stop)
+                    std::this_thread::yield();
+                ++ran;
+            });
+            queued = i + 1;
+            while (started < i && !self.Terminated())
+                std::this_thread::yield();
+        }
+    });
+    thread.Start();
+    while (queued < 1)
+        std::this_thread::yield();
+    CheckSynchronize();
+    EXPECT_EQ(ran, 1);
+    stop = true;
+    thread.Terminate();
+    thread.WaitFor();
+    CheckSynchronize();
+}
+
 TEST(ThreadTest, WaitWhileGivesUpAfterItsSteps)
 {
     int checks = 0;
