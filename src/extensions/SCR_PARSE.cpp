@@ -107,7 +107,6 @@ QString TLexAnalyst::ErrorText(const char *format, unsigned char ch) const
 
 TToken TLexAnalyst::NextToken()
 {
-    FTokenPosition = FPosition;
     FTokenLine = FLine;
     FTokenColumn = FColumn;
     while (FPosition <= FText.size() && IsBlank(Peek()))

@@ -58,12 +58,6 @@ public:
     // The first entry of Kind whose name equals Text, case ignored.
     bool FindReplacement(const QString &Text, int Kind, TToken &Token) const;
 
-    int Line() const { return FLine; }
-    int Column() const { return FColumn; }
-    int TokenPosition() const { return FTokenPosition; }
-    int TokenLine() const { return FTokenLine; }
-    int TokenColumn() const { return FTokenColumn; }
-
 private:
     // The byte at the current position (0 past the end), and moving past it.
     unsigned char Peek() const;
@@ -71,10 +65,10 @@ private:
     QString ErrorText(const char *format, unsigned char ch) const;
 
     QByteArray FText;
+    // Position in the text, line and column of the next byte; line and column where the current token began.
     int FPosition = 1;
     int FLine = 1;
     int FColumn = 1;
-    int FTokenPosition = 1;
     int FTokenLine = 1;
     int FTokenColumn = 1;
     TToken FCurrent;

@@ -190,23 +190,6 @@ QString TCalcValue::AsString() const
     return QString();
 }
 
-QVariant TCalcValue::AsVariant() const
-{
-    switch (Kind()) {
-    case TKind::Empty:
-        return QVariant();
-    case TKind::Integer:
-        return QVariant(qint64(std::get<std::int64_t>(FData)));
-    case TKind::Real:
-        return QVariant(std::get<double>(FData));
-    case TKind::Text:
-        return QVariant(std::get<QString>(FData));
-    case TKind::Boolean:
-        return QVariant(std::get<bool>(FData));
-    }
-    return QVariant();
-}
-
 TCalcValue CalcAdd(const TCalcValue &left, const TCalcValue &right)
 {
     if (IsTextLike(left) && IsTextLike(right) && !(left.IsEmpty() && right.IsEmpty()))

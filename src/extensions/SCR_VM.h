@@ -3,7 +3,7 @@
 #pragma once
 
 #include <QString>
-#include <QVariant>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <variant>
@@ -32,8 +32,6 @@ public:
     std::int64_t AsInteger() const;
     // Booleans read "True"/"False", reals the general number form with "." as separator, empty an empty text.
     QString AsString() const;
-    // The value for code that works with Qt values (empty gives an invalid QVariant).
-    QVariant AsVariant() const;
 
     bool operator==(const TCalcValue &other) const { return FData == other.FData; }
 

@@ -122,8 +122,6 @@ public:
 
     // Compiles and runs the program (its lines joined by line breaks); an empty value when it produced none.
     TCalcValue Run();
-    // The compiler's reports of the last run.
-    const QStringList &Messages() const { return FLexAn.Messages(); }
 
 private:
     QStringList FScriptSource;

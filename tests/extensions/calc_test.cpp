@@ -188,7 +188,7 @@ TEST(CalcProgram, ArbitraryBytesAlwaysFinish)
 }
 
 struct TCompiled {
-    std::vector<std::pair<int, QString>> Code;
+    QStringList Code; // "NAME value" per instruction
     QStringList Messages;
 };
 
@@ -200,22 +200,25 @@ TCompiled Compile(const QString &source, const TTemplateRow *row = nullptr)
     compiler.Compile();
     TCompiled compiled;
     for (const TCommand &command : compiler.Code)
-        compiled.Code.emplace_back(command.Opcode, command.Value.AsString());
+        compiled.Code.append(
+            (QString::fromLatin1(CommandNames[size_t(command.Opcode)]) + u' ' + command.Value.AsString()).trimmed());
     compiled.Messages = compiler.Messages();
     return compiled;
 }
 
-TEST(CalcCompiler, ConditionalStatementCode)
+TEST(CalcCompiler, Code)
 {
     const TTestRow row = ProductRow();
     const TCompiled compiled = Compile(QStringLiteral("IF @FQTY > 10 THEN RESULT = 1 ELSE RESULT = 2"), &row);
-    const std::vector<std::pair<int, QString>> expected = {
-        {opPush, QStringLiteral("15")}, {opPush, QStringLiteral("10")},
-        {opGreater, QString()},         {opJz, QStringLiteral("6")},
-        {opPush, QStringLiteral("1")},  {opJmp, QStringLiteral("7")},
-        {opPush, QStringLiteral("2")},  {opHalt, QString()}};
-    EXPECT_EQ(compiled.Code, expected);
+    EXPECT_EQ(compiled.Code, QStringList({"PUSH 15", "PUSH 10", ">", "JZ 6", "PUSH 1", "JMP 7", "PUSH 2", "HALT"}));
     EXPECT_TRUE(compiled.Messages.isEmpty());
+    EXPECT_EQ(Compile(QStringLiteral("IF 1 THEN RESULT = 1")).Code,
+              QStringList({"PUSH 1", "JZ 4", "PUSH 1", "JMP 4", "HALT"}));
+    // Minus before a known name subtracts it from the text "0"; before a number it negates the literal.
+    EXPECT_EQ(Compile(QStringLiteral("RESULT = -@FQTY - -2"), &row).Code,
+              QStringList({"PUSH 0", "PUSH 15", "SUB", "PUSH -2", "SUB", "HALT"}));
+    EXPECT_EQ(Compile(QStringLiteral("RESULT = ROUND(1, 2, rsMax) * 3")).Code,
+              QStringList({"PUSH 1", "PUSH 2", "PUSH 2", "PUSH ROUND", "CALL", "PUSH 3", "MUL", "HALT"}));
 }
 
 TEST(CalcCompiler, ReportsDoNotStopCompilation)
