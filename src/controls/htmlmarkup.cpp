@@ -1,0 +1,159 @@
+// Tag stripping, entities, attribute values and the drawn-text prefix rule of the mini-HTML dialect.
+#include "htmlmarkup.h"
+
+#include <array>
+#include <utility>
+
+QString StripHTMLTags(const QString &Text)
+{
+    QString S = Text;
+    S.replace(QLatin1String("<BR>"), QLatin1String("\r\n"), Qt::CaseInsensitive);
+    S.replace(QLatin1String("<HR>"), QLatin1String("\r\n"), Qt::CaseInsensitive);
+    QString Result;
+    Result.reserve(S.size());
+    qsizetype Pos = 0;
+    while (true) {
+        const qsizetype Open = S.indexOf('<', Pos);
+        if (Open < 0)
+            break;
+        const qsizetype Close = S.indexOf('>', Open);
+        if (Close < 0)
+            break;
+        Result += QStringView(S).mid(Pos, Open - Pos);
+        Pos = Close + 1;
+    }
+    Result += QStringView(S).mid(Pos);
+    return Result;
+}
+
+QString HTMLPrepareText(const QString &Text)
+{
+    static const std::array<std::pair<QLatin1String, QString>, 9> Entities = {{
+        {QLatin1String("&amp;"), QStringLiteral("&&")},
+        {QLatin1String("&quot;"), QStringLiteral("\"")},
+        {QLatin1String("&sect;"), QStringLiteral("\u00A7")},
+        {QLatin1String("&permil;"), QStringLiteral("\u2030")},
+        {QLatin1String("&reg;"), QStringLiteral("\u00AE")},
+        {QLatin1String("&copy;"), QStringLiteral("\u00A9")},
+        {QLatin1String("&para;"), QStringLiteral("\u00B6")},
+        {QLatin1String("&trade;"), QStringLiteral("\u2122")},
+        {QLatin1String("&euro;"), QStringLiteral("\u20AC")},
+    }};
+    QString S = Text;
+    // Every replacement shortens the text, so the passes end.
+    bool Changed = S.contains('&');
+    while (Changed) {
+        const qsizetype Before = S.size();
+        for (const auto &[Entity, Replacement] : Entities)
+            S.replace(Entity, Replacement, Qt::CaseInsensitive);
+        Changed = S.size() != Before && S.contains('&');
+    }
+    qsizetype Pos = 0;
+    while ((Pos = S.indexOf(QLatin1String("<#"), Pos)) >= 0) {
+        S.remove(Pos, 1);
+        const qsizetype Close = S.indexOf('>', Pos);
+        if (Close >= 0)
+            S.remove(Close, 1);
+    }
+    S.remove('\r');
+    S.remove('\n');
+    return S;
+}
+
+QString HTMLRunEntities(const QString &Run, bool *Shortened)
+{
+    static const std::array<std::pair<QLatin1String, QChar>, 3> Entities = {{
+        {QLatin1String("&nbsp;"), QChar(' ')},
+        {QLatin1String("&lt;"), QChar('<')},
+        {QLatin1String("&gt;"), QChar('>')},
+    }};
+    QString S = Run;
+    if (S.contains('&')) {
+        for (const auto &[Entity, Replacement] : Entities) {
+            // Only a lower-case form keeps the loop going; the first form in any letter case is replaced.
+            while (S.contains(Entity))
+                S.replace(S.indexOf(Entity, 0, Qt::CaseInsensitive), Entity.size(), Replacement);
+        }
+    }
+    if (Shortened)
+        *Shortened = S.size() != Run.size();
+    return S;
+}
+
+namespace
+{
+
+qsizetype AttrValueStart(const QString &Tag, const QString &Name)
+{
+    qsizetype Pos = 0;
+    while ((Pos = Tag.indexOf(Name, Pos, Qt::CaseInsensitive)) >= 0) {
+        const bool WordStart = Pos == 0 || !Tag.at(Pos - 1).isLetterOrNumber();
+        qsizetype After = Pos + Name.size();
+        while (After < Tag.size() && Tag.at(After) == ' ')
+            ++After;
+        if (WordStart && After < Tag.size() && Tag.at(After) == '=') {
+            ++After;
+            while (After < Tag.size() && Tag.at(After) == ' ')
+                ++After;
+            return After;
+        }
+        Pos += Name.size();
+    }
+    return -1;
+}
+
+} // namespace
+
+QString HTMLAttr(const QString &Tag, const QString &Name)
+{
+    const qsizetype Start = AttrValueStart(Tag, Name);
+    if (Start < 0 || Start >= Tag.size())
+        return QString();
+    if (Tag.at(Start) == '"') {
+        const qsizetype Close = Tag.indexOf('"', Start + 1);
+        return Close < 0 ? QString() : Tag.mid(Start + 1, Close - Start - 1);
+    }
+    qsizetype End = Start;
+    while (End < Tag.size() && Tag.at(End) != ' ' && Tag.at(End) != '>')
+        ++End;
+    return Tag.mid(Start, End - Start);
+}
+
+bool HTMLHasAttr(const QString &Tag, const QString &Name)
+{
+    return AttrValueStart(Tag, Name) >= 0;
+}
+
+int HTMLNumber(const QString &Value, int Limit)
+{
+    bool Ok = false;
+    const qlonglong N = Value.trimmed().toLongLong(&Ok);
+    if (!Ok)
+        return 0;
+    return int(qBound(qlonglong(-Limit), N, qlonglong(Limit)));
+}
+
+QString HTMLDisplayText(const QString &Run, int *Underline)
+{
+    int Mark = -1;
+    QString Out;
+    Out.reserve(Run.size());
+    for (qsizetype I = 0; I < Run.size(); ++I) {
+        const QChar C = Run.at(I);
+        if (C == '&') {
+            if (I + 1 >= Run.size())
+                break;
+            const QChar Next = Run.at(++I);
+            if (Next != '&')
+                Mark = int(Out.size());
+            Out += Next;
+        } else if (C == '\t') {
+            Out += QString(8 - Out.size() % 8, ' ');
+        } else {
+            Out += C;
+        }
+    }
+    if (Underline)
+        *Underline = Mark;
+    return Out;
+}

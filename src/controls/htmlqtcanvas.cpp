@@ -1,0 +1,248 @@
+// QPainter drawing and QFontMetrics measuring for the mini-HTML renderer; fonts are cached per thread.
+#include "htmlqtcanvas.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+namespace
+{
+
+struct TCachedFont {
+    QFont Font;
+    QFontMetrics Metrics;
+};
+
+// Fonts and metrics built for a font state on a device resolution; small and rebuilt when it grows too much.
+const TCachedFont &CachedFont(const QFont &Base, const THTMLFont &F, const QPaintDevice *Device, int Dpi)
+{
+    thread_local QHash<QString, TCachedFont> Cache;
+    const QString Key =
+        Base.key() + '|' + F.Name + '|' + QString::number(F.Size) + '|' +
+        QString::number(int(F.Bold) | int(F.Italic) << 1 | int(F.Underline) << 2 | int(F.StrikeOut) << 3) + '|' +
+        QString::number(Dpi);
+    auto It = Cache.constFind(Key);
+    if (It != Cache.constEnd())
+        return *It;
+    if (Cache.size() > 200)
+        Cache.clear();
+    QFont Font = Base;
+    if (Font.family().compare(F.Name, Qt::CaseInsensitive) != 0)
+        Font.setFamily(F.Name);
+    Font.setPointSize(F.Size);
+    Font.setBold(F.Bold);
+    Font.setItalic(F.Italic);
+    Font.setUnderline(F.Underline);
+    Font.setStrikeOut(F.StrikeOut);
+    QFontMetrics Metrics = Device ? QFontMetrics(Font, Device) : QFontMetrics(Font);
+    return *Cache.insert(Key, TCachedFont{Font, Metrics});
+}
+
+} // namespace
+
+THTMLQtCanvas::THTMLQtCanvas(QPainter &Painter, TColor Background)
+    : FPainter(&Painter), FPainterFont(Painter.font()), FPainterPen(Painter.pen()), FDevice(Painter.device()),
+      FMetrics(Painter.font()), FBackground(Background)
+{
+    InitBase(Painter.font(), QColorToHTMLColor(Painter.pen().color()));
+}
+
+THTMLQtCanvas::THTMLQtCanvas(const QFont &Font, const QPaintDevice *Device, TColor FontColor)
+    : FDevice(Device), FMetrics(Font)
+{
+    InitBase(Font, FontColor);
+}
+
+THTMLQtCanvas::~THTMLQtCanvas()
+{
+    if (FPainter) {
+        FPainter->setFont(FPainterFont);
+        FPainter->setPen(FPainterPen);
+    }
+}
+
+void THTMLQtCanvas::InitBase(const QFont &Font, TColor Color)
+{
+    if (FDevice) {
+        FDpiX = FDevice->logicalDpiX();
+        FDpiY = FDevice->logicalDpiY();
+    }
+    FBaseFont = Font;
+    THTMLFont F;
+    F.Name = Font.family();
+    F.Size = Font.pointSize() > 0 ? Font.pointSize() : qMax(1, Font.pixelSize() * 72 / qMax(1, FDpiY));
+    F.Bold = Font.bold();
+    F.Italic = Font.italic();
+    F.Underline = Font.underline();
+    F.StrikeOut = Font.strikeOut();
+    F.Color = Color;
+    FFont = F;
+    const TCachedFont &C = CachedFont(FBaseFont, FFont, FDevice, FDpiY);
+    FQFont = C.Font;
+    FMetrics = C.Metrics;
+}
+
+void THTMLQtCanvas::SetFont(const THTMLFont &Font)
+{
+    const bool Same = Font.Name == FFont.Name && Font.Size == FFont.Size && Font.Bold == FFont.Bold &&
+                      Font.Italic == FFont.Italic && Font.Underline == FFont.Underline &&
+                      Font.StrikeOut == FFont.StrikeOut;
+    FFont = Font;
+    if (Same)
+        return;
+    const TCachedFont &C = CachedFont(FBaseFont, FFont, FDevice, FDpiY);
+    FQFont = C.Font;
+    FMetrics = C.Metrics;
+    FPainterFontSet = false;
+}
+
+bool THTMLQtCanvas::SetPen(TColor Color)
+{
+    const QColor C = HTMLColorToQColor(Color);
+    if (!FPainter || !C.isValid())
+        return false;
+    FPainter->setPen(QPen(C, 0));
+    return true;
+}
+
+void THTMLQtCanvas::DrawText(const QRect &Rect, const QString &Display, int Underline, TColor Color, bool Ellipsis)
+{
+    if (Rect.width() <= 0 || Rect.height() <= 0 || !SetPen(Color))
+        return;
+    if (!FPainterFontSet) {
+        FPainter->setFont(FQFont);
+        FPainterFontSet = true;
+    }
+    QString Text = Display;
+    const int Width = FMetrics.horizontalAdvance(Text);
+    bool Clip = Width > Rect.width() || FMetrics.height() > Rect.height();
+    if (Ellipsis && Width > Rect.width()) {
+        Text = FMetrics.elidedText(Display, Qt::ElideRight, Rect.width());
+        if (Text != Display)
+            Underline = -1;
+    }
+    const int X = Rect.x();
+    const int Baseline = Rect.y() + Rect.height() - FMetrics.descent();
+    if (Clip || FFont.Rotation != 0) {
+        FPainter->save();
+        FPainter->setClipRect(Rect, Qt::IntersectClip);
+        if (FFont.Rotation != 0) {
+            FPainter->setClipping(false);
+            FPainter->translate(X, Baseline);
+            FPainter->rotate(-FFont.Rotation);
+            FPainter->drawText(QPoint(0, 0), Text);
+        } else {
+            FPainter->drawText(QPoint(X, Baseline), Text);
+        }
+        FPainter->restore();
+    } else {
+        FPainter->drawText(QPoint(X, Baseline), Text);
+    }
+    if (Underline >= 0 && Underline < Text.size() && FFont.Rotation == 0) {
+        const int UX = X + FMetrics.horizontalAdvance(Text.left(Underline));
+        const int UW = FMetrics.horizontalAdvance(Text.at(Underline));
+        const int UY = Baseline + FMetrics.underlinePos();
+        FPainter->drawLine(UX, UY, UX + UW - 1, UY);
+    }
+}
+
+void THTMLQtCanvas::FillRect(const QRect &Rect, TColor Color)
+{
+    const QColor C = HTMLColorToQColor(Color);
+    if (FPainter && C.isValid())
+        FPainter->fillRect(Rect, C);
+}
+
+void THTMLQtCanvas::DrawLine(QPoint From, QPoint To, TColor Color)
+{
+    if (SetPen(Color))
+        FPainter->drawLine(From, To);
+}
+
+void THTMLQtCanvas::DrawPolyline(const QVector<QPoint> &Points, TColor Color)
+{
+    if (SetPen(Color))
+        FPainter->drawPolyline(Points.constData(), int(Points.size()));
+}
+
+void THTMLQtCanvas::DrawFrame(const QRect &Rect, TColor Color)
+{
+    if (!SetPen(Color))
+        return;
+    FPainter->save();
+    FPainter->setBrush(Qt::NoBrush);
+    FPainter->drawRect(Rect.adjusted(0, 0, -1, -1));
+    FPainter->restore();
+}
+
+void THTMLQtCanvas::DrawFocusRect(const QRect &Rect)
+{
+    if (!FPainter)
+        return;
+    FPainter->save();
+    FPainter->setPen(
+        QPen(HTMLColorToQColor(FFont.Color).isValid() ? HTMLColorToQColor(FFont.Color) : Qt::black, 0, Qt::DotLine));
+    FPainter->setBrush(Qt::NoBrush);
+    FPainter->drawRect(Rect.adjusted(0, 0, -1, -1));
+    FPainter->restore();
+}
+
+void THTMLQtCanvas::DrawImage(QPoint At, const QImage &Image)
+{
+    if (FPainter && !Image.isNull())
+        FPainter->drawImage(At, Image);
+}
+
+void THTMLQtCanvas::DrawPixmap(QPoint At, const QPixmap &Pixmap)
+{
+    if (FPainter && !Pixmap.isNull())
+        FPainter->drawPixmap(At, Pixmap);
+}
+
+void THTMLQtCanvas::DrawTiled(const QRect &Rect, const QImage &Image)
+{
+    if (!FPainter || Image.isNull() || Image.width() <= 0 || Image.height() <= 0)
+        return;
+    FPainter->save();
+    FPainter->setClipRect(Rect, Qt::IntersectClip);
+    for (int Y = Rect.top(); Y < Rect.top() + Rect.height(); Y += Image.height())
+        for (int X = Rect.left(); X < Rect.left() + Rect.width(); X += Image.width())
+            FPainter->drawImage(QPoint(X, Y), Image);
+    FPainter->restore();
+}
+
+void THTMLQtCanvas::DrawFrameControl(THTMLFrameControl Kind, const QRect &Rect, bool On)
+{
+    if (!FPainter)
+        return;
+    auto *App = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!App) {
+        DrawFrame(Rect, clGray);
+        return;
+    }
+    QStyle *Style = QApplication::style();
+    QStyleOptionButton Option;
+    Option.rect = Rect;
+    Option.state = QStyle::State_Enabled;
+    switch (Kind) {
+    case THTMLFrameControl::CheckBox:
+        Option.state |= On ? QStyle::State_On : QStyle::State_Off;
+        Style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &Option, FPainter);
+        break;
+    case THTMLFrameControl::RadioButton:
+        Option.state |= On ? QStyle::State_On : QStyle::State_Off;
+        Style->drawPrimitive(QStyle::PE_IndicatorRadioButton, &Option, FPainter);
+        break;
+    case THTMLFrameControl::PushButton:
+        Option.state |= On ? QStyle::State_Sunken : QStyle::State_Raised;
+        Style->drawControl(QStyle::CE_PushButtonBevel, &Option, FPainter);
+        break;
+    case THTMLFrameControl::ComboButton:
+        Option.state |= QStyle::State_Raised;
+        Style->drawPrimitive(QStyle::PE_PanelButtonBevel, &Option, FPainter);
+        Style->drawPrimitive(QStyle::PE_IndicatorArrowDown, &Option, FPainter);
+        break;
+    }
+}

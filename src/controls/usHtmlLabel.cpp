@@ -1,0 +1,153 @@
+// The HTML label: measuring, sizing, painting through the mini-HTML renderer, and link clicks.
+#include "usHtmlLabel.h"
+
+#include "htmlqtcanvas.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+TsHtmlLabel::TsHtmlLabel(QWidget *Parent) : QWidget(Parent), FPictureContainer(new TPictureContainer(this))
+{
+    setAutoFillBackground(false);
+    setMouseTracking(true);
+}
+
+void TsHtmlLabel::SetCaption(const QString &Value)
+{
+    FCaption = Value;
+    if (parentWidget()) {
+        GetHTMLHeight();
+        if (FAutoSize)
+            resize(FMeasuredWidth, height());
+    }
+    updateGeometry();
+    update();
+}
+
+void TsHtmlLabel::SetAutoSize(bool Value)
+{
+    FAutoSize = Value;
+    updateGeometry();
+}
+
+void TsHtmlLabel::SetWordWrap(bool Value)
+{
+    FWordWrap = Value;
+    updateGeometry();
+    update();
+}
+
+void TsHtmlLabel::SetLayout(TTextLayout Value)
+{
+    FLayout = Value;
+    update();
+}
+
+void TsHtmlLabel::SetImages(TImageList *Value)
+{
+    if (FImages != Value)
+        FImages = Value;
+}
+
+TColor TsHtmlLabel::FontColor() const
+{
+    return QColorToHTMLColor(palette().color(foregroundRole()));
+}
+
+THTMLDrawParams TsHtmlLabel::Params() const
+{
+    THTMLDrawParams P;
+    P.ImageList = FImages;
+    P.PictureCache = const_cast<THTMLPictureCache *>(&FPictureCache);
+    P.PictureContainer = FPictureContainer;
+    P.Owner = const_cast<TsHtmlLabel *>(this);
+    P.LinkColor = QColorToHTMLColor(palette().color(QPalette::Link));
+    return P;
+}
+
+int TsHtmlLabel::GetHTMLHeight()
+{
+    THTMLQtCanvas Canvas(font(), this, FontColor());
+    THTMLDrawParams P = Params();
+    P.MeasureOnly = true;
+    P.WordWrap = false;
+    P.Selected = true;
+    P.BlinkVisible = false;
+    THTMLDrawResult Result;
+    DrawHTMLText(Canvas, FCaption, rect(), P, Result);
+    const QMargins Margins = contentsMargins();
+    FMeasuredWidth = Result.Width > 0 ? Result.Width + Margins.left() + Margins.right() + 2 : 0;
+    return Result.Height;
+}
+
+QSize TsHtmlLabel::sizeHint() const
+{
+    auto *Self = const_cast<TsHtmlLabel *>(this);
+    const int Height = Self->GetHTMLHeight();
+    int Limit = FWordWrap && width() > 0 ? width() : 10000;
+    Limit = qBound(minimumWidth(), Limit, maximumWidth());
+    const int Width = FAutoSize && FMeasuredWidth > 0 ? qMin(FMeasuredWidth, Limit) : width();
+    return QSize(Width, Height);
+}
+
+QRect TsHtmlLabel::CaptionRect()
+{
+    QRect Rect = rect();
+    if (FLayout == tlTop)
+        return Rect;
+    const int Height = GetHTMLHeight();
+    const int Bottom = Rect.top() + Rect.height();
+    if (FLayout == tlCenter && Height <= Bottom)
+        Rect.setTop(Rect.top() + (Bottom - Height) / 2);
+    else if (FLayout == tlBottom && Height < Bottom)
+        Rect.setTop(Bottom - Height);
+    return Rect;
+}
+
+void TsHtmlLabel::paintEvent(QPaintEvent *)
+{
+    const QRect Rect = CaptionRect();
+    QPainter Painter(this);
+    Painter.setFont(font());
+    Painter.setPen(palette().color(foregroundRole()));
+    THTMLQtCanvas Canvas(Painter, QColorToHTMLColor(palette().color(backgroundRole())));
+    THTMLDrawResult Result;
+    DrawHTMLText(Canvas, FCaption, Rect, Params(), Result);
+}
+
+QString TsHtmlLabel::LinkAt(QPoint Point)
+{
+    const QRect Rect = CaptionRect();
+    THTMLQtCanvas Canvas(font(), this, FontColor());
+    THTMLDrawParams P = Params();
+    P.MouseX = Point.x();
+    P.MouseY = Point.y();
+    THTMLDrawResult Result;
+    if (!DrawHTMLText(Canvas, FCaption, Rect, P, Result) || Result.LinkUnderMouse == QLatin1String("ctrl"))
+        return QString();
+    return Result.LinkUnderMouse;
+}
+
+void TsHtmlLabel::mouseMoveEvent(QMouseEvent *Event)
+{
+    if (LinkAt(Event->position().toPoint()).isEmpty())
+        unsetCursor();
+    else
+        setCursor(Qt::PointingHandCursor);
+    QWidget::mouseMoveEvent(Event);
+}
+
+void TsHtmlLabel::mousePressEvent(QMouseEvent *Event)
+{
+    FPressedLink = Event->button() == Qt::LeftButton ? LinkAt(Event->position().toPoint()) : QString();
+    QWidget::mousePressEvent(Event);
+}
+
+void TsHtmlLabel::mouseReleaseEvent(QMouseEvent *Event)
+{
+    const QString Pressed = FPressedLink;
+    FPressedLink.clear();
+    if (Event->button() == Qt::LeftButton && !Pressed.isEmpty() && LinkAt(Event->position().toPoint()) == Pressed)
+        emit LinkClicked(Pressed);
+    QWidget::mouseReleaseEvent(Event);
+}
