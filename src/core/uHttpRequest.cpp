@@ -22,6 +22,8 @@ namespace
 constexpr char UserAgent[] = "Mozilla/5.0 (Windows NT 6.1; WOW64)";
 // Bytes curl hands over per write call; larger pieces mean fewer calls on fast links.
 constexpr long ReceiveBufferSize = 512 * 1024;
+// Longest wait for socket activity before the abort flag and the idle time-out are checked again.
+constexpr int PollInterval = 100;
 
 struct TProxySetting {
     bool Use = false;
@@ -105,6 +107,7 @@ struct THTTPRequest::TTransfer {
 
     // Sends the request; Range is an open byte range start (negative: none).
     CURLcode Run(const QByteArray &Url, const QByteArray &Body, qint64 Range, TSink BodySink);
+    CURLcode Perform();
     int Status() const;
     // The failure description: status, reason phrase, then the transfer error with its details.
     QString Describe(int StatusCode, CURLcode Code) const;
@@ -207,7 +210,54 @@ CURLcode THTTPRequest::TTransfer::Run(const QByteArray &Url, const QByteArray &B
     curl_easy_setopt(Handle, CURLOPT_HTTPHEADER, Headers);
 
     LastActivity = std::chrono::steady_clock::now();
-    return curl_easy_perform(Handle);
+    return Perform();
+}
+
+CURLcode THTTPRequest::TTransfer::Perform()
+{
+    // The transfer runs on a multi handle of its own so that Abort can wake it at once from another thread.
+    CURLM *Multi = curl_multi_init();
+    if (!Multi || curl_multi_add_handle(Multi, Handle) != CURLM_OK) {
+        if (Multi)
+            curl_multi_cleanup(Multi);
+        return CURLE_FAILED_INIT;
+    }
+    {
+        std::lock_guard Lock(Owner.FMultiLock);
+        Owner.FMulti = Multi;
+    }
+    CURLcode Result = CURLE_OK;
+    while (true) {
+        int Running = 0;
+        if (curl_multi_perform(Multi, &Running) != CURLM_OK) {
+            Result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (Running == 0) {
+            int Left = 0;
+            const CURLMsg *Message = curl_multi_info_read(Multi, &Left);
+            Result = Message && Message->msg == CURLMSG_DONE ? Message->data.result : CURLE_FAILED_INIT;
+            break;
+        }
+        if (Owner.FAbortRequested) {
+            Result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        // The time-out bounds every wait for data, never the whole transfer.
+        if (std::chrono::steady_clock::now() - LastActivity > std::chrono::milliseconds(Owner.FTimeout)) {
+            IdleTimedOut = true;
+            Result = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
+        curl_multi_poll(Multi, nullptr, 0, PollInterval, nullptr);
+    }
+    {
+        std::lock_guard Lock(Owner.FMultiLock);
+        Owner.FMulti = nullptr;
+    }
+    curl_multi_remove_handle(Multi, Handle);
+    curl_multi_cleanup(Multi);
+    return Result;
 }
 
 int THTTPRequest::TTransfer::Status() const
@@ -275,19 +325,12 @@ int THTTPRequest::TTransfer::OnTransferInfo(void *User, curl_off_t DlTotal, curl
     auto *Self = static_cast<TTransfer *>(User);
     if (Self->Owner.FAbortRequested)
         return 1;
-    const auto Now = std::chrono::steady_clock::now();
     const qint64 Bytes = DlNow + UlNow;
     if (Bytes != Self->LastBytes) {
         Self->LastBytes = Bytes;
-        Self->LastActivity = Now;
+        Self->LastActivity = std::chrono::steady_clock::now();
         if (Self->Owner.FOnProgress)
             Self->Owner.FOnProgress(&Self->Owner, ProgressReason, Bytes, DlTotal);
-        return 0;
-    }
-    // The time-out bounds every wait for data, never the whole transfer.
-    if (Now - Self->LastActivity > std::chrono::milliseconds(Self->Owner.FTimeout)) {
-        Self->IdleTimedOut = true;
-        return 1;
     }
     return 0;
 }
@@ -440,8 +483,12 @@ bool THTTPRequest::DownloadToFile(const QString &FileName, bool AddMD5)
 
 void THTTPRequest::Abort()
 {
-    if (FRunning)
-        FAbortRequested = true;
+    std::lock_guard Lock(FMultiLock);
+    if (!FRunning)
+        return;
+    FAbortRequested = true;
+    if (FMulti)
+        curl_multi_wakeup(static_cast<CURLM *>(FMulti));
 }
 
 void THTTPRequest::SetProxy(bool Use, const QString &Host, const QString &Port, const QString &User,
@@ -449,4 +496,113 @@ void THTTPRequest::SetProxy(bool Use, const QString &Host, const QString &Port, 
 {
     std::lock_guard Lock(ProxyLock);
     Proxy = TProxySetting{Use, Host, Port, User, Password};
+}
+
+namespace
+{
+
+// The running request threads; never freed, so threads still ending while the program exits can unlist themselves.
+TThreadList<THTTPRequestThread *> &RequestThreads()
+{
+    static auto *List = new TThreadList<THTTPRequestThread *>;
+    return *List;
+}
+
+} // namespace
+
+THTTPRequestThread::THTTPRequestThread(THTTPRequest *Request, TDoneEvent OnDone, int Delay)
+    : THTTPRequestThread(Request, std::move(OnDone), Delay, true)
+{
+}
+
+THTTPRequestThread::THTTPRequestThread(THTTPRequest *Request, TDoneEvent OnDone, int Delay, bool StartNow)
+    : FRequest(Request), FOnDone(std::move(OnDone))
+{
+    SetStartDelay(std::max(Delay, 0));
+    SetFreeOnTerminate(true);
+    RequestThreads().Add(this);
+    if (StartNow)
+        Start();
+}
+
+THTTPRequestThread::~THTTPRequestThread()
+{
+    RequestThreads().Remove(this);
+}
+
+void THTTPRequestThread::Cancel()
+{
+    FOnDone = nullptr;
+    FRequest->Abort();
+    Terminate();
+}
+
+void THTTPRequestThread::Execute()
+{
+    try {
+        FRequest->Execute();
+    } catch (const std::exception &) {
+        // A request that raised has failed; the handler sees it through ResultCode and ResponseText.
+    }
+    ReportDone();
+}
+
+void THTTPRequestThread::ReportDone()
+{
+    if (Terminated())
+        return;
+    Synchronize([this] {
+        if (Terminated() || !FOnDone)
+            return;
+        int Status = FStatus;
+        FOnDone(this, FRequest.get(), Status, FA, FB);
+        FStatus = Status;
+    });
+}
+
+THTTPDownloadFileThread::THTTPDownloadFileThread(THTTPRequest *Request, TDoneEvent OnDone, const QString &FileName,
+                                                 int Delay)
+    : THTTPRequestThread(Request, std::move(OnDone), Delay, false), FFileName(FileName),
+      FLastReport(std::chrono::steady_clock::now())
+{
+    Start();
+}
+
+void THTTPDownloadFileThread::Execute()
+{
+    Request()->SetOnProgress([this](THTTPRequest *, int Reason, qint64 Bytes, qint64 Expected) {
+        if (Reason != THTTPRequest::ProgressReason || Terminated())
+            return;
+        FA = Bytes;
+        FB = Expected;
+        FStatus = StatusProgress;
+        if (std::chrono::steady_clock::now() - FLastReport >= ProgressInterval) {
+            ReportDone();
+            FLastReport = std::chrono::steady_clock::now();
+        }
+    });
+    bool Saved = false;
+    try {
+        Saved = Request()->DownloadToFile(FFileName, false);
+    } catch (const std::exception &) {
+        Saved = false;
+    }
+    FStatus = Saved ? StatusSuccess : StatusFailure;
+    Request()->SetOnProgress(nullptr);
+    ReportDone();
+}
+
+void StopRequestThreads()
+{
+    {
+        auto Threads = RequestThreads().Lock();
+        for (THTTPRequestThread *Thread : *Threads)
+            Thread->Cancel();
+    }
+    WaitWhile([] { return RequestThreads().Count() > 0; }, 10, 50);
+}
+
+int RequestThreadCount()
+{
+    return RequestThreads().Count();
 }

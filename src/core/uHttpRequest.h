@@ -1,11 +1,16 @@
 // HTTP client of the server exchange: one request object per exchange (method, URL, multipart form, time-out,
-// resume, progress), carried out by libcurl on the calling thread.
+// resume, progress), carried out by libcurl, and the worker threads that run requests and report on the main thread.
 #pragma once
+
+#include "uThread.h"
 
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 class THTTPRequest
 {
@@ -83,4 +88,67 @@ private:
     TProgressEvent FOnProgress;
     std::atomic<bool> FRunning{false};
     std::atomic<bool> FAbortRequested{false};
+    std::mutex FMultiLock; // guards FMulti, the curl multi handle of the running transfer
+    void *FMulti = nullptr;
 };
+
+// Runs one request on a worker thread of its own and calls OnDone on the main thread when it has ended. The thread
+// owns the request, is listed among the running request threads and frees itself (and the request) when it ends.
+class THTTPRequestThread : public TThread
+{
+public:
+    // Status of a download report: progress (A bytes so far, B expected size), success, failure.
+    static constexpr int StatusProgress = THTTPRequest::ProgressReason;
+    static constexpr int StatusSuccess = 1;
+    static constexpr int StatusFailure = 0;
+    // Sender thread, its request, status (the handler may change it), A, B.
+    using TDoneEvent =
+        std::function<void(THTTPRequestThread *Sender, THTTPRequest *Request, int &Status, qint64 A, qint64 B)>;
+
+    // Takes Request over, lists the thread and starts it; the request is sent after Delay ms.
+    THTTPRequestThread(THTTPRequest *Request, TDoneEvent OnDone, int Delay = 0);
+    ~THTTPRequestThread() override;
+
+    THTTPRequest *Request() const { return FRequest.get(); }
+    // Main thread: drops the handler, aborts the running request and asks the thread to stop.
+    void Cancel();
+
+protected:
+    // For derived threads, which start themselves once they are built.
+    THTTPRequestThread(THTTPRequest *Request, TDoneEvent OnDone, int Delay, bool StartNow);
+    void Execute() override;
+    // Calls OnDone on the main thread with the current status, A and B, unless the thread was cancelled.
+    void ReportDone();
+
+    int FStatus = 0;
+    qint64 FA = 0;
+    qint64 FB = 0;
+
+private:
+    std::unique_ptr<THTTPRequest> FRequest;
+    TDoneEvent FOnDone;
+};
+
+// Runs one download into a file; OnDone gets progress reports (status 997, at most one per 100 ms) and then one
+// final call with status 1 (saved) or 0 (failed).
+class THTTPDownloadFileThread : public THTTPRequestThread
+{
+public:
+    static constexpr std::chrono::milliseconds ProgressInterval{100};
+
+    THTTPDownloadFileThread(THTTPRequest *Request, TDoneEvent OnDone, const QString &FileName, int Delay = 0);
+
+    const QString &FileName() const { return FFileName; }
+
+protected:
+    void Execute() override;
+
+private:
+    QString FFileName;
+    std::chrono::steady_clock::time_point FLastReport;
+};
+
+// Main thread: cancels every running request thread, then waits for them in 10 ms steps, at most 50 steps.
+void StopRequestThreads();
+// Number of request threads that have not ended yet.
+int RequestThreadCount();

@@ -415,10 +415,10 @@ void TExchangeServer::Handle(const httplib::Request &Req, httplib::Response &Res
     if (Fault.DelayMs > 0)
         Pause(Fault.DelayMs, false, Socket);
     if (Fault.Drop) {
-        if (Socket >= 0)
-            shutdown(Socket, SHUT_RDWR);
         Entry.Status = 0;
         Record(std::move(Entry));
+        if (Socket >= 0)
+            shutdown(Socket, SHUT_RDWR);
         Res.status = 500;
         return;
     }

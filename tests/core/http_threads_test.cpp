@@ -1,0 +1,172 @@
+// Tests of the request threads against the exchange server on 127.0.0.1: completion on the main thread, start
+// delay and cancelling, throttled download progress, failures, and stopping every running request at close.
+#include "ExchangeServer.h"
+#include "support/http_test_support.h"
+#include "uHttpRequest.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using exchange::TExchangeServer;
+using exchange::TFault;
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+struct TCall {
+    int Status;
+    qint64 A;
+    qint64 B;
+    Clock::time_point Time;
+    bool OnMainThread;
+    int ResultCode;
+};
+
+class HttpThreadsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Server.Start(); }
+    void TearDown() override
+    {
+        StopRequestThreads();
+        EXPECT_TRUE(WaitWhile([] { return RequestThreadCount() > 0; }, 10, 500));
+    }
+
+    THTTPRequest *PostRequest(const QString &Task) const
+    {
+        auto *Request = new THTTPRequest(QStringLiteral("POST"));
+        Request->SetURL(QString::fromStdString(Server.EndpointUrl()));
+        Request->AddFormField(QStringLiteral("task"), Task);
+        Request->AddFormField(QStringLiteral("pass"), QStringLiteral("demo-key"));
+        Request->AddFormField(QStringLiteral("dev_uid"), QStringLiteral("UID-1"));
+        return Request;
+    }
+    THTTPRequest *ImageRequest(const QString &Name) const
+    {
+        auto *Request = new THTTPRequest(QStringLiteral("GET"));
+        Request->SetURL(QString::fromStdString(Server.EndpointUrl()) + QStringLiteral("/get_image&pass=demo-key&n=") +
+                        Name);
+        return Request;
+    }
+    THTTPRequestThread::TDoneEvent Recorder()
+    {
+        return [this](THTTPRequestThread *, THTTPRequest *Request, int &Status, qint64 A, qint64 B) {
+            Calls.push_back({Status, A, B, Clock::now(), IsMainThread(), Request->ResultCode()});
+        };
+    }
+    // Waits (running main-thread calls) until the last call is a final one; false after 10 s.
+    bool WaitForFinalCall()
+    {
+        return WaitWhile([this] { return Calls.empty() || Calls.back().Status == THTTPRequestThread::StatusProgress; },
+                         10, 1000);
+    }
+
+    TExchangeServer Server;
+    QTemporaryDir Dir;
+    std::vector<TCall> Calls;
+};
+
+TEST_F(HttpThreadsTest, RequestCallsBackOnTheMainThreadAndEnds)
+{
+    QString Answer;
+    new THTTPRequestThread(PostRequest(QStringLiteral("device_register")),
+                           [&](THTTPRequestThread *, THTTPRequest *Request, int &Status, qint64 A, qint64 B) {
+                               Calls.push_back({Status, A, B, Clock::now(), IsMainThread(), Request->ResultCode()});
+                               Answer = Request->ResponseText();
+                           });
+    ASSERT_TRUE(WaitWhile([this] { return Calls.empty(); }, 10, 1000));
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_TRUE(Calls[0].OnMainThread);
+    EXPECT_EQ(Calls[0].Status, 0);
+    EXPECT_EQ(Calls[0].A, 0);
+    EXPECT_EQ(Calls[0].B, 0);
+    EXPECT_EQ(Calls[0].ResultCode, 200);
+    EXPECT_TRUE(Answer.contains(QStringLiteral("device_id")));
+    EXPECT_TRUE(WaitWhile([] { return RequestThreadCount() > 0; }, 10, 500));
+}
+
+TEST_F(HttpThreadsTest, CancelDuringTheStartDelayStillSendsButNeverCallsBack)
+{
+    auto *Thread = new THTTPRequestThread(PostRequest(QStringLiteral("device_register")), Recorder(), 300);
+    EXPECT_EQ(RequestThreadCount(), 1);
+    Thread->Cancel();
+    EXPECT_TRUE(Server.WaitForRequests(1, 10000));
+    EXPECT_TRUE(WaitWhile([] { return RequestThreadCount() > 0; }, 10, 1000));
+    WaitWhile([] { return true; }, 10, 5); // give a wrongly queued handler the chance to run
+    EXPECT_TRUE(Calls.empty());
+}
+
+TEST_F(HttpThreadsTest, CancelAbortsARunningRequestWithoutCallingBack)
+{
+    Server.SetFault("device_register", TFault{.Stall = true});
+    auto *Thread = new THTTPRequestThread(PostRequest(QStringLiteral("device_register")), Recorder());
+    ASSERT_TRUE(Server.WaitForRequests(1, 10000));
+    Thread->Cancel();
+    EXPECT_TRUE(WaitWhile([] { return RequestThreadCount() > 0; }, 10, 1000));
+    WaitWhile([] { return true; }, 10, 5);
+    EXPECT_TRUE(Calls.empty());
+}
+
+TEST_F(HttpThreadsTest, DownloadProgressIsThrottledAndEndsWithOneFinalCall)
+{
+    const std::string Data = httptest::Payload(120000);
+    Server.SetImage("p.jpg", Data);
+    Server.SetPace(2000, 15); // 60 pieces, a report each time
+    const QString Target = Dir.filePath(QStringLiteral("p.jpg"));
+    new THTTPDownloadFileThread(ImageRequest(QStringLiteral("p.jpg")), Recorder(), Target);
+    ASSERT_TRUE(WaitForFinalCall());
+    ASSERT_GE(Calls.size(), 2u);
+    EXPECT_EQ(Calls.back().Status, THTTPRequestThread::StatusSuccess);
+    EXPECT_EQ(httptest::ReadFile(Target), httptest::Bytes(Data));
+    const size_t Reports = Calls.size() - 1;
+    EXPECT_LT(Reports, 30u);
+    for (size_t I = 0; I < Reports; ++I) {
+        EXPECT_EQ(Calls[I].Status, THTTPRequestThread::StatusProgress);
+        EXPECT_TRUE(Calls[I].OnMainThread);
+        EXPECT_EQ(Calls[I].B, static_cast<qint64>(Data.size()));
+        if (I > 0) {
+            EXPECT_GE(Calls[I].Time - Calls[I - 1].Time, THTTPDownloadFileThread::ProgressInterval);
+            EXPECT_GE(Calls[I].A, Calls[I - 1].A);
+        }
+    }
+}
+
+TEST_F(HttpThreadsTest, FailedDownloadEndsWithStatusZeroAndKeepsTheFile)
+{
+    const QString Target = Dir.filePath(QStringLiteral("p.jpg"));
+    httptest::WriteFile(Target, "kept");
+    new THTTPDownloadFileThread(ImageRequest(QStringLiteral("missing.jpg")), Recorder(), Target);
+    ASSERT_TRUE(WaitForFinalCall());
+    EXPECT_EQ(Calls.back().Status, THTTPRequestThread::StatusFailure);
+    EXPECT_EQ(Calls.back().ResultCode, 404);
+    EXPECT_EQ(httptest::ReadFile(Target), QByteArray("kept"));
+}
+
+TEST_F(HttpThreadsTest, DownloadIntoAnUnwritablePlaceFails)
+{
+    Server.SetImage("p.jpg", "abc");
+    new THTTPDownloadFileThread(ImageRequest(QStringLiteral("p.jpg")), Recorder(),
+                                Dir.filePath(QStringLiteral("no/folder/p.jpg")));
+    ASSERT_TRUE(WaitForFinalCall());
+    EXPECT_EQ(Calls.back().Status, THTTPRequestThread::StatusFailure);
+}
+
+TEST_F(HttpThreadsTest, StopRequestThreadsCancelsEveryRunningRequest)
+{
+    Server.SetImage("p.jpg", httptest::Payload(50000));
+    Server.SetFault("*", TFault{.Stall = true, .StallAfter = 1000});
+    new THTTPRequestThread(PostRequest(QStringLiteral("device_register")), Recorder());
+    new THTTPDownloadFileThread(ImageRequest(QStringLiteral("p.jpg")), Recorder(), Dir.filePath(QStringLiteral("p")));
+    new THTTPRequestThread(PostRequest(QStringLiteral("device_register")), Recorder(), 60000);
+    ASSERT_TRUE(Server.WaitForRequests(2, 10000));
+    EXPECT_EQ(RequestThreadCount(), 3);
+    StopRequestThreads();
+    EXPECT_TRUE(WaitWhile([] { return RequestThreadCount() > 0; }, 10, 500));
+    for (const TCall &Call : Calls)
+        EXPECT_EQ(Call.Status, THTTPRequestThread::StatusProgress); // reports from before the stop only
+    EXPECT_FALSE(QFile::exists(Dir.filePath(QStringLiteral("p"))));
+}
+
+} // namespace
