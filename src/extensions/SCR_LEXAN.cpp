@@ -5,8 +5,6 @@
 #include "uExceptions.h"
 #include "uIFF.h"
 
-#include <memory>
-
 namespace
 {
 
@@ -84,8 +82,11 @@ void TScriptLexAn::Compile()
     FNesting = 0;
     TLexAnalyst lex(Source);
     FLex = &lex;
-    const std::unique_ptr<TLexAnalyst *, void (*)(TLexAnalyst **)> release(&FLex,
-                                                                           [](TLexAnalyst **p) { *p = nullptr; });
+    // The tokenizer lives only as long as this compilation.
+    struct TForget {
+        TLexAnalyst *&Lex;
+        ~TForget() { Lex = nullptr; }
+    } forget{FLex};
     if (lex.NextToken().Kind == tkEnd)
         Report(QStringLiteral("Программа расчета незадана"));
     for (;;) {
