@@ -28,9 +28,9 @@ public:
     virtual void SetFieldText(const QString &Name, const QString &Text) = 0;
 
     bool HasField(const QString &Name) const;
-    // The field's value as text: numbers with "." as decimal separator, dates as "dd.MM.yyyy", date and time as
-    // "dd.MM.yyyy HH:mm:ss"; empty for a null value or an unknown field.
-    QString FieldText(const QString &Name) const;
+    // The field's value as text; by default numbers with "." as decimal separator, dates as "dd.MM.yyyy", date and
+    // time as "dd.MM.yyyy HH:mm:ss", empty for a null value or an unknown field.
+    virtual QString FieldText(const QString &Name) const;
 };
 
 // The grid that shows the row (for "CELLHEIGHT").
