@@ -45,7 +45,15 @@ void RunHandler(std::exception_ptr error) noexcept
 
 } // namespace
 
-TCatalogApplication::TCatalogApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+TCatalogApplication::TCatalogApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    SetMainThreadCallsOpen(true);
+}
+
+TCatalogApplication::~TCatalogApplication()
+{
+    SetMainThreadCallsOpen(false);
+}
 
 bool TCatalogApplication::notify(QObject *receiver, QEvent *event)
 {

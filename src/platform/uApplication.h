@@ -16,6 +16,8 @@ public:
     using TExceptionHandler = std::function<void(std::exception_ptr error)>;
 
     TCatalogApplication(int &argc, char **argv);
+    // Drops the calls of workers still waiting for the main thread, so none of them waits for ever.
+    ~TCatalogApplication() override;
 
     // Delivers the event; an exception thrown while handling it goes to HandleException and the event counts as
     // not handled. Never lets an exception escape.

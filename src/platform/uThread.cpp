@@ -36,6 +36,7 @@ struct TCallQueue {
     std::condition_variable MainWake;
     std::deque<std::shared_ptr<TPendingCall>> Calls;
     unsigned long long Signals = 0;
+    bool Closed = false; // the application object is going away: no call is posted any more
 };
 
 TCallQueue &Queue()
@@ -57,22 +58,23 @@ void WakeMainThread()
 // Enqueues a call from a worker and asks the main thread's event loop to run it. Null when there is no application.
 std::shared_ptr<TPendingCall> PostCall(const TSyncGuard &guard, std::function<void()> fn, bool blocking)
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app)
-        return nullptr;
     auto call = std::make_shared<TPendingCall>();
     call->Fn = std::move(fn);
     call->Guard = guard;
     call->Blocking = blocking;
     TCallQueue &q = Queue();
     {
+        // Posting under the lock: an application object that closes the calls first cannot vanish meanwhile.
         std::lock_guard lock(q.Mutex);
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app || q.Closed)
+            return nullptr;
         q.Calls.push_back(call);
         ++q.Signals;
+        QMetaObject::invokeMethod(
+            app, [] { CheckSynchronize(); }, Qt::QueuedConnection);
     }
     q.MainWake.notify_all();
-    QMetaObject::invokeMethod(
-        app, [] { CheckSynchronize(); }, Qt::QueuedConnection);
     return call;
 }
 
@@ -203,6 +205,24 @@ bool CheckSynchronize()
         }
     }
     return any;
+}
+
+void SetMainThreadCallsOpen(bool open)
+{
+    TCallQueue &q = Queue();
+    std::deque<std::shared_ptr<TPendingCall>> dropped;
+    {
+        std::lock_guard lock(q.Mutex);
+        q.Closed = !open;
+        if (open)
+            return;
+        dropped.swap(q.Calls);
+        for (auto &call : dropped) {
+            call->State = TPendingCall::TState::Done;
+            call->DoneSignal.notify_all();
+        }
+    }
+    // What the dropped calls captured is released here, outside the lock.
 }
 
 bool WaitWhile(const std::function<bool()> &predicate, int stepMs, int maxSteps)

@@ -53,6 +53,10 @@ bool SyncToMainThread(const TSyncGuard &guard, std::function<void()> fn);
 // to the application's exception handler. Returns false when dropped at once (dead guard or no application object).
 bool QueueToMainThread(const TSyncGuard &guard, std::function<void()> fn);
 
+// For the application object: closing drops the pending calls (waiting workers get false) and refuses new ones until
+// opened again. TCatalogApplication opens them when it is created and closes them when it is destroyed.
+void SetMainThreadCallsOpen(bool open);
+
 // Main thread: runs the calls from workers pending at its start (queued ones too), oldest first. Returns true when it
 // ran at least one. Does nothing on other threads. The application's event loop calls it by itself, so a running loop
 // needs no polling.

@@ -282,6 +282,35 @@ TEST(ThreadTest, CallToLiveTargetRuns)
     EXPECT_EQ(ran, 2);
 }
 
+// As the application object goes away it drops the calls still pending (the worker's wait ends with false) and
+// refuses new ones; the outcome is the same whether the worker's calls were already queued or not.
+TEST(ThreadTest, ClosingMainThreadCallsDropsPendingAndNewCalls)
+{
+    std::atomic<bool> posting{false};
+    bool ran = false;
+    bool synchronized = true;
+    TAnonymousThread thread([&](TAnonymousThread &self) {
+        posting = true;
+        self.Queue([&] { ran = true; });
+        synchronized = self.Synchronize([&] { ran = true; });
+    });
+    thread.Start();
+    while (!posting)
+        std::this_thread::yield();
+    SetMainThreadCallsOpen(false);
+    thread.WaitFor();
+    CheckSynchronize();
+    SetMainThreadCallsOpen(true);
+    EXPECT_FALSE(synchronized);
+    EXPECT_FALSE(ran);
+
+    TAnonymousThread after([&](TAnonymousThread &self) { synchronized = self.Synchronize([&] { ran = true; }); });
+    after.Start();
+    after.WaitFor();
+    EXPECT_TRUE(synchronized);
+    EXPECT_TRUE(ran);
+}
+
 // Without an application object no main thread would ever run a worker's call: it is dropped instead of hanging, and
 // a self-freeing thread frees itself on its own thread. Runs in a child process that takes the application down.
 TEST(ThreadDeathTest, WorkersWithoutApplicationObjectDoNotHang)
