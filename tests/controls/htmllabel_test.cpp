@@ -1,0 +1,119 @@
+// The HTML label: AutoSize sets the width only, measuring does not wrap while painting does, Layout centre moves
+// the caption, and link clicks are reported.
+#include "htmlqtcanvas.h"
+#include "usHtmlLabel.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class HtmlLabel : public ::testing::Test
+{
+protected:
+    HtmlLabel() { Label = new TsHtmlLabel(&Parent); }
+    // The unwrapped width of Text in the label's font.
+    int UnwrappedWidth(const QString &Text)
+    {
+        THTMLQtCanvas Canvas(Label->font(), Label);
+        THTMLDrawParams Params;
+        Params.MeasureOnly = true;
+        Params.WordWrap = false;
+        THTMLDrawResult R;
+        DrawHTMLText(Canvas, Text, QRect(0, 0, 10, 10), Params, R);
+        return R.Width;
+    }
+    void Click(QPoint At)
+    {
+        QMouseEvent Press(QEvent::MouseButtonPress, At, Label->mapToGlobal(At), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(Label, &Press);
+        QMouseEvent Release(QEvent::MouseButtonRelease, At, Label->mapToGlobal(At), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(Label, &Release);
+    }
+    int LineHeight() const { return QFontMetrics(Label->font(), Label).height(); }
+
+    QWidget Parent;
+    TsHtmlLabel *Label;
+};
+
+TEST_F(HtmlLabel, AutoSizeSetsTheWidthOnly)
+{
+    Label->setContentsMargins(3, 0, 4, 0);
+    Label->resize(10, 50);
+    const QString Caption = "<b>Карточка</b> клиента<br>вторая строка подлиннее";
+    Label->SetCaption(Caption);
+    EXPECT_EQ(Label->width(), UnwrappedWidth(Caption) + 3 + 4 + 2);
+    EXPECT_EQ(Label->height(), 50);
+    EXPECT_EQ(Label->sizeHint().width(), Label->width());
+
+    Label->SetAutoSize(false);
+    Label->resize(10, 50);
+    Label->SetCaption("x");
+    EXPECT_EQ(Label->width(), 10);
+}
+
+TEST_F(HtmlLabel, MeasuringDoesNotWrapButPaintingDoes)
+{
+    Label->SetAutoSize(false);
+    Label->resize(40, 3 * LineHeight());
+    Label->SetCaption("wwww wwww wwww");
+    EXPECT_EQ(Label->GetHTMLHeight(), LineHeight());
+    Label->SetCaption("one<br>two");
+    EXPECT_EQ(Label->GetHTMLHeight(), 2 * LineHeight());
+
+    // Each word fits the width alone, both together do not.
+    Label->resize(QFontMetrics(Label->font(), Label).horizontalAdvance("wwww ") * 3 / 2, 3 * LineHeight());
+    Label->SetCaption("<font color=\"clRed\">wwww wwww</font>");
+    QImage Image(Label->size(), QImage::Format_RGB32);
+    Image.fill(Qt::white);
+    Label->render(&Image);
+    int SecondLine = 0;
+    for (int Y = LineHeight(); Y < 2 * LineHeight(); ++Y)
+        for (int X = 0; X < Image.width(); ++X)
+            SecondLine += Image.pixelColor(X, Y).red() > Image.pixelColor(X, Y).green() + 80 ? 1 : 0;
+    EXPECT_GT(SecondLine, 5);
+}
+
+TEST_F(HtmlLabel, LinkClicksAndLayout)
+{
+    Label->SetAutoSize(false);
+    Label->resize(200, 4 * LineHeight());
+    Label->SetCaption("<a href=\"go\">link</a> text");
+    QStringList Clicked;
+    QObject::connect(Label, &TsHtmlLabel::LinkClicked, [&](const QString &Target) { Clicked << Target; });
+    Click(QPoint(5, LineHeight() / 2));
+    Click(QPoint(150, LineHeight() / 2));
+    EXPECT_EQ(Clicked, QStringList{"go"});
+    EXPECT_EQ(Label->LinkAt(QPoint(5, 1)), "go");
+
+    // Centred vertically, the single line moves down by half the free height.
+    Label->SetLayout(TsHtmlLabel::tlCenter);
+    EXPECT_TRUE(Label->LinkAt(QPoint(5, 1)).isEmpty());
+    EXPECT_EQ(Label->LinkAt(QPoint(5, 2 * LineHeight())), "go");
+    Label->SetLayout(TsHtmlLabel::tlBottom);
+    EXPECT_EQ(Label->LinkAt(QPoint(5, 4 * LineHeight() - 2)), "go");
+}
+
+TEST_F(HtmlLabel, ImagesAndTheirRemoval)
+{
+    auto *Images = new TImageList(16, 16);
+    QPixmap Pixmap(16, 16);
+    Pixmap.fill(Qt::blue);
+    for (int I = 0; I < 24; ++I)
+        Images->Add(Pixmap);
+    Label->SetImages(Images);
+    const QString Caption = "<IMG src=\"idx:23\" align=\"middle\"></img> Готово";
+    Label->SetCaption(Caption);
+    EXPECT_EQ(Label->width(), UnwrappedWidth(" Готово") + 16 + 2);
+    delete Images;
+    EXPECT_EQ(Label->Images(), nullptr);
+    Label->SetCaption(Caption);
+    EXPECT_EQ(Label->width(), UnwrappedWidth(" Готово") + 2);
+}
+
+} // namespace
