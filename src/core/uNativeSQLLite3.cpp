@@ -1,0 +1,349 @@
+// SQLite query: lazy connection, statement stepping, typed reads straight from the current row, checked writes,
+// and the Unicode support ("lower", "UTF8_CS", "UTF8_CIS") registered on each connection.
+#include "uNativeSQLLite3.h"
+
+#include "uExceptions.h"
+
+#include <QCollator>
+#include <QDate>
+#include <QLocale>
+#include <QStringDecoder>
+#include <QVarLengthArray>
+#include <cstring>
+#include <sqlite3.h>
+
+namespace
+{
+
+QString SqliteMessage(const char *Message)
+{
+    return QStringLiteral("SQLite3 error: %1").arg(QString::fromUtf8(Message));
+}
+
+// Decodes UTF-8 into Text, reusing its buffer when it is not shared.
+void Utf8ToText(const char *Data, int Length, QString &Text)
+{
+    if (!Data || Length <= 0) {
+        Text.clear();
+        return;
+    }
+    Text.resize(Length);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QChar *end = decoder.appendToBuffer(Text.data(), QByteArrayView(Data, Length));
+    Text.truncate(end - Text.constData());
+}
+
+// Unicode "lower": full case mapping, so Cyrillic letters are lowered too; ASCII-only text takes a short path.
+void SqlLower(sqlite3_context *Context, int, sqlite3_value **Args)
+{
+    if (sqlite3_value_type(Args[0]) == SQLITE_NULL) {
+        sqlite3_result_null(Context);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(Args[0]));
+    const int length = sqlite3_value_bytes(Args[0]);
+    QVarLengthArray<char, 256> ascii(length);
+    for (int i = 0; i < length; ++i) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            const QByteArray lowered = QString::fromUtf8(text, length).toLower().toUtf8();
+            sqlite3_result_text(Context, lowered.constData(), int(lowered.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        ascii[i] = (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+    }
+    sqlite3_result_text(Context, ascii.constData(), length, SQLITE_TRANSIENT);
+}
+
+int CompareUtf8(void *Collator, int Length1, const void *Text1, int Length2, const void *Text2)
+{
+    QVarLengthArray<QChar, 256> a(Length1), b(Length2);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QChar *endA = decoder.appendToBuffer(a.data(), QByteArrayView(static_cast<const char *>(Text1), Length1));
+    const QChar *endB = decoder.appendToBuffer(b.data(), QByteArrayView(static_cast<const char *>(Text2), Length2));
+    return static_cast<QCollator *>(Collator)->compare(QStringView(a.data(), endA), QStringView(b.data(), endB));
+}
+
+void FreeCollator(void *Collator)
+{
+    delete static_cast<QCollator *>(Collator);
+}
+
+void AddCollation(sqlite3 *Handle, const char *Name, Qt::CaseSensitivity Sensitivity)
+{
+    // Fixed Russian rules, whatever the process locale: the catalog's texts are Russian.
+    auto *collator = new QCollator(QLocale(QLocale::Russian, QLocale::Russia));
+    collator->setCaseSensitivity(Sensitivity);
+    if (sqlite3_create_collation_v2(Handle, Name, SQLITE_UTF8, collator, CompareUtf8, FreeCollator) != SQLITE_OK) {
+        delete collator;
+        throw EDatabaseError(SqliteMessage(sqlite3_errmsg(Handle)));
+    }
+}
+
+int ReadNumber(const char *&P, const char *End, int MinDigits, int MaxDigits)
+{
+    int value = 0, digits = 0;
+    while (P < End && *P >= '0' && *P <= '9' && digits < MaxDigits) {
+        value = value * 10 + (*P++ - '0');
+        ++digits;
+    }
+    return digits >= MinDigits ? value : -1;
+}
+
+// Date text "dd.MM.yyyy" as a day number (days since 30.12.1899); 0 for an empty or unparsable text.
+double NativeDateTextToFloat(const char *Text, int Length)
+{
+    static const qint64 baseDay = QDate(1899, 12, 30).toJulianDay();
+    if (!Text)
+        return 0.0;
+    const char *p = Text, *end = Text + Length;
+    const int day = ReadNumber(p, end, 1, 2);
+    if (day < 0 || p >= end || *p++ != '.')
+        return 0.0;
+    const int month = ReadNumber(p, end, 1, 2);
+    if (month < 0 || p >= end || *p++ != '.')
+        return 0.0;
+    const int year = ReadNumber(p, end, 4, 4);
+    if (year < 0 || p != end || !QDate::isValid(year, month, day))
+        return 0.0;
+    return double(QDate(year, month, day).toJulianDay() - baseDay);
+}
+
+} // namespace
+
+void SQLite3Dataset_LanguageSupport(sqlite3 *Handle)
+{
+    if (!Handle)
+        throw EDatabaseError(QStringLiteral("Unassigned handle in SQLite3Dataset_LanguageSupport"));
+    if (sqlite3_create_function(Handle, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, SqlLower, nullptr,
+                                nullptr) != SQLITE_OK)
+        throw EDatabaseError(SqliteMessage(sqlite3_errmsg(Handle)));
+    AddCollation(Handle, "UTF8_CS", Qt::CaseSensitive);
+    AddCollation(Handle, "UTF8_CIS", Qt::CaseInsensitive);
+}
+
+TNativeQuerySqlite3::TNativeQuerySqlite3(const QString &DBName, TSqliteOpenMode Mode)
+{
+    SetParamValue(QStringLiteral("DBName"), DBName);
+    if (Mode == TSqliteOpenMode::ReadOnly)
+        SetParamValue(QStringLiteral("DBMode"), QStringLiteral("1"));
+    else if (Mode == TSqliteOpenMode::MustExist)
+        SetParamValue(QStringLiteral("DBMustExist"), QStringLiteral("1"));
+}
+
+TNativeQuerySqlite3::~TNativeQuerySqlite3()
+{
+    FreeStatement();
+    if (FHandle)
+        sqlite3_close_v2(FHandle);
+}
+
+void TNativeQuerySqlite3::RaiseError()
+{
+    throw EDatabaseError(SqliteMessage(sqlite3_errmsg(FHandle)));
+}
+
+void TNativeQuerySqlite3::FreeStatement()
+{
+    if (FStmt)
+        sqlite3_finalize(FStmt);
+    FStmt = nullptr;
+    FDone = false;
+}
+
+void TNativeQuerySqlite3::OpenConnection()
+{
+    const QString fileName = ParamValue(QStringLiteral("DBName"));
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (!ParamValue(QStringLiteral("DBMode")).isEmpty())
+        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_SHAREDCACHE;
+    else if (!ParamValue(QStringLiteral("DBMustExist")).isEmpty())
+        flags = SQLITE_OPEN_READWRITE;
+    sqlite3 *handle = nullptr;
+    if (sqlite3_open_v2(fileName.toUtf8().constData(), &handle, flags, nullptr) != SQLITE_OK) {
+        const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("out of memory");
+        sqlite3_close_v2(handle);
+        throw EDatabaseError(QStringLiteral("SQLite3 error: %1 (%2)").arg(message, fileName));
+    }
+    bool ok = false;
+    const QString timeoutText = ParamValue(QStringLiteral("BusyTimeout"));
+    const int timeout = timeoutText.toInt(&ok);
+    sqlite3_busy_timeout(handle, ok ? timeout : DefaultBusyTimeout);
+    try {
+        SQLite3Dataset_LanguageSupport(handle);
+    } catch (...) {
+        sqlite3_close_v2(handle);
+        throw;
+    }
+    FHandle = handle;
+}
+
+void TNativeQuerySqlite3::Prepare(const QString &SQL)
+{
+    TNativeQuery::Prepare(SQL);
+    if (!FHandle && !ParamValue(QStringLiteral("DBName")).isEmpty())
+        OpenConnection();
+    FreeStatement();
+    if (!FHandle)
+        return;
+    // The engine numbers the ":name" parameters itself, so the text is compiled as given, not in its "?" form.
+    const QByteArray text = SQL.toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(FHandle, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        RaiseError();
+    }
+    FStmt = statement;
+}
+
+bool TNativeQuerySqlite3::DoEof()
+{
+    if (!FStmt || FDone)
+        return true;
+    const int rc = sqlite3_step(FStmt);
+    if (rc == SQLITE_ROW)
+        return false;
+    FDone = true;
+    if (rc != SQLITE_DONE) {
+        const QString message = SqliteMessage(sqlite3_errmsg(FHandle));
+        sqlite3_reset(FStmt);
+        throw EDatabaseError(message);
+    }
+    return true;
+}
+
+bool TNativeQuerySqlite3::LoadFieldDefs()
+{
+    const int count = FStmt ? sqlite3_column_count(FStmt) : 0;
+    if (count == 0)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const char *name = sqlite3_column_name(FStmt, i);
+        int type = NativeFieldType::Text;
+        switch (sqlite3_column_type(FStmt, i)) {
+        case SQLITE_INTEGER:
+            type = NativeFieldType::Integer;
+            break;
+        case SQLITE_FLOAT:
+            type = NativeFieldType::Float;
+            break;
+        default:
+            if (name && strstr(name, "date"))
+                type = NativeFieldType::DateTime;
+        }
+        FieldDefs().Add(QString::fromUtf8(name), type);
+    }
+    return true;
+}
+
+void TNativeQuerySqlite3::AsString(int Index, QString &Text)
+{
+    if (IsCalcField(Index))
+        TNativeQuery::AsString(Index, Text);
+    else if (!FStmt)
+        Text.clear();
+    else {
+        const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(FStmt, Index));
+        Utf8ToText(data, sqlite3_column_bytes(FStmt, Index), Text);
+    }
+}
+
+int TNativeQuerySqlite3::AsInteger(int Index)
+{
+    if (IsCalcField(Index))
+        return TNativeQuery::AsInteger(Index);
+    return FStmt ? sqlite3_column_int(FStmt, Index) : 0;
+}
+
+double TNativeQuerySqlite3::AsFloat(int Index)
+{
+    if (IsCalcField(Index))
+        return TNativeQuery::AsFloat(Index);
+    if (!FStmt)
+        return 0.0;
+    if (Index >= 0 && Index < FieldDefs().Count() && FieldDefs().Items(Index)->FieldType == NativeFieldType::DateTime) {
+        const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(FStmt, Index));
+        return NativeDateTextToFloat(data, sqlite3_column_bytes(FStmt, Index));
+    }
+    return sqlite3_column_double(FStmt, Index);
+}
+
+void TNativeQuerySqlite3::CheckBind(int ResultCode)
+{
+    if (ResultCode != SQLITE_OK)
+        RaiseError();
+}
+
+void TNativeQuerySqlite3::BindString(int Index, const QString &Value)
+{
+    if (!FStmt)
+        return;
+    const QByteArray text = Value.toUtf8();
+    CheckBind(sqlite3_bind_text(FStmt, Index + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT));
+}
+
+void TNativeQuerySqlite3::BindInteger(int Index, int Value)
+{
+    if (FStmt)
+        CheckBind(sqlite3_bind_int(FStmt, Index + 1, Value));
+}
+
+void TNativeQuerySqlite3::BindFloat(int Index, double Value)
+{
+    if (FStmt)
+        CheckBind(sqlite3_bind_double(FStmt, Index + 1, Value));
+}
+
+// Binds every parameter of the compiled statement named Name (any letter case). The engine gives one number to each
+// distinct name, so repeated names and colons inside literals cannot shift the numbering.
+template <class BindFn> void TNativeQuerySqlite3::BindByName(const QString &Name, BindFn Bind)
+{
+    ParamIndex(Name);
+    if (!FStmt)
+        return;
+    const int count = sqlite3_bind_parameter_count(FStmt);
+    for (int i = 1; i <= count; ++i) {
+        const char *name = sqlite3_bind_parameter_name(FStmt, i);
+        if (name && *name && QString::fromUtf8(name + 1).compare(Name, Qt::CaseInsensitive) == 0)
+            Bind(i - 1);
+    }
+}
+
+void TNativeQuerySqlite3::SetParamString(const QString &Name, const QString &Value)
+{
+    BindByName(Name, [&](int Index) { BindString(Index, Value); });
+}
+
+void TNativeQuerySqlite3::SetParamInteger(const QString &Name, int Value)
+{
+    BindByName(Name, [&](int Index) { BindInteger(Index, Value); });
+}
+
+void TNativeQuerySqlite3::SetParamFloat(const QString &Name, double Value)
+{
+    BindByName(Name, [&](int Index) { BindFloat(Index, Value); });
+}
+
+qint64 TNativeQuerySqlite3::LastInsertId()
+{
+    return FHandle ? sqlite3_last_insert_rowid(FHandle) : 0;
+}
+
+void TNativeQuerySqlite3::Close()
+{
+    FreeStatement();
+    TNativeQuery::Close();
+}
+
+void TNativeQuerySqlite3::ExecSQL()
+{
+    if (!FStmt)
+        return;
+    const int rc = sqlite3_step(FStmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        const QString message = SqliteMessage(sqlite3_errmsg(FHandle));
+        sqlite3_reset(FStmt);
+        throw EDatabaseError(message);
+    }
+    sqlite3_reset(FStmt);
+}

@@ -1,0 +1,67 @@
+// Queries over an SQLite 3 database file: one connection per query object, one compiled statement at a time,
+// the Unicode "lower" function and the "UTF8_CS"/"UTF8_CIS" collations on every connection.
+#pragma once
+
+#include "uNativeSQL.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// How a query opens its database file.
+enum class TSqliteOpenMode {
+    CreateIfMissing, // read-write; a missing file is created (empty)
+    MustExist,       // read-write; a missing file is an error
+    ReadOnly,        // read-only with a shared cache (connection parameter "DBMode")
+};
+
+// Registers "lower" and the collations "UTF8_CS" and "UTF8_CIS" on an open connection.
+void SQLite3Dataset_LanguageSupport(sqlite3 *Handle);
+
+// A query on one database file. Connection parameters: "DBName" (file path), "DBMode" (not empty: read-only),
+// "DBMustExist" (not empty: never create the file), "BusyTimeout" (ms to wait for another connection's lock,
+// default DefaultBusyTimeout). The connection opens at the first Prepare and lives as long as the query.
+// Failures (open, compile, bind, and every step that ends in an error) raise EDatabaseError "SQLite3 error: %s".
+class TNativeQuerySqlite3 : public TNativeQuery
+{
+public:
+    static constexpr int DefaultBusyTimeout = 5000;
+
+    TNativeQuerySqlite3() = default;
+    explicit TNativeQuerySqlite3(const QString &DBName, TSqliteOpenMode Mode = TSqliteOpenMode::CreateIfMissing);
+    ~TNativeQuerySqlite3() override;
+
+    using TNativeQuery::AsString;
+
+    bool DoEof() override;
+    bool LoadFieldDefs() override;
+    void Prepare(const QString &SQL) override;
+    int RecordCount() override { return -1; }
+    void AsString(int Index, QString &Text) override;
+    int AsInteger(int Index) override;
+    double AsFloat(int Index) override;
+    void BindString(int Index, const QString &Value) override;
+    void BindInteger(int Index, int Value) override;
+    void BindFloat(int Index, double Value) override;
+    void SetParamString(const QString &Name, const QString &Value) override;
+    void SetParamInteger(const QString &Name, int Value) override;
+    void SetParamFloat(const QString &Name, double Value) override;
+    qint64 LastInsertId() override;
+    void Close() override;
+    void Open() override {}
+    void ExecSQL() override;
+
+    // The connection (null until the first Prepare with a file name) and the current statement (or null).
+    sqlite3 *Handle() const { return FHandle; }
+    sqlite3_stmt *Statement() const { return FStmt; }
+
+private:
+    void OpenConnection();
+    void FreeStatement();
+    void CheckBind(int ResultCode);
+    [[noreturn]] void RaiseError();
+    template <class BindFn> void BindByName(const QString &Name, BindFn Bind);
+
+    sqlite3 *FHandle = nullptr;
+    sqlite3_stmt *FStmt = nullptr;
+    bool FDone = false;
+};
