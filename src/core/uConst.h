@@ -153,7 +153,7 @@ public:
 
 private:
     void ReadCatalogValue(int Id, const QString &Stored);
-    void ReadLocalValue(int Id, const QString &Stored, bool &Key1Seen);
+    void ReadLocalValue(int Id, TNativeQuery &Query);
     void EnsureLocalDatabase();
     void WriteLocalValue(TNativeQuery &Query, int Id, const QString &Value);
 

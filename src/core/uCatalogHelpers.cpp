@@ -1,0 +1,136 @@
+// Catalog query helpers over "catalog.sqlite3".
+#include "uCatalogHelpers.h"
+
+#include "uExceptions.h"
+#include "uLocalQuery.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace
+{
+
+const QString FullTextTable = QStringLiteral("products_fts5");
+
+// Column names of "products", lower-cased.
+QSet<QString> ProductColumns(TNativeQuery &Query)
+{
+    QSet<QString> columns;
+    PrepareStatement(Query, "pragma table_info(products)");
+    for (Query.Open(); !Query.Eof(); Query.Next())
+        columns.insert(Query.FieldByNameAsString("name").toLower());
+    return columns;
+}
+
+QStringList FullTextColumnsOn(TNativeQuery &Query)
+{
+    // Names come from the catalog and end up in statements: only plain identifiers that are real columns of
+    // "products" pass, and never the names FTS5 keeps for itself.
+    static const QRegularExpression identifier("^[A-Za-z_][A-Za-z0-9_]*$");
+    const QSet<QString> existing = ProductColumns(Query);
+    QStringList names;
+    QSet<QString> seen;
+    PrepareStatement(Query, "select ffieldname from attrsetup where ((fdatatype=-1 or fdatatype=-3) or ffieldname "
+                            "like 'fatt_str%') and (ffieldtype<>2)  ");
+    for (Query.Open(); !Query.Eof(); Query.Next()) {
+        const QString name = Query.AsString(0).trimmed();
+        const QString key = name.toLower();
+        if (!identifier.match(name).hasMatch() || !existing.contains(key) || key == "rowid" || key == "rank" ||
+            seen.contains(key))
+            continue;
+        seen.insert(key);
+        names << name;
+    }
+    return names;
+}
+
+QString QuotedList(const QStringList &Names)
+{
+    QStringList quoted;
+    for (const QString &name : Names)
+        quoted << '"' + name + '"';
+    return quoted.join(',');
+}
+
+} // namespace
+
+QStringList FullTextColumns()
+{
+    auto query = NewCatalogDbQuery();
+    return FullTextColumnsOn(*query);
+}
+
+void BuildFullTextIndex()
+{
+    auto query = NewCatalogDbQuery();
+    if (OpenStatement(*query, "select name from sqlite_master where type = 'table' and name='products_fts5'"))
+        return;
+    const QStringList columns = FullTextColumnsOn(*query);
+    if (columns.isEmpty())
+        return;
+    const QString list = QuotedList(columns);
+    try {
+        InTransaction(*query, [&] {
+            ExecStatement(*query, "CREATE VIRTUAL TABLE " + FullTextTable + " USING FTS5 (" + list + ")");
+            ExecStatement(*query, " insert into " + FullTextTable + " (ROWID," + list + ") SELECT _id," + list +
+                                      " from products ");
+        });
+    } catch (const Exception &e) {
+        throw EDatabaseError(QString("Не удалось построить полнотекстовый индекс: %1").arg(e.Message()));
+    }
+}
+
+QString FullTextSearchExpression(const QString &SearchText)
+{
+    QStringList terms;
+    for (const QString &word : SearchText.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts)) {
+        QString escaped = word;
+        escaped.replace('"', "\"\"");
+        terms << '"' + escaped + "\"*";
+    }
+    return terms.join(" AND ");
+}
+
+int CountOptions(int ProductId)
+{
+    auto query = NewCatalogDbQuery();
+    return QueryInteger(*query, "SELECT COUNT(option_id) as total FROM product_options WHERE product_id =?",
+                        {ProductId});
+}
+
+int CountOptionValues(int ProductId)
+{
+    auto query = NewCatalogDbQuery();
+    return QueryInteger(*query,
+                        "SELECT COUNT(options_value_id) as total FROM product_options_related WHERE product_id =?",
+                        {ProductId});
+}
+
+bool GetProductNumberAndImages(int ProductId, QString &Number, QString &Images)
+{
+    Number.clear();
+    Images.clear();
+    auto query = NewCatalogDbQuery();
+    if (!OpenStatement(*query, "select fnumber, fimages from products where _id=? limit 1", {ProductId}))
+        return false;
+    Number = query->AsString(0);
+    Images = query->AsString(1);
+    return true;
+}
+
+void GetProductImages(int ProductId, QString &Images)
+{
+    auto query = NewCatalogDbQuery();
+    Images = QueryText(*query, "select fimages from products where _id=? limit 1", {ProductId});
+}
+
+int CountProductsOfVariant(int VariantId)
+{
+    QString sql = "select count(p._id) as total from products p ";
+    if (VariantId != -1)
+        sql += " where p._id in ( select p2c.product_id from product_to_category p2c  left  join variant_to_category "
+               "vc on(p2c.category_id = vc.category_id ) where (vc.variant_id = " +
+               QString::number(VariantId) + ")) ";
+    auto query = NewCatalogDbQuery();
+    return QueryInteger(*query, sql);
+}

@@ -1,0 +1,23 @@
+// Catalog query helpers: the full-text table "products_fts5", option counts, a product's number and pictures, and
+// the product count of a catalog variant.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Creates and fills "products_fts5" from the text attribute columns when the catalog has no such table. The table
+// is built on one connection in one transaction: a failed build leaves no table behind and raises EDatabaseError.
+void BuildFullTextIndex();
+// The text attribute columns the full-text table is made of: the names that attrsetup lists and that are columns
+// of "products", in attrsetup order, each once.
+QStringList FullTextColumns();
+// The full-text expression for a search text: each word as a quoted prefix ("word"*), joined by " AND "; empty
+// when the text holds no word.
+QString FullTextSearchExpression(const QString &SearchText);
+
+int CountOptions(int ProductId);
+int CountOptionValues(int ProductId);
+bool GetProductNumberAndImages(int ProductId, QString &Number, QString &Images);
+void GetProductImages(int ProductId, QString &Images);
+// Products linked to a category of the variant; every product for VariantId -1.
+int CountProductsOfVariant(int VariantId);

@@ -1,0 +1,546 @@
+// Application constants: reading the catalog and local const tables, write-through setters, the local database's
+// creation and upgrade, and the device request token.
+#include "uConst.h"
+
+#include "BuildConstants.h"
+#include "uAppEnv.h"
+#include "uCipher.h"
+#include "uExceptions.h"
+#include "uLocalQuery.h"
+#include "uLocalSchema.h"
+
+#include <QCryptographicHash>
+
+namespace
+{
+
+const QString ExchangeRoute = QStringLiteral("index.php?route=update/exchange2");
+
+// The deciphered integer of a stored value, or Fallback when it does not decipher to a decimal number.
+int EncInt(const QString &Stored, int Fallback)
+{
+    bool ok = false;
+    const int value = DecryptStoredText(Stored).toInt(&ok);
+    return ok ? value : Fallback;
+}
+
+bool EncFlag(const QString &Stored)
+{
+    return EncInt(Stored, 0) == 1;
+}
+
+// Index of a registration/customer card row constant in the list 21, 23, 24, 25, 26; -1 for other ids.
+int CustomerFieldIndex(int Id)
+{
+    switch (Id) {
+    case 21:
+        return 0;
+    case 23:
+        return 1;
+    case 24:
+        return 2;
+    case 25:
+        return 3;
+    case 26:
+        return 4;
+    default:
+        return -1;
+    }
+}
+
+bool TableExists(TNativeQuery &Query, const QString &Table)
+{
+    return OpenStatement(Query, "select name from sqlite_master where type='table' and name=?", {Table});
+}
+
+bool ColumnExists(TNativeQuery &Query, const QString &Table, const QString &Column)
+{
+    PrepareStatement(Query, QString("pragma table_info(%1)").arg(Table));
+    for (Query.Open(); !Query.Eof(); Query.Next())
+        if (Query.FieldByNameAsString("name").compare(Column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// True when what the upgrade statement adds is already in the database (the step ran before, in full or in part).
+bool AlreadyApplied(TNativeQuery &Query, const QString &Statement)
+{
+    const LocalSchema::TSchemaObject object = LocalSchema::AddedObject(Statement);
+    if (object.Table.isEmpty())
+        return false;
+    if (object.Column.isEmpty())
+        return TableExists(Query, object.Table);
+    return ColumnExists(Query, object.Table, object.Column);
+}
+
+} // namespace
+
+const std::array<const char *, TAppConst::CompanyDetailCount> TAppConst::CompanyDetailNames = {
+    "company_name",      "company_addr",      "company_phone",    "company_email",   "company_www",
+    "company_name_full", "company_addr_yur",  "company_inn",      "company_kpp",     "company_ogrn",
+    "company_okpo",      "company_bank_name", "company_bank_bik", "company_bank_ks", "company_bank_rs",
+    "company_bos_name",  "company_bos_post",  "company_buh_name", "company_buh_post"};
+
+TAppConst::TAppConst()
+    : FFavoritesTitle("Избранное"), FGeneralListTitle("Общий список товаров"), FDetailCaptionTemplate("[@FNAME]"),
+      FCatalogTitle("Демо каталог товаров"), FCurrencySymbol(" р."), FPriceField("FPRICE"), FLogoFile("logo.png"),
+      FIconFile("mainicon.ico"), FStockField("fstate"), FDeviceType("WINDOWS"),
+      FAddToCartCaptionTemplate(
+          "<body bgcolor=\"clwhite\"><br><p align=\"center\"><font size=\"2\"><b>[@FNAME]</b></font></p><br></body>")
+{
+    SetServerAddress(QString());
+}
+
+QString TAppConst::CompanyDetail(int Index) const
+{
+    return Index >= 0 && Index < CompanyDetailCount ? FCompanyDetails[std::size_t(Index)] : QString();
+}
+
+QString TAppConst::CompanyDetailByName(const QString &Name) const
+{
+    for (int i = 0; i < CompanyDetailCount; ++i)
+        if (Name.compare(QLatin1String(CompanyDetailNames[std::size_t(i)]), Qt::CaseInsensitive) == 0)
+            return FCompanyDetails[std::size_t(i)];
+    return QString();
+}
+
+int TAppConst::CustomerFieldRequired(int Id) const
+{
+    const int index = CustomerFieldIndex(Id);
+    return index < 0 ? 0 : FCustomerFieldRequired[std::size_t(index)];
+}
+
+void TAppConst::SetServerAddress(const QString &Value)
+{
+    FServerAddress = Value.trimmed();
+    if (!FServerAddress.isEmpty() && !FServerAddress.endsWith('/'))
+        FServerAddress += '/';
+    FServerURL = FServerAddress + ExchangeRoute;
+}
+
+void TAppConst::SetWindowLayout(const QString &Value)
+{
+    FWindowLayout = Value;
+    FWindowLayoutHash = QString::fromLatin1(QCryptographicHash::hash(Value.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+// ---- catalog constants ------------------------------------------------------------------------------------------
+
+void TAppConst::LoadCatalogConst()
+{
+    // A catalog without the marker row is not authentic, whatever an earlier catalog said.
+    FCatalogAuthentic = false;
+    auto query = NewCatalogDbQuery();
+    PrepareStatement(*query, "select _id, fvalue from const order by _id");
+    for (query->Open(); !query->Eof(); query->Next()) {
+        const int id = query->AsInteger(0);
+        if (id == 113 || id == 114) {
+            (id == 113 ? FDetailUsesPictureFrame : FDetailUsesDescriptionFrame) = query->AsInteger(1) == 1;
+            continue;
+        }
+        ReadCatalogValue(id, query->AsString(1));
+    }
+    query.reset();
+    LoadCurrency();
+}
+
+void TAppConst::ReadCatalogValue(int Id, const QString &Stored)
+{
+    if (Id >= 201 && Id <= 219) {
+        FCompanyDetails[std::size_t(Id - 201)] = DecryptStoredText(Stored);
+        return;
+    }
+    switch (Id) {
+    case 1:
+        FCatalogAuthentic = DecryptStoredText(Stored) == QString::fromUtf8(BuildConstants::MarkerText);
+        break;
+    case 100:
+        SetServerAddress(DecryptStoredText(Stored));
+        break;
+    case 101:
+        FServerKey = DecryptStoredText(Stored);
+        break;
+    case 105:
+        FFavoritesEnabled = EncFlag(Stored);
+        break;
+    case 106:
+        FContactTabEnabled = EncFlag(Stored);
+        break;
+    case 107:
+        FRelatedListCount = EncInt(Stored, 1);
+        break;
+    case 108:
+        FDocumentsTabEnabled = EncFlag(Stored);
+        break;
+    case 109:
+        FCatalogSearchSetting = EncInt(Stored, 0);
+        if (FCatalogSearchSetting == 0 || FSearchMode == 0)
+            FSearchMode = FCatalogSearchSetting;
+        break;
+    case 110:
+        FCatalogDate = Stored;
+        break;
+    case 111:
+        FFavoritesTitle = DecryptStoredText(Stored);
+        break;
+    case 112:
+        FGeneralListTitle = DecryptStoredText(Stored);
+        break;
+    case 115:
+        FDetailCaptionTemplate = DecryptStoredText(Stored);
+        break;
+    case 116:
+        FProductOptionsEnabled = EncFlag(Stored);
+        break;
+    case 117:
+        FPackFieldFirst = EncInt(Stored, 0);
+        break;
+    case 118:
+        FPicturesPerProduct = EncInt(Stored, 3);
+        break;
+    case 119:
+        FStartTab = EncInt(Stored, 0);
+        break;
+    case 120:
+        FProductListViewId = EncInt(Stored, -1);
+        break;
+    case 121:
+        FCartViewId = EncInt(Stored, -1);
+        break;
+    case 122:
+        FOrderViewId = EncInt(Stored, -1);
+        break;
+    case 123:
+        FRelatedListViewId = EncInt(Stored, -1);
+        break;
+    case 124:
+        FProductListViewIds = DecryptStoredText(Stored);
+        break;
+    case 130:
+        SetWindowLayout(DecryptStoredText(Stored));
+        break;
+    case 199:
+        FHideOutOfStock = EncFlag(Stored);
+        break;
+    case 200:
+        FCatalogTitle = DecryptStoredText(Stored);
+        break;
+    case 250:
+        FAddressRequired = EncInt(Stored, FAddressRequired);
+        break;
+    case 251:
+        FContractRequired = EncInt(Stored, 0);
+        break;
+    case 270:
+        FRelatedListTitles = DecryptStoredText(Stored);
+        break;
+    case 280:
+        FBannersEnabled = EncFlag(Stored);
+        break;
+    case 281:
+        FBannerInterval = EncInt(Stored, 15000);
+        break;
+    case 282:
+        FStartWithOnePack = EncInt(Stored, FStartWithOnePack);
+        break;
+    case 283:
+        FKeepLoadedRows = EncFlag(Stored);
+        break;
+    case 284:
+        FInStockOnly = EncFlag(Stored);
+        break;
+    case 285:
+        FCategoriesIncludeSubcategories = EncFlag(Stored);
+        break;
+    case 286:
+        FBonusesEnabled = EncFlag(Stored);
+        break;
+    case 287:
+        FMinOrderAmount = StrToFloatAny(DecryptStoredText(Stored));
+        break;
+    case 288:
+        FGreyOutOfStock = EncFlag(Stored);
+        break;
+    case 289:
+        FAskIfInCart = EncFlag(Stored);
+        break;
+    case 290:
+        FMultipleCarts = EncInt(Stored, FMultipleCarts);
+        break;
+    case 291:
+        FQuickFilterSplitMode = EncFlag(Stored);
+        break;
+    default:
+        break;
+    }
+}
+
+void TAppConst::LoadCurrency()
+{
+    auto query = NewCatalogDbQuery();
+    if (!OpenStatement(*query, "SELECT  _id, fname,fcode ,fsymbol_righ,fdecimal_place FROM currency where fstatus=1 "
+                               "and fvalue = 1 limit 1"))
+        return;
+    FCurrencyId = query->AsInteger(0);
+    FCurrencyName = query->AsString(1);
+    FCurrencyCode = query->AsString(2);
+    FCurrencySymbol = query->AsString(3);
+    FCurrencyDecimals = query->AsInteger(4);
+}
+
+// ---- local constants --------------------------------------------------------------------------------------------
+
+bool TAppConst::LoadLocalConst()
+{
+    EnsureLocalDatabase();
+    int schemaVersion = 0;
+    {
+        auto query = NewLocalQuery();
+        PrepareStatement(*query, "select _id, fvalue from const order by _id");
+        for (query->Open(); !query->Eof(); query->Next()) {
+            const int id = query->AsInteger(0);
+            if (id == 0)
+                schemaVersion = query->AsInteger(1);
+            else
+                ReadLocalValue(id, *query);
+        }
+    }
+    return UpgradeLocalDatabase(schemaVersion);
+}
+
+void TAppConst::ReadLocalValue(int Id, TNativeQuery &Query)
+{
+    const QString stored = Query.AsString(1);
+    if (const int field = CustomerFieldIndex(Id); field >= 0) {
+        FCustomerFieldRequired[std::size_t(field)] = Query.AsInteger(1);
+        return;
+    }
+    switch (Id) {
+    case 1:
+        SetStoredValueKey(DecryptText(stored, QString()));
+        break;
+    case 2:
+        FLoginMode = EncInt(stored, 1);
+        break;
+    case 3:
+        FPaymentRequired = EncInt(stored, 0);
+        break;
+    case 4:
+        FShippingRequired = EncInt(stored, 0);
+        FAddressRequired = FShippingRequired;
+        break;
+    case 5:
+        FFixedCustomerId = Query.AsInteger(1);
+        break;
+    case 6:
+        FFixedDealerId = Query.AsInteger(1);
+        break;
+    case 9:
+        FRegistrationOff = EncInt(stored, 1);
+        break;
+    case 10:
+        FClientDiscountAllowed = EncInt(stored, 0);
+        break;
+    case 11:
+        FCategoryVariantId = EncInt(stored, 0);
+        break;
+    case 19: {
+        // The price column is spliced into product statements: an unreadable value keeps the default column.
+        const QString field = DecryptStoredText(stored);
+        FPriceField = field.isEmpty() ? QStringLiteral("FPRICE") : field;
+        break;
+    }
+    case 30:
+        FLogoFile = stored;
+        break;
+    case 31:
+        FIconFile = stored;
+        break;
+    case 101:
+        FPictureDownloadMode = Query.AsInteger(1);
+        break;
+    case 102:
+        FCurrentCustomerId = Query.AsInteger(1);
+        break;
+    case 104:
+        FOwnDiscount = StrToFloatAny(stored);
+        break;
+    case 200:
+        FCatalogHash = stored;
+        break;
+    case 201:
+        FDeviceId = Query.AsInteger(1);
+        break;
+    case 202:
+        FDeviceUid = DecryptStoredText(stored);
+        break;
+    case 203:
+        FProgramHash = stored;
+        break;
+    case 204:
+        FCountProducts = EncInt(stored, FCountProducts);
+        break;
+    case 210:
+        FShippingDateRequired = EncInt(stored, 0);
+        break;
+    case 212:
+        FSearchMode = EncInt(stored, FCatalogSearchSetting);
+        break;
+    case 250:
+        FSavedServerAddress = DecryptStoredText(stored);
+        break;
+    case 251:
+        FSavedServerKey = DecryptStoredText(stored);
+        break;
+    default:
+        break;
+    }
+}
+
+// A new local database (or one without the settings table) gets the base tables of schema version 1; the upgrade
+// then brings it to the newest version. The creation runs in one transaction, so a failure leaves nothing behind.
+void TAppConst::EnsureLocalDatabase()
+{
+    auto query = NewLocalQuery();
+    if (TableExists(*query, "const"))
+        return;
+    try {
+        InTransaction(*query, [&] {
+            for (const QString &statement : LocalSchema::BaseSchemaStatements())
+                ExecStatement(*query, statement);
+        });
+    } catch (const Exception &e) {
+        throw EDatabaseError(QString("Не удалось создать локальную базу данных: %1").arg(e.Message()));
+    }
+}
+
+bool TAppConst::UpgradeLocalDatabase(int Version)
+{
+    if (Version <= 0 || Version >= LocalSchema::NewestVersion)
+        return false;
+    bool ran = false;
+    int current = Version;
+    auto query = NewLocalQuery();
+    for (const LocalSchema::TUpgradeStep &step : LocalSchema::UpgradeSteps()) {
+        if (step.From != current)
+            continue;
+        // A step runs whole or not at all; what an earlier, interrupted run already added is not added twice. A
+        // failed step stops the upgrade with the version at the last step that succeeded.
+        try {
+            InTransaction(*query, [&] {
+                for (const QString &statement : step.Statements)
+                    if (!AlreadyApplied(*query, statement))
+                        ExecStatement(*query, statement);
+                WriteLocalValue(*query, 0, QString::number(step.To));
+            });
+        } catch (const Exception &e) {
+            throw EDatabaseError(QString("Не удалось обновить локальную базу данных с версии %1 до версии %2: %3")
+                                     .arg(step.From)
+                                     .arg(step.To)
+                                     .arg(e.Message()));
+        }
+        current = step.To;
+        ran = true;
+    }
+    return ran;
+}
+
+void TAppConst::WriteLocalValue(TNativeQuery &Query, int Id, const QString &Value)
+{
+    ExecStatement(Query, "DELETE from const  where _id=? ", {Id});
+    ExecStatement(Query, "INSERT  into const (_id,fvalue) values (?,?) ", {Id, Value});
+}
+
+void TAppConst::SetLocalValue(int Id, const QString &Value)
+{
+    auto query = NewLocalQuery();
+    InTransaction(*query, [&] { WriteLocalValue(*query, Id, Value); });
+}
+
+void TAppConst::RunLocalSQL(const QString &Text)
+{
+    auto query = NewLocalQuery();
+    ExecStatement(*query, Text);
+}
+
+QString TAppConst::GetDevToken(const QString &TaskKey) const
+{
+    const QChar separator = QChar::fromLatin1(BuildConstants::TokenSeparator);
+    const QString joined = FSessionId + separator + FDeviceUid + separator + QString::number(FDeviceId) + separator +
+                           FDeviceType + separator + TaskKey;
+    return QString::fromLatin1(QCryptographicHash::hash(joined.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+// ---- write-through setters: the value is stored first, so a failed write leaves the old value in memory ---------
+
+void TAppConst::SetOwnDiscount(double Value)
+{
+    if (Value == FOwnDiscount)
+        return;
+    SetLocalValue(104, FloatToStrDot(Value));
+    FOwnDiscount = Value;
+}
+
+void TAppConst::SetDeviceId(int Value)
+{
+    if (Value == FDeviceId)
+        return;
+    SetLocalValue(201, QString::number(Value));
+    FDeviceId = Value;
+}
+
+void TAppConst::SetDeviceUid(const QString &Value)
+{
+    if (Value == FDeviceUid)
+        return;
+    SetLocalValue(202, EncryptStoredText(Value));
+    FDeviceUid = Value;
+}
+
+void TAppConst::SetSearchMode(int Value)
+{
+    if (Value == FSearchMode)
+        return;
+    SetLocalValue(212, EncryptStoredText(QString::number(Value)));
+    FSearchMode = Value;
+}
+
+void TAppConst::SetCalcCategoryTree(int Value)
+{
+    if (Value == FCountProducts)
+        return;
+    SetLocalValue(204, EncryptStoredText(QString::number(Value)));
+    FCountProducts = Value;
+}
+
+void TAppConst::SetImageDownloadMode(int Value)
+{
+    if (Value == FPictureDownloadMode)
+        return;
+    SetLocalValue(101, QString::number(Value));
+    FPictureDownloadMode = Value;
+}
+
+void TAppConst::SetCatalogHash(const QString &Value)
+{
+    if (Value == FCatalogHash)
+        return;
+    SetLocalValue(200, Value);
+    FCatalogHash = Value;
+}
+
+void TAppConst::SetSavedServer(const QString &Address, const QString &Key)
+{
+    if (Address == FSavedServerAddress && Key == FSavedServerKey)
+        return;
+    auto query = NewLocalQuery();
+    InTransaction(*query, [&] {
+        WriteLocalValue(*query, 250, EncryptStoredText(Address));
+        WriteLocalValue(*query, 251, EncryptStoredText(Key));
+    });
+    FSavedServerAddress = Address;
+    FSavedServerKey = Key;
+}
+
+static TAppConst TheAppConst;
+TAppConst *const AppConst = &TheAppConst;

@@ -1,0 +1,68 @@
+// Short forms for statements on the local and the catalog database.
+#include "uLocalQuery.h"
+
+#include "uAppEnv.h"
+#include "uNativeSQLLite3.h"
+
+void TSqlValue::Bind(TNativeQuery &Query, int Index) const
+{
+    switch (FKind) {
+    case Integer:
+        Query.BindInteger(Index, FInt);
+        break;
+    case Float:
+        Query.BindFloat(Index, FFloat);
+        break;
+    case Text:
+        Query.BindString(Index, FText);
+        break;
+    }
+}
+
+std::unique_ptr<TNativeQuery> NewLocalQuery()
+{
+    return std::make_unique<TNativeQuerySqlite3>(OrdersDBFile);
+}
+
+std::unique_ptr<TNativeQuery> NewCatalogDbQuery()
+{
+    return std::make_unique<TNativeQuerySqlite3>(CatalogDBFile);
+}
+
+void PrepareStatement(TNativeQuery &Query, const QString &Sql, TSqlValues Values)
+{
+    // Closing drops the previous result's field definitions, which would otherwise name this result's columns.
+    Query.Close();
+    Query.SetSQL(Sql);
+    int index = 0;
+    for (const TSqlValue &value : Values)
+        value.Bind(Query, index++);
+}
+
+void ExecStatement(TNativeQuery &Query, const QString &Sql, TSqlValues Values)
+{
+    PrepareStatement(Query, Sql, Values);
+    Query.ExecSQL();
+}
+
+bool OpenStatement(TNativeQuery &Query, const QString &Sql, TSqlValues Values)
+{
+    PrepareStatement(Query, Sql, Values);
+    Query.Open();
+    return !Query.Eof();
+}
+
+int QueryInteger(TNativeQuery &Query, const QString &Sql, TSqlValues Values, int Default)
+{
+    return OpenStatement(Query, Sql, Values) ? Query.AsInteger(0) : Default;
+}
+
+double QueryFloat(TNativeQuery &Query, const QString &Sql, TSqlValues Values, double Default)
+{
+    return OpenStatement(Query, Sql, Values) ? Query.AsFloat(0) : Default;
+}
+
+QString QueryText(TNativeQuery &Query, const QString &Sql, TSqlValues Values)
+{
+    return OpenStatement(Query, Sql, Values) ? Query.AsString(0) : QString();
+}

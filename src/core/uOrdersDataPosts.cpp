@@ -1,0 +1,106 @@
+// The local order store: favourite products, support ticket posts and the files the server attaches to orders.
+#include "uLocalQuery.h"
+#include "uOrdersData.h"
+
+#include <QList>
+
+int GetFavoritePosition(int ProductId)
+{
+    auto query = NewLocalQuery();
+    return QueryInteger(*query, "select forder from favorite_product where fproduct_id=? limit 1", {ProductId});
+}
+
+void AddFavorite(int ProductId)
+{
+    const int position = GetFavoritePosition(ProductId) + 1;
+    auto query = NewLocalQuery();
+    ExecStatement(*query, "INSERT into favorite_product (fproduct_id, forder )  values (?,?)", {ProductId, position});
+}
+
+void DeleteFavorite(int ProductId)
+{
+    auto query = NewLocalQuery();
+    ExecStatement(*query, "DELETE from favorite_product WHERE fproduct_id=?", {ProductId});
+}
+
+int CountFavorites()
+{
+    auto query = NewLocalQuery();
+    return QueryInteger(*query, "select count(fproduct_id)  from favorite_product ");
+}
+
+void AddOrderToFavorites(int OrderId)
+{
+    QList<int> products;
+    {
+        auto query = NewLocalQuery();
+        PrepareStatement(*query, "select op.fproduct_id  from customer_order_product op where op.forder_id=?",
+                         {OrderId});
+        for (query->Open(); !query->Eof(); query->Next())
+            products << query->AsInteger(0);
+    }
+    for (int product : products)
+        AddFavorite(product);
+}
+
+int FindTicketPostBySyncId(int SyncId)
+{
+    auto query = NewLocalQuery();
+    return QueryInteger(*query, "select _id   from ticket_post where fsync_id=? limit 1", {SyncId});
+}
+
+int AddTicketPost(int SyncId, int ParentId, int ReceiverId, const QString &ReceiverName, const QString &TicketNumber,
+                  const QString &Theme, const QString &Text, const QString &Date)
+{
+    const QString date = Date.isEmpty() ? OrdersDateTimeText() : Date;
+    auto query = NewLocalQuery();
+    ExecStatement(*query,
+                  "insert into ticket_post (fsync_id, fparent_id, freceiver_id, freceiver_name, fticket_number, "
+                  "fticket_theme, fticket_text ,fdate_added,fmodify_added) VALUES (?,?,?,?,?,?,?,?,?)",
+                  {SyncId, ParentId, ReceiverId, ReceiverName, TicketNumber, Theme, Text, date, date});
+    return int(query->LastInsertId());
+}
+
+void AddTicketReply(int SyncId, int ParentSyncId, int Status, int ReceiverId, const QString &ReceiverName,
+                    const QString &Text, const QString &Date)
+{
+    const int parentId = FindTicketPostBySyncId(ParentSyncId);
+    const QString date = Date.isEmpty() ? OrdersDateTimeText() : Date;
+    auto query = NewLocalQuery();
+    InTransaction(*query, [&] {
+        ExecStatement(*query, "UPDATE ticket_post SET  fticket_status=?, fsync_state=?, fmodify_added=? where _id=?",
+                      {Status, 1, date, parentId});
+        ExecStatement(*query,
+                      "insert into ticket_post (fparent_id, fsync_id, freceiver_id, freceiver_name, fticket_text "
+                      ",fdate_added, fmodify_added,ficket_io) VALUES (?,?,?,?,?,?,?,1)",
+                      {parentId, SyncId, ReceiverId, ReceiverName, Text, date, date});
+    });
+}
+
+void ClearTicketPostSyncState(int Id)
+{
+    auto query = NewLocalQuery();
+    ExecStatement(*query, "UPDATE ticket_post SET  fsync_state = 0 where _id=?", {Id});
+}
+
+void AddOrderFile(int OrderSyncId, int FileSyncId, const QString &FileName, int FileSize, const QString &Date)
+{
+    const int orderId = FindOrderBySyncId(OrderSyncId);
+    auto query = NewLocalQuery();
+    ExecStatement(*query,
+                  "insert into customer_order_files (forder_id,fsync_id, fsync_state, ffile_name,ffile_size,"
+                  "fdate_added) VALUES (?,?,?,?,?,?)",
+                  {orderId, FileSyncId, 1, FileName, FileSize, Date.isEmpty() ? OrdersDateTimeText() : Date});
+}
+
+void ClearOrderFileSyncState(int Id)
+{
+    auto query = NewLocalQuery();
+    ExecStatement(*query, "UPDATE customer_order_files SET  fsync_state=? where _id=?", {0, Id});
+}
+
+void GetOrderFileName(int FileId, QString &FileName)
+{
+    auto query = NewLocalQuery();
+    FileName = QueryText(*query, "select ffile_name   from customer_order_files where _id=? limit 1", {FileId});
+}

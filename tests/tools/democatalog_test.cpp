@@ -1,0 +1,164 @@
+// Tests of the demo catalog builder: the catalog's consistency rules, its pictures, the package, the exchange
+// server's settings and the client data folder.
+#include "DemoCatalog.h"
+#include "uCipher.h"
+#include "uExceptions.h"
+#include "uNativeSQLLite3.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+namespace
+{
+
+QStringList Rows(const QString &File, const QString &Sql)
+{
+    TNativeQuerySqlite3 query(File, TSqliteOpenMode::MustExist);
+    query.SetSQL(Sql);
+    QStringList rows;
+    for (query.Open(); !query.Eof(); query.Next()) {
+        QStringList columns;
+        for (int i = 0; i < query.FieldCount(); ++i)
+            columns << query.AsString(i);
+        rows << columns.join('|');
+    }
+    return rows;
+}
+
+class DemoCatalogTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        Dir = new QTemporaryDir;
+        TDemoCatalogOptions options = TDemoCatalogOptions::Small();
+        options.WritePackage = true;
+        options.WriteClient = true;
+        options.ServerKey = "test-key";
+        Info = BuildDemoCatalog(Dir->path(), options);
+    }
+    static void TearDownTestSuite() { delete Dir; }
+
+    static QTemporaryDir *Dir;
+    static TDemoCatalogInfo Info;
+};
+
+QTemporaryDir *DemoCatalogTest::Dir = nullptr;
+TDemoCatalogInfo DemoCatalogTest::Info;
+
+TEST_F(DemoCatalogTest, CatalogKeepsItsConsistencyRules)
+{
+    const std::pair<const char *, const char *> checks[] = {
+        {"one description row per product",
+         "SELECT p._id FROM products p WHERE (SELECT count(*) FROM products_descr d WHERE d.product_id=p._id AND "
+         "d.language_id=0)<>1"},
+        {"manufacturer exists",
+         "SELECT p._id FROM products p LEFT JOIN manufacturer m ON m._id=p.fidmanufacturer WHERE m._id IS NULL"},
+        {"product in a category",
+         "SELECT _id FROM products p WHERE NOT EXISTS (SELECT 1 FROM product_to_category c JOIN category k ON "
+         "k._id=c.category_id WHERE c.product_id=p._id)"},
+        {"ids and numbers", "SELECT _id FROM products WHERE _id<1 OR fnumber='' OR fnumber IN (SELECT fnumber FROM "
+                            "products GROUP BY fnumber HAVING count(*)>1)"},
+        {"variant 0 covers every category",
+         "SELECT _id FROM category WHERE _id NOT IN (SELECT category_id FROM variant_to_category WHERE variant_id=0)"},
+        {"variants closed under ancestors",
+         "SELECT v.category_id FROM variant_to_category v JOIN category c ON c._id=v.category_id WHERE c.fparent<>0 "
+         "AND NOT EXISTS (SELECT 1 FROM variant_to_category w WHERE w.category_id=c.fparent AND "
+         "w.variant_id=v.variant_id)"},
+        {"levels consistent",
+         "SELECT c._id FROM category c LEFT JOIN category p ON p._id=c.fparent WHERE (c.fparent=0 AND c.flevel<>1) OR "
+         "(c.fparent<>0 AND (p._id IS NULL OR c.flevel<>p.flevel+1))"},
+        {"category views exist",
+         "SELECT fprodvidlist FROM category WHERE fprodvidlist<>-1 AND fprodvidlist NOT IN (SELECT FID FROM "
+         "PRODVIDLIST)"},
+        {"view columns owned",
+         "SELECT FID FROM PRODVIDDATA WHERE FIDPRODVIDLIST NOT IN (SELECT FID FROM PRODVIDLIST) OR (FIDATTRSETUP<>0 "
+         "AND FIDATTRSETUP NOT IN (SELECT _id FROM attrsetup))"},
+        {"related in range", "SELECT * FROM related_products WHERE related_type<0 OR related_type>=2 OR related_id NOT "
+                             "IN (SELECT _id FROM products) OR product_id=related_id"},
+        {"combinations consistent",
+         "SELECT r.option_id FROM product_options_related r LEFT JOIN product_options o ON o.option_id=r.option_id "
+         "WHERE o.option_id IS NULL OR o.product_id<>r.product_id"},
+        {"option prices", "SELECT option_id FROM product_options WHERE price<=0"},
+        {"one active currency", "SELECT count(*) c FROM currency WHERE fstatus=1 AND fvalue=1 HAVING c<>1"},
+        {"no full-text table shipped", "SELECT name FROM sqlite_master WHERE name LIKE 'products_fts5%'"},
+        {"attribute columns exist",
+         "SELECT ffieldname FROM attrsetup WHERE ffieldtype<>2 AND lower(ffieldname) NOT IN (SELECT name FROM "
+         "pragma_table_info('products'))"},
+        {"cart view has totals", "SELECT 1 WHERE (SELECT count(*) FROM PRODVIDDATA WHERE FIDPRODVIDLIST=2 AND "
+                                 "FCALCTOTAL=1 AND ffieldname IN ('fqty','famount'))<>2"},
+    };
+    for (const auto &[name, sql] : checks)
+        EXPECT_TRUE(Rows(Info.CatalogFile, sql).isEmpty()) << name;
+    EXPECT_EQ(Rows(Info.CatalogFile, "select count(*) from products"), QStringList({"60"}));
+    EXPECT_GE(Info.Categories, 40);
+    // Depth-first order: each category's parent is the nearest earlier category one level up.
+    QList<int> path;
+    for (const QString &row : Rows(Info.CatalogFile, "select _id, fparent, flevel from category order by forder")) {
+        const QStringList f = row.split('|');
+        const int level = f[2].toInt();
+        ASSERT_LE(level, path.size() + 1);
+        path = path.mid(0, level - 1);
+        EXPECT_EQ(f[1].toInt(), path.isEmpty() ? 0 : path.last());
+        path << f[0].toInt();
+    }
+}
+
+TEST_F(DemoCatalogTest, PicturesAreListedWithTheirDigests)
+{
+    const QStringList lists = Rows(Info.CatalogFile, "select fimages from products where fimages<>''");
+    EXPECT_EQ(lists.size(), 12);
+    for (const QString &list : lists)
+        for (const QString &entry : list.split(';')) {
+            const QString name = entry.section('|', 0, 0);
+            QFile file(Dir->path() + "/images/product/" + name);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+            const QByteArray data = file.readAll();
+            EXPECT_TRUE(data.startsWith("\xFF\xD8")) << name.toStdString();
+            EXPECT_EQ(entry.section('|', 1), QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+        }
+    EXPECT_TRUE(QFile::exists(Dir->path() + "/images/product/no_image.jpg"));
+}
+
+TEST_F(DemoCatalogTest, PackageServerSettingsAndClientFolder)
+{
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(Info.PackageFile).constData(), ZIP_RDONLY, &error);
+    ASSERT_NE(zip, nullptr);
+    EXPECT_GE(zip_name_locate(zip, "catalog.sqlite3", 0), 0);
+    EXPECT_GE(zip_name_locate(zip, "images/product/KA-000001.jpg", 0), 0);
+    EXPECT_EQ(zip_get_num_entries(zip, 0), Info.Pictures + 1);
+    zip_discard(zip);
+
+    QFile package(Info.PackageFile);
+    ASSERT_TRUE(package.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Info.PackageMd5, QCryptographicHash::hash(package.readAll(), QCryptographicHash::Md5).toHex());
+
+    QFile settings(Dir->path() + "/server.json");
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QJsonObject server = QJsonDocument::fromJson(settings.readAll()).object();
+    EXPECT_EQ(server["pass"].toString(), "test-key");
+    EXPECT_EQ(server["catalog_hash"].toString(), Info.PackageMd5);
+
+    const QString orders = Info.ClientDir + "/orders.sqlite3";
+    EXPECT_EQ(Rows(orders, "select fvalue from const where _id=0"), QStringList({"1"}));
+    const QStringList saved = Rows(orders, "select fvalue from const where _id in (250, 251) order by _id");
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(DecryptStoredText(saved[0]), "http://127.0.0.1:8765/");
+    EXPECT_EQ(DecryptStoredText(saved[1]), "test-key");
+}
+
+TEST(DemoCatalogOptionsTest, RefusesAnEmptyCatalog)
+{
+    QTemporaryDir dir;
+    TDemoCatalogOptions options = TDemoCatalogOptions::Small();
+    options.Products = 0;
+    EXPECT_THROW(BuildDemoCatalog(dir.path(), options), Exception);
+}
+
+} // namespace
