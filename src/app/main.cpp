@@ -1,9 +1,26 @@
-// The catalog program: start-up of the desktop catalog and ordering client.
-#include <QApplication>
+// The catalog program: prepares the program environment and opens the main window of the ordering client.
+#include "uAppEnv.h"
+#include "uApplication.h"
+#include "uExceptions.h"
+
+#include <QMainWindow>
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("catalog"));
-    return 0;
+    TCatalogApplication app(argc, argv);
+    TCatalogApplication::setApplicationName(QStringLiteral("catalog"));
+    try {
+        InitAppEnv();
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "catalog: %s\n", e.what());
+        return 1;
+    }
+    TCatalogApplication::setApplicationDisplayName(QStringLiteral("Каталог товаров"));
+    QMainWindow window;
+    window.setObjectName(QStringLiteral("fMain"));
+    window.setWindowTitle(QStringLiteral("Каталог товаров"));
+    window.resize(1024, 700);
+    window.show();
+    return TCatalogApplication::exec();
 }

@@ -1,9 +1,9 @@
 // The freshen program: puts a waiting SQLite library in place and starts the client again.
-#include <QApplication>
+#include "uApplication.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("freshen"));
+    TCatalogApplication app(argc, argv);
+    TCatalogApplication::setApplicationName(QStringLiteral("freshen"));
     return 0;
 }
