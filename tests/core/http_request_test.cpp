@@ -6,6 +6,7 @@
 #include "uHttpRequest.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -352,6 +353,35 @@ TEST_F(HttpRequestTest, EveryRequestGoesThroughTheProxySetting)
     EXPECT_TRUE(Direct.Execute());
     EXPECT_EQ(Proxy.Log().size(), 1u);
     EXPECT_EQ(Server.Log().size(), 1u);
+}
+
+TEST(HttpRequestTls, ServerWithAnUntrustedCertificateIsRefused)
+{
+    QTemporaryDir Dir;
+    QProcess OpenSsl;
+    OpenSsl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-days"), QStringLiteral("1"),
+                   QStringLiteral("-keyout"), Dir.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"),
+                   Dir.filePath(QStringLiteral("cert.pem"))});
+    if (!OpenSsl.waitForFinished(30000) || OpenSsl.exitCode() != 0)
+        GTEST_SKIP() << "no openssl program to make a certificate";
+    exchange::TServerOptions Options;
+    Options.CertFile = Dir.filePath(QStringLiteral("cert.pem")).toStdString();
+    Options.KeyFile = Dir.filePath(QStringLiteral("key.pem")).toStdString();
+    TExchangeServer Secure(Options);
+    Secure.Start();
+    ASSERT_EQ(Secure.EndpointUrl().rfind("https://", 0), 0u);
+
+    THTTPRequest Request(QStringLiteral("POST"));
+    Request.SetURL(QString::fromStdString(Secure.EndpointUrl()));
+    Request.AddFormField(QStringLiteral("task"), QStringLiteral("x"));
+    Request.AddFormField(QStringLiteral("pass"), QStringLiteral("demo-key"));
+    EXPECT_FALSE(Request.Execute());
+    EXPECT_EQ(Request.ResultCode(), 0);
+    EXPECT_TRUE(Request.ResponseText().startsWith(QStringLiteral(" 60 "))) << Request.ResponseText().toStdString();
+    EXPECT_TRUE(Secure.Log().empty());
 }
 
 } // namespace

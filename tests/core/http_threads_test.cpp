@@ -169,4 +169,19 @@ TEST_F(HttpThreadsTest, StopRequestThreadsCancelsEveryRunningRequest)
     EXPECT_FALSE(QFile::exists(Dir.filePath(QStringLiteral("p"))));
 }
 
+TEST_F(HttpThreadsTest, StopRequestThreadsGivesUpOnAThreadThatCannotEndInTime)
+{
+    // Cancelled during its start delay, the thread still sends its request, which the stall then holds up.
+    Server.SetFault("device_register", TFault{.Stall = true});
+    THTTPRequest *Request = PostRequest(QStringLiteral("device_register"));
+    Request->SetTimeout(60000);
+    new THTTPRequestThread(Request, Recorder(), 1000);
+    StopRequestThreads();
+    EXPECT_EQ(RequestThreadCount(), 1);
+    ASSERT_TRUE(Server.WaitForRequests(1, 10000));
+    Server.ReleaseStalls();
+    EXPECT_TRUE(WaitWhile([] { return RequestThreadCount() > 0; }, 10, 1000));
+    EXPECT_TRUE(Calls.empty());
+}
+
 } // namespace

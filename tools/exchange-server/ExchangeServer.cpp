@@ -194,7 +194,14 @@ int TExchangeServer::Start(const std::string &Host, int Port)
 {
     Stop();
     FStopping = false;
-    FServer = std::make_unique<httplib::Server>();
+    if (!FOptions.CertFile.empty() && !FOptions.KeyFile.empty()) {
+        auto Secure = std::make_unique<httplib::SSLServer>(FOptions.CertFile.c_str(), FOptions.KeyFile.c_str());
+        if (!Secure->is_valid())
+            throw std::runtime_error("cannot load the certificate " + FOptions.CertFile);
+        FServer = std::move(Secure);
+    } else {
+        FServer = std::make_unique<httplib::Server>();
+    }
     FServer->set_keep_alive_max_count(1);
     FServer->set_pre_routing_handler([](const httplib::Request &Req, httplib::Response &) {
         // The server answers byte ranges itself (so it can also ignore them), and reads form bodies raw: the
@@ -249,7 +256,7 @@ void TExchangeServer::Stop()
 
 std::string TExchangeServer::BaseUrl() const
 {
-    return "http://" + FHost + ":" + std::to_string(FPort) + "/";
+    return (FOptions.CertFile.empty() ? "http://" : "https://") + FHost + ":" + std::to_string(FPort) + "/";
 }
 
 std::string TExchangeServer::EndpointUrl() const

@@ -63,6 +63,8 @@ struct TServerOptions {
     std::string Key = "demo-key"; // the "pass" every request must carry
     std::string DataDir;          // cpcatalog.zip and images/product/* are served from here when set
     char TokenSeparator;          // separator of the device token; the build's value by default
+    std::string CertFile;         // with KeyFile: serve https with this certificate (PEM)
+    std::string KeyFile;
     TServerOptions();
 };
 
@@ -78,7 +80,7 @@ public:
     int Start(const std::string &Host = "127.0.0.1", int Port = 0);
     void Stop();
     int Port() const { return FPort; }
-    std::string BaseUrl() const;     // "http://host:port/"
+    std::string BaseUrl() const;     // "http://host:port/" ("https://..." with a certificate)
     std::string EndpointUrl() const; // BaseUrl() + "index.php?route=update/exchange2"
 
     // Content served besides the data folder's files.
