@@ -153,6 +153,8 @@ TEST_F(ServerExchangeTest, DeviceTokensAreAcceptedByTheServer)
     const auto HashAnswer = Send(HashRequest, QStringLiteral("get_file_hash"));
     ASSERT_TRUE(HashAnswer);
     EXPECT_EQ(AnswerText(*HashAnswer, "hash").toStdString(), TExchangeServer::Md5Hex(Package));
+    EXPECT_EQ(Server.Log().back().FieldNames(),
+              (std::vector<std::string>{"task", "pass", "filename", "dev_id", "dev_token"}));
 
     QTemporaryDir Dir;
     THTTPRequest Download(QStringLiteral("GET"));
