@@ -3,6 +3,7 @@
 
 #include "FilesUpdatePro.h"
 #include "uExceptions.h"
+#include "uNativeSQLLite3.h"
 #include "uPlatform.h"
 #include "uTextParse.h"
 
@@ -81,6 +82,16 @@ void InitAppEnv(const QString &appDirOverride)
 bool AppEnvReady()
 {
     return FConfigIni != nullptr;
+}
+
+std::unique_ptr<TNativeQuerySqlite3> NewCatalogQuery()
+{
+    return std::make_unique<TNativeQuerySqlite3>(CatalogDBFile);
+}
+
+std::unique_ptr<TNativeQuerySqlite3> NewOrdersQuery()
+{
+    return std::make_unique<TNativeQuerySqlite3>(OrdersDBFile);
 }
 
 QString GetDataDir()

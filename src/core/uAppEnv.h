@@ -7,7 +7,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <nlohmann/json.hpp>
+
+class TNativeQuerySqlite3;
 
 // Folder values, set by InitAppEnv and read-only afterwards; every folder value ends with "/".
 extern const QString &AppDir;            // folder of the program file
@@ -33,6 +36,11 @@ extern const QString &ErrorLogFile;      // DataDir + "errors.log", for the erro
 void InitAppEnv(const QString &appDirOverride = QString());
 // True once InitAppEnv has run.
 bool AppEnvReady();
+
+// A new query with a connection of its own on CatalogDBFile or OrdersDBFile (opened read-write at its first
+// statement; a missing file is created). Safe on any thread.
+std::unique_ptr<TNativeQuerySqlite3> NewCatalogQuery();
+std::unique_ptr<TNativeQuerySqlite3> NewOrdersQuery();
 
 // The data folder for the current AppDir: AppDir when the user can write there, otherwise the per-user folder
 // (XDG data home + "/" + program base name + "/"), which is created.

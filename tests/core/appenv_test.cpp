@@ -2,6 +2,7 @@
 // file names, the updater start and the shared text helpers.
 #include "uAppEnv.h"
 #include "uExceptions.h"
+#include "uNativeSQLLite3.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -204,6 +206,38 @@ TEST_F(AppEnvTest, UpdaterIsStartedWithTheRestartArgumentWhenPresent)
     while (!QFileInfo::exists(output) && !deadline.hasExpired())
         QThread::msleep(20);
     EXPECT_EQ(ReadFile(output), "--restart=core_appenv_test|");
+}
+
+TEST_F(AppEnvTest, QueryFactoriesOpenTheDataFolderDatabases)
+{
+    InitAppEnv(FApp.path());
+    auto orders = NewOrdersQuery();
+    orders->SetSQL("create table t (_id integer primary key, fname text)");
+    orders->ExecSQL();
+    orders->SetSQL("insert into t (fname) values (:name)");
+    orders->SetParamString("name", QString::fromUtf8("Заказ"));
+    orders->ExecSQL();
+    EXPECT_TRUE(QFileInfo(OrdersDBFile).isFile()) << "the local database is created by its first query";
+
+    // Each call gives an independent connection, also on worker threads.
+    QString seenOnWorker;
+    std::thread worker([&seenOnWorker] {
+        auto query = NewOrdersQuery();
+        query->SetSQL("select fname from t");
+        query->Open();
+        if (!query->Eof())
+            seenOnWorker = query->AsString(0);
+    });
+    worker.join();
+    EXPECT_EQ(seenOnWorker, QString::fromUtf8("Заказ"));
+
+    auto catalog = NewCatalogQuery();
+    catalog->SetSQL("select count(*) from sqlite_master");
+    catalog->Open();
+    ASSERT_FALSE(catalog->Eof());
+    EXPECT_EQ(catalog->AsInteger(0), 0);
+    EXPECT_EQ(catalog->ParamValue("DBName"), CatalogDBFile);
+    EXPECT_NE(catalog->Handle(), orders->Handle());
 }
 
 TEST(AppEnvText, FloatToStrDotGeneralFormat)
