@@ -176,8 +176,9 @@ bool RunProgram(const QString &fileName, const QStringList &parameters)
 
 void RunUpdater()
 {
+    // Only ever the updater beside the program: without a program folder nothing is started.
     const QString updater = PathJoin(AppDir, UpdaterFileName());
-    if (QFileInfo(updater).isFile())
+    if (!AppDir.isEmpty() && QFileInfo(updater).isFile())
         RunProgram(updater, {QStringLiteral("--restart=") + ProgramFileName()});
 }
 
