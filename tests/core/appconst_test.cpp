@@ -326,3 +326,22 @@ TEST_F(AppConstTest, DevTokenIsMd5OfTheJoinedIdentity)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(AppConstTest, DemoClientFolderStartsWithTheSavedServer)
+{
+    TDemoCatalogOptions options = TDemoCatalogOptions::Small();
+    options.WritePictures = false;
+    options.WriteClient = true;
+    const TDemoCatalogInfo info = BuildDemoCatalog(FDir.path() + "/demo", options);
+    InitAppEnv(info.ClientDir);
+    TAppConst c;
+    EXPECT_TRUE(c.LoadLocalConst()); // shipped at the base version, upgraded at the first start
+    EXPECT_EQ(Version(), "15");
+    EXPECT_EQ(c.SavedServerAddress(), "http://127.0.0.1:8765/");
+    EXPECT_EQ(c.SavedServerKey(), options.ServerKey);
+}
+
+} // namespace
