@@ -62,6 +62,7 @@ bool DrawHTMLText(THTMLCanvas &Canvas, const QString &Text, const QRect &Rect, c
         Result.ControlId = Params.ControlId;
     if (Text.isEmpty())
         return false;
+    Result.PlainText.reserve(Text.size());
     const THTMLFont BaseFont = Canvas.Font();
     THTMLLayout Layout(Canvas, Params, Result);
     if (!Text.contains(QLatin1String("<col"))) {

@@ -27,6 +27,7 @@ int THTMLLayout::Run(const QString &Text, const QRect &Rect)
         Line.Height = Line.Gh;
         Line.Box = {WorkLeft, Top, FLayoutRect.R, Top + Line.Gh};
         QString Markup;
+        Markup.reserve(qMin<qsizetype>(Text.size() - Pos, 256));
         const qsizetype Start = Pos;
         Compose(Text, Pos, Markup, Line, TPass::Measure);
         if (Pos == Start) {
@@ -74,7 +75,8 @@ int THTMLLayout::Run(const QString &Text, const QRect &Rect)
 void THTMLLayout::Compose(const QString &Src, qsizetype &Pos, QString &Markup, TLine &Line, TPass Pass)
 {
     Line.X = 0;
-    Line.Plain.clear();
+    Line.PlainEmpty = true;
+    Line.PlainEndsBlank = false;
     Line.LiSeen = false;
     Line.TrailingBlank = 0;
     Line.LinkHit = false;
@@ -107,9 +109,9 @@ bool THTMLLayout::ComposeRun(const QString &Src, qsizetype &Pos, QString &Markup
         if (FBlankPos >= 0 && FBlankPos < End)
             End = FBlankPos + 1;
     }
-    const QString Raw = Src.mid(Pos, End - Pos);
+    const QStringView Raw = QStringView(Src).mid(Pos, End - Pos);
     bool Shortened = false;
-    const QString Run = HTMLRunEntities(Raw, &Shortened);
+    const QString Run = HTMLRunEntities(Raw.toString(), &Shortened);
     const bool Measuring = Pass == TPass::Measure;
     if (FHidden) {
         if (Measuring)
@@ -144,9 +146,12 @@ bool THTMLLayout::ComposeRun(const QString &Src, qsizetype &Pos, QString &Markup
         return false;
     }
     const int LineWidth = Line.Box.R - Line.Box.L;
-    const bool FirstText = Line.Plain.isEmpty();
-    const bool Fits = Line.X < LineWidth || Width >= LineWidth || (!Line.Plain.isEmpty() && !Line.Plain.endsWith(' '));
-    Line.Plain += Run;
+    const bool FirstText = Line.PlainEmpty;
+    const bool Fits = Line.X < LineWidth || Width >= LineWidth || (!Line.PlainEmpty && !Line.PlainEndsBlank);
+    if (!Run.isEmpty()) {
+        Line.PlainEmpty = false;
+        Line.PlainEndsBlank = Run.endsWith(' ');
+    }
     if (Fits || !FParams.WordWrap) {
         Markup += Raw;
         Pos = End;

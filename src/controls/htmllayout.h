@@ -33,9 +33,10 @@ private:
         int Height = 0;
         int SubExtra = 0;
         int SupExtra = 0;
-        int PicShift = 0;      // picture alignment shift
-        int TrailingBlank = 0; // width of the blank that ends the last run
-        QString Plain;         // the line's text so far
+        int PicShift = 0;            // picture alignment shift
+        int TrailingBlank = 0;       // width of the blank that ends the last run
+        bool PlainEmpty = true;      // no text on the line yet
+        bool PlainEndsBlank = false; // the line's text so far ends with a blank
         bool LiSeen = false;
         bool LinkHit = false;
         bool ControlHit = false;
@@ -61,8 +62,8 @@ private:
 
     // Tags (their own source file).
     TTagOutcome HandleTag(const QString &Tag, qsizetype Remaining, TLine &Line, TPass Pass);
-    TTagOutcome OpenTag(const QString &Tag, const QString &Name, TLine &Line, TPass Pass, THTMLFont &F);
-    TTagOutcome CloseTag(const QString &Name, TLine &Line, TPass Pass, THTMLFont &F);
+    TTagOutcome OpenTag(const QString &Tag, QStringView Name, TLine &Line, TPass Pass, THTMLFont &F);
+    TTagOutcome CloseTag(QStringView Name, TLine &Line, TPass Pass, THTMLFont &F);
     TTagOutcome Picture(const QString &Tag, TLine &Line, TPass Pass);
     TTagOutcome Control(const QString &Tag, TLine &Line, TPass Pass);
     TTagOutcome PlaceElement(int Width, int Height, TLine &Line, TPass Pass);

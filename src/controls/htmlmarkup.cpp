@@ -107,11 +107,14 @@ qsizetype AttrValueStart(const QString &Tag, const QString &Name)
 QString HTMLAttr(const QString &Tag, const QString &Name)
 {
     const qsizetype Start = AttrValueStart(Tag, Name);
-    if (Start < 0 || Start >= Tag.size())
+    if (Start < 0)
         return QString();
+    if (Start >= Tag.size())
+        return QStringLiteral("");
     if (Tag.at(Start) == '"') {
         const qsizetype Close = Tag.indexOf('"', Start + 1);
-        return Close < 0 ? QString() : Tag.mid(Start + 1, Close - Start - 1);
+        const QString Value = Close < 0 ? QString() : Tag.mid(Start + 1, Close - Start - 1);
+        return Value.isNull() ? QStringLiteral("") : Value;
     }
     qsizetype End = Start;
     while (End < Tag.size() && Tag.at(End) != ' ' && Tag.at(End) != '>')
@@ -135,6 +138,11 @@ int HTMLNumber(const QString &Value, int Limit)
 
 QString HTMLDisplayText(const QString &Run, int *Underline)
 {
+    if (!Run.contains('&') && !Run.contains('\t')) {
+        if (Underline)
+            *Underline = -1;
+        return Run;
+    }
     int Mark = -1;
     QString Out;
     Out.reserve(Run.size());

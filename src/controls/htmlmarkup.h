@@ -16,7 +16,8 @@ QString HTMLPrepareText(const QString &Text);
 QString HTMLRunEntities(const QString &Run, bool *Shortened = nullptr);
 
 // The value of attribute Name in Tag (name found without regard to case as a whole word followed by "="):
-// the text between double quotes, or an unquoted value up to a blank or ">". Empty when absent.
+// the text between double quotes, or an unquoted value up to a blank or ">". A null text when absent, an empty
+// (not null) text when present without a value.
 QString HTMLAttr(const QString &Tag, const QString &Name);
 bool HTMLHasAttr(const QString &Tag, const QString &Name);
 

@@ -1,4 +1,4 @@
-// QPainter drawing and QFontMetrics measuring for the mini-HTML renderer; fonts are cached per thread.
+// QPainter drawing and font measuring for the mini-HTML renderer.
 #include "htmlqtcanvas.h"
 
 #include <QApplication>
@@ -7,50 +7,14 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
-namespace
-{
-
-struct TCachedFont {
-    QFont Font;
-    QFontMetrics Metrics;
-};
-
-// Fonts and metrics built for a font state on a device resolution; small and rebuilt when it grows too much.
-const TCachedFont &CachedFont(const QFont &Base, const THTMLFont &F, const QPaintDevice *Device, int Dpi)
-{
-    thread_local QHash<QString, TCachedFont> Cache;
-    const QString Key =
-        Base.key() + '|' + F.Name + '|' + QString::number(F.Size) + '|' +
-        QString::number(int(F.Bold) | int(F.Italic) << 1 | int(F.Underline) << 2 | int(F.StrikeOut) << 3) + '|' +
-        QString::number(Dpi);
-    auto It = Cache.constFind(Key);
-    if (It != Cache.constEnd())
-        return *It;
-    if (Cache.size() > 200)
-        Cache.clear();
-    QFont Font = Base;
-    if (Font.family().compare(F.Name, Qt::CaseInsensitive) != 0)
-        Font.setFamily(F.Name);
-    Font.setPointSize(F.Size);
-    Font.setBold(F.Bold);
-    Font.setItalic(F.Italic);
-    Font.setUnderline(F.Underline);
-    Font.setStrikeOut(F.StrikeOut);
-    QFontMetrics Metrics = Device ? QFontMetrics(Font, Device) : QFontMetrics(Font);
-    return *Cache.insert(Key, TCachedFont{Font, Metrics});
-}
-
-} // namespace
-
 THTMLQtCanvas::THTMLQtCanvas(QPainter &Painter, TColor Background)
     : FPainter(&Painter), FPainterFont(Painter.font()), FPainterPen(Painter.pen()), FDevice(Painter.device()),
-      FMetrics(Painter.font()), FBackground(Background)
+      FBackground(Background)
 {
     InitBase(Painter.font(), QColorToHTMLColor(Painter.pen().color()));
 }
 
-THTMLQtCanvas::THTMLQtCanvas(const QFont &Font, const QPaintDevice *Device, TColor FontColor)
-    : FDevice(Device), FMetrics(Font)
+THTMLQtCanvas::THTMLQtCanvas(const QFont &Font, const QPaintDevice *Device, TColor FontColor) : FDevice(Device)
 {
     InitBase(Font, FontColor);
 }
@@ -79,9 +43,7 @@ void THTMLQtCanvas::InitBase(const QFont &Font, TColor Color)
     F.StrikeOut = Font.strikeOut();
     F.Color = Color;
     FFont = F;
-    const TCachedFont &C = CachedFont(FBaseFont, FFont, FDevice, FDpiY);
-    FQFont = C.Font;
-    FMetrics = C.Metrics;
+    FEntry = &HTMLFontEntry(FBaseFont, FFont, FDevice, FDpiY);
 }
 
 void THTMLQtCanvas::SetFont(const THTMLFont &Font)
@@ -92,18 +54,21 @@ void THTMLQtCanvas::SetFont(const THTMLFont &Font)
     FFont = Font;
     if (Same)
         return;
-    const TCachedFont &C = CachedFont(FBaseFont, FFont, FDevice, FDpiY);
-    FQFont = C.Font;
-    FMetrics = C.Metrics;
-    FPainterFontSet = false;
+    FEntry = &HTMLFontEntry(FBaseFont, FFont, FDevice, FDpiY);
 }
 
 bool THTMLQtCanvas::SetPen(TColor Color)
 {
+    if (!FPainter)
+        return false;
+    if (Color == FPenColor && FPenSet)
+        return true;
     const QColor C = HTMLColorToQColor(Color);
-    if (!FPainter || !C.isValid())
+    if (!C.isValid())
         return false;
     FPainter->setPen(QPen(C, 0));
+    FPenColor = Color;
+    FPenSet = true;
     return true;
 }
 
@@ -111,41 +76,39 @@ void THTMLQtCanvas::DrawText(const QRect &Rect, const QString &Display, int Unde
 {
     if (Rect.width() <= 0 || Rect.height() <= 0 || !SetPen(Color))
         return;
-    if (!FPainterFontSet) {
-        FPainter->setFont(FQFont);
-        FPainterFontSet = true;
-    }
     QString Text = Display;
-    const int Width = FMetrics.horizontalAdvance(Text);
-    bool Clip = Width > Rect.width() || FMetrics.height() > Rect.height();
-    if (Ellipsis && Width > Rect.width()) {
-        Text = FMetrics.elidedText(Display, Qt::ElideRight, Rect.width());
-        if (Text != Display)
+    THTMLFontEntry::TPrepared Prepared = FEntry->Prepare(Text);
+    const bool Clip = Prepared.Width > Rect.width() || FEntry->Height() > Rect.height();
+    if (Ellipsis && Prepared.Width > Rect.width()) {
+        Text = FEntry->Metrics().elidedText(Display, Qt::ElideRight, Rect.width());
+        if (Text != Display) {
             Underline = -1;
+            Prepared = FEntry->Prepare(Text);
+        }
     }
     const int X = Rect.x();
-    const int Baseline = Rect.y() + Rect.height() - FMetrics.descent();
-    if (Clip || FFont.Rotation != 0) {
+    const int Baseline = Rect.y() + Rect.height() - FEntry->Descent();
+    if (FFont.Rotation != 0) {
+        FPainter->save();
+        FPainter->translate(X, Baseline);
+        FPainter->rotate(-FFont.Rotation);
+        FEntry->Draw(*FPainter, 0, 0, Text, Prepared);
+        FPainter->restore();
+        return;
+    }
+    if (Clip) {
         FPainter->save();
         FPainter->setClipRect(Rect, Qt::IntersectClip);
-        if (FFont.Rotation != 0) {
-            FPainter->setClipping(false);
-            FPainter->translate(X, Baseline);
-            FPainter->rotate(-FFont.Rotation);
-            FPainter->drawText(QPoint(0, 0), Text);
-        } else {
-            FPainter->drawText(QPoint(X, Baseline), Text);
-        }
-        FPainter->restore();
-    } else {
-        FPainter->drawText(QPoint(X, Baseline), Text);
     }
-    if (Underline >= 0 && Underline < Text.size() && FFont.Rotation == 0) {
-        const int UX = X + FMetrics.horizontalAdvance(Text.left(Underline));
-        const int UW = FMetrics.horizontalAdvance(Text.at(Underline));
-        const int UY = Baseline + FMetrics.underlinePos();
+    FEntry->Draw(*FPainter, X, Baseline, Text, Prepared);
+    if (Underline >= 0 && Underline < Text.size()) {
+        const int UX = X + FEntry->Width(Text.left(Underline));
+        const int UW = FEntry->Width(Text.mid(Underline, 1));
+        const int UY = Baseline + FEntry->Metrics().underlinePos();
         FPainter->drawLine(UX, UY, UX + UW - 1, UY);
     }
+    if (Clip)
+        FPainter->restore();
 }
 
 void THTMLQtCanvas::FillRect(const QRect &Rect, TColor Color)
@@ -222,6 +185,7 @@ void THTMLQtCanvas::DrawFrameControl(THTMLFrameControl Kind, const QRect &Rect, 
         DrawFrame(Rect, clGray);
         return;
     }
+    FPenSet = false;
     QStyle *Style = QApplication::style();
     QStyleOptionButton Option;
     Option.rect = Rect;

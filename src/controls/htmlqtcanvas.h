@@ -2,9 +2,9 @@
 #pragma once
 
 #include "htmlcanvas.h"
+#include "htmlfontcache.h"
 
 #include <QFont>
-#include <QFontMetrics>
 #include <QPen>
 
 class QPainter;
@@ -23,8 +23,8 @@ public:
 
     THTMLFont Font() const override { return FFont; }
     void SetFont(const THTMLFont &Font) override;
-    int TextHeight() override { return FMetrics.height(); }
-    int TextWidth(const QString &Display) override { return FMetrics.horizontalAdvance(Display); }
+    int TextHeight() override { return FEntry->Height(); }
+    int TextWidth(const QString &Display) override { return FEntry->Width(Display); }
     void DrawText(const QRect &Rect, const QString &Display, int Underline, TColor Color, bool Ellipsis) override;
     void FillRect(const QRect &Rect, TColor Color) override;
     void DrawLine(QPoint From, QPoint To, TColor Color) override;
@@ -49,9 +49,10 @@ private:
     const QPaintDevice *FDevice = nullptr;
     QFont FBaseFont;
     THTMLFont FFont;
-    QFont FQFont;
-    QFontMetrics FMetrics;
-    bool FPainterFontSet = false;
+    THTMLFontEntry *FEntry = nullptr;
+    // The pen colour last set through SetPen; drawing that sets the pen otherwise clears FPenSet.
+    TColor FPenColor = clNone;
+    bool FPenSet = false;
     TColor FBackground = clNone;
     int FDpiX = 96;
     int FDpiY = 96;

@@ -45,21 +45,21 @@ THTMLLayout::TTagOutcome THTMLLayout::HandleTag(const QString &Tag, qsizetype Re
 {
     THTMLFont F = FCanvas.Font();
     const bool Closing = Tag.size() >= 2 && Tag.at(1) == '/' && Remaining >= 4;
-    const TTagOutcome Outcome = Closing ? CloseTag(Tag.mid(2, 6).toUpper(), Line, Pass, F)
-                                        : OpenTag(Tag, Tag.mid(1, 6).toUpper(), Line, Pass, F);
+    const TTagOutcome Outcome = Closing ? CloseTag(QStringView(Tag).mid(2), Line, Pass, F)
+                                        : OpenTag(Tag, QStringView(Tag).mid(1), Line, Pass, F);
     if (!(F == FCanvas.Font()))
         FCanvas.SetFont(F);
     return Outcome;
 }
 
-THTMLLayout::TTagOutcome THTMLLayout::OpenTag(const QString &Tag, const QString &Name, TLine &Line, TPass Pass,
+THTMLLayout::TTagOutcome THTMLLayout::OpenTag(const QString &Tag, QStringView Name, TLine &Line, TPass Pass,
                                               THTMLFont &F)
 {
     const bool Draw = Pass == TPass::Draw;
     TTagOutcome Outcome;
     if (Name.isEmpty())
         return Outcome;
-    switch (Name.at(0).unicode()) {
+    switch (Name.at(0).toUpper().unicode()) {
     case 'A': {
         if (Draw && FLinkCounter == FParams.FocusLink) {
             FFocusActive = true;
@@ -82,12 +82,14 @@ THTMLLayout::TTagOutcome THTMLLayout::OpenTag(const QString &Tag, const QString 
         }
         if (!FParams.Selected && !(FParams.HoverOnlyLinks && Hovered && FParams.HoverTextColor != clNone))
             F.Color = FParams.LinkColor;
-        if (HTMLHasAttr(Tag, QStringLiteral("HREF"))) {
-            FLinkTarget = HTMLAttr(Tag, QStringLiteral("HREF"));
+        const QString Href = HTMLAttr(Tag, QStringLiteral("HREF"));
+        if (!Href.isNull()) {
+            FLinkTarget = Href;
             FInLink = true;
         }
-        if (HTMLHasAttr(Tag, QStringLiteral("TITLE")))
-            FResult.LinkTitle = HTMLAttr(Tag, QStringLiteral("TITLE"));
+        const QString Title = HTMLAttr(Tag, QStringLiteral("TITLE"));
+        if (!Title.isNull())
+            FResult.LinkTitle = Title;
         FLinkStartX = Line.Left();
         FLinkStartTop = Line.Box.T;
         FLinkStartedOnLine = true;
@@ -95,16 +97,16 @@ THTMLLayout::TTagOutcome THTMLLayout::OpenTag(const QString &Tag, const QString 
         break;
     }
     case 'B':
-        if (Name.startsWith(QLatin1String("B>"))) {
+        if (Name.startsWith(QLatin1String("B>"), Qt::CaseInsensitive)) {
             F.Bold = true;
-        } else if (Name.startsWith(QLatin1String("BR"))) {
+        } else if (Name.startsWith(QLatin1String("BR"), Qt::CaseInsensitive)) {
             Outcome.LineEnds = true;
             if (Pass == TPass::Measure)
                 FResult.PlainText += '\r';
-        } else if (Name.startsWith(QLatin1String("BL"))) {
+        } else if (Name.startsWith(QLatin1String("BL"), Qt::CaseInsensitive)) {
             if (!FParams.BlinkVisible)
                 F.Color = FStartBack;
-        } else if (Name.startsWith(QLatin1String("BO"))) {
+        } else if (Name.startsWith(QLatin1String("BO"), Qt::CaseInsensitive)) {
             BodyTag(Tag, Pass);
         }
         break;
@@ -134,14 +136,14 @@ THTMLLayout::TTagOutcome THTMLLayout::OpenTag(const QString &Tag, const QString 
             F.Size = FontSizeValue(HTMLAttr(Tag, QStringLiteral("SIZE")), FBaseFont.Size);
         break;
     case 'H':
-        if (Name.startsWith(QLatin1String("HI"))) {
+        if (Name.startsWith(QLatin1String("HI"), Qt::CaseInsensitive)) {
             if (Draw) {
                 FHiSavedFont = F.Color;
                 FHiSavedBack = FBack;
                 FBack = clHighlight;
                 F.Color = clHighlightText;
             }
-        } else if (Name.startsWith(QLatin1String("HR"))) {
+        } else if (Name.startsWith(QLatin1String("HR"), Qt::CaseInsensitive)) {
             Outcome.LineEnds = true;
             if (Draw) {
                 const QString Color = HTMLAttr(Tag, QStringLiteral("COLOR")).toUpper();
@@ -152,13 +154,13 @@ THTMLLayout::TTagOutcome THTMLLayout::OpenTag(const QString &Tag, const QString 
         }
         break;
     case 'I':
-        if (Name.startsWith(QLatin1String("I>"))) {
+        if (Name.startsWith(QLatin1String("I>"), Qt::CaseInsensitive)) {
             F.Italic = true;
-        } else if (Name.startsWith(QLatin1String("IN"))) {
+        } else if (Name.startsWith(QLatin1String("IN"), Qt::CaseInsensitive)) {
             const int X = qBound(0, HTMLNumber(HTMLAttr(Tag, QStringLiteral("x"))), 100000);
             if (Line.X < X)
                 Line.X = X;
-        } else if (Name.startsWith(QLatin1String("IM"))) {
+        } else if (Name.startsWith(QLatin1String("IM"), Qt::CaseInsensitive)) {
             return Picture(Tag, Line, Pass);
         }
         break;
@@ -200,17 +202,17 @@ THTMLLayout::TTagOutcome THTMLLayout::OpenTag(const QString &Tag, const QString 
         F.Rotation = HTMLNumber(HTMLAttr(Tag, QStringLiteral("a")), 360);
         break;
     case 'S':
-        if (Name.startsWith(QLatin1String("SUB>")))
+        if (Name.startsWith(QLatin1String("SUB>"), Qt::CaseInsensitive))
             FSub = true;
-        else if (Name.startsWith(QLatin1String("SUP>")))
+        else if (Name.startsWith(QLatin1String("SUP>"), Qt::CaseInsensitive))
             FSup = true;
-        else if (Name.startsWith(QLatin1String("SH")))
+        else if (Name.startsWith(QLatin1String("SH"), Qt::CaseInsensitive))
             FShadow = true;
-        else if (Name.startsWith(QLatin1String("S>")))
+        else if (Name.startsWith(QLatin1String("S>"), Qt::CaseInsensitive))
             F.StrikeOut = true;
         break;
     case 'U':
-        if (Name.startsWith(QLatin1String("U>"))) {
+        if (Name.startsWith(QLatin1String("U>"), Qt::CaseInsensitive)) {
             F.Underline = true;
         } else {
             FListLevel = qMin(FListLevel + 1, MaxListLevel);
@@ -226,13 +228,13 @@ THTMLLayout::TTagOutcome THTMLLayout::OpenTag(const QString &Tag, const QString 
     return Outcome;
 }
 
-THTMLLayout::TTagOutcome THTMLLayout::CloseTag(const QString &Name, TLine &Line, TPass Pass, THTMLFont &F)
+THTMLLayout::TTagOutcome THTMLLayout::CloseTag(QStringView Name, TLine &Line, TPass Pass, THTMLFont &F)
 {
     const bool Draw = Pass == TPass::Draw;
     TTagOutcome Outcome;
     if (Name.isEmpty())
         return Outcome;
-    switch (Name.at(0).unicode()) {
+    switch (Name.at(0).toUpper().unicode()) {
     case 'A': {
         const bool Hovered = FLinkCounter == FParams.HoverLink;
         if (Draw && (!FParams.HoverOnlyLinks || Hovered)) {
@@ -259,7 +261,7 @@ THTMLLayout::TTagOutcome THTMLLayout::CloseTag(const QString &Name, TLine &Line,
         break;
     }
     case 'B':
-        if (Name.startsWith(QLatin1String("B>")))
+        if (Name.startsWith(QLatin1String("B>"), Qt::CaseInsensitive))
             F.Bold = false;
         else
             F.Color = FBaseFont.Color;
@@ -299,17 +301,17 @@ THTMLLayout::TTagOutcome THTMLLayout::CloseTag(const QString &Name, TLine &Line,
         F.Rotation = 0;
         break;
     case 'S':
-        if (Name.startsWith(QLatin1String("SU"))) {
+        if (Name.startsWith(QLatin1String("SU"), Qt::CaseInsensitive)) {
             FSub = false;
             FSup = false;
-        } else if (Name.startsWith(QLatin1String("SH"))) {
+        } else if (Name.startsWith(QLatin1String("SH"), Qt::CaseInsensitive)) {
             FShadow = false;
         } else {
             F.StrikeOut = false;
         }
         break;
     case 'U':
-        if (Name.startsWith(QLatin1String("U>")) || FListLevel < 1)
+        if (Name.startsWith(QLatin1String("U>"), Qt::CaseInsensitive) || FListLevel < 1)
             F.Underline = false;
         else
             --FListLevel;
@@ -378,8 +380,11 @@ THTMLLayout::TTagOutcome THTMLLayout::Picture(const QString &Tag, TLine &Line, T
 {
     ++FPictureCounter;
     QString Source = HTMLAttr(Tag, QStringLiteral("SRC"));
-    if (FPictureCounter == FPictureUnderMouse && HTMLHasAttr(Tag, QStringLiteral("ALT")))
-        Source = HTMLAttr(Tag, QStringLiteral("ALT"));
+    if (FPictureCounter == FPictureUnderMouse) {
+        const QString Alt = HTMLAttr(Tag, QStringLiteral("ALT"));
+        if (!Alt.isNull())
+            Source = Alt;
+    }
     const int RequestedWidth = ElementSide(HTMLAttr(Tag, QStringLiteral("WIDTH")));
     const int RequestedHeight = ElementSide(HTMLAttr(Tag, QStringLiteral("HEIGHT")));
     const bool Draw = Pass == TPass::Draw;

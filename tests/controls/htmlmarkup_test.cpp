@@ -75,6 +75,8 @@ TEST(HtmlMarkup, Attributes)
     EXPECT_EQ(HTMLAttr(Tag, "bgcolor"), "clYellow");
     EXPECT_EQ(HTMLAttr(Tag, "SIZE"), "3");
     EXPECT_FALSE(HTMLHasAttr(Tag, "WIDTH"));
+    EXPECT_TRUE(HTMLAttr(Tag, "WIDTH").isNull());
+    EXPECT_FALSE(HTMLAttr("<a href=\"\">", "HREF").isNull());
     EXPECT_EQ(HTMLAttr("<img src=\"a", "SRC"), "");
     EXPECT_EQ(HTMLNumber("12"), 12);
     EXPECT_EQ(HTMLNumber("x"), 0);
