@@ -20,7 +20,8 @@ QString SqliteMessage(const char *Message)
     return QStringLiteral("SQLite3 error: %1").arg(QString::fromUtf8(Message));
 }
 
-// Decodes UTF-8 into Text, reusing its buffer when it is not shared.
+// Decodes UTF-8 into Text, reusing its buffer when it is not shared. Characters of the basic plane (Cyrillic, "№")
+// are decoded inline; anything else goes through Qt's decoder, which also replaces malformed bytes.
 void Utf8ToText(const char *Data, int Length, QString &Text)
 {
     if (!Data || Length <= 0) {
@@ -28,9 +29,31 @@ void Utf8ToText(const char *Data, int Length, QString &Text)
         return;
     }
     Text.resize(Length);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QChar *end = decoder.appendToBuffer(Text.data(), QByteArrayView(Data, Length));
-    Text.truncate(end - Text.constData());
+    char16_t *out = reinterpret_cast<char16_t *>(Text.data());
+    const auto *p = reinterpret_cast<const unsigned char *>(Data);
+    const unsigned char *end = p + Length;
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            *out++ = c;
+            ++p;
+        } else if ((c & 0xE0) == 0xC0 && c >= 0xC2 && p + 1 < end && (p[1] & 0xC0) == 0x80) {
+            *out++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if ((c & 0xF0) == 0xE0 && p + 2 < end && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            const char16_t u = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
+                break;
+            *out++ = u;
+            p += 3;
+        } else
+            break;
+    }
+    if (p < end) {
+        Text = QString::fromUtf8(Data, Length);
+        return;
+    }
+    Text.truncate(out - reinterpret_cast<const char16_t *>(Text.constData()));
 }
 
 // Unicode "lower": full case mapping, so Cyrillic letters are lowered too; ASCII-only text takes a short path.
@@ -159,6 +182,8 @@ void TNativeQuerySqlite3::OpenConnection()
         flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_SHAREDCACHE;
     else if (!ParamValue(QStringLiteral("DBMustExist")).isEmpty())
         flags = SQLITE_OPEN_READWRITE;
+    // A query is used by one thread at a time, so its connection needs no lock around every engine call.
+    flags |= SQLITE_OPEN_NOMUTEX;
     sqlite3 *handle = nullptr;
     if (sqlite3_open_v2(fileName.toUtf8().constData(), &handle, flags, nullptr) != SQLITE_OK) {
         const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("out of memory");
