@@ -16,6 +16,7 @@ class TsHtmlLabel : public QWidget
     Q_PROPERTY(TTextLayout Layout READ Layout WRITE SetLayout)
     Q_PROPERTY(Qt::Alignment Alignment READ Alignment WRITE SetAlignment)
     Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
+    Q_PROPERTY(TImageList *Images READ Images WRITE SetImages)
 
 public:
     enum TTextLayout { tlTop, tlCenter, tlBottom };

@@ -205,6 +205,20 @@ TEST(HtmlLayout, FontTags)
     EXPECT_EQ(C.Find("l")->Color, clGray);
     EXPECT_TRUE(C.Find("l")->Font.Underline);
     EXPECT_EQ(C.Find("t")->Color, clBlack);
+    // Hover-only links: only the hovered link (numbered from 1) is underlined and takes the hover colours.
+    Params.HoverOnlyLinks = true;
+    Params.HoverLink = 2;
+    Params.HoverTextColor = clRed;
+    Params.HoverBackColor = clWhite;
+    C = Draw("<a href=\"1\">p</a><a href=\"2\">q</a>r", Params);
+    EXPECT_FALSE(C.Find("p")->Font.Underline);
+    EXPECT_EQ(C.Find("p")->Color, clGray);
+    EXPECT_TRUE(C.Find("q")->Font.Underline);
+    EXPECT_EQ(C.Find("q")->Color, clRed);
+    ASSERT_EQ(C.Fills.size(), 1);
+    EXPECT_EQ(C.Fills[0].Rect, QRect(8, 0, 7, 14));
+    EXPECT_FALSE(C.Find("r")->Font.Underline);
+    Params = {};
     // Selected text keeps its colour whatever the tags say.
     Params.Selected = true;
     C = Draw("<font color=\"clRed\">r</font>", Params);

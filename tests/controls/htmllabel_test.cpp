@@ -106,7 +106,7 @@ TEST_F(HtmlLabel, ImagesAndTheirRemoval)
     Pixmap.fill(Qt::blue);
     for (int I = 0; I < 24; ++I)
         Images->Add(Pixmap);
-    Label->SetImages(Images);
+    EXPECT_TRUE(Label->setProperty("Images", QVariant::fromValue(Images)));
     const QString Caption = "<IMG src=\"idx:23\" align=\"middle\"></img> Готово";
     Label->SetCaption(Caption);
     EXPECT_EQ(Label->width(), UnwrappedWidth(" Готово") + 16 + 2);
