@@ -2,9 +2,7 @@
 #include "uNativeSQL.h"
 
 #include "uExceptions.h"
-
-#include <charconv>
-#include <cmath>
+#include "uFloatText.h"
 
 namespace
 {
@@ -33,17 +31,6 @@ QString TrimText(const QString &Text)
 void AbstractCall(const char *Name)
 {
     throw EAbstractError(QStringLiteral("Abstract method called: TNativeQuery.%1").arg(QLatin1String(Name)));
-}
-
-// A float as JSON text: shortest round-trip digits, "." as separator, plain notation for ordinary magnitudes.
-std::string FloatToJsonText(double Value)
-{
-    char buffer[400];
-    const double magnitude = std::fabs(Value);
-    const bool plain = std::isfinite(Value) && (magnitude == 0.0 || (magnitude >= 1e-5 && magnitude < 1e15));
-    const auto result = plain ? std::to_chars(buffer, buffer + sizeof buffer, Value, std::chars_format::fixed)
-                              : std::to_chars(buffer, buffer + sizeof buffer, Value);
-    return std::string(buffer, result.ptr);
 }
 
 } // namespace
@@ -327,7 +314,7 @@ nlohmann::ordered_json QueryToJSONArray(TNativeQuery &Query)
                 row[name] = Query.AsInteger(i);
                 break;
             case NativeFieldType::Float:
-                row[name] = FloatToJsonText(Query.AsFloat(i));
+                row[name] = FloatToStrDot(Query.AsFloat(i)).toStdString();
                 break;
             default:
                 Query.AsString(i, text);

@@ -180,5 +180,5 @@ TEST(NativeQueryJson, ExportsRemainingRowsTypedAndInFieldOrder)
     q.Open();
     const nlohmann::ordered_json rows = QueryToJSONArray(q);
     EXPECT_EQ(rows.dump(), R"([{"zid":7,"price":"12.5","name":"Чай","big":"100000","small":"0.1"},)"
-                           R"({"zid":8,"price":"3","name":"","big":"1e+20","small":"2.5e-07"}])");
+                           R"({"zid":8,"price":"3","name":"","big":"1E20","small":"2.5E-7"}])");
 }
