@@ -54,13 +54,15 @@ qsizetype IndexOfNoCase(const QStringList &List, const QString &Text)
 QString MakeKey(const QString &URL)
 {
     QString Key = URL.toLower();
-    for (const QLatin1String Scheme : {QLatin1String("https://"), QLatin1String("http://")}) {
-        const qsizetype Pos = Key.indexOf(Scheme);
-        if (Pos >= 0) {
-            Key.remove(0, Pos + Scheme.size());
-            break;
+    // Everything up to the first scheme goes: an address handed on in a parameter ("http://a/?u=https://b/x")
+    // belongs to the resource, so it must not make the key of another one.
+    qsizetype First = -1, End = 0;
+    for (const QLatin1String Scheme : {QLatin1String("https://"), QLatin1String("http://")})
+        if (const qsizetype Pos = Key.indexOf(Scheme); Pos >= 0 && (First < 0 || Pos < First)) {
+            First = Pos;
+            End = Pos + Scheme.size();
         }
-    }
+    Key.remove(0, End);
     if (Key.startsWith(QLatin1String("www.")))
         Key.remove(0, 4);
     return Key;

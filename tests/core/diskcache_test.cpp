@@ -62,6 +62,8 @@ TEST(DiskCacheKey, NormalisesSchemeHostAndCase)
         {"ftp://www.a.ru/b", "ftp://www.a.ru/b"},
         {"www.site.ru/p", "site.ru/p"},
         {"view:https://x/y", "x/y"},
+        {"http://a.ru/img.php?src=https://b.ru/x.png", "a.ru/img.php?src=https://b.ru/x.png"},
+        {"https://a.ru/go?to=http://b.ru/x.png", "a.ru/go?to=http://b.ru/x.png"},
     };
     for (const Case &C : Cases)
         EXPECT_EQ(MakeKey(C.URL), C.Key) << C.URL;
