@@ -21,12 +21,12 @@ void TSqlValue::Bind(TNativeQuery &Query, int Index) const
 
 std::unique_ptr<TNativeQuery> NewLocalQuery()
 {
-    return std::make_unique<TNativeQuerySqlite3>(OrdersDBFile);
+    return NewOrdersQuery();
 }
 
 std::unique_ptr<TNativeQuery> NewCatalogDbQuery()
 {
-    return std::make_unique<TNativeQuerySqlite3>(CatalogDBFile);
+    return NewCatalogQuery();
 }
 
 void PrepareStatement(TNativeQuery &Query, const QString &Sql, TSqlValues Values)
