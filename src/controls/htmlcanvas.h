@@ -33,7 +33,7 @@ class THTMLCanvas
 public:
     virtual ~THTMLCanvas() = default;
 
-    virtual THTMLFont Font() const = 0;
+    virtual const THTMLFont &Font() const = 0;
     virtual void SetFont(const THTMLFont &Font) = 0;
 
     // Height of a line of text in the current font (the same for any characters).

@@ -29,12 +29,14 @@ bool Simple(char16_t C)
            (C < 0x2060 || C > 0x206F);
 }
 
-QFont BuildFont(const QFont &Base, const THTMLFont &State)
+// The base font with the state's changes; what the state leaves as in the base stays untouched.
+QFont BuildFont(const QFont &Base, const THTMLFont &State, int Dpi)
 {
     QFont Font = Base;
     if (Font.family().compare(State.Name, Qt::CaseInsensitive) != 0)
         Font.setFamily(State.Name);
-    Font.setPointSize(qMax(1, State.Size));
+    if (State.Size != HTMLPointSize(Base, Dpi))
+        Font.setPointSize(qMax(1, State.Size));
     Font.setBold(State.Bold);
     Font.setItalic(State.Italic);
     Font.setUnderline(State.Underline);
@@ -46,14 +48,14 @@ QFont BuildFont(const QFont &Base, const THTMLFont &State)
 } // namespace
 
 THTMLFontEntry::THTMLFontEntry(const QFont &Base, const THTMLFont &State, const QPaintDevice *Device, int Dpi)
-    : FBase(Base), FState(State), FDpi(Dpi), FFont(BuildFont(Base, State)),
+    : FBase(Base), FState(State), FDpi(Dpi), FFont(BuildFont(Base, State, Dpi)),
       FMetrics(Device ? QFontMetrics(FFont, Device) : QFontMetrics(FFont))
 {
     FHeight = FMetrics.height();
     FDescent = FMetrics.descent();
     FRaw = QRawFont::fromFont(FFont);
     // The glyph path only where the raw font has the size the metrics were made for.
-    const qreal PixelSize = FFont.pointSizeF() * Dpi / 72.0;
+    const qreal PixelSize = FFont.pixelSize() > 0 ? FFont.pixelSize() : FFont.pointSizeF() * Dpi / 72.0;
     FFastPath = FRaw.isValid() && qAbs(FRaw.pixelSize() - PixelSize) < 0.5;
 }
 
@@ -90,7 +92,7 @@ bool THTMLFontEntry::Glyphs(const QString &Text, QVector<quint32> *Indexes, QVec
             return false;
         if (Indexes) {
             Indexes->append(G.Index);
-            Positions->append(QPointF(X, 0));
+            Positions->append(QPointF(qRound(X), 0));
         }
         X += G.Advance;
     }
@@ -106,15 +108,13 @@ int THTMLFontEntry::Width(const QString &Text)
     return FMetrics.horizontalAdvance(Text);
 }
 
-THTMLFontEntry::TPrepared THTMLFontEntry::Prepare(const QString &Text)
+void THTMLFontEntry::Prepare(const QString &Text, TPrepared &Prepared)
 {
-    TPrepared Prepared;
-    Prepared.Indexes.reserve(Text.size());
-    Prepared.Positions.reserve(Text.size());
+    Prepared.Indexes.resize(0);
+    Prepared.Positions.resize(0);
     qreal Width = 0;
     Prepared.Glyphs = Glyphs(Text, &Prepared.Indexes, &Prepared.Positions, &Width);
     Prepared.Width = Prepared.Glyphs ? qRound(Width) : FMetrics.horizontalAdvance(Text);
-    return Prepared;
 }
 
 void THTMLFontEntry::Draw(QPainter &Painter, int X, int Baseline, const QString &Text, const TPrepared &Prepared)
@@ -133,14 +133,20 @@ void THTMLFontEntry::Draw(QPainter &Painter, int X, int Baseline, const QString 
     Painter.drawGlyphRun(QPointF(X, Baseline), Run);
 }
 
-THTMLFontEntry &HTMLFontEntry(const QFont &Base, const THTMLFont &State, const QPaintDevice *Device, int Dpi)
+int HTMLPointSize(const QFont &Font, int Dpi)
 {
-    thread_local std::vector<std::unique_ptr<THTMLFontEntry>> Cache;
+    return Font.pointSize() > 0 ? Font.pointSize() : qMax(1, Font.pixelSize() * 72 / qMax(1, Dpi));
+}
+
+std::shared_ptr<THTMLFontEntry> HTMLFontEntry(const QFont &Base, const THTMLFont &State, const QPaintDevice *Device,
+                                              int Dpi)
+{
+    thread_local std::vector<std::shared_ptr<THTMLFontEntry>> Cache;
     for (const auto &Entry : Cache)
         if (Entry->Matches(Base, State, Dpi))
-            return *Entry;
+            return Entry;
     if (Cache.size() >= 64)
         Cache.erase(Cache.begin());
-    Cache.push_back(std::make_unique<THTMLFontEntry>(Base, State, Device, Dpi));
-    return *Cache.back();
+    Cache.push_back(std::make_shared<THTMLFontEntry>(Base, State, Device, Dpi));
+    return Cache.back();
 }

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QRawFont>
 #include <array>
+#include <memory>
 
 class QPainter;
 class QPaintDevice;
@@ -34,7 +35,8 @@ public:
         QVector<QPointF> Positions;
         int Width = 0;
     };
-    TPrepared Prepare(const QString &Text);
+    // Fills Prepared (its buffers are reused) for Text.
+    void Prepare(const QString &Text, TPrepared &Prepared);
     // Draws prepared Text with its baseline's left end at (X, Baseline) in the painter's pen colour.
     void Draw(QPainter &Painter, int X, int Baseline, const QString &Text, const TPrepared &Prepared);
 
@@ -61,5 +63,10 @@ private:
     QHash<char16_t, TGlyph> FGlyphs;
 };
 
-// The cached entry for a font state built on Base for Device (the screen when none) at resolution Dpi.
-THTMLFontEntry &HTMLFontEntry(const QFont &Base, const THTMLFont &State, const QPaintDevice *Device, int Dpi);
+// The size of Font in whole points (fonts given in pixels are converted at Dpi).
+int HTMLPointSize(const QFont &Font, int Dpi);
+
+// The cached entry for a font state built on Base for Device (the screen when none) at resolution Dpi. Holders
+// keep it alive when the cache drops it.
+std::shared_ptr<THTMLFontEntry> HTMLFontEntry(const QFont &Base, const THTMLFont &State, const QPaintDevice *Device,
+                                              int Dpi);

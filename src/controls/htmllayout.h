@@ -64,10 +64,10 @@ private:
     TTagOutcome HandleTag(const QString &Tag, qsizetype Remaining, TLine &Line, TPass Pass);
     TTagOutcome OpenTag(const QString &Tag, QStringView Name, TLine &Line, TPass Pass, THTMLFont &F);
     TTagOutcome CloseTag(QStringView Name, TLine &Line, TPass Pass, THTMLFont &F);
-    TTagOutcome Picture(const QString &Tag, TLine &Line, TPass Pass);
-    TTagOutcome Control(const QString &Tag, TLine &Line, TPass Pass);
+    TTagOutcome Picture(const QString &Tag, const THTMLTagAttrs &Attrs, TLine &Line, TPass Pass);
+    TTagOutcome Control(const THTMLTagAttrs &Attrs, TLine &Line, TPass Pass);
     TTagOutcome PlaceElement(int Width, int Height, TLine &Line, TPass Pass);
-    void BodyTag(const QString &Tag, TPass Pass);
+    void BodyTag(const THTMLTagAttrs &Attrs, TPass Pass);
     void DrawControl(const QString &Type, const QString &Value, int Left, int Width, const TLine &Line);
     // The picture of a source: by name from the container, or by address from the cache (added and loaded there
     // when missing); nullptr for other sources.

@@ -80,51 +80,75 @@ QString HTMLRunEntities(const QString &Run, bool *Shortened)
     return S;
 }
 
-namespace
+THTMLTagAttrs::THTMLTagAttrs(const QString &Tag)
 {
-
-qsizetype AttrValueStart(const QString &Tag, const QString &Name)
-{
-    qsizetype Pos = 0;
-    while ((Pos = Tag.indexOf(Name, Pos, Qt::CaseInsensitive)) >= 0) {
-        const bool WordStart = Pos == 0 || !Tag.at(Pos - 1).isLetterOrNumber();
-        qsizetype After = Pos + Name.size();
-        while (After < Tag.size() && Tag.at(After) == ' ')
-            ++After;
-        if (WordStart && After < Tag.size() && Tag.at(After) == '=') {
-            ++After;
-            while (After < Tag.size() && Tag.at(After) == ' ')
-                ++After;
-            return After;
+    const QStringView T(Tag);
+    const qsizetype Size = T.size();
+    const auto NameChar = [](QChar C) { return C.isLetterOrNumber() || C == '_' || C == '-' || C == ':'; };
+    qsizetype I = T.startsWith('<') ? 1 : 0;
+    if (I < Size && T.at(I) == '/')
+        ++I;
+    while (I < Size && NameChar(T.at(I)))
+        ++I;
+    while (I < Size && T.at(I) != '>') {
+        if (!NameChar(T.at(I))) {
+            ++I;
+            continue;
         }
-        Pos += Name.size();
+        const qsizetype NameStart = I;
+        while (I < Size && NameChar(T.at(I)))
+            ++I;
+        const QStringView Name = T.mid(NameStart, I - NameStart);
+        qsizetype J = I;
+        while (J < Size && T.at(J) == ' ')
+            ++J;
+        if (J >= Size || T.at(J) != '=')
+            continue;
+        ++J;
+        while (J < Size && T.at(J) == ' ')
+            ++J;
+        qsizetype ValueStart = J;
+        qsizetype ValueEnd = J;
+        if (J < Size && T.at(J) == '"') {
+            ValueStart = J + 1;
+            ValueEnd = T.indexOf('"', ValueStart);
+            // An unclosed quote gives an empty value and ends the attributes.
+            if (ValueEnd < 0)
+                ValueEnd = ValueStart = Size;
+            I = qMin(Size, ValueEnd + 1);
+        } else {
+            while (ValueEnd < Size && T.at(ValueEnd) != ' ' && T.at(ValueEnd) != '>')
+                ++ValueEnd;
+            I = ValueEnd;
+        }
+        FAttrs.append({Name, T.mid(ValueStart, ValueEnd - ValueStart)});
     }
-    return -1;
 }
 
-} // namespace
+bool THTMLTagAttrs::Has(QStringView Name) const
+{
+    for (const TAttr &A : FAttrs)
+        if (A.Name.compare(Name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString THTMLTagAttrs::Value(QStringView Name) const
+{
+    for (const TAttr &A : FAttrs)
+        if (A.Name.compare(Name, Qt::CaseInsensitive) == 0)
+            return A.Value.isEmpty() ? QStringLiteral("") : A.Value.toString();
+    return QString();
+}
 
 QString HTMLAttr(const QString &Tag, const QString &Name)
 {
-    const qsizetype Start = AttrValueStart(Tag, Name);
-    if (Start < 0)
-        return QString();
-    if (Start >= Tag.size())
-        return QStringLiteral("");
-    if (Tag.at(Start) == '"') {
-        const qsizetype Close = Tag.indexOf('"', Start + 1);
-        const QString Value = Close < 0 ? QString() : Tag.mid(Start + 1, Close - Start - 1);
-        return Value.isNull() ? QStringLiteral("") : Value;
-    }
-    qsizetype End = Start;
-    while (End < Tag.size() && Tag.at(End) != ' ' && Tag.at(End) != '>')
-        ++End;
-    return Tag.mid(Start, End - Start);
+    return THTMLTagAttrs(Tag).Value(Name);
 }
 
 bool HTMLHasAttr(const QString &Tag, const QString &Name)
 {
-    return AttrValueStart(Tag, Name) >= 0;
+    return THTMLTagAttrs(Tag).Has(Name);
 }
 
 int HTMLNumber(const QString &Value, int Limit)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QVarLengthArray>
 
 // The text without tags; "<BR>" and "<HR>" (any letter case) become CR LF. A "<" without a ">" after it stays
 // with the rest of the text. Entities are not decoded.
@@ -15,9 +16,25 @@ QString HTMLPrepareText(const QString &Text);
 // "&nbsp;", "&lt;" and "&gt;" of one text run. Shortened tells whether a replacement made the run shorter.
 QString HTMLRunEntities(const QString &Run, bool *Shortened = nullptr);
 
-// The value of attribute Name in Tag (name found without regard to case as a whole word followed by "="):
-// the text between double quotes, or an unquoted value up to a blank or ">". A null text when absent, an empty
-// (not null) text when present without a value.
+// The attributes of one tag, read once: name=value pairs after the tag name, values in double quotes or up to a
+// blank or ">". Names compare without regard to case. The tag text must outlive the object.
+class THTMLTagAttrs
+{
+public:
+    explicit THTMLTagAttrs(const QString &Tag);
+    bool Has(QStringView Name) const;
+    // The value of Name; a null text when absent, an empty (not null) text when present without a value.
+    QString Value(QStringView Name) const;
+
+private:
+    struct TAttr {
+        QStringView Name;
+        QStringView Value;
+    };
+    QVarLengthArray<TAttr, 8> FAttrs;
+};
+
+// The value of attribute Name in Tag, as THTMLTagAttrs reads it.
 QString HTMLAttr(const QString &Tag, const QString &Name);
 bool HTMLHasAttr(const QString &Tag, const QString &Name);
 

@@ -36,14 +36,14 @@ void THTMLQtCanvas::InitBase(const QFont &Font, TColor Color)
     FBaseFont = Font;
     THTMLFont F;
     F.Name = Font.family();
-    F.Size = Font.pointSize() > 0 ? Font.pointSize() : qMax(1, Font.pixelSize() * 72 / qMax(1, FDpiY));
+    F.Size = HTMLPointSize(Font, FDpiY);
     F.Bold = Font.bold();
     F.Italic = Font.italic();
     F.Underline = Font.underline();
     F.StrikeOut = Font.strikeOut();
     F.Color = Color;
     FFont = F;
-    FEntry = &HTMLFontEntry(FBaseFont, FFont, FDevice, FDpiY);
+    FEntry = HTMLFontEntry(FBaseFont, FFont, FDevice, FDpiY);
 }
 
 void THTMLQtCanvas::SetFont(const THTMLFont &Font)
@@ -54,7 +54,7 @@ void THTMLQtCanvas::SetFont(const THTMLFont &Font)
     FFont = Font;
     if (Same)
         return;
-    FEntry = &HTMLFontEntry(FBaseFont, FFont, FDevice, FDpiY);
+    FEntry = HTMLFontEntry(FBaseFont, FFont, FDevice, FDpiY);
 }
 
 bool THTMLQtCanvas::SetPen(TColor Color)
@@ -77,13 +77,14 @@ void THTMLQtCanvas::DrawText(const QRect &Rect, const QString &Display, int Unde
     if (Rect.width() <= 0 || Rect.height() <= 0 || !SetPen(Color))
         return;
     QString Text = Display;
-    THTMLFontEntry::TPrepared Prepared = FEntry->Prepare(Text);
+    THTMLFontEntry::TPrepared &Prepared = FPrepared;
+    FEntry->Prepare(Text, Prepared);
     const bool Clip = Prepared.Width > Rect.width() || FEntry->Height() > Rect.height();
     if (Ellipsis && Prepared.Width > Rect.width()) {
         Text = FEntry->Metrics().elidedText(Display, Qt::ElideRight, Rect.width());
         if (Text != Display) {
             Underline = -1;
-            Prepared = FEntry->Prepare(Text);
+            FEntry->Prepare(Text, Prepared);
         }
     }
     const int X = Rect.x();

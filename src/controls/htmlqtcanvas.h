@@ -21,7 +21,7 @@ public:
     // Gives the painter back its font and pen.
     ~THTMLQtCanvas() override;
 
-    THTMLFont Font() const override { return FFont; }
+    const THTMLFont &Font() const override { return FFont; }
     void SetFont(const THTMLFont &Font) override;
     int TextHeight() override { return FEntry->Height(); }
     int TextWidth(const QString &Display) override { return FEntry->Width(Display); }
@@ -49,7 +49,8 @@ private:
     const QPaintDevice *FDevice = nullptr;
     QFont FBaseFont;
     THTMLFont FFont;
-    THTMLFontEntry *FEntry = nullptr;
+    std::shared_ptr<THTMLFontEntry> FEntry;
+    THTMLFontEntry::TPrepared FPrepared; // glyph buffers reused from run to run
     // The pen colour last set through SetPen; drawing that sets the pen otherwise clears FPenSet.
     TColor FPenColor = clNone;
     bool FPenSet = false;

@@ -59,6 +59,7 @@ THTMLLayout::TTagOutcome THTMLLayout::OpenTag(const QString &Tag, QStringView Na
     TTagOutcome Outcome;
     if (Name.isEmpty())
         return Outcome;
+    const THTMLTagAttrs Attrs(Tag);
     switch (Name.at(0).toUpper().unicode()) {
     case 'A': {
         if (Draw && FLinkCounter == FParams.FocusLink) {
@@ -82,12 +83,12 @@ THTMLLayout::TTagOutcome THTMLLayout::OpenTag(const QString &Tag, QStringView Na
         }
         if (!FParams.Selected && !(FParams.HoverOnlyLinks && Hovered && FParams.HoverTextColor != clNone))
             F.Color = FParams.LinkColor;
-        const QString Href = HTMLAttr(Tag, QStringLiteral("HREF"));
+        const QString Href = Attrs.Value(u"HREF");
         if (!Href.isNull()) {
             FLinkTarget = Href;
             FInLink = true;
         }
-        const QString Title = HTMLAttr(Tag, QStringLiteral("TITLE"));
+        const QString Title = Attrs.Value(u"TITLE");
         if (!Title.isNull())
             FResult.LinkTitle = Title;
         FLinkStartX = Line.Left();
@@ -107,11 +108,11 @@ THTMLLayout::TTagOutcome THTMLLayout::OpenTag(const QString &Tag, QStringView Na
             if (!FParams.BlinkVisible)
                 F.Color = FStartBack;
         } else if (Name.startsWith(QLatin1String("BO"), Qt::CaseInsensitive)) {
-            BodyTag(Tag, Pass);
+            BodyTag(Attrs, Pass);
         }
         break;
     case 'C':
-        return Control(Tag, Line, Pass);
+        return Control(Attrs, Line, Pass);
     case 'E':
         if (Draw)
             FWave = true;
@@ -119,21 +120,21 @@ THTMLLayout::TTagOutcome THTMLLayout::OpenTag(const QString &Tag, QStringView Na
     case 'F':
         if (!Tag.endsWith('>'))
             break;
-        if (HTMLHasAttr(Tag, QStringLiteral("FACE")))
-            F.Name = HTMLAttr(Tag, QStringLiteral("FACE")).toUpper();
+        if (Attrs.Has(u"FACE"))
+            F.Name = Attrs.Value(u"FACE").toUpper();
         if (!FParams.Selected) {
-            const QString Color = HTMLAttr(Tag, QStringLiteral("COLOR"));
+            const QString Color = Attrs.Value(u"COLOR");
             if (!Color.isEmpty())
                 F.Color = HTMLColorValue(Color.toUpper());
-            if (Draw && HTMLHasAttr(Tag, QStringLiteral("BGCOLOR"))) {
+            if (Draw && Attrs.Has(u"BGCOLOR")) {
                 FFontBackSlot = FBack;
-                const QString Back = HTMLAttr(Tag, QStringLiteral("BGCOLOR"));
+                const QString Back = Attrs.Value(u"BGCOLOR");
                 if (!Back.isEmpty())
                     FBack = HTMLColorValue(Back.toUpper());
             }
         }
-        if (HTMLHasAttr(Tag, QStringLiteral("SIZE")))
-            F.Size = FontSizeValue(HTMLAttr(Tag, QStringLiteral("SIZE")), FBaseFont.Size);
+        if (Attrs.Has(u"SIZE"))
+            F.Size = FontSizeValue(Attrs.Value(u"SIZE"), FBaseFont.Size);
         break;
     case 'H':
         if (Name.startsWith(QLatin1String("HI"), Qt::CaseInsensitive)) {
@@ -146,7 +147,7 @@ THTMLLayout::TTagOutcome THTMLLayout::OpenTag(const QString &Tag, QStringView Na
         } else if (Name.startsWith(QLatin1String("HR"), Qt::CaseInsensitive)) {
             Outcome.LineEnds = true;
             if (Draw) {
-                const QString Color = HTMLAttr(Tag, QStringLiteral("COLOR")).toUpper();
+                const QString Color = Attrs.Value(u"COLOR").toUpper();
                 const int Y = Line.Box.B;
                 FCanvas.DrawLine(QPoint(Line.Box.L, Y), QPoint(Line.Box.R - 1, Y),
                                  Color.isEmpty() ? clBlack : HTMLColorValue(Color));
@@ -157,11 +158,11 @@ THTMLLayout::TTagOutcome THTMLLayout::OpenTag(const QString &Tag, QStringView Na
         if (Name.startsWith(QLatin1String("I>"), Qt::CaseInsensitive)) {
             F.Italic = true;
         } else if (Name.startsWith(QLatin1String("IN"), Qt::CaseInsensitive)) {
-            const int X = qBound(0, HTMLNumber(HTMLAttr(Tag, QStringLiteral("x"))), 100000);
+            const int X = qBound(0, HTMLNumber(Attrs.Value(u"x")), 100000);
             if (Line.X < X)
                 Line.X = X;
         } else if (Name.startsWith(QLatin1String("IM"), Qt::CaseInsensitive)) {
-            return Picture(Tag, Line, Pass);
+            return Picture(Tag, Attrs, Line, Pass);
         }
         break;
     case 'L':
@@ -180,26 +181,26 @@ THTMLLayout::TTagOutcome THTMLLayout::OpenTag(const QString &Tag, QStringView Na
     case 'P': {
         if (!Tag.endsWith('>'))
             break;
-        const QString Align = HTMLAttr(Tag, QStringLiteral("ALIGN")).toUpper();
+        const QString Align = Attrs.Value(u"ALIGN").toUpper();
         if (Align.contains(QLatin1String("RIGHT")))
             FAlign = 1;
         if (Align.contains(QLatin1String("LEFT")))
             FAlign = 0;
         if (Align.contains(QLatin1String("CENTER")))
             FAlign = 2;
-        if (HTMLHasAttr(Tag, QStringLiteral("INDENT")))
-            FIndent = qBound(0, HTMLNumber(HTMLAttr(Tag, QStringLiteral("INDENT"))), 100000);
-        if (Draw && HTMLHasAttr(Tag, QStringLiteral("BGCOLOR"))) {
+        if (Attrs.Has(u"INDENT"))
+            FIndent = qBound(0, HTMLNumber(Attrs.Value(u"INDENT")), 100000);
+        if (Draw && Attrs.Has(u"BGCOLOR")) {
             FParaBack = true;
             FParaSavedBack = FBack;
-            FBack = HTMLColorValue(HTMLAttr(Tag, QStringLiteral("BGCOLOR")).toUpper());
+            FBack = HTMLColorValue(Attrs.Value(u"BGCOLOR").toUpper());
             FCanvas.FillRect(
                 QRect(FLayoutRect.L, Line.Box.T, FLayoutRect.R - FLayoutRect.L, Line.Bottom() - Line.Box.T), FBack);
         }
         break;
     }
     case 'R':
-        F.Rotation = HTMLNumber(HTMLAttr(Tag, QStringLiteral("a")), 360);
+        F.Rotation = HTMLNumber(Attrs.Value(u"a"), 360);
         break;
     case 'S':
         if (Name.startsWith(QLatin1String("SUB>"), Qt::CaseInsensitive))
@@ -325,17 +326,17 @@ THTMLLayout::TTagOutcome THTMLLayout::CloseTag(QStringView Name, TLine &Line, TP
     return Outcome;
 }
 
-void THTMLLayout::BodyTag(const QString &Tag, TPass Pass)
+void THTMLLayout::BodyTag(const THTMLTagAttrs &Attrs, TPass Pass)
 {
     if (Pass != TPass::Draw)
         return;
     const QRect Area = ToRect(FLayoutRect);
-    if (HTMLHasAttr(Tag, QStringLiteral("BACKGROUND"))) {
-        const THTMLPicture *Picture = LookupPicture(HTMLAttr(Tag, QStringLiteral("BACKGROUND")), 0, 0);
+    if (Attrs.Has(u"BACKGROUND")) {
+        const THTMLPicture *Picture = LookupPicture(Attrs.Value(u"BACKGROUND"), 0, 0);
         if (Picture && !Picture->Empty() && Picture->Width() > 0 && Picture->Height() > 0)
             FCanvas.DrawTiled(Area, Picture->CurrentImage());
     }
-    const QString Value = HTMLAttr(Tag, QStringLiteral("BGCOLOR"));
+    const QString Value = Attrs.Value(u"BGCOLOR");
     if (!Value.isEmpty()) {
         const qsizetype Hash = Value.indexOf('#');
         const TColor Color = Hash >= 0 ? HTMLHexColor(Value.mid(Hash)) : HTMLColorByName(Value.toLower());
@@ -376,17 +377,17 @@ THTMLLayout::TTagOutcome THTMLLayout::PlaceElement(int Width, int Height, TLine 
     return Outcome;
 }
 
-THTMLLayout::TTagOutcome THTMLLayout::Picture(const QString &Tag, TLine &Line, TPass Pass)
+THTMLLayout::TTagOutcome THTMLLayout::Picture(const QString &Tag, const THTMLTagAttrs &Attrs, TLine &Line, TPass Pass)
 {
     ++FPictureCounter;
-    QString Source = HTMLAttr(Tag, QStringLiteral("SRC"));
+    QString Source = Attrs.Value(u"SRC");
     if (FPictureCounter == FPictureUnderMouse) {
-        const QString Alt = HTMLAttr(Tag, QStringLiteral("ALT"));
+        const QString Alt = Attrs.Value(u"ALT");
         if (!Alt.isNull())
             Source = Alt;
     }
-    const int RequestedWidth = ElementSide(HTMLAttr(Tag, QStringLiteral("WIDTH")));
-    const int RequestedHeight = ElementSide(HTMLAttr(Tag, QStringLiteral("HEIGHT")));
+    const int RequestedWidth = ElementSide(Attrs.Value(u"WIDTH"));
+    const int RequestedHeight = ElementSide(Attrs.Value(u"HEIGHT"));
     const bool Draw = Pass == TPass::Draw;
     const int Left = Line.Left();
     const int Top = Line.Box.T;
@@ -438,12 +439,12 @@ THTMLLayout::TTagOutcome THTMLLayout::Picture(const QString &Tag, TLine &Line, T
     return Outcome;
 }
 
-THTMLLayout::TTagOutcome THTMLLayout::Control(const QString &Tag, TLine &Line, TPass Pass)
+THTMLLayout::TTagOutcome THTMLLayout::Control(const THTMLTagAttrs &Attrs, TLine &Line, TPass Pass)
 {
-    if (!HTMLHasAttr(Tag, QStringLiteral("WIDTH")))
+    if (!Attrs.Has(u"WIDTH"))
         return {};
-    const QString Type = HTMLAttr(Tag, QStringLiteral("TYPE")).toUpper();
-    int Width = ElementSide(HTMLAttr(Tag, QStringLiteral("WIDTH")));
+    const QString Type = Attrs.Value(u"TYPE").toUpper();
+    int Width = ElementSide(Attrs.Value(u"WIDTH"));
     int Height = Line.Gh + 6;
     if (Type == QLatin1String("COMBO")) {
         Height = 25;
@@ -453,8 +454,8 @@ THTMLLayout::TTagOutcome THTMLLayout::Control(const QString &Tag, TLine &Line, T
         Width = 16;
         Height = 16;
     }
-    const QString Id = HTMLAttr(Tag, QStringLiteral("ID"));
-    const QString Value = ControlValue(HTMLAttr(Tag, QStringLiteral("VALUE")));
+    const QString Id = Attrs.Value(u"ID");
+    const QString Value = ControlValue(Attrs.Value(u"VALUE"));
     const int Left = Line.Left();
     if (Pass == TPass::Draw)
         DrawControl(Type, Value, Left, Width, Line);

@@ -37,7 +37,7 @@ public:
     QVector<QRect> FocusRects;
     QVector<QRect> Frames;
 
-    THTMLFont Font() const override { return FFont; }
+    const THTMLFont &Font() const override { return FFont; }
     void SetFont(const THTMLFont &Font) override { FFont = Font; }
     int TextHeight() override { return FFont.Size + 6; }
     int TextWidth(const QString &Display) override { return int(Display.size()) * (CharWidth + (FFont.Bold ? 1 : 0)); }
