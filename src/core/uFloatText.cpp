@@ -9,6 +9,8 @@ namespace
 {
 
 constexpr int MaxDigits = 15;
+// Below this magnitude the general format switches to the exponent form.
+constexpr double SmallestPlain = 0.00001;
 
 // Splits the scientific form "d.ddde+xx" into its significant digits and decimal exponent.
 void SplitScientific(const char *first, const char *last, std::string &digits, int &exponent)
@@ -47,7 +49,7 @@ QString FloatToStrDot(double value)
     }
 
     std::string text = value < 0 ? "-" : "";
-    if (exponent < -4 || exponent >= MaxDigits) {
+    if (magnitude < SmallestPlain || exponent >= MaxDigits) {
         text += digits[0];
         if (digits.size() > 1)
             text += '.' + digits.substr(1);

@@ -5,6 +5,6 @@
 #include <QString>
 
 // The number in the general format: the shortest text with up to 15 significant digits that reads back as the
-// number, "." as decimal separator, no thousands separator, no exponent between 1E-4 and 1E15 (exponent form
-// "1.5E-7", "1E20" outside that range), "Nan", "Inf", "-Inf" for the special values.
+// number, "." as decimal separator, no thousands separator, no exponent from 0.00001 up to 15 integer digits
+// (exponent form "1.5E-7", "1E20" outside that range), "Nan", "Inf", "-Inf" for the special values.
 QString FloatToStrDot(double value);
