@@ -39,23 +39,24 @@ void TIniFile::Load()
     int current = 0;
     for (const QString &rawLine : QString::fromUtf8(bytes).split(u'\n')) {
         const QString line = rawLine.trimmed();
-        if (line.isEmpty() || IsComment(line)) {
-            FSections[current].Lines.append(TLine{QString(), line});
-        } else if (line.startsWith(u'[') && line.endsWith(u']')) {
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
             const QString name = line.mid(1, line.size() - 2).trimmed();
             current = name.isEmpty() ? 0 : SectionIndex(name);
-            if (current < 0) {
+            if (current == 0) { // a nameless section: its lines are not read, but kept at the top of the file
+                FSections[0].Lines.append(TLine{QString(), line});
+            } else if (current < 0) {
                 FSections.append(TSection{name, {}});
                 current = int(FSections.size()) - 1;
             }
-        } else {
-            const qsizetype eq = line.indexOf(u'=');
-            if (eq <= 0 || current == 0)
-                continue; // malformed, or a value outside any section
-            const QString key = line.left(eq).trimmed();
-            if (KeyIndex(FSections[current], key) < 0)
-                FSections[current].Lines.append(TLine{key, line.mid(eq + 1).trimmed()});
+            continue;
         }
+        const qsizetype eq = IsComment(line) || current == 0 ? -1 : line.indexOf(u'=');
+        const QString key = eq > 0 ? line.left(eq).trimmed() : QString();
+        if (key.isEmpty()) // a comment, a blank or a malformed line: unread, but written back unchanged
+            FSections[current].Lines.append(TLine{QString(), line});
+        else if (KeyIndex(FSections[current], key) < 0)
+            FSections[current].Lines.append(TLine{key, line.mid(eq + 1).trimmed()});
+        // A repeated key is dropped: kept, it would come back to life once the first one is deleted.
     }
     // The split leaves one empty line behind the final line break; it is written again by Save.
     for (TSection &section : FSections)

@@ -8,8 +8,9 @@
 #include <QVector>
 
 // Sections and keys are looked up without regard to case and written as first given; values are UTF-8 text.
-// A missing file reads as empty and is created by the first write; a line that is neither a section header,
-// "key=value", a comment (";" or "#") nor blank is skipped. Comments and blank lines survive a rewrite.
+// A missing file reads as empty and is created by the first write. Of a key given twice in a section the first
+// counts and the others are dropped at the next rewrite; a line that is neither a section header nor "key=value"
+// inside a section is not read. Such lines, comments (";" or "#") and blank lines survive a rewrite unchanged.
 // Every write rewrites the whole file through a temporary file and a rename, so a crash never leaves half a file;
 // a file that cannot be written raises EFileError. All members may be called from any thread.
 class TIniFile

@@ -111,20 +111,30 @@ TEST_F(IniFileTest, ParsingOfHandWrittenFiles)
     EXPECT_EQ(ini.ReadSections(), QStringList({"Config", "other"}));
     EXPECT_EQ(ini.ReadSection("config"), QStringList({"lng", "windows/fMain/Left", "late"}));
 
-    // A rewrite keeps comments, drops what could not be read and keeps the spelling of existing names.
+    // A rewrite keeps comments and the lines it could not read (hand edits are not lost; lines outside any section
+    // stay at the top, where they are still outside), drops repeated keys and keeps the spelling of existing names.
     ini.WriteInteger("config", "windows/fMain/left", 11);
     ini.WriteString("config", "new/key", "v");
-    EXPECT_EQ(ReadText(), "; comment on top\n"
-                          "\n"
-                          "[Config]\n"
-                          "lng=en\n"
-                          "# another comment\n"
-                          "windows/fMain/Left=11\n"
-                          "late=2\n"
-                          "new/key=v\n"
-                          "\n"
-                          "[other]\n"
-                          "x=1\n");
+    EXPECT_EQ(ReadText().toStdString(), "; comment on top\n"
+                                        "orphan=1\n"
+                                        "[]\n"
+                                        "lost=1\n"
+                                        "\n"
+                                        "[Config]\n"
+                                        "lng=en\n"
+                                        "this line is garbage\n"
+                                        "=no key\n"
+                                        "# another comment\n"
+                                        "windows/fMain/Left=11\n"
+                                        "late=2\n"
+                                        "new/key=v\n"
+                                        "\n"
+                                        "[other]\n"
+                                        "x=1\n");
+    TIniFile reread(Path());
+    EXPECT_EQ(reread.ReadSection("config"), QStringList({"lng", "windows/fMain/Left", "late", "new/key"}));
+    EXPECT_FALSE(reread.ValueExists("config", "lost"));
+    EXPECT_EQ(reread.ReadSections(), QStringList({"Config", "other"}));
 
     // Reading the rewritten file and writing again changes only the written value.
     const QByteArray before = ReadText();
