@@ -3,6 +3,7 @@
 
 #include "uAppEnv.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSplitter>
@@ -27,10 +28,20 @@ int Stretch(const QSplitter *splitter, int index)
     return splitter->orientation() == Qt::Horizontal ? policy.horizontalStretch() : policy.verticalStretch();
 }
 
+// True when the splitter lies in the window itself, not in a dialog or other window parented to it.
+bool InsideWindow(const QWidget *form, const QSplitter *splitter)
+{
+    const QWidget *widget = splitter->parentWidget();
+    while (widget && widget != form && !widget->isWindow())
+        widget = widget->parentWidget();
+    return widget == form;
+}
+
 // A splitter takes part when it is named, shown within the window and has two panes; gives the resized pane or -1.
 int ResizedPane(const QWidget *form, const QSplitter *splitter)
 {
-    if (splitter->objectName().isEmpty() || !splitter->isVisibleTo(form) || splitter->count() < 2)
+    if (splitter->objectName().isEmpty() || !InsideWindow(form, splitter) || !splitter->isVisibleTo(form) ||
+        splitter->count() < 2)
         return -1;
     int firstFixed = -1;
     bool anyStretch = false;
@@ -47,6 +58,55 @@ QString SplitterKey(const QWidget *form, const QSplitter *splitter)
 {
     return WindowKey(form, QString()) + splitter->objectName() + QStringLiteral("/Pos");
 }
+
+// Gives the resized pane the wanted size; the neighbouring pane gives or takes the difference, so the splitter keeps
+// its size.
+void SetPaneSize(QSplitter *splitter, int pane, int wanted)
+{
+    QList<int> sizes = splitter->sizes();
+    if (wanted == sizes.at(pane))
+        return;
+    const int neighbour = pane + 1 < sizes.size() ? pane + 1 : pane - 1;
+    const int available = sizes.at(pane) + sizes.at(neighbour);
+    const int size = available > 0 ? qBound(0, wanted, available) : qMax(0, wanted);
+    sizes[neighbour] = qMax(0, available - size);
+    sizes[pane] = size;
+    splitter->setSizes(sizes);
+}
+
+// A splitter that has not been shown yet has no pane sizes to adjust (Qt would only keep the proportions): the
+// wanted size is applied when it is first shown, by then laid out in its window.
+class TPendingPaneSize : public QObject
+{
+public:
+    TPendingPaneSize(QSplitter *splitter, int pane, int wanted) : QObject(splitter), FPane(pane), FWanted(wanted)
+    {
+        splitter->installEventFilter(this);
+    }
+
+    static void Set(QSplitter *splitter, int pane, int wanted)
+    {
+        // A second restore before the first show replaces the first one's request.
+        delete splitter->findChild<TPendingPaneSize *>(QString(), Qt::FindDirectChildrenOnly);
+        new TPendingPaneSize(splitter, pane, wanted);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *splitter = static_cast<QSplitter *>(watched);
+            if (FPane < splitter->count())
+                SetPaneSize(splitter, FPane, FWanted);
+            splitter->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    int FPane, FWanted;
+};
 
 // Keeps at least a corner of the window reachable on some screen.
 QRect OnScreen(const QRect &bounds)
@@ -69,8 +129,12 @@ void SaveFormPosition(QWidget *form, const QString &name)
 {
     const QString key = WindowKey(form, name);
     if (!form->isMaximized()) {
+        // Left and Top are the frame's position, Width and Height the client size: what move() and resize() take.
+        // The normal geometry of a minimized window is a client rectangle, moved here to its frame's position.
         const QRect normal = form->normalGeometry();
-        const QRect bounds = form->isMinimized() && normal.isValid() ? normal : QRect(form->pos(), form->size());
+        const QRect bounds = form->isMinimized() && normal.isValid()
+                                 ? QRect(normal.topLeft() + (form->pos() - form->geometry().topLeft()), normal.size())
+                                 : QRect(form->pos(), form->size());
         ConfigWriteInteger(key + QStringLiteral("Left"), bounds.left());
         ConfigWriteInteger(key + QStringLiteral("Top"), bounds.top());
         ConfigWriteInteger(key + QStringLiteral("Width"), bounds.width());
@@ -107,17 +171,11 @@ void RestoreFormPosition(QWidget *form, const QString &name)
         const int pane = ResizedPane(form, splitter);
         if (pane < 0)
             continue;
-        QList<int> sizes = splitter->sizes();
-        const int wanted = ConfigReadInteger(SplitterKey(form, splitter), sizes.at(pane));
-        if (wanted == sizes.at(pane))
-            continue;
-        // The neighbouring pane gives or takes the difference, so the splitter keeps its size.
-        const int neighbour = pane + 1 < sizes.size() ? pane + 1 : pane - 1;
-        const int available = sizes.at(pane) + sizes.at(neighbour);
-        const int size = available > 0 ? qBound(0, wanted, available) : qMax(0, wanted);
-        sizes[neighbour] = qMax(0, available - size);
-        sizes[pane] = size;
-        splitter->setSizes(sizes);
+        const int wanted = ConfigReadInteger(SplitterKey(form, splitter), splitter->sizes().at(pane));
+        if (splitter->isVisible())
+            SetPaneSize(splitter, pane, wanted);
+        else
+            TPendingPaneSize::Set(splitter, pane, wanted);
     }
     form->setUpdatesEnabled(updates);
 }

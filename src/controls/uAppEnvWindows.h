@@ -7,12 +7,14 @@ class QWidget;
 
 // Stores a top-level window under "windows/" + name ("" = the window's objectName): "/Left", "/Top", "/Width",
 // "/Height" (only when not maximized; a minimized window stores its normal bounds) and "/WindowState" ("Normal" or
-// "Maximized"). Every visible, named QSplitter inside the window stores the size of the pane it resizes under
+// "Maximized"). Every visible, named QSplitter inside the window (not inside a dialog or other window parented to
+// it) stores the size of the pane it resizes under
 // "windows/" + the window's own objectName + "/" + splitter name + "/Pos" (width for a horizontal splitter, height
 // for a vertical one). The resized pane is the first pane without a stretch factor when some pane stretches,
 // otherwise the first pane.
 void SaveFormPosition(QWidget *form, const QString &name = QString());
 // Reads back what SaveFormPosition stored; missing keys keep the current values. A stored "Maximized" (any letter
 // case) maximizes the window and leaves its bounds alone. Bounds that would put the window off every screen are
-// moved onto the primary screen.
+// moved onto the primary screen. May be called before the window is first shown: splitters not shown yet take their
+// pane size when they are.
 void RestoreFormPosition(QWidget *form, const QString &name = QString());

@@ -113,6 +113,60 @@ TEST_F(FormPositionTest, NormalWindowRoundTrip)
     EXPECT_FALSE(restored.form->isMaximized());
 }
 
+// Windows restore their placement while they are built, before they are first shown.
+TEST_F(FormPositionTest, RestoreBeforeTheFirstShow)
+{
+    {
+        TestForm saved("fProductDetail");
+        saved.Show();
+        SetFirstPane(saved.outer, 150);
+        SetFirstPane(saved.inner, 40);
+        SaveFormPosition(saved.form.get(), "");
+    }
+    TestForm restored("fProductDetail");
+    RestoreFormPosition(restored.form.get(), "");
+    restored.Show();
+    EXPECT_EQ(restored.form->geometry(), QRect(60, 70, 500, 400));
+    EXPECT_EQ(restored.outer->sizes().at(0), 150);
+    EXPECT_EQ(restored.inner->sizes().at(0), 40);
+    EXPECT_GT(restored.outer->sizes().at(1), 0) << "the neighbouring pane must not collapse";
+    EXPECT_GT(restored.inner->sizes().at(1), 0);
+}
+
+TEST_F(FormPositionTest, MinimizedWindowStoresItsNormalBounds)
+{
+    TestForm form("fOrder");
+    form.Show();
+    form.form->setGeometry(80, 90, 510, 420);
+    QApplication::processEvents();
+    const QRect frame(form.form->pos(), form.form->size());
+    form.form->showMinimized();
+    QApplication::processEvents();
+    ASSERT_TRUE(form.form->isMinimized());
+    SaveFormPosition(form.form.get(), "");
+    EXPECT_EQ(ConfigReadString("windows/fOrder/WindowState", ""), "Normal");
+    EXPECT_EQ(QRect(ConfigReadInteger("windows/fOrder/Left", -1), ConfigReadInteger("windows/fOrder/Top", -1),
+                    ConfigReadInteger("windows/fOrder/Width", -1), ConfigReadInteger("windows/fOrder/Height", -1)),
+              frame);
+}
+
+// A dialog parented to the window is a window of its own: its splitters are not the window's.
+TEST_F(FormPositionTest, SplittersOfChildWindowsAreNotTheWindows)
+{
+    TestForm form("fMain");
+    auto *dialog = new QWidget(form.form.get(), Qt::Dialog);
+    auto *splitter = new QSplitter(dialog);
+    splitter->setObjectName("DIALOG_SPLITTER");
+    splitter->addWidget(new QLabel("a"));
+    splitter->addWidget(new QLabel("b"));
+    form.Show();
+    dialog->show();
+    QApplication::processEvents();
+    SaveFormPosition(form.form.get(), "");
+    EXPECT_TRUE(Exists("windows/fMain/PANEL_LEFT_SPLITTER/Pos"));
+    EXPECT_FALSE(Exists("windows/fMain/DIALOG_SPLITTER/Pos"));
+}
+
 TEST_F(FormPositionTest, MaximizedWindowKeepsOnlyItsState)
 {
     {
