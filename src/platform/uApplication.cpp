@@ -74,8 +74,10 @@ void TCatalogApplication::SetExceptionHandler(TExceptionHandler handler)
 void TCatalogApplication::HandleException(std::exception_ptr error) noexcept
 {
     try {
-        if (IsMainThread() || !QueueToMainThread({}, [error] { RunHandler(error); }))
+        if (IsMainThread())
             RunHandler(error);
+        else if (!QueueToMainThread({}, [error] { RunHandler(error); }))
+            WriteToStderr(ExceptionMessage(error)); // the handler may touch widgets: never off the main thread
     } catch (...) {
         WriteToStderr(ExceptionMessage(error));
     }

@@ -25,8 +25,9 @@ public:
 
     // Replaces the handler; an empty function restores the default (message to stderr).
     static void SetExceptionHandler(TExceptionHandler handler);
-    // Hands error to the handler on the main thread (from another thread it is queued there; with no application
-    // object it runs on the calling thread). A handler that throws itself falls back to stderr. Never throws.
+    // Hands error to the handler on the main thread (from another thread it is queued there; when no application
+    // object is left to run it, the message goes to stderr instead). A handler that throws itself falls back to
+    // stderr. Never throws.
     static void HandleException(std::exception_ptr error) noexcept;
     // The text of an exception: Message() of our Exception, what() of a std::exception, a fixed text otherwise.
     static QString ExceptionMessage(std::exception_ptr error);

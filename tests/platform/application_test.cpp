@@ -6,8 +6,11 @@
 
 #include <QEvent>
 #include <QObject>
+#include <atomic>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <thread>
 
 namespace
 {
@@ -113,6 +116,24 @@ TEST_F(ApplicationTest, EventsWithoutExceptionsAreDeliveredAsUsual)
     QCoreApplication::sendEvent(&object, &event);
     EXPECT_TRUE(delivered);
     EXPECT_TRUE(Messages.isEmpty());
+}
+
+// Once the application object is gone no main thread is left to run the handler (which may open windows): an error
+// reported by a worker then goes to stderr. Runs in a child process that takes the application down.
+TEST(ApplicationDeathTest, WithoutApplicationObjectWorkerErrorsGoToStderrNotToTheHandler)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto body = [] {
+        std::atomic<int> handled{0};
+        TCatalogApplication::SetExceptionHandler([&](std::exception_ptr) { ++handled; });
+        QCoreApplication::instance()->~QCoreApplication();
+        std::thread worker(
+            [] { TCatalogApplication::HandleException(std::make_exception_ptr(Exception("ошибка потока"))); });
+        worker.join();
+        std::fprintf(stderr, "handled=%d\n", handled.load());
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(body(), ::testing::ExitedWithCode(0), "ошибка потока\nhandled=0");
 }
 
 } // namespace
