@@ -158,6 +158,29 @@ TEST_F(HtmlPictureFiles, HandOverSkipsFreedPicturesAndDestroyedOwners)
     ASSERT_TRUE(WaitLoaded(&Last));
 }
 
+// Counts its paint events.
+class TPaintCounter : public QWidget
+{
+public:
+    int Paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++Paints; }
+};
+
+TEST_F(HtmlPictureFiles, DecodingRepaintsTheOwner)
+{
+    TPaintCounter Owner;
+    Owner.resize(50, 50);
+    Owner.show();
+    ASSERT_TRUE(WaitWhile([&] { return Owner.Paints == 0; }, 10, 200));
+    const int Before = Owner.Paints;
+    THTMLPicture Picture(&Owner);
+    Picture.LoadFromAddress("FILE://" + Write("e.png", Qt::red, 4, 4, "PNG"));
+    ASSERT_TRUE(WaitLoaded(&Picture));
+    EXPECT_TRUE(WaitWhile([&] { return Owner.Paints == Before; }, 10, 200));
+}
+
 TEST_F(HtmlPictureFiles, AddressedPictureInMarkupIsDrawnAfterDecoding)
 {
     const QString Source = "FILE://" + Write("d.png", Qt::red, 64, 32, "PNG");
