@@ -79,7 +79,9 @@ bool StartDetachedProcess(const QString &program, const QStringList &arguments, 
 
 bool OpenUrl(const QString &url)
 {
-    const QUrl target(url, QUrl::StrictMode);
+    // Tolerant like a browser's address bar (a blank or "|" in a page's link is encoded, not refused); what keeps
+    // this safe is the scheme check, and no shell ever sees the address.
+    const QUrl target(url.trimmed(), QUrl::TolerantMode);
     const QString scheme = target.scheme().toLower();
     if (!target.isValid() || (scheme != u"http" && scheme != u"https" && scheme != u"mailto"))
         return false;

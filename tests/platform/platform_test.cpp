@@ -3,12 +3,14 @@
 #include "uPlatform.h"
 
 #include <QDeadlineTimer>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -117,6 +119,52 @@ TEST(PlatformProcess, StartsWithoutShellAndPassesArgumentsLiterally)
     EXPECT_FALSE(StartDetachedProcess(dir.filePath("no-such-program"), {}));
 }
 
+// Stands in for the desktop's handlers: records what would have been opened.
+class TUrlRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> Opened;
+
+public slots:
+    void Open(const QUrl &url) { Opened << url; }
+};
+
+TEST(PlatformLinks, OpensWebAndMailAddressesAndLocalDocuments)
+{
+    TUrlRecorder recorder;
+    for (const char *scheme : {"http", "https", "mailto", "file"})
+        QDesktopServices::setUrlHandler(scheme, &recorder, "Open");
+    struct Case {
+        const char *url, *opened;
+    };
+    const Case cases[] = {
+        {"https://example.com/catalog?id=5", "https://example.com/catalog?id=5"},
+        {"HTTP://Example.com/", "http://example.com/"},
+        {"https://example.com/прайс лист.pdf",
+         "https://example.com/%D0%BF%D1%80%D0%B0%D0%B9%D1%81%20%D0%BB%D0%B8%D1%81%D1%82.pdf"},
+        {" https://example.com/a|b ", "https://example.com/a%7Cb"},
+        {"mailto:sales@example.com", "mailto:sales@example.com"},
+    };
+    for (const Case &c : cases) {
+        recorder.Opened.clear();
+        EXPECT_TRUE(OpenUrl(QString::fromUtf8(c.url))) << c.url;
+        ASSERT_EQ(recorder.Opened.size(), 1) << c.url;
+        EXPECT_EQ(recorder.Opened.at(0).toString(QUrl::FullyEncoded), QString::fromUtf8(c.opened));
+    }
+
+    QTemporaryDir dir;
+    const QString document = dir.filePath("заказ 1.pdf");
+    WriteFile(document, "%PDF");
+    recorder.Opened.clear();
+    EXPECT_TRUE(OpenDocument(document));
+    ASSERT_EQ(recorder.Opened.size(), 1);
+    EXPECT_EQ(recorder.Opened.at(0).toLocalFile(), document);
+    for (const char *scheme : {"http", "https", "mailto", "file"})
+        QDesktopServices::unsetUrlHandler(scheme);
+}
+
 TEST(PlatformLinks, RefusesSchemesAndFilesItMustNotOpen)
 {
     for (const char *url : {"javascript:alert(1)", "file:///etc/passwd", "ftp://example.com/x", "", "not a url",
@@ -191,3 +239,5 @@ TEST(PlatformFileNames, UpdaterAndSqliteSwapNames)
     EXPECT_EQ(SqliteLibFileName(), "sqlite3.dll");
     EXPECT_EQ(SqliteOldFileName(), "sqlite3.old");
 }
+
+#include "platform_test.moc"
