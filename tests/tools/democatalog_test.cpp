@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -132,7 +133,9 @@ TEST_F(DemoCatalogTest, PackageServerSettingsAndClientFolder)
     ASSERT_NE(zip, nullptr);
     EXPECT_GE(zip_name_locate(zip, "catalog.sqlite3", 0), 0);
     EXPECT_GE(zip_name_locate(zip, "images/product/KA-000001.jpg", 0), 0);
-    EXPECT_EQ(zip_get_num_entries(zip, 0), Info.Pictures + 1);
+    EXPECT_GE(zip_name_locate(zip, "resources/logo.png", 0), 0);
+    EXPECT_GE(zip_name_locate(zip, "resources/mainicon.ico", 0), 0);
+    EXPECT_EQ(zip_get_num_entries(zip, 0), Info.Pictures + 3);
     zip_discard(zip);
 
     QFile package(Info.PackageFile);
@@ -144,6 +147,11 @@ TEST_F(DemoCatalogTest, PackageServerSettingsAndClientFolder)
     const QJsonObject server = QJsonDocument::fromJson(settings.readAll()).object();
     EXPECT_EQ(server["pass"].toString(), "test-key");
     EXPECT_EQ(server["catalog_hash"].toString(), Info.PackageMd5);
+    const QJsonArray banners = server["banners"].toArray();
+    ASSERT_EQ(banners.size(), 3);
+    for (const QJsonValue &banner : banners)
+        EXPECT_TRUE(QFile::exists(Dir->path() + "/" + banner.toObject()["file_name"].toString()));
+    EXPECT_EQ(server["news"].toArray().size(), 3);
 
     const QString orders = Info.ClientDir + "/orders.sqlite3";
     EXPECT_EQ(Rows(orders, "select fvalue from const where _id=0"), QStringList({"1"}));

@@ -11,12 +11,11 @@
 #include "uLocalSchema.h"
 
 #include <QCryptographicHash>
-#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSaveFile>
+#include <nlohmann/json.hpp>
 #include <zip.h>
 
 namespace
@@ -77,26 +76,25 @@ bool HasPictures(const TDemoCatalogOptions &Options, int Id)
     return Id <= 1500 && Id % 7 != 0;
 }
 
-// The package: catalog.sqlite3 at the root and the pictures under images/product/.
-void WritePackage(const QString &Dir, const QString &PackageFile, const QStringList &Pictures)
+// The package: the files of Dir named by their relative paths (catalog.sqlite3 at the root, pictures under
+// images/product/, logo and icon under resources/).
+void WritePackage(const QString &Dir, const QString &PackageFile, const QStringList &Entries)
 {
     QFile::remove(PackageFile);
     int error = 0;
     zip_t *zip = zip_open(QFile::encodeName(PackageFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!zip)
         throw EFileError(QString("Не удалось создать архив %1").arg(PackageFile));
-    auto add = [&](const QString &Entry, const QString &File) {
-        zip_source_t *source = zip_source_file(zip, QFile::encodeName(File).constData(), 0, -1);
-        if (!source || zip_file_add(zip, Entry.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+    for (const QString &entry : Entries) {
+        const QString file = Dir + "/" + entry;
+        zip_source_t *source = zip_source_file(zip, QFile::encodeName(file).constData(), 0, -1);
+        if (!source || zip_file_add(zip, entry.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
             if (source)
                 zip_source_free(source);
             zip_discard(zip);
-            throw EFileError(QString("Не удалось добавить в архив файл %1").arg(File));
+            throw EFileError(QString("Не удалось добавить в архив файл %1").arg(file));
         }
-    };
-    add("catalog.sqlite3", Dir + "/catalog.sqlite3");
-    for (const QString &name : Pictures)
-        add("images/product/" + name, Dir + "/images/product/" + name);
+    }
     if (zip_close(zip) != 0) {
         const QString message = QString::fromUtf8(zip_strerror(zip));
         zip_discard(zip);
@@ -119,15 +117,69 @@ void WriteClientFolder(const QString &ClientDir, const TDemoCatalogOptions &Opti
     db.Exec("COMMIT");
 }
 
+// Banners and news the exchange server can hand out for the demo, as rows of its table answers.
+nlohmann::ordered_json WriteBanners(const QString &Dir)
+{
+    const char *const headlines[] = {"Скидки на канцелярию до 20%", "Новая коллекция посуды",
+                                     "Бесплатная доставка от 5000 р."};
+    MakePath(Dir + "/banners");
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    const QString date = QDate::currentDate().toString("dd.MM.yyyy");
+    for (int i = 0; i < int(std::size(headlines)); ++i) {
+        const QString name = QString("banners/banner%1.jpg").arg(i + 1);
+        const QString headline = QString::fromUtf8(headlines[i]);
+        WriteFile(Dir + "/" + name, MakeBannerPicture(headline, i));
+        rows.push_back({{"_id", i + 1},
+                        {"file_name", name.toStdString()},
+                        {"file_title", headline.toStdString()},
+                        {"picture_href", QString("http://www.example.com/promo/%1").arg(i + 1).toStdString()},
+                        {"date_added", date.toStdString()}});
+    }
+    return rows;
+}
+
+nlohmann::ordered_json DemoNews()
+{
+    struct TNews {
+        const char *Title;
+        const char *Short;
+        const char *Text;
+    };
+    const TNews news[] = {
+        {"Обновлён каталог товаров", "<p>В каталог добавлено более 100 новых позиций.</p>",
+         "<p>В каталог добавлено более 100 новых позиций: канцелярия, бытовая химия и текстиль. Новинки собраны в "
+         "разделе «Новинки».</p>"},
+        {"График работы в праздничные дни", "<p>Склад работает без выходных.</p>",
+         "<p>Склад в Москве работает без выходных, склады в Санкт-Петербурге и Екатеринбурге — по будням с 9:00 до "
+         "18:00.</p>"},
+        {"Бонусная программа", "<p>Оплачивайте заказы бонусами.</p>",
+         "<p>За каждый заказ начисляются бонусы, которыми можно оплатить следующий заказ целиком.</p>"},
+    };
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    const QString stamp = QDateTime::currentDateTime().toString("dd.MM.yyyy HH:mm:ss");
+    for (int i = 0; i < int(std::size(news)); ++i)
+        rows.push_back({{"_id", i + 1},
+                        {"_recstate", 0},
+                        {"category_id", 1},
+                        {"title", news[i].Title},
+                        {"date_added", stamp.toStdString()},
+                        {"date_modify", stamp.toStdString()},
+                        {"description", news[i].Text},
+                        {"short_description", news[i].Short}});
+    return rows;
+}
+
 void WriteServerSettings(const QString &Dir, const TDemoCatalogOptions &Options, const QString &PackageMd5)
 {
-    QJsonObject settings;
-    settings["pass"] = Options.ServerKey;
-    settings["server_address"] = Options.ServerAddress;
+    nlohmann::ordered_json settings;
+    settings["pass"] = Options.ServerKey.toStdString();
+    settings["server_address"] = Options.ServerAddress.toStdString();
     settings["catalog_package"] = "cpcatalog.zip";
-    settings["catalog_hash"] = PackageMd5;
+    settings["catalog_hash"] = PackageMd5.toStdString();
     settings["images_dir"] = "images/product";
-    WriteFile(Dir + "/server.json", QJsonDocument(settings).toJson());
+    settings["banners"] = WriteBanners(Dir);
+    settings["news"] = DemoNews();
+    WriteFile(Dir + "/server.json", QByteArray::fromStdString(settings.dump(2)));
 }
 
 } // namespace
@@ -228,8 +280,14 @@ TDemoCatalogInfo BuildDemoCatalog(const QString &Dir, const TDemoCatalogOptions 
     info.Pictures = int(pictures.size());
 
     if (Options.WritePackage) {
+        MakePath(Dir + "/resources");
+        WriteFile(Dir + "/resources/logo.png", MakeLogoPicture(QString::fromUtf8(CompanyDetails[0])));
+        WriteFile(Dir + "/resources/mainicon.ico", MakeIconPicture());
+        QStringList entries = {"catalog.sqlite3", "resources/logo.png", "resources/mainicon.ico"};
+        for (const QString &name : pictures)
+            entries << "images/product/" + name;
         info.PackageFile = Dir + "/cpcatalog.zip";
-        WritePackage(Dir, info.PackageFile, pictures);
+        WritePackage(Dir, info.PackageFile, entries);
         QFile package(info.PackageFile);
         if (!package.open(QIODevice::ReadOnly))
             throw EFileError(QString("Не удалось прочитать архив %1").arg(info.PackageFile));

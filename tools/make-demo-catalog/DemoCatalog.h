@@ -10,7 +10,9 @@ struct TDemoCatalogOptions {
     // Products that get pictures (1 to 3 each); -1 gives most of the first 1500 products pictures.
     int PictureProducts = -1;
     bool WritePictures = true;
-    // "cpcatalog.zip" with the catalog and its pictures, and "server.json" for the exchange server.
+    // "cpcatalog.zip" with the catalog, its pictures, logo and icon, and "server.json" for the exchange server (the
+    // key, the package's hash, and banners and news as rows of the server's table answers, with the banner pictures
+    // under banners/).
     bool WritePackage = true;
     // DIR/client/: a local database that knows the server address and key.
     bool WriteClient = true;
@@ -44,6 +46,7 @@ struct TDemoCatalogInfo {
 // The constants of a catalog built with Options, in ascending id order.
 std::vector<TDemoConstant> DemoCatalogConstants(const TDemoCatalogOptions &Options);
 
-// Writes Dir/catalog.sqlite3 and, as Options ask, Dir/images/product/..., Dir/cpcatalog.zip, Dir/server.json and
-// Dir/client/orders.sqlite3. Raises Exception on failure; an existing catalog in Dir is replaced.
+// Writes Dir/catalog.sqlite3 and, as Options ask, Dir/images/product/..., Dir/resources/..., Dir/cpcatalog.zip,
+// Dir/server.json, Dir/banners/... and Dir/client/orders.sqlite3. Raises Exception on failure; an existing catalog in
+// Dir is replaced.
 TDemoCatalogInfo BuildDemoCatalog(const QString &Dir, const TDemoCatalogOptions &Options);
