@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <curl/curl.h>
+#include <exception>
 #include <memory>
 #include <mutex>
 
@@ -111,6 +112,10 @@ struct THTTPRequest::TTransfer {
     int Status() const;
     // The failure description: status, reason phrase, then the transfer error with its details.
     QString Describe(int StatusCode, CURLcode Code) const;
+    // Rethrows what a callback raised (a progress handler, a full disk); the transfer was stopped at that point.
+    void RethrowCallbackError() const;
+    // Runs a callback's work; an exception must not cross libcurl, so it is kept and Stop tells curl to end.
+    template <class TResult, class TBody> TResult Guarded(TResult Stop, TBody Body);
 
     static size_t OnHeader(char *Data, size_t Size, size_t Count, void *User);
     static size_t OnWrite(char *Data, size_t Size, size_t Count, void *User);
@@ -123,10 +128,29 @@ struct THTTPRequest::TTransfer {
     QByteArray Reason;
     QByteArray ContentRange;
     TSink Sink;
-    qint64 LastBytes = -1;
+    qint64 LastBytes = 0; // reports start with the first byte that moved, as the socket reports reads and writes
     std::chrono::steady_clock::time_point LastActivity;
     bool IdleTimedOut = false;
+    std::exception_ptr CallbackError;
 };
+
+template <class TResult, class TBody> TResult THTTPRequest::TTransfer::Guarded(TResult Stop, TBody Body)
+{
+    if (CallbackError)
+        return Stop;
+    try {
+        return Body();
+    } catch (...) {
+        CallbackError = std::current_exception();
+        return Stop;
+    }
+}
+
+void THTTPRequest::TTransfer::RethrowCallbackError() const
+{
+    if (CallbackError)
+        std::rethrow_exception(CallbackError);
+}
 
 THTTPRequest::TTransfer::TTransfer(THTTPRequest &Request) : Owner(Request)
 {
@@ -297,17 +321,19 @@ size_t THTTPRequest::TTransfer::OnHeader(char *Data, size_t Size, size_t Count, 
 {
     auto *Self = static_cast<TTransfer *>(User);
     const size_t Length = Size * Count;
-    const QByteArray Line = QByteArray(Data, static_cast<qsizetype>(Length)).trimmed();
-    if (Line.startsWith("HTTP/")) {
-        // A new status line (also after "100 Continue"): keep the reason phrase of the last one.
-        const qsizetype CodeStart = Line.indexOf(' ');
-        const qsizetype ReasonStart = CodeStart < 0 ? -1 : Line.indexOf(' ', CodeStart + 1);
-        Self->Reason = ReasonStart < 0 ? QByteArray() : Line.mid(ReasonStart + 1).trimmed();
-        Self->ContentRange.clear();
-    } else if (Line.size() > 14 && qstrnicmp(Line.constData(), "Content-Range:", 14) == 0) {
-        Self->ContentRange = Line.mid(14).trimmed();
-    }
-    return Length;
+    return Self->Guarded(size_t(0), [&] {
+        const QByteArray Line = QByteArray(Data, static_cast<qsizetype>(Length)).trimmed();
+        if (Line.startsWith("HTTP/")) {
+            // A new status line (also after "100 Continue"): keep the reason phrase of the last one.
+            const qsizetype CodeStart = Line.indexOf(' ');
+            const qsizetype ReasonStart = CodeStart < 0 ? -1 : Line.indexOf(' ', CodeStart + 1);
+            Self->Reason = ReasonStart < 0 ? QByteArray() : Line.mid(ReasonStart + 1).trimmed();
+            Self->ContentRange.clear();
+        } else if (Line.size() > 14 && qstrnicmp(Line.constData(), "Content-Range:", 14) == 0) {
+            Self->ContentRange = Line.mid(14).trimmed();
+        }
+        return Length;
+    });
 }
 
 size_t THTTPRequest::TTransfer::OnWrite(char *Data, size_t Size, size_t Count, void *User)
@@ -316,7 +342,7 @@ size_t THTTPRequest::TTransfer::OnWrite(char *Data, size_t Size, size_t Count, v
     const size_t Length = Size * Count;
     if (Self->Owner.FAbortRequested)
         return 0;
-    return Self->Sink(Data, Length) ? Length : 0;
+    return Self->Guarded(size_t(0), [&] { return Self->Sink(Data, Length) ? Length : 0; });
 }
 
 int THTTPRequest::TTransfer::OnTransferInfo(void *User, curl_off_t DlTotal, curl_off_t DlNow, curl_off_t,
@@ -325,14 +351,17 @@ int THTTPRequest::TTransfer::OnTransferInfo(void *User, curl_off_t DlTotal, curl
     auto *Self = static_cast<TTransfer *>(User);
     if (Self->Owner.FAbortRequested)
         return 1;
-    const qint64 Bytes = DlNow + UlNow;
-    if (Bytes != Self->LastBytes) {
-        Self->LastBytes = Bytes;
-        Self->LastActivity = std::chrono::steady_clock::now();
-        if (Self->Owner.FOnProgress)
-            Self->Owner.FOnProgress(&Self->Owner, ProgressReason, Bytes, DlTotal);
-    }
-    return 0;
+    return Self->Guarded(1, [&] {
+        const qint64 Bytes = DlNow + UlNow;
+        if (Bytes != Self->LastBytes) {
+            Self->LastBytes = Bytes;
+            if (Self->Owner.FOnProgress)
+                Self->Owner.FOnProgress(&Self->Owner, ProgressReason, Bytes, DlTotal);
+            // Taken after the report: time the handler spent (on a busy main thread) is no time without data.
+            Self->LastActivity = std::chrono::steady_clock::now();
+        }
+        return 0;
+    });
 }
 
 THTTPRequest::THTTPRequest(const QString &Method) : FMethod(Method)
@@ -391,6 +420,7 @@ bool THTTPRequest::Execute()
         FResponseText = Transfer.Describe(Status, Code);
     }
     FResultCode = Status;
+    Transfer.RethrowCallbackError();
     return Status != 0;
 }
 
@@ -476,6 +506,7 @@ bool THTTPRequest::DownloadToFile(const QString &FileName, bool AddMD5)
     FResultCode = Code == CURLE_OK ? Status : 0;
     if (Success)
         FDocumentSize = Received;
+    Transfer.RethrowCallbackError();
     if (!FileError.isEmpty())
         throw EFileError(QStringLiteral("Не удалось записать файл ") + FileName + QStringLiteral(": ") + FileError);
     return Success;
@@ -555,7 +586,9 @@ void THTTPRequestThread::ReportDone()
         if (Terminated() || !FOnDone)
             return;
         int Status = FStatus;
-        FOnDone(this, FRequest.get(), Status, FA, FB);
+        // A copy: the handler may cancel this thread, which drops FOnDone while it runs.
+        const TDoneEvent Handler = FOnDone;
+        Handler(this, FRequest.get(), Status, FA, FB);
         FStatus = Status;
     });
 }

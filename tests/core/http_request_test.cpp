@@ -164,13 +164,31 @@ TEST_F(HttpRequestTest, FailuresAreDescribedByStatusReasonAndTransferError)
 
 TEST_F(HttpRequestTest, TimeoutBoundsIdleWaitsNotTheWholeTransfer)
 {
+    struct Case {
+        const char *Name;
+        int PaceMs;    // pause of the server between pieces of 1000 bytes
+        int HandlerMs; // time the first progress report takes (a busy main thread)
+    };
+    const Case Cases[] = {
+        {"slow server", 100, 0}, // about 1.1 s in all, never 100 ms without data
+        {"slow progress handler", 20, 900},
+    };
     const std::string Data = httptest::Payload(12000);
     Server.SetImage("slow.jpg", Data);
-    Server.SetPace(1000, 100); // about 1.1 s in all, never 100 ms without data
-    auto Request = ImageRequest(QStringLiteral("slow.jpg"), 500);
-    EXPECT_TRUE(Request->DownloadToFile(Path(QStringLiteral("slow.jpg")), false))
-        << Request->ResponseText().toStdString();
-    EXPECT_EQ(ReadFile(Path(QStringLiteral("slow.jpg"))), Bytes(Data));
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Server.SetPace(1000, C.PaceMs);
+        const QString Target = Path(QStringLiteral("slow.jpg"));
+        QFile::remove(Target);
+        auto Request = ImageRequest(QStringLiteral("slow.jpg"), 500);
+        bool First = true;
+        Request->SetOnProgress([&](THTTPRequest *, int, qint64, qint64) {
+            if (std::exchange(First, false))
+                std::this_thread::sleep_for(std::chrono::milliseconds(C.HandlerMs));
+        });
+        EXPECT_TRUE(Request->DownloadToFile(Target, false)) << Request->ResponseText().toStdString();
+        EXPECT_EQ(ReadFile(Target), Bytes(Data));
+    }
 }
 
 TEST_F(HttpRequestTest, DownloadReportsProgressAndTheAnswerSize)

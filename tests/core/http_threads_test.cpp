@@ -2,10 +2,12 @@
 // delay and cancelling, throttled download progress, failures, and stopping every running request at close.
 #include "ExchangeServer.h"
 #include "support/http_test_support.h"
+#include "uExceptions.h"
 #include "uHttpRequest.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 using exchange::TExchangeServer;
 using exchange::TFault;
@@ -121,7 +123,7 @@ TEST_F(HttpThreadsTest, DownloadProgressIsThrottledAndEndsWithOneFinalCall)
     EXPECT_EQ(Calls.back().Status, THTTPRequestThread::StatusSuccess);
     EXPECT_EQ(httptest::ReadFile(Target), httptest::Bytes(Data));
     const size_t Reports = Calls.size() - 1;
-    EXPECT_LT(Reports, 30u);
+    // Throttled however long the download takes: every two reports lie at least the interval apart.
     for (size_t I = 0; I < Reports; ++I) {
         EXPECT_EQ(Calls[I].Status, THTTPRequestThread::StatusProgress);
         EXPECT_TRUE(Calls[I].OnMainThread);
@@ -130,6 +132,56 @@ TEST_F(HttpThreadsTest, DownloadProgressIsThrottledAndEndsWithOneFinalCall)
             EXPECT_GE(Calls[I].Time - Calls[I - 1].Time, THTTPDownloadFileThread::ProgressInterval);
             EXPECT_GE(Calls[I].A, Calls[I - 1].A);
         }
+    }
+}
+
+TEST_F(HttpThreadsTest, ProgressHandlerMayCancelItsThreadOrRaise)
+{
+    struct Case {
+        const char *Name;
+        bool Raise;
+        std::optional<int> Final; // the status of the final call; none when no final call may come
+    };
+    const Case Cases[] = {
+        {"cancel", false, std::nullopt},
+        {"raise", true, THTTPRequestThread::StatusFailure},
+    };
+    Server.SetImage("p.jpg", httptest::Payload(60000));
+    Server.SetPace(2000, 15);
+    const QString Target = Dir.filePath(QStringLiteral("p.jpg"));
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Calls.clear();
+        httptest::WriteFile(Target, "kept");
+        // Held only by the handler: it must outlive a Cancel made from inside the handler.
+        auto Probe = std::make_shared<int>(1);
+        std::weak_ptr<int> Watch = Probe;
+        bool ProbeAliveAfterCancel = false;
+        new THTTPDownloadFileThread(
+            ImageRequest(QStringLiteral("p.jpg")),
+            [this, &C, &Watch, &ProbeAliveAfterCancel, Probe = std::move(Probe)](
+                THTTPRequestThread *Sender, THTTPRequest *Request, int &Status, qint64 A, qint64 B) {
+                Calls.push_back({Status, A, B, Clock::now(), IsMainThread(), Request->ResultCode()});
+                if (Status != THTTPRequestThread::StatusProgress || Calls.size() > 1)
+                    return;
+                if (C.Raise)
+                    throw EFileError(QStringLiteral("отказ обработчика"));
+                Sender->Cancel();
+                ProbeAliveAfterCancel = !Watch.expired() && *Probe == 1;
+            },
+            Target);
+        ASSERT_TRUE(WaitWhile([] { return RequestThreadCount() > 0; }, 10, 1000));
+        WaitWhile([] { return true; }, 10, 5); // give a wrongly queued handler the chance to run
+        ASSERT_FALSE(Calls.empty());
+        EXPECT_EQ(Calls.front().Status, THTTPRequestThread::StatusProgress);
+        if (C.Final) {
+            ASSERT_EQ(Calls.size(), 2u);
+            EXPECT_EQ(Calls.back().Status, *C.Final);
+        } else {
+            EXPECT_TRUE(ProbeAliveAfterCancel);
+            EXPECT_EQ(Calls.size(), 1u);
+        }
+        EXPECT_EQ(httptest::ReadFile(Target), QByteArray("kept"));
     }
 }
 
