@@ -345,3 +345,27 @@ TEST_F(AppConstTest, DemoClientFolderStartsWithTheSavedServer)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(AppConstTest, DamagedDatabasesGiveAClearErrorAndStayAsTheyWere)
+{
+    const QByteArray junk = QByteArray("not a database at all ").repeated(200);
+    for (const QString &file : {OrdersDBFile, CatalogDBFile}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(junk);
+    }
+    TAppConst c;
+    EXPECT_THROW(c.LoadLocalConst(), EDatabaseError);
+    EXPECT_THROW(c.LoadCatalogConst(), EDatabaseError);
+    EXPECT_FALSE(c.CatalogAuthentic());
+    for (const QString &file : {OrdersDBFile, CatalogDBFile}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), junk);
+    }
+}
+
+} // namespace
