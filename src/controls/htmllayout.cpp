@@ -184,7 +184,8 @@ bool THTMLLayout::ComposeTag(const QString &Src, qsizetype &Pos, QString &Markup
         Pos = Src.size();
         return true;
     }
-    Markup += Tag;
+    if (Pass == TPass::Measure)
+        Markup += Tag;
     Pos = Close + 1;
     return Outcome.LineEnds;
 }
