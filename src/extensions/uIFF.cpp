@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -30,10 +31,58 @@ TTemplateDefaults &Defaults()
     return defaults;
 }
 
-// A field value inserted into the text is scanned again for commands; values that keep expanding (a value that
-// refers to its own field) stop being scanned after this many expansions or once the text has grown this long.
-constexpr int MaxRescans = 1000;
-constexpr qsizetype MaxRescanLength = 256 * 1024;
+// The text that remains to be scanned: the template, and above it the inserted field values that are scanned
+// again from their second character, so that commands inside a value are interpreted too. Values that keep
+// expanding (a value that refers to its own field) must not grow the text without end: scanning inserted values
+// stops once RescanBudget characters of them have been scanned, and from then on inserted values, and what is
+// left of the ones being scanned, are taken as they stand.
+class TPendingText
+{
+public:
+    static constexpr qsizetype RescanBudget = 256 * 1024;
+
+    explicit TPendingText(const QString &text) { FStack.push_back({text, 0}); }
+
+    bool Next(QChar &ch)
+    {
+        while (!FStack.empty()) {
+            auto &[text, index] = FStack.back();
+            if (index < text.size()) {
+                ch = text[index++];
+                return true;
+            }
+            FStack.pop_back();
+        }
+        return false;
+    }
+
+    // Inserts a field value at the scan position: its first character is passed over, the rest is scanned next.
+    void Insert(const QString &value, QString &output)
+    {
+        // Only a "[" after the first character can start a command inside the value.
+        if (value.indexOf(u'[', 1) < 0) {
+            output += value;
+            return;
+        }
+        if (!FBudgetSpent && FRescanned + value.size() <= RescanBudget) {
+            FRescanned += value.size();
+            output += value[0];
+            FStack.push_back({value, 1});
+            return;
+        }
+        FBudgetSpent = true;
+        output += value;
+        while (FStack.size() > 1) {
+            output += FStack.back().first.mid(FStack.back().second);
+            FStack.pop_back();
+        }
+    }
+
+private:
+    std::vector<std::pair<QString, qsizetype>> FStack;
+    qsizetype FRescanned = 0;
+    bool FBudgetSpent = false;
+};
 
 enum class TCommandKind {
     Begin,
@@ -372,21 +421,24 @@ bool TIFFParse::GetVariable(const QString &Name, QVariant &Value) const
 
 void TIFFParse::Evaluate()
 {
+    // The text scanned so far, with commands already removed and values inserted; recorded positions ("[", skip and
+    // expression starts) point into it. The text still to scan is a stack: the template at the bottom and, above
+    // it, inserted values that are being scanned again (the innermost on top).
+    QString output;
+    output.reserve(Result.size());
+    TPendingText pending(Result);
     TParserInfo info;
-    qsizetype position = 0;
     qsizetype open = -1;
-    int rescans = 0;
-    while (position < Result.size()) {
-        const QChar ch = Result[position];
+    QChar ch;
+    while (pending.Next(ch)) {
         if (ch == u'[')
-            open = position;
+            open = output.size();
         if (ch != u']' || open < 0) {
-            ++position;
+            output += ch;
             continue;
         }
-        const QString command = Result.mid(open + 1, position - open - 1);
-        Result.remove(open, position - open + 1);
-        position = open;
+        const QString command = output.mid(open + 1);
+        output.truncate(open);
         open = -1;
 
         const TCommandKind kind = Classify(command);
@@ -398,16 +450,8 @@ void TIFFParse::Evaluate()
         }
         switch (info.State) {
         case TParserState::Normal:
-            if (kind == TCommandKind::Field) {
-                const QString value = FieldReference(command, nullptr);
-                Result.insert(position, value);
-                // Only a "[" after the value's first character can start a command inside it.
-                const bool rescan =
-                    value.indexOf(u'[', 1) > 0 && rescans < MaxRescans && Result.size() < MaxRescanLength;
-                if (rescan)
-                    ++rescans;
-                position += rescan ? 1 : value.size();
-            }
+            if (kind == TCommandKind::Field)
+                pending.Insert(FieldReference(command, nullptr), output);
             break;
         case TParserState::WaitField:
             if (kind != TCommandKind::Field) {
@@ -436,37 +480,34 @@ void TIFFParse::Evaluate()
         case TParserState::WaitBegin:
             if (kind == TCommandKind::Begin && !ConditionHolds(info)) {
                 info.State = TParserState::Skip;
-                info.SkipStart = position;
+                info.SkipStart = output.size();
             } else {
                 info.State = TParserState::Normal;
             }
             break;
         case TParserState::Skip:
             if (kind == TCommandKind::End) {
-                Result.remove(info.SkipStart, position - info.SkipStart);
-                position = info.SkipStart;
+                output.truncate(info.SkipStart);
                 info.State = TParserState::Normal;
             }
             break;
         case TParserState::WaitExpressionStart:
-            info.ExpressionStart = position;
+            info.ExpressionStart = output.size();
             info.State = TParserState::Expression;
             break;
         case TParserState::Expression:
             if (kind == TCommandKind::ExpEnd) {
-                const QString expression = Result.mid(info.ExpressionStart, position - info.ExpressionStart);
-                Result.remove(info.ExpressionStart, expression.size());
-                position = info.ExpressionStart;
-                const QString value = RunCalculation(expression, info.TargetField);
-                Result.insert(position, value);
-                position += value.size();
+                const QString expression = output.mid(info.ExpressionStart);
+                output.truncate(info.ExpressionStart);
+                output += RunCalculation(expression, info.TargetField);
                 info.State = TParserState::Normal;
             }
             break;
         }
     }
     if (info.State == TParserState::Skip)
-        Result.truncate(info.SkipStart);
+        output.truncate(info.SkipStart);
+    Result = output;
 }
 
 QString TIFFParse::FieldReference(const QString &Command, QString *FieldName) const

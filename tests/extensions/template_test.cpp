@@ -63,6 +63,7 @@ protected:
                   {QStringLiteral("FHALF"), QStringLiteral("x[@FN")},
                   {QStringLiteral("FLOOP"), QStringLiteral("x[@FLOOP]")},
                   {QStringLiteral("FDOUBLE"), QStringLiteral("[@FDOUBLE][@FDOUBLE]")},
+                  {QStringLiteral("FMANY"), QStringLiteral("x") + QStringLiteral("[@FMANY]").repeated(50)},
                   {QStringLiteral("F_X"), 3},
                   {QStringLiteral("FSUM"), QString()},
                   {QStringLiteral("FDATE"), QDate(2024, 3, 5)}};
@@ -178,8 +179,11 @@ TEST_F(TemplateTest, ValuesThatReferToThemselvesTerminate)
     EXPECT_TRUE(loop.startsWith(QStringLiteral("xxx")));
     EXPECT_TRUE(loop.endsWith(QStringLiteral("[@FLOOP]")));
     EXPECT_LT(loop.size(), 300 * 1024);
-    const QString doubling = Evaluate(QStringLiteral("[@FDOUBLE]"));
-    EXPECT_LT(doubling.size(), 300 * 1024);
+    // Values with many references to themselves stop growing too, however many references are still waiting.
+    for (const char *name : {"[@FDOUBLE]", "[@FMANY]", "[@FMANY][@FMANY]"}) {
+        const QString text = Evaluate(QString::fromLatin1(name));
+        EXPECT_LT(text.size(), 600 * 1024) << name;
+    }
 }
 
 TEST_F(TemplateTest, VariablesComeBeforeRowFields)
