@@ -161,6 +161,27 @@ TEST_F(DemoCatalogTest, PackageServerSettingsAndClientFolder)
     EXPECT_EQ(DecryptStoredText(saved[1]), "test-key");
 }
 
+TEST(DemoCatalogRebuildTest, KeepsTheClientsLocalDataAndTakesTheNewServer)
+{
+    QTemporaryDir dir;
+    TDemoCatalogOptions options = TDemoCatalogOptions::Small();
+    options.WritePictures = false;
+    options.WriteClient = true;
+    const TDemoCatalogInfo first = BuildDemoCatalog(dir.path(), options);
+    const QString orders = first.ClientDir + "/orders.sqlite3";
+    {
+        TNativeQuerySqlite3 query(orders, TSqliteOpenMode::MustExist);
+        query.SetSQL("INSERT INTO customer_order (fnumber) VALUES ('keep me')");
+        query.ExecSQL();
+    }
+    options.ServerKey = "new-key";
+    BuildDemoCatalog(dir.path(), options);
+    EXPECT_EQ(Rows(orders, "select fnumber from customer_order"), QStringList({"keep me"}));
+    const QStringList key = Rows(orders, "select fvalue from const where _id=251");
+    ASSERT_EQ(key.size(), 1);
+    EXPECT_EQ(DecryptStoredText(key[0]), "new-key");
+}
+
 TEST(DemoCatalogOptionsTest, RefusesAnEmptyCatalog)
 {
     QTemporaryDir dir;

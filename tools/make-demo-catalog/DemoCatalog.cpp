@@ -103,14 +103,19 @@ void WritePackage(const QString &Dir, const QString &PackageFile, const QStringL
 }
 
 // A local database at the base schema that knows the server, as an installation would ship it; the program
-// upgrades it at its first start.
+// upgrades it at its first start. A local database that is already there keeps its carts and orders: only the
+// saved server address and key are replaced.
 void WriteClientFolder(const QString &ClientDir, const TDemoCatalogOptions &Options)
 {
     MakePath(ClientDir);
-    TDemoDatabase db(ClientDir + "/orders.sqlite3", true);
+    const QString file = ClientDir + "/orders.sqlite3";
+    const bool existing = QFile::exists(file);
+    TDemoDatabase db(file, false);
     db.Exec("BEGIN");
-    for (const QString &statement : LocalSchema::BaseSchemaStatements())
-        db.Exec(statement);
+    if (!existing)
+        for (const QString &statement : LocalSchema::BaseSchemaStatements())
+            db.Exec(statement);
+    db.Exec("DELETE FROM const WHERE _id IN (250, 251)");
     TDemoStatement value(db.Handle(), "INSERT INTO const (_id, fvalue) VALUES (?,?)");
     value.Run({250, EncryptStoredText(Options.ServerAddress)});
     value.Run({251, EncryptStoredText(Options.ServerKey)});
