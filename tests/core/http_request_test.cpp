@@ -138,7 +138,8 @@ TEST_F(HttpRequestTest, FailuresAreDescribedByStatusReasonAndTransferError)
         QString Pattern;
         bool Exchanged;
     };
-    const QString Unreachable = QStringLiteral("http://127.0.0.1:%1/index.php").arg(httptest::UnusedLocalPort());
+    const httptest::TRefusingPort Refusing;
+    const QString Unreachable = QStringLiteral("http://127.0.0.1:%1/index.php").arg(Refusing.Port());
     const Case Cases[] = {
         {"404", TFault{.Status = 404}, Endpoint(), 404, QStringLiteral("^404 Not Found$"), true},
         {"503", TFault{.Status = 503, .Body = std::string("down")}, Endpoint(), 503,

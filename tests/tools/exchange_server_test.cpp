@@ -9,8 +9,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <signal.h>
 
 using exchange::TExchangeServer;
@@ -275,19 +277,84 @@ TEST_F(ExchangeServerTest, PicturesComeFromTheDataFolderAndMemory)
     }
 }
 
+TEST_F(ExchangeServerTest, MalformedRequestsGetAnAnswerAndTheServerKeepsServing)
+{
+    const std::string B = "VelcABCDEF01";
+    auto Part = [&B](const std::string &Name, const std::string &Value) {
+        return "--" + B + "\r\nContent-Disposition: form-data; name=\"" + Name + "\"\r\n\r\n" + Value + "\r\n";
+    };
+    const std::string Form = "multipart/form-data; boundary=" + B;
+    struct PostCase {
+        const char *Name;
+        std::string ContentType;
+        std::string Body;
+        std::string Answer; // start of the answer text
+        bool WellFormed = false;
+    };
+    const PostCase Posts[] = {
+        {"empty body", Form, "", "{\"error_text\":"},
+        {"no boundary", "multipart/form-data", Part("task", "x") + "--" + B + "--\r\n", "{\"error_text\":"},
+        {"empty boundary", "multipart/form-data; boundary=", "--\r\n", "{\"error_text\":"},
+        {"cut in a name", Form, "--" + B + "\r\nContent-Disposition: form-data; name=\"ta", "{\"error_text\":"},
+        {"cut in a value", Form, Part("task", "device_register").substr(0, 70), "{\"error_text\":"},
+        {"only the closing line", Form, "--" + B + "--\r\n", "{\"error_text\":"},
+        {"task not UTF-8", Form, Part("task", "\xff\xfe") + Part("pass", "demo-key") + "--" + B + "--\r\n",
+         "{\"error_text\":\"Неизвестная задача: \xef\xbf\xbd\xef\xbf\xbd\"}", true},
+    };
+    httplib::Client Client("127.0.0.1", Server.Port());
+    const std::string Path = "/index.php?route=update/exchange2";
+    for (const PostCase &C : Posts) {
+        SCOPED_TRACE(C.Name);
+        Server.ClearLog();
+        const auto Answer = Client.Post(Path.c_str(), C.Body, C.ContentType.c_str());
+        ASSERT_TRUE(Answer);
+        EXPECT_EQ(Answer->status, 200);
+        EXPECT_EQ(Answer->body.rfind(C.Answer, 0), 0u) << Answer->body;
+        ASSERT_EQ(Server.Log().size(), 1u);
+        EXPECT_EQ(Server.Log()[0].FormWellFormed, C.WellFormed);
+    }
+
+    Server.SetImage("p.jpg", httptest::Payload(5000));
+    struct RangeCase {
+        std::string Range;
+        int Status;
+        size_t Size;
+    };
+    const RangeCase Ranges[] = {
+        {"bytes=4999-", 206, 1},
+        {"bytes=5000-", 416, 0},
+        {"bytes=-5", 200, 5000}, // suffix ranges are not honoured: the whole file
+        {"bytes=5-1", 416, 0},
+        {"bytes=a-", 416, 0},
+        {"bytes=99999999999999999999999-", 416, 0},
+        {"bytes=0-1,3-4", 206, 2}, // the first range only
+    };
+    for (const RangeCase &C : Ranges) {
+        SCOPED_TRACE(C.Range);
+        const auto Answer = Client.Get((Path + "/get_image&pass=demo-key&w=-1&n=p.jpg").c_str(), {{"Range", C.Range}});
+        ASSERT_TRUE(Answer);
+        EXPECT_EQ(Answer->status, C.Status);
+        EXPECT_EQ(Answer->body.size(), C.Size);
+    }
+    EXPECT_GT(Register(), 0);
+}
+
 TEST(ExchangeServerProgram, ServesTheDataFolderWithItsKeyAndStopsOnSigterm)
 {
     QTemporaryDir Dir;
     const std::string Package = httptest::Payload(3000);
     httptest::WriteFile(Dir.filePath(QStringLiteral("cpcatalog.zip")), httptest::Bytes(Package));
     httptest::WriteFile(Dir.filePath(QStringLiteral("server.json")), "{\"pass\": \"key-2\"}");
-    const int Port = httptest::UnusedLocalPort();
     QProcess Program;
     Program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/exchange-server"),
-                  {QStringLiteral("--port"), QString::number(Port), QStringLiteral("--data"), Dir.path()});
+                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), Dir.path()});
     ASSERT_TRUE(Program.waitForStarted(10000));
     ASSERT_TRUE(Program.waitForReadyRead(10000));
-    EXPECT_TRUE(Program.readAllStandardOutput().contains("serving"));
+    // Port 0 takes any free port; the first line tells which.
+    const QString Started = QString::fromUtf8(Program.readAllStandardOutput());
+    const auto Match = QRegularExpression(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)/\\S* serving")).match(Started);
+    ASSERT_TRUE(Match.hasMatch()) << Started.toStdString();
+    const int Port = Match.captured(1).toInt();
 
     const QString Endpoint = QStringLiteral("http://127.0.0.1:%1/index.php?route=update/exchange2").arg(Port);
     THTTPRequest Register(QStringLiteral("POST"));

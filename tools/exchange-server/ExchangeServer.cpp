@@ -178,7 +178,11 @@ struct TExchangeServer::TAnswer {
         Answer.Data = std::make_shared<const std::string>(std::move(Body));
         return Answer;
     }
-    static TAnswer Object(const Json &Value) { return Text(200, Value.dump(), "application/json; charset=utf-8"); }
+    // Bytes that are not UTF-8 (echoed from a request) become U+FFFD instead of failing the answer.
+    static TAnswer Object(const Json &Value)
+    {
+        return Text(200, Value.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json; charset=utf-8");
+    }
     static TAnswer Error(const std::string &Message) { return Object(Json{{"error_text", Message}}); }
     static TAnswer Status_(int Status) { return Text(Status, std::string(), "text/plain"); }
 };
@@ -394,6 +398,8 @@ std::string TExchangeServer::NewSession()
 
 void TExchangeServer::Handle(const httplib::Request &Req, httplib::Response &Res, const std::string &Body)
 {
+    // Taken first: a release of the stalls from here on also ends the stall of this request.
+    const int Generation = FStallGeneration;
     TLoggedRequest Entry;
     Entry.Method = Req.method;
     Entry.Path = Req.path;
@@ -420,7 +426,7 @@ void TExchangeServer::Handle(const httplib::Request &Req, httplib::Response &Res
     const bool NeedsSocket = Fault.Drop || Fault.Stall || Fault.DelayMs > 0;
     const int Socket = NeedsSocket ? FindConnectionSocket(Req.local_port, Req.remote_port) : -1;
     if (Fault.DelayMs > 0)
-        Pause(Fault.DelayMs, false, Socket);
+        Pause(Fault.DelayMs, Socket);
     if (Fault.Drop) {
         Entry.Status = 0;
         Record(std::move(Entry));
@@ -454,19 +460,17 @@ void TExchangeServer::Handle(const httplib::Request &Req, httplib::Response &Res
         PaceBytes = FPaceBytes;
         PaceMs = FPaceMs;
     }
-    const int Generation = FStallGeneration;
     Res.set_content_provider(
         Answer.Length, Answer.ContentType,
         [this, Answer, PaceBytes, PaceMs, StallAfter, Socket, Generation](size_t Offset, size_t Length,
                                                                           httplib::DataSink &Sink) {
             if (Offset >= StallAfter) {
                 // Headers (and the first bytes) are out; now nothing comes until the stall ends.
-                if (FStallGeneration == Generation)
-                    Pause(LongestStallMs, true, Socket);
+                Pause(LongestStallMs, Socket, Generation);
                 return false;
             }
             if (PaceBytes > 0 && Offset > 0)
-                Pause(PaceMs, false, -1);
+                Pause(PaceMs, -1);
             if (FStopping)
                 return false;
             size_t Piece = std::min({Length, PaceBytes > 0 ? PaceBytes : DownloadPiece, StallAfter - Offset});
@@ -492,12 +496,11 @@ void TExchangeServer::Record(TLoggedRequest Entry)
     FLogChanged.notify_all();
 }
 
-void TExchangeServer::Pause(int Ms, bool Stall, int Socket) const
+void TExchangeServer::Pause(int Ms, int Socket, int StallGeneration) const
 {
-    const int Generation = FStallGeneration;
     const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-    while (std::chrono::steady_clock::now() < End && !FStopping && !(Stall && FStallGeneration != Generation) &&
-           !PeerClosed(Socket))
+    while (std::chrono::steady_clock::now() < End && !FStopping &&
+           !(StallGeneration >= 0 && FStallGeneration != StallGeneration) && !PeerClosed(Socket))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 

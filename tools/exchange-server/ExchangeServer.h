@@ -135,8 +135,9 @@ private:
     std::map<std::string, std::string> ImageList() const;
     std::optional<TFault> FaultFor(const std::string &Task) const;
     void Record(TLoggedRequest Entry);
-    // Sleeps up to Ms, ending early when the server stops or stalls are released (when Stall).
-    void Pause(int Ms, bool Stall, int Socket) const;
+    // Sleeps up to Ms, ending early when the server stops, the peer on Socket (-1: none) has gone, or - for a stall,
+    // given the stall generation current when its request came - the stalls were released since.
+    void Pause(int Ms, int Socket, int StallGeneration = -1) const;
     std::string NewSession();
 
     TServerOptions FOptions;

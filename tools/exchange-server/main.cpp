@@ -21,7 +21,7 @@ void PrintHelp()
     std::printf("Usage: exchange-server [--port P] [--data DIR] [--key KEY] [--host HOST]\n"
                 "\n"
                 "Serves the exchange endpoint http://HOST:P/index.php?route=update/exchange2 for the catalog client.\n"
-                "  --port P    port to listen on (default %d)\n"
+                "  --port P    port to listen on (default %d; 0: any free port, shown in the first line)\n"
                 "  --data DIR  folder written by make-demo-catalog --out DIR (default: the current folder):\n"
                 "              DIR/cpcatalog.zip is the catalog package (its hash is the file's MD5),\n"
                 "              DIR/images/product/* are the product pictures\n"
@@ -58,7 +58,10 @@ int main(int argc, char **argv)
             PrintHelp();
             return 0;
         } else if (Arg == "--port" && HasValue) {
-            Port = std::atoi(argv[++I]);
+            const std::string Value = argv[++I];
+            const bool Digits =
+                !Value.empty() && Value.size() <= 5 && Value.find_first_not_of("0123456789") == Value.npos;
+            Port = Digits ? std::stoi(Value) : -1;
         } else if (Arg == "--data" && HasValue) {
             DataDir = argv[++I];
         } else if (Arg == "--key" && HasValue) {
@@ -70,7 +73,7 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    if (Port <= 0 || Port > 65535) {
+    if (Port < 0 || Port > 65535) {
         std::fprintf(stderr, "exchange-server: bad port\n");
         return 2;
     }

@@ -1,4 +1,4 @@
-// Helpers of the HTTP tests: file contents, a local port nobody listens on, and test payloads.
+// Helpers of the HTTP tests: file contents, a local port that refuses connections, and test payloads.
 #pragma once
 
 #include <QByteArray>
@@ -43,18 +43,30 @@ inline QByteArray Bytes(const std::string &Data)
     return QByteArray(Data.data(), static_cast<qsizetype>(Data.size()));
 }
 
-// A port on 127.0.0.1 that was free a moment ago and has no listener.
-inline int UnusedLocalPort()
+// A port on 127.0.0.1 taken by a socket that never listens: connecting to it is refused for as long as the object
+// lives, and no other program can start listening there meanwhile.
+class TRefusingPort
 {
-    const int Socket = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in Address{};
-    Address.sin_family = AF_INET;
-    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t Size = sizeof(Address);
-    bind(Socket, reinterpret_cast<sockaddr *>(&Address), sizeof(Address));
-    getsockname(Socket, reinterpret_cast<sockaddr *>(&Address), &Size);
-    close(Socket);
-    return ntohs(Address.sin_port);
-}
+public:
+    TRefusingPort() : FSocket(socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in Address{};
+        Address.sin_family = AF_INET;
+        Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t Size = sizeof(Address);
+        bind(FSocket, reinterpret_cast<sockaddr *>(&Address), sizeof(Address));
+        getsockname(FSocket, reinterpret_cast<sockaddr *>(&Address), &Size);
+        FPort = ntohs(Address.sin_port);
+    }
+    ~TRefusingPort() { close(FSocket); }
+    TRefusingPort(const TRefusingPort &) = delete;
+    TRefusingPort &operator=(const TRefusingPort &) = delete;
+
+    int Port() const { return FPort; }
+
+private:
+    int FSocket;
+    int FPort = 0;
+};
 
 } // namespace httptest
