@@ -79,6 +79,37 @@ TEST_F(HtmlLabel, MeasuringDoesNotWrapButPaintingDoes)
     EXPECT_GT(SecondLine, 5);
 }
 
+// The bounding box of the pixels that differ from the top-left pixel.
+QRect InkBox(const QImage &Image)
+{
+    QRect Box;
+    const QColor Back = Image.pixelColor(0, 0);
+    for (int Y = 0; Y < Image.height(); ++Y)
+        for (int X = 0; X < Image.width(); ++X)
+            if (Image.pixelColor(X, Y) != Back)
+                Box |= QRect(X, Y, 1, 1);
+    return Box;
+}
+
+TEST_F(HtmlLabel, CentredCaption)
+{
+    Label->SetAutoSize(false);
+    Label->resize(400, 80);
+    Label->SetLayout(TsHtmlLabel::tlCenter);
+    Label->SetCaption("<p align=\"center\"><font size=\"16px\">Карточка клиента</font></p>");
+    QFont Big = Label->font();
+    Big.setPointSize(16);
+    const QFontMetrics Metrics(Big, Label);
+    EXPECT_EQ(Label->GetHTMLHeight(), Metrics.height());
+    QImage Image(Label->size(), QImage::Format_RGB32);
+    Label->render(&Image);
+    const QRect Ink = InkBox(Image);
+    ASSERT_FALSE(Ink.isEmpty());
+    EXPECT_NEAR(Ink.left(), Image.width() - 1 - Ink.right(), 4);
+    EXPECT_NEAR(Ink.top() + Ink.height() / 2, Image.height() / 2, Metrics.height() / 3);
+    EXPECT_GT(Ink.height(), QFontMetrics(Label->font(), Label).ascent());
+}
+
 TEST_F(HtmlLabel, LinkClicksAndLayout)
 {
     Label->SetAutoSize(false);
