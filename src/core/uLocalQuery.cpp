@@ -66,3 +66,27 @@ QString QueryText(TNativeQuery &Query, const QString &Sql, TSqlValues Values)
 {
     return OpenStatement(Query, Sql, Values) ? Query.AsString(0) : QString();
 }
+
+void ExecLocal(const QString &Sql, TSqlValues Values)
+{
+    auto query = NewLocalQuery();
+    ExecStatement(*query, Sql, Values);
+}
+
+int LocalInteger(const QString &Sql, TSqlValues Values, int Default)
+{
+    auto query = NewLocalQuery();
+    return QueryInteger(*query, Sql, Values, Default);
+}
+
+double LocalFloat(const QString &Sql, TSqlValues Values)
+{
+    auto query = NewLocalQuery();
+    return QueryFloat(*query, Sql, Values);
+}
+
+QString LocalText(const QString &Sql, TSqlValues Values)
+{
+    auto query = NewLocalQuery();
+    return QueryText(*query, Sql, Values);
+}

@@ -43,6 +43,12 @@ int QueryInteger(TNativeQuery &Query, const QString &Sql, TSqlValues Values = {}
 double QueryFloat(TNativeQuery &Query, const QString &Sql, TSqlValues Values = {}, double Default = 0);
 QString QueryText(TNativeQuery &Query, const QString &Sql, TSqlValues Values = {});
 
+// The same on a query of the local database made for the one statement.
+void ExecLocal(const QString &Sql, TSqlValues Values = {});
+int LocalInteger(const QString &Sql, TSqlValues Values = {}, int Default = 0);
+double LocalFloat(const QString &Sql, TSqlValues Values = {});
+QString LocalText(const QString &Sql, TSqlValues Values = {});
+
 // Runs Body between "BEGIN IMMEDIATE" and "COMMIT" on the query's connection; when Body raises, the transaction is
 // rolled back and the failure passes on.
 template <class Fn> decltype(auto) InTransaction(TNativeQuery &Query, Fn &&Body)

@@ -103,26 +103,21 @@ double UpdateOrderTotals(int OrderId)
     double qty = 0;
     double amount = 0;
     GetOrderTotals(OrderId, qty, amount);
-    auto query = NewLocalQuery();
-    ExecStatement(*query, "UPDATE customer_order SET  fqty=?, famount=?  where _id=?", {qty, amount, OrderId});
+    ExecLocal("UPDATE customer_order SET  fqty=?, famount=?  where _id=?", {qty, amount, OrderId});
     return amount;
 }
 
 void DeleteOrderLine(int LineId, int OrderId)
 {
-    auto query = NewLocalQuery();
-    ExecStatement(*query, "DELETE from customer_order_product  where _id=? and forder_id=? ", {LineId, OrderId});
+    ExecLocal("DELETE from customer_order_product  where _id=? and forder_id=? ", {LineId, OrderId});
 }
 
 void DeleteProductFromOrder(int ProductId, int OrderId)
 {
-    auto query = NewLocalQuery();
-    ExecStatement(*query, "DELETE from customer_order_product  where fproduct_id=? and forder_id=? ",
-                  {ProductId, OrderId});
+    ExecLocal("DELETE from customer_order_product  where fproduct_id=? and forder_id=? ", {ProductId, OrderId});
 }
 
 void ClearOrderProducts(int OrderId)
 {
-    auto query = NewLocalQuery();
-    ExecStatement(*query, "DELETE from customer_order_product  where forder_id=? ", {OrderId});
+    ExecLocal("DELETE from customer_order_product  where forder_id=? ", {OrderId});
 }

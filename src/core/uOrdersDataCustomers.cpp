@@ -35,28 +35,19 @@ bool LookUpIdAndText(const QString &Sql, const QString &Key, int &Id, QString &T
 
 int CountFor(const QString &Sql, int CustomerId)
 {
-    auto query = NewLocalQuery();
-    return QueryInteger(*query, Sql, {CustomerId});
-}
-
-void ExecLocal(const QString &Sql, TSqlValues Values)
-{
-    auto query = NewLocalQuery();
-    ExecStatement(*query, Sql, Values);
+    return LocalInteger(Sql, {CustomerId});
 }
 
 } // namespace
 
 int FindCustomerByEmail(const QString &Email)
 {
-    auto query = NewLocalQuery();
-    return QueryInteger(*query, "select _id   from customer where femail=? limit 1", {Email});
+    return LocalInteger("select _id   from customer where femail=? limit 1", {Email});
 }
 
 int FindCustomerByNumber(const QString &Number)
 {
-    auto query = NewLocalQuery();
-    return QueryInteger(*query, "select _id   from customer where fnumber=? limit 1", {Number});
+    return LocalInteger("select _id   from customer where fnumber=? limit 1", {Number});
 }
 
 int SaveCustomer(const TCustomerRecord &c)

@@ -80,20 +80,17 @@ void SaveOrderHeader(int OrderId, int PaymentId, int ShippingId, const QString &
                      const QString &Contract, const QString &ContractUid, const QString &ShippingDate,
                      const QString &Annotation, double DebitBonuses)
 {
-    auto query = NewLocalQuery();
-    ExecStatement(*query,
-                  "UPDATE customer_order SET  fpayment_id=?,fpayment_name=?, fshipping_id=?,fshipping_name=?, "
-                  "fcustomer_addr=?, fcustomer_addr_uid=?, fcustomer_contract=?, fcustomer_contract_uid=?, "
-                  "fshipping_date=?, fannotation=?, fdebit_bonuses=?  where _id=?",
-                  {PaymentId, PaymentName, ShippingId, ShippingName, Address, AddressUid, Contract, ContractUid,
-                   ShippingDate, Annotation, DebitBonuses, OrderId});
+    ExecLocal("UPDATE customer_order SET  fpayment_id=?,fpayment_name=?, fshipping_id=?,fshipping_name=?, "
+              "fcustomer_addr=?, fcustomer_addr_uid=?, fcustomer_contract=?, fcustomer_contract_uid=?, "
+              "fshipping_date=?, fannotation=?, fdebit_bonuses=?  where _id=?",
+              {PaymentId, PaymentName, ShippingId, ShippingName, Address, AddressUid, Contract, ContractUid,
+               ShippingDate, Annotation, DebitBonuses, OrderId});
 }
 
 void MarkOrderSent(int OrderId, int SyncId, const QString &Number)
 {
-    auto query = NewLocalQuery();
-    ExecStatement(*query, "UPDATE customer_order SET  fnumber=?,fsync_id=?, fstate_id=?  where _id=?",
-                  {Number, SyncId, 1, OrderId});
+    ExecLocal("UPDATE customer_order SET  fnumber=?,fsync_id=?, fstate_id=?  where _id=?",
+              {Number, SyncId, 1, OrderId});
 }
 
 void SetOrderState(int OrderId, int StateId, const QString &StateName, const QString &Comment, const QString &Date,
@@ -111,8 +108,7 @@ int GetOrAddOrderState(const QString &Name)
 
 void ClearOrderSyncState(int OrderId)
 {
-    auto query = NewLocalQuery();
-    ExecStatement(*query, "UPDATE customer_order SET  fsync_state = 0 where _id=?", {OrderId});
+    ExecLocal("UPDATE customer_order SET  fsync_state = 0 where _id=?", {OrderId});
 }
 
 int FindOrderBySyncId(int SyncId)
@@ -123,8 +119,7 @@ int FindOrderBySyncId(int SyncId)
 
 double GetOrderDebitBonuses(int OrderId)
 {
-    auto query = NewLocalQuery();
-    return QueryFloat(*query, "select fdebit_bonuses from customer_order where _id=" + QString::number(OrderId));
+    return LocalFloat("select fdebit_bonuses from customer_order where _id=" + QString::number(OrderId));
 }
 
 nlohmann::ordered_json BuildOrderJson(int OrderId)

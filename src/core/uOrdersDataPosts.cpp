@@ -6,27 +6,23 @@
 
 int GetFavoritePosition(int ProductId)
 {
-    auto query = NewLocalQuery();
-    return QueryInteger(*query, "select forder from favorite_product where fproduct_id=? limit 1", {ProductId});
+    return LocalInteger("select forder from favorite_product where fproduct_id=? limit 1", {ProductId});
 }
 
 void AddFavorite(int ProductId)
 {
     const int position = GetFavoritePosition(ProductId) + 1;
-    auto query = NewLocalQuery();
-    ExecStatement(*query, "INSERT into favorite_product (fproduct_id, forder )  values (?,?)", {ProductId, position});
+    ExecLocal("INSERT into favorite_product (fproduct_id, forder )  values (?,?)", {ProductId, position});
 }
 
 void DeleteFavorite(int ProductId)
 {
-    auto query = NewLocalQuery();
-    ExecStatement(*query, "DELETE from favorite_product WHERE fproduct_id=?", {ProductId});
+    ExecLocal("DELETE from favorite_product WHERE fproduct_id=?", {ProductId});
 }
 
 int CountFavorites()
 {
-    auto query = NewLocalQuery();
-    return QueryInteger(*query, "select count(fproduct_id)  from favorite_product ");
+    return LocalInteger("select count(fproduct_id)  from favorite_product ");
 }
 
 void AddOrderToFavorites(int OrderId)
@@ -45,8 +41,7 @@ void AddOrderToFavorites(int OrderId)
 
 int FindTicketPostBySyncId(int SyncId)
 {
-    auto query = NewLocalQuery();
-    return QueryInteger(*query, "select _id   from ticket_post where fsync_id=? limit 1", {SyncId});
+    return LocalInteger("select _id   from ticket_post where fsync_id=? limit 1", {SyncId});
 }
 
 int AddTicketPost(int SyncId, int ParentId, int ReceiverId, const QString &ReceiverName, const QString &TicketNumber,
@@ -79,8 +74,7 @@ void AddTicketReply(int SyncId, int ParentSyncId, int Status, int ReceiverId, co
 
 void ClearTicketPostSyncState(int Id)
 {
-    auto query = NewLocalQuery();
-    ExecStatement(*query, "UPDATE ticket_post SET  fsync_state = 0 where _id=?", {Id});
+    ExecLocal("UPDATE ticket_post SET  fsync_state = 0 where _id=?", {Id});
 }
 
 void AddOrderFile(int OrderSyncId, int FileSyncId, const QString &FileName, int FileSize, const QString &Date)
@@ -95,8 +89,7 @@ void AddOrderFile(int OrderSyncId, int FileSyncId, const QString &FileName, int 
 
 void ClearOrderFileSyncState(int Id)
 {
-    auto query = NewLocalQuery();
-    ExecStatement(*query, "UPDATE customer_order_files SET  fsync_state=? where _id=?", {0, Id});
+    ExecLocal("UPDATE customer_order_files SET  fsync_state=? where _id=?", {0, Id});
 }
 
 void GetOrderFileName(int FileId, QString &FileName)
