@@ -120,8 +120,8 @@ THTMLLayout::TTagOutcome THTMLLayout::OpenTag(const QString &Tag, QStringView Na
     case 'F':
         if (!Tag.endsWith('>'))
             break;
-        if (Attrs.Has(u"FACE"))
-            F.Name = Attrs.Value(u"FACE").toUpper();
+        if (const QString Face = Attrs.Value(u"FACE"); !Face.isEmpty())
+            F.Name = Face.toUpper();
         if (!FParams.Selected) {
             const QString Color = Attrs.Value(u"COLOR");
             if (!Color.isEmpty())
