@@ -568,6 +568,19 @@ void THTTPRequestThread::Cancel()
     Terminate();
 }
 
+TRequestThreadRef::TRequestThreadRef(THTTPRequestThread *Thread)
+    : FThread(Thread), FAlive(Thread ? Thread->FAlive : std::weak_ptr<int>())
+{
+}
+
+bool TRequestThreadRef::Cancel() const
+{
+    THTTPRequestThread *Thread = Get();
+    if (Thread)
+        Thread->Cancel();
+    return Thread != nullptr;
+}
+
 void THTTPRequestThread::Execute()
 {
     try {

@@ -110,7 +110,9 @@ public:
     ~THTTPRequestThread() override;
 
     THTTPRequest *Request() const { return FRequest.get(); }
-    // Main thread: drops the handler, aborts the running request and asks the thread to stop.
+    // Main thread: drops the handler, aborts the running request and asks the thread to stop. The thread may be gone
+    // once its final handler has run or StopRequestThreads has cancelled it: owners that cancel later keep a
+    // TRequestThreadRef instead of the pointer.
     void Cancel();
 
 protected:
@@ -125,8 +127,28 @@ protected:
     qint64 FB = 0;
 
 private:
+    friend class TRequestThreadRef;
+
     std::unique_ptr<THTTPRequest> FRequest;
     TDoneEvent FOnDone;
+    std::shared_ptr<int> FAlive = std::make_shared<int>(0); // expires when the thread is freed
+};
+
+// A reference to a request thread that reads as null once the thread has been freed, so an owner (a window that
+// closes, a query that reopens) can cancel its request at any time. Main thread only.
+class TRequestThreadRef
+{
+public:
+    TRequestThreadRef() = default;
+    TRequestThreadRef(THTTPRequestThread *Thread);
+
+    THTTPRequestThread *Get() const { return FAlive.expired() ? nullptr : FThread; }
+    // Cancels the thread when it still exists; true when it did.
+    bool Cancel() const;
+
+private:
+    THTTPRequestThread *FThread = nullptr;
+    std::weak_ptr<int> FAlive;
 };
 
 // Runs one download into a file; OnDone gets progress reports (status 997, at most one per 100 ms) and then one

@@ -64,7 +64,7 @@ struct TSessionResult {
 using TSessionEvent = std::function<void(const TSessionResult &Result)>;
 
 // Each starts its request on a request thread and calls OnDone on the main thread after storing what the answer
-// gave. The returned thread may be cancelled until OnDone has run; it frees itself.
+// gave. The returned thread frees itself; an owner that may cancel it keeps it as a TRequestThreadRef.
 // "device_register" with "dev_uid", "dev_type", "dev_info": a "device_id" above 0 is stored with the session id.
 THTTPRequestThread *StartDeviceRegister(int Timeout, TSessionEvent OnDone);
 // "get_session_token" with "dev_id": a non-empty "session_id" becomes the session id.

@@ -221,6 +221,43 @@ TEST_F(HttpThreadsTest, StopRequestThreadsCancelsEveryRunningRequest)
     EXPECT_FALSE(QFile::exists(Dir.filePath(QStringLiteral("p"))));
 }
 
+TEST_F(HttpThreadsTest, ThreadRefReadsNullOnceTheThreadIsFreed)
+{
+    enum class TEnd { ByItself, StopRequestThreads, RefCancel };
+    struct Case {
+        const char *Name;
+        TEnd End;
+        size_t Calls;
+    };
+    const Case Cases[] = {
+        {"ends by itself", TEnd::ByItself, 1},
+        {"stopped at close", TEnd::StopRequestThreads, 0},
+        {"cancelled through the reference", TEnd::RefCancel, 0},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Calls.clear();
+        Server.ClearFaults();
+        Server.ClearLog();
+        if (C.End != TEnd::ByItself)
+            Server.SetFault("device_register", TFault{.Stall = true});
+        const TRequestThreadRef Ref =
+            new THTTPRequestThread(PostRequest(QStringLiteral("device_register")), Recorder());
+        ASSERT_NE(Ref.Get(), nullptr);
+        ASSERT_TRUE(Server.WaitForRequests(1, 10000));
+        if (C.End == TEnd::StopRequestThreads)
+            StopRequestThreads();
+        else if (C.End == TEnd::RefCancel)
+            EXPECT_TRUE(Ref.Cancel());
+        ASSERT_TRUE(WaitWhile([] { return RequestThreadCount() > 0; }, 10, 1000));
+        WaitWhile([] { return true; }, 10, 5); // lets the freeing of the thread run
+        EXPECT_EQ(Ref.Get(), nullptr);
+        EXPECT_FALSE(Ref.Cancel()); // harmless on a freed thread
+        EXPECT_EQ(Calls.size(), C.Calls);
+    }
+    EXPECT_EQ(TRequestThreadRef().Get(), nullptr);
+}
+
 TEST_F(HttpThreadsTest, StopRequestThreadsGivesUpOnAThreadThatCannotEndInTime)
 {
     // Cancelled during its start delay, the thread still sends its request, which the stall then holds up.
