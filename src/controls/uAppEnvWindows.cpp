@@ -86,8 +86,11 @@ public:
 
     static void Set(QSplitter *splitter, int pane, int wanted)
     {
-        // A second restore before the first show replaces the first one's request.
-        delete splitter->findChild<TPendingPaneSize *>(QString(), Qt::FindDirectChildrenOnly);
+        // A second restore before the first show replaces the first one's request. (No qobject_cast here: without a
+        // meta-object of its own this class would match every child, panes included.)
+        const QObjectList children = splitter->children();
+        for (QObject *child : children)
+            delete dynamic_cast<TPendingPaneSize *>(child);
         new TPendingPaneSize(splitter, pane, wanted);
     }
 

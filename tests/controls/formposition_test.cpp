@@ -125,9 +125,14 @@ TEST_F(FormPositionTest, RestoreBeforeTheFirstShow)
     }
     TestForm restored("fProductDetail");
     RestoreFormPosition(restored.form.get(), "");
+    // Restoring again before the show: the later request replaces the earlier one, and nothing else is touched.
+    ConfigWriteInteger("windows/fProductDetail/PANEL_LEFT_SPLITTER/Pos", 160);
+    RestoreFormPosition(restored.form.get(), "");
     restored.Show();
     EXPECT_EQ(restored.form->geometry(), QRect(60, 70, 500, 400));
-    EXPECT_EQ(restored.outer->sizes().at(0), 150);
+    ASSERT_EQ(restored.outer->count(), 2);
+    ASSERT_EQ(restored.inner->count(), 2);
+    EXPECT_EQ(restored.outer->sizes().at(0), 160);
     EXPECT_EQ(restored.inner->sizes().at(0), 40);
     EXPECT_GT(restored.outer->sizes().at(1), 0) << "the neighbouring pane must not collapse";
     EXPECT_GT(restored.inner->sizes().at(1), 0);

@@ -369,11 +369,18 @@ TEST(ThreadTest, CheckSynchronizeRunsOnlyTheCallsPendingAtItsStart)
     CheckSynchronize();
 }
 
+// How many checks fit into the steps depends on the machine's load; that the wait gives up only after its steps, and
+// looks at the predicate again after each step, does not.
 TEST(ThreadTest, WaitWhileGivesUpAfterItsSteps)
 {
     int checks = 0;
+    const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(WaitWhile([&] { return ++checks > 0; }, 1, 3));
-    EXPECT_GE(checks, 2);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 3ms);
+    EXPECT_GE(checks, 1);
+    checks = 0;
+    EXPECT_TRUE(WaitWhile([&] { return ++checks < 2; }, 1, MaxSteps * StepMs));
+    EXPECT_EQ(checks, 2);
     EXPECT_TRUE(WaitWhile([] { return false; }, 1, 0));
 }
 
