@@ -5,6 +5,7 @@
 #include "uAppEnv.h"
 #include "uCatalogHelpers.h"
 #include "uLocalQuery.h"
+#include "uNativeSQLLite3.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -89,7 +90,7 @@ void BM_PrefixSearch(benchmark::State &State)
     EnsureFullTextTable();
     int rows = 0;
     for (auto _ : State) {
-        auto query = NewCatalogDbQuery();
+        auto query = NewCatalogQuery();
         PrepareStatement(*query, "select rowid from products_fts5 where products_fts5 match ?",
                          {FullTextSearchExpression(QString::fromUtf8(SearchText))});
         rows = 0;

@@ -1,5 +1,7 @@
 // Catalog query helpers over "catalog.sqlite3".
 #include "uCatalogHelpers.h"
+#include "uAppEnv.h"
+#include "uNativeSQLLite3.h"
 
 #include "uExceptions.h"
 #include "uLocalQuery.h"
@@ -56,13 +58,13 @@ QString QuotedList(const QStringList &Names)
 
 QStringList FullTextColumns()
 {
-    auto query = NewCatalogDbQuery();
+    auto query = NewCatalogQuery();
     return FullTextColumnsOn(*query);
 }
 
 void BuildFullTextIndex()
 {
-    auto query = NewCatalogDbQuery();
+    auto query = NewCatalogQuery();
     if (OpenStatement(*query, "select name from sqlite_master where type = 'table' and name='products_fts5'"))
         return;
     const QStringList columns = FullTextColumnsOn(*query);
@@ -93,14 +95,14 @@ QString FullTextSearchExpression(const QString &SearchText)
 
 int CountOptions(int ProductId)
 {
-    auto query = NewCatalogDbQuery();
+    auto query = NewCatalogQuery();
     return QueryInteger(*query, "SELECT COUNT(option_id) as total FROM product_options WHERE product_id =?",
                         {ProductId});
 }
 
 int CountOptionValues(int ProductId)
 {
-    auto query = NewCatalogDbQuery();
+    auto query = NewCatalogQuery();
     return QueryInteger(*query,
                         "SELECT COUNT(options_value_id) as total FROM product_options_related WHERE product_id =?",
                         {ProductId});
@@ -110,7 +112,7 @@ bool GetProductNumberAndImages(int ProductId, QString &Number, QString &Images)
 {
     Number.clear();
     Images.clear();
-    auto query = NewCatalogDbQuery();
+    auto query = NewCatalogQuery();
     if (!OpenStatement(*query, "select fnumber, fimages from products where _id=? limit 1", {ProductId}))
         return false;
     Number = query->AsString(0);
@@ -120,7 +122,7 @@ bool GetProductNumberAndImages(int ProductId, QString &Number, QString &Images)
 
 void GetProductImages(int ProductId, QString &Images)
 {
-    auto query = NewCatalogDbQuery();
+    auto query = NewCatalogQuery();
     Images = QueryText(*query, "select fimages from products where _id=? limit 1", {ProductId});
 }
 
@@ -131,6 +133,6 @@ int CountProductsOfVariant(int VariantId)
         sql += " where p._id in ( select p2c.product_id from product_to_category p2c  left  join variant_to_category "
                "vc on(p2c.category_id = vc.category_id ) where (vc.variant_id = " +
                QString::number(VariantId) + ")) ";
-    auto query = NewCatalogDbQuery();
+    auto query = NewCatalogQuery();
     return QueryInteger(*query, sql);
 }

@@ -8,6 +8,7 @@
 #include "uExceptions.h"
 #include "uLocalQuery.h"
 #include "uLocalSchema.h"
+#include "uNativeSQLLite3.h"
 
 #include <QCryptographicHash>
 
@@ -130,7 +131,7 @@ void TAppConst::LoadCatalogConst()
 {
     // A catalog without the marker row is not authentic, whatever an earlier catalog said.
     FCatalogAuthentic = false;
-    auto query = NewCatalogDbQuery();
+    auto query = NewCatalogQuery();
     PrepareStatement(*query, "select _id, fvalue from const order by _id");
     for (query->Open(); !query->Eof(); query->Next()) {
         const int id = query->AsInteger(0);
@@ -277,7 +278,7 @@ void TAppConst::ReadCatalogValue(int Id, const QString &Stored)
 
 void TAppConst::LoadCurrency()
 {
-    auto query = NewCatalogDbQuery();
+    auto query = NewCatalogQuery();
     if (!OpenStatement(*query, "SELECT  _id, fname,fcode ,fsymbol_righ,fdecimal_place FROM currency where fstatus=1 "
                                "and fvalue = 1 limit 1"))
         return;
@@ -295,7 +296,7 @@ bool TAppConst::LoadLocalConst()
     EnsureLocalDatabase();
     int schemaVersion = 0;
     {
-        auto query = NewLocalQuery();
+        auto query = NewOrdersQuery();
         PrepareStatement(*query, "select _id, fvalue from const order by _id");
         for (query->Open(); !query->Eof(); query->Next()) {
             const int id = query->AsInteger(0);
@@ -401,7 +402,7 @@ void TAppConst::ReadLocalValue(int Id, TNativeQuery &Query)
 // then brings it to the newest version. The creation runs in one transaction, so a failure leaves nothing behind.
 void TAppConst::EnsureLocalDatabase()
 {
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     if (TableExists(*query, "const"))
         return;
     try {
@@ -420,7 +421,7 @@ bool TAppConst::UpgradeLocalDatabase(int Version)
         return false;
     bool ran = false;
     int current = Version;
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     for (const LocalSchema::TUpgradeStep &step : LocalSchema::UpgradeSteps()) {
         if (step.From != current)
             continue;
@@ -453,13 +454,13 @@ void TAppConst::WriteLocalValue(TNativeQuery &Query, int Id, const QString &Valu
 
 void TAppConst::SetLocalValue(int Id, const QString &Value)
 {
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     InTransaction(*query, [&] { WriteLocalValue(*query, Id, Value); });
 }
 
 void TAppConst::RunLocalSQL(const QString &Text)
 {
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     ExecStatement(*query, Text);
 }
 
@@ -533,7 +534,7 @@ void TAppConst::SetSavedServer(const QString &Address, const QString &Key)
 {
     if (Address == FSavedServerAddress && Key == FSavedServerKey)
         return;
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     InTransaction(*query, [&] {
         WriteLocalValue(*query, 250, EncryptStoredText(Address));
         WriteLocalValue(*query, 251, EncryptStoredText(Key));

@@ -19,16 +19,6 @@ void TSqlValue::Bind(TNativeQuery &Query, int Index) const
     }
 }
 
-std::unique_ptr<TNativeQuery> NewLocalQuery()
-{
-    return NewOrdersQuery();
-}
-
-std::unique_ptr<TNativeQuery> NewCatalogDbQuery()
-{
-    return NewCatalogQuery();
-}
-
 void PrepareStatement(TNativeQuery &Query, const QString &Sql, TSqlValues Values)
 {
     // Closing drops the previous result's field definitions, which would otherwise name this result's columns.
@@ -69,24 +59,24 @@ QString QueryText(TNativeQuery &Query, const QString &Sql, TSqlValues Values)
 
 void ExecLocal(const QString &Sql, TSqlValues Values)
 {
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     ExecStatement(*query, Sql, Values);
 }
 
 int LocalInteger(const QString &Sql, TSqlValues Values, int Default)
 {
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     return QueryInteger(*query, Sql, Values, Default);
 }
 
 double LocalFloat(const QString &Sql, TSqlValues Values)
 {
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     return QueryFloat(*query, Sql, Values);
 }
 
 QString LocalText(const QString &Sql, TSqlValues Values)
 {
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     return QueryText(*query, Sql, Values);
 }

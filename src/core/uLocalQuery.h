@@ -6,7 +6,7 @@
 
 #include <QString>
 #include <initializer_list>
-#include <memory>
+#include <type_traits>
 #include <utility>
 
 // One positional statement value: an integer, a number or a text.
@@ -27,10 +27,6 @@ private:
 };
 
 using TSqlValues = std::initializer_list<TSqlValue>;
-
-// A new query on "orders.sqlite3" or on "catalog.sqlite3"; each call has a connection of its own.
-std::unique_ptr<TNativeQuery> NewLocalQuery();
-std::unique_ptr<TNativeQuery> NewCatalogDbQuery();
 
 // Compiles Sql on Query and binds Values in order.
 void PrepareStatement(TNativeQuery &Query, const QString &Sql, TSqlValues Values = {});

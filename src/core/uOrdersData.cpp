@@ -1,5 +1,7 @@
 // The local order store: carts and the lines shared by carts and orders.
 #include "uOrdersData.h"
+#include "uAppEnv.h"
+#include "uNativeSQLLite3.h"
 
 #include "uLocalQuery.h"
 
@@ -18,7 +20,7 @@ QString OrdersDateTimeText()
 void NewCart(const QString &Title, const QString &StateType, int Reserved, int &CartId, int &OrderId)
 {
     Q_UNUSED(Reserved);
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     // Reading the smallest id and inserting the next one form one transaction, so two carts never share an id.
     InTransaction(*query, [&] {
         OrderId = QueryInteger(*query, "select min(forder_id) from customer_cart") - 1;
@@ -30,7 +32,7 @@ void NewCart(const QString &Title, const QString &StateType, int Reserved, int &
 
 void DeleteCart(int CartId, int OrderId)
 {
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     InTransaction(*query, [&] {
         ExecStatement(*query, "DELETE from customer_order_product  where  forder_id=? ", {OrderId});
         ExecStatement(*query, "DELETE from customer_cart  where _id=?  ", {CartId});
@@ -42,7 +44,7 @@ void AddProductToCart(bool ForceNewLine, int ProductId, int OrderId, const QStri
                       int OptionsId, const QString &Options, double MinOrder, double BasePrice, double Price,
                       double Qty, int State)
 {
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     const QString order = QString::number(OrderId);
     int lineId = 0;
     double lineQty = 0;
@@ -76,7 +78,7 @@ bool GetCartTotals(int OrderId, double &Qty, double &Amount)
 {
     Qty = 0;
     Amount = 0;
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     if (!OpenStatement(*query, "select sum(fqty) as qty_result, sum(famount) as anount_result from "
                                "customer_order_product op where op.forder_id=" +
                                    QString::number(OrderId)))
@@ -90,7 +92,7 @@ void GetOrderTotals(int OrderId, double &Qty, double &Amount)
 {
     Qty = 0;
     Amount = 0;
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     if (OpenStatement(*query, "select sum(fqty), sum(famount)  from customer_order_product op where op.forder_id=?",
                       {OrderId})) {
         Qty = query->AsFloat(0);

@@ -1,6 +1,8 @@
 // The local order store: customers, their delivery addresses and contracts, and the names of payment and shipping
 // methods.
+#include "uAppEnv.h"
 #include "uLocalQuery.h"
+#include "uNativeSQLLite3.h"
 #include "uOrdersData.h"
 
 namespace
@@ -11,7 +13,7 @@ bool LookUpTexts(const QString &Sql, TSqlValues Values, std::initializer_list<QS
 {
     for (QString *output : Outputs)
         output->clear();
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     if (!OpenStatement(*query, Sql, Values))
         return false;
     int column = 0;
@@ -25,7 +27,7 @@ bool LookUpIdAndText(const QString &Sql, const QString &Key, int &Id, QString &T
 {
     Id = 0;
     Text.clear();
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     if (!OpenStatement(*query, Sql, {Key}))
         return false;
     Id = query->AsInteger(0);
@@ -58,7 +60,7 @@ int SaveCustomer(const TCustomerRecord &c)
         UpdateCustomer(id, c);
         return id;
     }
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     ExecStatement(*query,
                   "INSERT into customer (fnumber, fname, femail, fsync_id, fcity,fphone,fcompany,finn,fprice_type, "
                   "fstate_type, fpricing, flast_message,fdiscount_value,fbonuses,fright_locked,fdealer_id,"
@@ -80,7 +82,7 @@ void UpdateCustomer(int Id, const TCustomerRecord &c)
 
 bool LoadCustomer(int Id, TCustomerRecord &c)
 {
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     if (!OpenStatement(*query,
                        "SELECT  _id, fnumber, fname,femail, fsync_id,fcity,fphone,fcompany,finn,fprice_type, "
                        "fstate_type, fpricing,flast_message, fdiscount_value,fbonuses, fright_locked,fdealer_id,"
@@ -146,7 +148,7 @@ void DeleteAddresses(int CustomerId)
 
 int SaveAddress(int CustomerId, const QString &Uid, const QString &Address)
 {
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     if (OpenStatement(*query,
                       "select _id, faddress from customer_address where fcustomer_id=? and faddress_uid=?  limit 1",
                       {CustomerId, Uid})) {
@@ -190,7 +192,7 @@ void DeleteContracts(int CustomerId)
 
 int AddContract(int CustomerId, const QString &Uid, const QString &Number)
 {
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     ExecStatement(*query, "INSERT INTO customer_contract (fcustomer_id,fcontract_number,fcontract_uid) VALUES(?,?,?)",
                   {CustomerId, Number, Uid});
     return int(query->LastInsertId());

@@ -1,6 +1,8 @@
 // The local order store: orders made from carts, their headers, state changes with history and the upload document.
+#include "uAppEnv.h"
 #include "uConst.h"
 #include "uLocalQuery.h"
+#include "uNativeSQLLite3.h"
 #include "uOrdersData.h"
 
 namespace
@@ -40,7 +42,7 @@ void SetOrderStateOn(TNativeQuery &Query, int OrderId, int StateId, const QStrin
 
 int CreateOrderFromCart(int CartOrderId, int CustomerId, const QString &StateType)
 {
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     // The order row, the move of the lines and the first state change happen together or not at all.
     return InTransaction(*query, [&] {
         const QString cart = QString::number(CartOrderId);
@@ -66,7 +68,7 @@ int CreateOrderFromCart(int CartOrderId, int CustomerId, const QString &StateTyp
 
 void DeleteOrder(int OrderId)
 {
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     InTransaction(*query, [&] {
         ExecStatement(*query, "DELETE from customer_order_product  where forder_id=? ", {OrderId});
         ExecStatement(*query, "DELETE from customer_order_state_history  where forder_id=? ", {OrderId});
@@ -96,13 +98,13 @@ void MarkOrderSent(int OrderId, int SyncId, const QString &Number)
 void SetOrderState(int OrderId, int StateId, const QString &StateName, const QString &Comment, const QString &Date,
                    bool FromServer)
 {
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     InTransaction(*query, [&] { SetOrderStateOn(*query, OrderId, StateId, StateName, Comment, Date, FromServer); });
 }
 
 int GetOrAddOrderState(const QString &Name)
 {
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     return GetOrAddOrderStateOn(*query, Name);
 }
 
@@ -113,7 +115,7 @@ void ClearOrderSyncState(int OrderId)
 
 int FindOrderBySyncId(int SyncId)
 {
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     return FindOrderBySyncIdOn(*query, SyncId);
 }
 
@@ -142,7 +144,7 @@ nlohmann::ordered_json BuildOrderJson(int OrderId)
         "from  customer_order  o " + "left join  customer c on c._id=o.fcustomer_id  " +
         "left join  customer_order_state  s on s._id=o.fstate_id  " +
         "left outer join  dealer d on d._id=c.fdealer_id  " + "where o._id=?";
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     nlohmann::ordered_json result = nlohmann::ordered_json::object();
     PrepareStatement(*query, header, {OrderId});
     query->Open();

@@ -1,5 +1,7 @@
 // The local order store: favourite products, support ticket posts and the files the server attaches to orders.
+#include "uAppEnv.h"
 #include "uLocalQuery.h"
+#include "uNativeSQLLite3.h"
 #include "uOrdersData.h"
 
 #include <QList>
@@ -29,7 +31,7 @@ void AddOrderToFavorites(int OrderId)
 {
     QList<int> products;
     {
-        auto query = NewLocalQuery();
+        auto query = NewOrdersQuery();
         PrepareStatement(*query, "select op.fproduct_id  from customer_order_product op where op.forder_id=?",
                          {OrderId});
         for (query->Open(); !query->Eof(); query->Next())
@@ -48,7 +50,7 @@ int AddTicketPost(int SyncId, int ParentId, int ReceiverId, const QString &Recei
                   const QString &Theme, const QString &Text, const QString &Date)
 {
     const QString date = Date.isEmpty() ? OrdersDateTimeText() : Date;
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     ExecStatement(*query,
                   "insert into ticket_post (fsync_id, fparent_id, freceiver_id, freceiver_name, fticket_number, "
                   "fticket_theme, fticket_text ,fdate_added,fmodify_added) VALUES (?,?,?,?,?,?,?,?,?)",
@@ -61,7 +63,7 @@ void AddTicketReply(int SyncId, int ParentSyncId, int Status, int ReceiverId, co
 {
     const int parentId = FindTicketPostBySyncId(ParentSyncId);
     const QString date = Date.isEmpty() ? OrdersDateTimeText() : Date;
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     InTransaction(*query, [&] {
         ExecStatement(*query, "UPDATE ticket_post SET  fticket_status=?, fsync_state=?, fmodify_added=? where _id=?",
                       {Status, 1, date, parentId});
@@ -80,7 +82,7 @@ void ClearTicketPostSyncState(int Id)
 void AddOrderFile(int OrderSyncId, int FileSyncId, const QString &FileName, int FileSize, const QString &Date)
 {
     const int orderId = FindOrderBySyncId(OrderSyncId);
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     ExecStatement(*query,
                   "insert into customer_order_files (forder_id,fsync_id, fsync_state, ffile_name,ffile_size,"
                   "fdate_added) VALUES (?,?,?,?,?,?)",
@@ -94,6 +96,6 @@ void ClearOrderFileSyncState(int Id)
 
 void GetOrderFileName(int FileId, QString &FileName)
 {
-    auto query = NewLocalQuery();
+    auto query = NewOrdersQuery();
     FileName = QueryText(*query, "select ffile_name   from customer_order_files where _id=? limit 1", {FileId});
 }
