@@ -43,8 +43,13 @@ THTTPRequestThread *StartSessionStep(THTTPRequest *Request, const QString &Task,
             Result.Kind = TSessionResult::Failed;
             Result.ErrorText = AnswerText(*Answer, ErrorKey.toUtf8().constData());
         } else if (Answer) {
-            const TSessionResult Applied = Apply(*Answer);
-            Result.Kind = Applied.Kind;
+            // A device id or session that cannot be stored fails the step, so the caller still hears of its end.
+            try {
+                Result.Kind = Apply(*Answer).Kind;
+            } catch (const Exception &Error) {
+                Result.Kind = TSessionResult::Failed;
+                Result.ErrorText = Error.Message();
+            }
         }
         if (OnDone)
             OnDone(Result);

@@ -53,7 +53,7 @@ QString GetDeviceUid();
 struct TSessionResult {
     enum TKind {
         Opened,  // device id (registration) and session id stored
-        Failed,  // error answer: ErrorText holds the error key's text
+        Failed,  // error answer (ErrorText holds the error key's text), or the answer could not be stored (its error)
         Ignored, // no usable answer: nothing stored, nothing to show
     };
     TKind Kind = Ignored;

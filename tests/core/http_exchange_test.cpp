@@ -232,6 +232,19 @@ TEST_F(ServerExchangeTest, FailedAndUnusableAnswersStoreNothing)
     EXPECT_EQ(AppConst->SessionId(), QString());
 }
 
+TEST_F(ServerExchangeTest, AnAnswerThatCannotBeStoredFailsTheStep)
+{
+    // Without its table of constants the local database refuses to store the device id.
+    AppConst->RunLocalSQL(QStringLiteral("alter table const rename to const_away"));
+    const TSessionResult Result = Run(&StartDeviceRegister);
+    AppConst->RunLocalSQL(QStringLiteral("alter table const_away rename to const"));
+    EXPECT_EQ(Result.Kind, TSessionResult::Failed);
+    EXPECT_FALSE(Result.ErrorText.isEmpty());
+    EXPECT_EQ(Result.HttpResult, 200);
+    EXPECT_EQ(AppConst->DeviceId(), 0);
+    EXPECT_EQ(AppConst->SessionId(), QString());
+}
+
 TEST_F(ServerExchangeTest, DeviceUidIsComputedOnceAndKept)
 {
     AppConst->SetDeviceUid(QString());

@@ -167,12 +167,13 @@ TEST_F(HttpRequestTest, TimeoutBoundsIdleWaitsNotTheWholeTransfer)
 {
     struct Case {
         const char *Name;
+        int Timeout;
         int PaceMs;    // pause of the server between pieces of 1000 bytes
         int HandlerMs; // time the first progress report takes (a busy main thread)
     };
     const Case Cases[] = {
-        {"slow server", 100, 0}, // about 1.1 s in all, never 100 ms without data
-        {"slow progress handler", 20, 900},
+        {"slow server", 1000, 150, 0}, // about 1.7 s in all, never more than 150 ms without data
+        {"slow progress handler", 300, 20, 600},
     };
     const std::string Data = httptest::Payload(12000);
     Server.SetImage("slow.jpg", Data);
@@ -181,7 +182,7 @@ TEST_F(HttpRequestTest, TimeoutBoundsIdleWaitsNotTheWholeTransfer)
         Server.SetPace(1000, C.PaceMs);
         const QString Target = Path(QStringLiteral("slow.jpg"));
         QFile::remove(Target);
-        auto Request = ImageRequest(QStringLiteral("slow.jpg"), 500);
+        auto Request = ImageRequest(QStringLiteral("slow.jpg"), C.Timeout);
         bool First = true;
         Request->SetOnProgress([&](THTTPRequest *, int, qint64, qint64) {
             if (std::exchange(First, false))
