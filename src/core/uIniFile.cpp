@@ -15,6 +15,17 @@ bool SameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// The file holds one entry per line: line breaks inside a name or value become blanks, so that no text written
+// (a field name from a catalog, a plug-in's setting) can add lines of its own.
+QString OneLine(const QString &text)
+{
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    line.replace(u'\r', u' ');
+    line.replace(u'\n', u' ');
+    return line.trimmed();
+}
+
 bool IsComment(const QString &line)
 {
     return line.startsWith(u';') || line.startsWith(u'#');
@@ -136,16 +147,12 @@ void TIniFile::Store(const QString &section, const QString &key, const QString &
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
-    QString line = value;
-    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    line.replace(u'\r', u' ');
-    line.replace(u'\n', u' ');
-    Store(section, key, line.trimmed());
+    Store(OneLine(section), OneLine(key), OneLine(value));
 }
 
 void TIniFile::WriteInteger(const QString &section, const QString &key, int value)
 {
-    Store(section, key, QString::number(value));
+    Store(OneLine(section), OneLine(key), QString::number(value));
 }
 
 bool TIniFile::SectionExists(const QString &section) const

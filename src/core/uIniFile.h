@@ -23,7 +23,8 @@ public:
     QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const;
     // Decimal integer; defaultValue when the key is missing or its value is not an integer.
     int ReadInteger(const QString &section, const QString &key, int defaultValue) const;
-    // Line breaks in the value become blanks (the file holds one value per line).
+    // Line breaks in the section, key or value become blanks (the file holds one entry per line); blanks around
+    // them are dropped, as reading the file would drop them.
     void WriteString(const QString &section, const QString &key, const QString &value);
     void WriteInteger(const QString &section, const QString &key, int value);
 

@@ -169,14 +169,29 @@ TEST_F(IniFileTest, EveryWriteReplacesTheWholeFileAtomically)
     EXPECT_EQ(reader.ReadString("config", "a", ""), "1");
 }
 
-TEST_F(IniFileTest, LineBreaksInValuesCannotInjectKeys)
+// A key may come from outside (a grid's field name from the catalog, a plug-in's setting name): neither it nor the
+// value can add lines to the file.
+TEST_F(IniFileTest, LineBreaksInKeysAndValuesCannotInjectEntries)
 {
-    TIniFile ini(Path());
-    ini.WriteString("config", "note", "first\r\nsecond\nevil=1\r[config]");
+    struct Case {
+        QString key, value, readKey, readValue;
+    };
+    const Case cases[] = {
+        {"note", "first\r\nsecond\nevil=1\r[config]", "note", "first second evil=1 [config]"},
+        {"tables/g/column/f\r\n[other]\nx/width", "100", "tables/g/column/f [other] x/width", "100"},
+        {" padded ", " value ", "padded", "value"},
+    };
+    {
+        TIniFile ini(Path());
+        for (const Case &c : cases)
+            ini.WriteString("config", c.key, c.value);
+        ini.WriteInteger("config\n[other]", "n", 1);
+    }
     TIniFile reopened(Path());
-    EXPECT_EQ(reopened.ReadString("config", "note", ""), "first second evil=1 [config]");
+    for (const Case &c : cases)
+        EXPECT_EQ(reopened.ReadString("config", c.readKey, "missing"), c.readValue) << c.readKey.toStdString();
     EXPECT_FALSE(reopened.ValueExists("config", "evil"));
-    EXPECT_EQ(reopened.ReadSection("config"), QStringList({"note"}));
+    EXPECT_EQ(reopened.ReadSections(), QStringList({"config", "config [other]"}));
 }
 
 TEST_F(IniFileTest, DeletingKeysAndSections)
