@@ -83,25 +83,32 @@ const std::array<const char *, TAppConst::CompanyDetailCount> TAppConst::Company
     "company_bos_name",  "company_bos_post",  "company_buh_name", "company_buh_post"};
 
 TAppConst::TAppConst()
-    : FFavoritesTitle("Избранное"), FGeneralListTitle("Общий список товаров"), FDetailCaptionTemplate("[@FNAME]"),
-      FCatalogTitle("Демо каталог товаров"), FCurrencySymbol(" р."), FPriceField("FPRICE"), FLogoFile("logo.png"),
-      FIconFile("mainicon.ico"), FStockField("fstate"), FDeviceType("WINDOWS"),
+    : FPriceField("FPRICE"), FLogoFile("logo.png"), FIconFile("mainicon.ico"), FStockField("fstate"),
+      FDeviceType("WINDOWS"),
       FAddToCartCaptionTemplate(
           "<body bgcolor=\"clwhite\"><br><p align=\"center\"><font size=\"2\"><b>[@FNAME]</b></font></p><br></body>")
 {
+    ResetCatalogValues();
+}
+
+void TAppConst::ResetCatalogValues()
+{
+    FCatalog = TCatalogValues();
+    // Without its own row the address requirement follows the shipping requirement of the local constants.
+    FCatalog.AddressRequired = FShippingRequired;
     SetServerAddress(QString());
 }
 
 QString TAppConst::CompanyDetail(int Index) const
 {
-    return Index >= 0 && Index < CompanyDetailCount ? FCompanyDetails[std::size_t(Index)] : QString();
+    return Index >= 0 && Index < CompanyDetailCount ? FCatalog.CompanyDetails[std::size_t(Index)] : QString();
 }
 
 QString TAppConst::CompanyDetailByName(const QString &Name) const
 {
     for (int i = 0; i < CompanyDetailCount; ++i)
         if (Name.compare(QLatin1String(CompanyDetailNames[std::size_t(i)]), Qt::CaseInsensitive) == 0)
-            return FCompanyDetails[std::size_t(i)];
+            return FCatalog.CompanyDetails[std::size_t(i)];
     return QString();
 }
 
@@ -113,30 +120,33 @@ int TAppConst::CustomerFieldRequired(int Id) const
 
 void TAppConst::SetServerAddress(const QString &Value)
 {
-    FServerAddress = Value.trimmed();
-    if (!FServerAddress.isEmpty() && !FServerAddress.endsWith('/'))
-        FServerAddress += '/';
-    FServerURL = FServerAddress + ExchangeRoute;
+    FCatalog.ServerAddress = Value.trimmed();
+    if (!FCatalog.ServerAddress.isEmpty() && !FCatalog.ServerAddress.endsWith('/'))
+        FCatalog.ServerAddress += '/';
+    FCatalog.ServerURL = FCatalog.ServerAddress + ExchangeRoute;
 }
 
 void TAppConst::SetWindowLayout(const QString &Value)
 {
-    FWindowLayout = Value;
-    FWindowLayoutHash = QString::fromLatin1(QCryptographicHash::hash(Value.toUtf8(), QCryptographicHash::Md5).toHex());
+    FCatalog.WindowLayout = Value;
+    FCatalog.WindowLayoutHash =
+        QString::fromLatin1(QCryptographicHash::hash(Value.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
 // ---- catalog constants ------------------------------------------------------------------------------------------
 
 void TAppConst::LoadCatalogConst()
 {
-    // A catalog without the marker row is not authentic, whatever an earlier catalog said.
-    FCatalogAuthentic = false;
+    // A catalog without the marker row is not authentic, and a row the catalog lacks holds its default, whatever an
+    // earlier catalog said.
+    ResetCatalogValues();
     auto query = NewCatalogQuery();
     PrepareStatement(*query, "select _id, fvalue from const order by _id");
     for (query->Open(); !query->Eof(); query->Next()) {
         const int id = query->AsInteger(0);
         if (id == 113 || id == 114) {
-            (id == 113 ? FDetailUsesPictureFrame : FDetailUsesDescriptionFrame) = query->AsInteger(1) == 1;
+            (id == 113 ? FCatalog.DetailUsesPictureFrame : FCatalog.DetailUsesDescriptionFrame) =
+                query->AsInteger(1) == 1;
             continue;
         }
         ReadCatalogValue(id, query->AsString(1));
@@ -148,128 +158,128 @@ void TAppConst::LoadCatalogConst()
 void TAppConst::ReadCatalogValue(int Id, const QString &Stored)
 {
     if (Id >= 201 && Id <= 219) {
-        FCompanyDetails[std::size_t(Id - 201)] = DecryptStoredText(Stored);
+        FCatalog.CompanyDetails[std::size_t(Id - 201)] = DecryptStoredText(Stored);
         return;
     }
     switch (Id) {
     case 1:
-        FCatalogAuthentic = DecryptStoredText(Stored) == QString::fromUtf8(BuildConstants::MarkerText);
+        FCatalog.CatalogAuthentic = DecryptStoredText(Stored) == QString::fromUtf8(BuildConstants::MarkerText);
         break;
     case 100:
         SetServerAddress(DecryptStoredText(Stored));
         break;
     case 101:
-        FServerKey = DecryptStoredText(Stored);
+        FCatalog.ServerKey = DecryptStoredText(Stored);
         break;
     case 105:
-        FFavoritesEnabled = EncFlag(Stored);
+        FCatalog.FavoritesEnabled = EncFlag(Stored);
         break;
     case 106:
-        FContactTabEnabled = EncFlag(Stored);
+        FCatalog.ContactTabEnabled = EncFlag(Stored);
         break;
     case 107:
-        FRelatedListCount = EncInt(Stored, 1);
+        FCatalog.RelatedListCount = EncInt(Stored, 1);
         break;
     case 108:
-        FDocumentsTabEnabled = EncFlag(Stored);
+        FCatalog.DocumentsTabEnabled = EncFlag(Stored);
         break;
     case 109:
-        FCatalogSearchSetting = EncInt(Stored, 0);
-        if (FCatalogSearchSetting == 0 || FSearchMode == 0)
-            FSearchMode = FCatalogSearchSetting;
+        FCatalog.CatalogSearchSetting = EncInt(Stored, 0);
+        if (FCatalog.CatalogSearchSetting == 0 || FSearchMode == 0)
+            FSearchMode = FCatalog.CatalogSearchSetting;
         break;
     case 110:
-        FCatalogDate = Stored;
+        FCatalog.CatalogDate = Stored;
         break;
     case 111:
-        FFavoritesTitle = DecryptStoredText(Stored);
+        FCatalog.FavoritesTitle = DecryptStoredText(Stored);
         break;
     case 112:
-        FGeneralListTitle = DecryptStoredText(Stored);
+        FCatalog.GeneralListTitle = DecryptStoredText(Stored);
         break;
     case 115:
-        FDetailCaptionTemplate = DecryptStoredText(Stored);
+        FCatalog.DetailCaptionTemplate = DecryptStoredText(Stored);
         break;
     case 116:
-        FProductOptionsEnabled = EncFlag(Stored);
+        FCatalog.ProductOptionsEnabled = EncFlag(Stored);
         break;
     case 117:
-        FPackFieldFirst = EncInt(Stored, 0);
+        FCatalog.PackFieldFirst = EncInt(Stored, 0);
         break;
     case 118:
-        FPicturesPerProduct = EncInt(Stored, 3);
+        FCatalog.PicturesPerProduct = EncInt(Stored, 3);
         break;
     case 119:
-        FStartTab = EncInt(Stored, 0);
+        FCatalog.StartTab = EncInt(Stored, 0);
         break;
     case 120:
-        FProductListViewId = EncInt(Stored, -1);
+        FCatalog.ProductListViewId = EncInt(Stored, -1);
         break;
     case 121:
-        FCartViewId = EncInt(Stored, -1);
+        FCatalog.CartViewId = EncInt(Stored, -1);
         break;
     case 122:
-        FOrderViewId = EncInt(Stored, -1);
+        FCatalog.OrderViewId = EncInt(Stored, -1);
         break;
     case 123:
-        FRelatedListViewId = EncInt(Stored, -1);
+        FCatalog.RelatedListViewId = EncInt(Stored, -1);
         break;
     case 124:
-        FProductListViewIds = DecryptStoredText(Stored);
+        FCatalog.ProductListViewIds = DecryptStoredText(Stored);
         break;
     case 130:
         SetWindowLayout(DecryptStoredText(Stored));
         break;
     case 199:
-        FHideOutOfStock = EncFlag(Stored);
+        FCatalog.HideOutOfStock = EncFlag(Stored);
         break;
     case 200:
-        FCatalogTitle = DecryptStoredText(Stored);
+        FCatalog.CatalogTitle = DecryptStoredText(Stored);
         break;
     case 250:
-        FAddressRequired = EncInt(Stored, FAddressRequired);
+        FCatalog.AddressRequired = EncInt(Stored, FCatalog.AddressRequired);
         break;
     case 251:
-        FContractRequired = EncInt(Stored, 0);
+        FCatalog.ContractRequired = EncInt(Stored, 0);
         break;
     case 270:
-        FRelatedListTitles = DecryptStoredText(Stored);
+        FCatalog.RelatedListTitles = DecryptStoredText(Stored);
         break;
     case 280:
-        FBannersEnabled = EncFlag(Stored);
+        FCatalog.BannersEnabled = EncFlag(Stored);
         break;
     case 281:
-        FBannerInterval = EncInt(Stored, 15000);
+        FCatalog.BannerInterval = EncInt(Stored, 15000);
         break;
     case 282:
-        FStartWithOnePack = EncInt(Stored, FStartWithOnePack);
+        FCatalog.StartWithOnePack = EncInt(Stored, FCatalog.StartWithOnePack);
         break;
     case 283:
-        FKeepLoadedRows = EncFlag(Stored);
+        FCatalog.KeepLoadedRows = EncFlag(Stored);
         break;
     case 284:
-        FInStockOnly = EncFlag(Stored);
+        FCatalog.InStockOnly = EncFlag(Stored);
         break;
     case 285:
-        FCategoriesIncludeSubcategories = EncFlag(Stored);
+        FCatalog.CategoriesIncludeSubcategories = EncFlag(Stored);
         break;
     case 286:
-        FBonusesEnabled = EncFlag(Stored);
+        FCatalog.BonusesEnabled = EncFlag(Stored);
         break;
     case 287:
-        FMinOrderAmount = StrToFloatAny(DecryptStoredText(Stored));
+        FCatalog.MinOrderAmount = StrToFloatAny(DecryptStoredText(Stored));
         break;
     case 288:
-        FGreyOutOfStock = EncFlag(Stored);
+        FCatalog.GreyOutOfStock = EncFlag(Stored);
         break;
     case 289:
-        FAskIfInCart = EncFlag(Stored);
+        FCatalog.AskIfInCart = EncFlag(Stored);
         break;
     case 290:
-        FMultipleCarts = EncInt(Stored, FMultipleCarts);
+        FCatalog.MultipleCarts = EncInt(Stored, FCatalog.MultipleCarts);
         break;
     case 291:
-        FQuickFilterSplitMode = EncFlag(Stored);
+        FCatalog.QuickFilterSplitMode = EncFlag(Stored);
         break;
     default:
         break;
@@ -282,11 +292,11 @@ void TAppConst::LoadCurrency()
     if (!OpenStatement(*query, "SELECT  _id, fname,fcode ,fsymbol_righ,fdecimal_place FROM currency where fstatus=1 "
                                "and fvalue = 1 limit 1"))
         return;
-    FCurrencyId = query->AsInteger(0);
-    FCurrencyName = query->AsString(1);
-    FCurrencyCode = query->AsString(2);
-    FCurrencySymbol = query->AsString(3);
-    FCurrencyDecimals = query->AsInteger(4);
+    FCatalog.CurrencyId = query->AsInteger(0);
+    FCatalog.CurrencyName = query->AsString(1);
+    FCatalog.CurrencyCode = query->AsString(2);
+    FCatalog.CurrencySymbol = query->AsString(3);
+    FCatalog.CurrencyDecimals = query->AsInteger(4);
 }
 
 // ---- local constants --------------------------------------------------------------------------------------------
@@ -328,7 +338,7 @@ void TAppConst::ReadLocalValue(int Id, TNativeQuery &Query)
         break;
     case 4:
         FShippingRequired = EncInt(stored, 0);
-        FAddressRequired = FShippingRequired;
+        FCatalog.AddressRequired = FShippingRequired;
         break;
     case 5:
         FFixedCustomerId = Query.AsInteger(1);
@@ -385,7 +395,7 @@ void TAppConst::ReadLocalValue(int Id, TNativeQuery &Query)
         FShippingDateRequired = EncInt(stored, 0);
         break;
     case 212:
-        FSearchMode = EncInt(stored, FCatalogSearchSetting);
+        FSearchMode = EncInt(stored, FCatalog.CatalogSearchSetting);
         break;
     case 250:
         FSavedServerAddress = DecryptStoredText(stored);

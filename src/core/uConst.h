@@ -29,62 +29,62 @@ public:
     QString GetDevToken(const QString &TaskKey) const;
 
     // Catalog constants.
-    bool CatalogAuthentic() const { return FCatalogAuthentic; }
-    const QString &ServerAddress() const { return FServerAddress; }
-    const QString &ServerURL() const { return FServerURL; }
-    const QString &ServerKey() const { return FServerKey; }
-    bool FavoritesEnabled() const { return FFavoritesEnabled; }
-    bool ContactTabEnabled() const { return FContactTabEnabled; }
-    int RelatedListCount() const { return FRelatedListCount; }
-    bool DocumentsTabEnabled() const { return FDocumentsTabEnabled; }
-    int CatalogSearchSetting() const { return FCatalogSearchSetting; }
-    const QString &CatalogDate() const { return FCatalogDate; }
-    const QString &FavoritesTitle() const { return FFavoritesTitle; }
-    const QString &GeneralListTitle() const { return FGeneralListTitle; }
-    bool DetailUsesPictureFrame() const { return FDetailUsesPictureFrame; }
-    bool DetailUsesDescriptionFrame() const { return FDetailUsesDescriptionFrame; }
-    const QString &DetailCaptionTemplate() const { return FDetailCaptionTemplate; }
-    bool ProductOptionsEnabled() const { return FProductOptionsEnabled; }
-    int PackFieldFirst() const { return FPackFieldFirst; }
-    int PicturesPerProduct() const { return FPicturesPerProduct; }
-    int StartTab() const { return FStartTab; }
-    int ProductListViewId() const { return FProductListViewId; }
-    int CartViewId() const { return FCartViewId; }
-    int OrderViewId() const { return FOrderViewId; }
-    int RelatedListViewId() const { return FRelatedListViewId; }
-    const QString &ProductListViewIds() const { return FProductListViewIds; }
-    const QString &WindowLayout() const { return FWindowLayout; }
-    const QString &WindowLayoutHash() const { return FWindowLayoutHash; }
-    bool HideOutOfStock() const { return FHideOutOfStock; }
-    const QString &CatalogTitle() const { return FCatalogTitle; }
+    bool CatalogAuthentic() const { return FCatalog.CatalogAuthentic; }
+    const QString &ServerAddress() const { return FCatalog.ServerAddress; }
+    const QString &ServerURL() const { return FCatalog.ServerURL; }
+    const QString &ServerKey() const { return FCatalog.ServerKey; }
+    bool FavoritesEnabled() const { return FCatalog.FavoritesEnabled; }
+    bool ContactTabEnabled() const { return FCatalog.ContactTabEnabled; }
+    int RelatedListCount() const { return FCatalog.RelatedListCount; }
+    bool DocumentsTabEnabled() const { return FCatalog.DocumentsTabEnabled; }
+    int CatalogSearchSetting() const { return FCatalog.CatalogSearchSetting; }
+    const QString &CatalogDate() const { return FCatalog.CatalogDate; }
+    const QString &FavoritesTitle() const { return FCatalog.FavoritesTitle; }
+    const QString &GeneralListTitle() const { return FCatalog.GeneralListTitle; }
+    bool DetailUsesPictureFrame() const { return FCatalog.DetailUsesPictureFrame; }
+    bool DetailUsesDescriptionFrame() const { return FCatalog.DetailUsesDescriptionFrame; }
+    const QString &DetailCaptionTemplate() const { return FCatalog.DetailCaptionTemplate; }
+    bool ProductOptionsEnabled() const { return FCatalog.ProductOptionsEnabled; }
+    int PackFieldFirst() const { return FCatalog.PackFieldFirst; }
+    int PicturesPerProduct() const { return FCatalog.PicturesPerProduct; }
+    int StartTab() const { return FCatalog.StartTab; }
+    int ProductListViewId() const { return FCatalog.ProductListViewId; }
+    int CartViewId() const { return FCatalog.CartViewId; }
+    int OrderViewId() const { return FCatalog.OrderViewId; }
+    int RelatedListViewId() const { return FCatalog.RelatedListViewId; }
+    const QString &ProductListViewIds() const { return FCatalog.ProductListViewIds; }
+    const QString &WindowLayout() const { return FCatalog.WindowLayout; }
+    const QString &WindowLayoutHash() const { return FCatalog.WindowLayoutHash; }
+    bool HideOutOfStock() const { return FCatalog.HideOutOfStock; }
+    const QString &CatalogTitle() const { return FCatalog.CatalogTitle; }
     // Company details of constants 201 to 219; Index 0 is constant 201.
     static constexpr int CompanyDetailCount = 19;
     static const std::array<const char *, CompanyDetailCount> CompanyDetailNames; // "company_name", ...
     QString CompanyDetail(int Index) const;
     // The detail whose name is one of CompanyDetailNames; empty for another name.
     QString CompanyDetailByName(const QString &Name) const;
-    int AddressRequired() const { return FAddressRequired; }
-    int ContractRequired() const { return FContractRequired; }
-    const QString &RelatedListTitles() const { return FRelatedListTitles; }
-    bool BannersEnabled() const { return FBannersEnabled; }
-    int BannerInterval() const { return FBannerInterval; }
-    int StartWithOnePack() const { return FStartWithOnePack; }
-    bool KeepLoadedRows() const { return FKeepLoadedRows; }
-    bool InStockOnly() const { return FInStockOnly; }
-    bool CategoriesIncludeSubcategories() const { return FCategoriesIncludeSubcategories; }
-    bool BonusesEnabled() const { return FBonusesEnabled; }
-    double MinOrderAmount() const { return FMinOrderAmount; }
-    bool GreyOutOfStock() const { return FGreyOutOfStock; }
-    bool AskIfInCart() const { return FAskIfInCart; }
-    int MultipleCarts() const { return FMultipleCarts; }
-    bool QuickFilterSplitMode() const { return FQuickFilterSplitMode; }
+    int AddressRequired() const { return FCatalog.AddressRequired; }
+    int ContractRequired() const { return FCatalog.ContractRequired; }
+    const QString &RelatedListTitles() const { return FCatalog.RelatedListTitles; }
+    bool BannersEnabled() const { return FCatalog.BannersEnabled; }
+    int BannerInterval() const { return FCatalog.BannerInterval; }
+    int StartWithOnePack() const { return FCatalog.StartWithOnePack; }
+    bool KeepLoadedRows() const { return FCatalog.KeepLoadedRows; }
+    bool InStockOnly() const { return FCatalog.InStockOnly; }
+    bool CategoriesIncludeSubcategories() const { return FCatalog.CategoriesIncludeSubcategories; }
+    bool BonusesEnabled() const { return FCatalog.BonusesEnabled; }
+    double MinOrderAmount() const { return FCatalog.MinOrderAmount; }
+    bool GreyOutOfStock() const { return FCatalog.GreyOutOfStock; }
+    bool AskIfInCart() const { return FCatalog.AskIfInCart; }
+    int MultipleCarts() const { return FCatalog.MultipleCarts; }
+    bool QuickFilterSplitMode() const { return FCatalog.QuickFilterSplitMode; }
 
     // Currency of the catalog.
-    int CurrencyId() const { return FCurrencyId; }
-    const QString &CurrencyName() const { return FCurrencyName; }
-    const QString &CurrencyCode() const { return FCurrencyCode; }
-    const QString &CurrencySymbol() const { return FCurrencySymbol; }
-    int CurrencyDecimals() const { return FCurrencyDecimals; }
+    int CurrencyId() const { return FCatalog.CurrencyId; }
+    const QString &CurrencyName() const { return FCatalog.CurrencyName; }
+    const QString &CurrencyCode() const { return FCatalog.CurrencyCode; }
+    const QString &CurrencySymbol() const { return FCatalog.CurrencySymbol; }
+    int CurrencyDecimals() const { return FCatalog.CurrencyDecimals; }
 
     // Local constants.
     int LoginMode() const { return FLoginMode; }
@@ -137,7 +137,7 @@ public:
     // Memory-only setters.
     // The server address (trimmed, "/" appended) and key; loading the catalog constants sets them too.
     void SetServerAddress(const QString &Value);
-    void SetServerKey(const QString &Value) { FServerKey = Value; }
+    void SetServerKey(const QString &Value) { FCatalog.ServerKey = Value; }
     void SetCurrentCart(int OrderId) { FCurrentCart = OrderId; }
     void SetFixedCustomerId(int Value) { FFixedCustomerId = Value; }
     void SetFixedDealerId(int Value) { FFixedDealerId = Value; }
@@ -147,7 +147,7 @@ public:
     void SetPriceField(const QString &Value) { FPriceField = Value; }
     void SetStockField(const QString &Value) { FStockField = Value; }
     void SetCategoryVariantId(int Value) { FCategoryVariantId = Value; }
-    void SetKeepLoadedRows(bool Value) { FKeepLoadedRows = Value; }
+    void SetKeepLoadedRows(bool Value) { FCatalog.KeepLoadedRows = Value; }
     void SetSelectedCategoryId(int Value) { FSelectedCategoryId = Value; }
     void SetSelectedProductId(int Value) { FSelectedProductId = Value; }
 
@@ -157,56 +157,63 @@ private:
     void EnsureLocalDatabase();
     void WriteLocalValue(TNativeQuery &Query, int Id, const QString &Value);
 
-    bool FCatalogAuthentic = false;
-    QString FServerAddress;
-    QString FServerURL;
-    QString FServerKey;
-    bool FFavoritesEnabled = false;
-    bool FContactTabEnabled = false;
-    int FRelatedListCount = 1;
-    bool FDocumentsTabEnabled = false;
-    int FCatalogSearchSetting = -1;
-    QString FCatalogDate;
-    QString FFavoritesTitle;
-    QString FGeneralListTitle;
-    bool FDetailUsesPictureFrame = false;
-    bool FDetailUsesDescriptionFrame = false;
-    QString FDetailCaptionTemplate;
-    bool FProductOptionsEnabled = false;
-    int FPackFieldFirst = 0;
-    int FPicturesPerProduct = 3;
-    int FStartTab = 0;
-    int FProductListViewId = 0;
-    int FCartViewId = 0;
-    int FOrderViewId = 0;
-    int FRelatedListViewId = 0;
-    QString FProductListViewIds;
-    QString FWindowLayout;
-    QString FWindowLayoutHash;
-    bool FHideOutOfStock = false;
-    QString FCatalogTitle;
-    std::array<QString, CompanyDetailCount> FCompanyDetails;
-    int FAddressRequired = 0;
-    int FContractRequired = 0;
-    QString FRelatedListTitles;
-    bool FBannersEnabled = false;
-    int FBannerInterval = 15000;
-    int FStartWithOnePack = 0;
-    bool FKeepLoadedRows = false;
-    bool FInStockOnly = false;
-    bool FCategoriesIncludeSubcategories = false;
-    bool FBonusesEnabled = false;
-    double FMinOrderAmount = 0;
-    bool FGreyOutOfStock = false;
-    bool FAskIfInCart = false;
-    int FMultipleCarts = 1;
-    bool FQuickFilterSplitMode = false;
+    // The values read from the catalog; each catalog load starts again from these defaults, so that a new catalog
+    // never inherits a setting of the one it replaced.
+    struct TCatalogValues {
+        bool CatalogAuthentic = false;
+        QString ServerAddress;
+        QString ServerURL;
+        QString ServerKey;
+        bool FavoritesEnabled = false;
+        bool ContactTabEnabled = false;
+        int RelatedListCount = 1;
+        bool DocumentsTabEnabled = false;
+        int CatalogSearchSetting = -1;
+        QString CatalogDate;
+        QString FavoritesTitle = QStringLiteral("Избранное");
+        QString GeneralListTitle = QStringLiteral("Общий список товаров");
+        bool DetailUsesPictureFrame = false;
+        bool DetailUsesDescriptionFrame = false;
+        QString DetailCaptionTemplate = QStringLiteral("[@FNAME]");
+        bool ProductOptionsEnabled = false;
+        int PackFieldFirst = 0;
+        int PicturesPerProduct = 3;
+        int StartTab = 0;
+        int ProductListViewId = 0;
+        int CartViewId = 0;
+        int OrderViewId = 0;
+        int RelatedListViewId = 0;
+        QString ProductListViewIds;
+        QString WindowLayout;
+        QString WindowLayoutHash;
+        bool HideOutOfStock = false;
+        QString CatalogTitle = QStringLiteral("Демо каталог товаров");
+        std::array<QString, CompanyDetailCount> CompanyDetails;
+        int AddressRequired = 0;
+        int ContractRequired = 0;
+        QString RelatedListTitles;
+        bool BannersEnabled = false;
+        int BannerInterval = 15000;
+        int StartWithOnePack = 0;
+        bool KeepLoadedRows = false;
+        bool InStockOnly = false;
+        bool CategoriesIncludeSubcategories = false;
+        bool BonusesEnabled = false;
+        double MinOrderAmount = 0;
+        bool GreyOutOfStock = false;
+        bool AskIfInCart = false;
+        int MultipleCarts = 1;
+        bool QuickFilterSplitMode = false;
 
-    int FCurrencyId = 0;
-    QString FCurrencyName;
-    QString FCurrencyCode;
-    QString FCurrencySymbol;
-    int FCurrencyDecimals = 2;
+        int CurrencyId = 0;
+        QString CurrencyName;
+        QString CurrencyCode;
+        QString CurrencySymbol = QStringLiteral(" р.");
+        int CurrencyDecimals = 2;
+    };
+    void ResetCatalogValues();
+
+    TCatalogValues FCatalog;
 
     int FLoginMode = 1;
     int FPaymentRequired = 0;

@@ -281,6 +281,46 @@ TEST_F(AppConstTest, CatalogConstantsFollowTheirRules)
     }
 }
 
+TEST_F(AppConstTest, ReloadedCatalogKeepsNothingOfTheCatalogItReplaced)
+{
+    TAppConst c;
+    c.LoadLocalConst();
+    c.SetLocalValue(4, EncryptStoredText("1")); // shipping required: the default of the address requirement
+    c.LoadLocalConst();
+    WriteCatalogConst({{1, EncryptStoredText(QString::fromUtf8(BuildConstants::MarkerText))},
+                       {100, EncryptStoredText("http://old/")},
+                       {107, EncryptStoredText("3")},
+                       {111, EncryptStoredText("Любимое")},
+                       {130, EncryptStoredText("FRAME_TOP^^^top^0")},
+                       {201, EncryptStoredText("Старая фирма")},
+                       {250, EncryptStoredText("2")},
+                       {280, EncryptStoredText("1")},
+                       {290, EncryptStoredText("0")}});
+    RawExec(CatalogDBFile, {"INSERT INTO currency VALUES (5, 'Евро', 'EUR', ' €', 0, 1, 1)"});
+    c.LoadCatalogConst();
+    ASSERT_TRUE(c.CatalogAuthentic());
+    ASSERT_EQ(c.CurrencyCode(), "EUR");
+    ASSERT_EQ(c.AddressRequired(), 2);
+
+    // The new catalog holds none of those rows.
+    QFile::remove(CatalogDBFile);
+    WriteCatalogConst({});
+    c.LoadCatalogConst();
+    EXPECT_FALSE(c.CatalogAuthentic());
+    EXPECT_EQ(c.ServerURL(), "index.php?route=update/exchange2");
+    EXPECT_EQ(c.RelatedListCount(), 1);
+    EXPECT_EQ(c.FavoritesTitle(), "Избранное");
+    EXPECT_TRUE(c.WindowLayout().isEmpty());
+    EXPECT_TRUE(c.WindowLayoutHash().isEmpty());
+    EXPECT_TRUE(c.CompanyDetail(0).isEmpty());
+    EXPECT_EQ(c.AddressRequired(), 1);
+    EXPECT_FALSE(c.BannersEnabled());
+    EXPECT_EQ(c.MultipleCarts(), 1);
+    EXPECT_EQ(c.CurrencyCode(), "");
+    EXPECT_EQ(c.CurrencySymbol(), " р.");
+    EXPECT_EQ(c.CurrencyDecimals(), 2);
+}
+
 TEST_F(AppConstTest, DemoCatalogConstantsReadBackAsWritten)
 {
     TDemoCatalogOptions options = TDemoCatalogOptions::Small();
