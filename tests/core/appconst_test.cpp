@@ -195,6 +195,163 @@ TEST_F(AppConstTest, FailedWriteKeepsTheOldValueAndTheOldRow)
     EXPECT_EQ(RawValue(OrdersDBFile, "select fvalue from const where _id=200"), "old");
 }
 
+// One constant: its id, whether it is stored enciphered, a stored value and what reads back from it, the value
+// without a row and the value from a row that cannot be read (not enciphered, or not a number).
+struct TConstCase {
+    int Id;
+    bool Enciphered;
+    QString Value;
+    QString Read;
+    QString Default;
+    QString Unreadable;
+    std::function<QString(const TAppConst &)> Get;
+};
+
+QString Text(bool Value)
+{
+    return Value ? "1" : "0";
+}
+
+// Loads the constants three times: without rows, with every row holding its value and with every row unreadable.
+void CheckConstants(const std::vector<TConstCase> &Cases,
+                    const std::function<void(const QList<std::pair<int, QString>> &)> &Write,
+                    const std::function<void(TAppConst &)> &Load)
+{
+    for (const char *variant : {"missing", "stored", "unreadable"}) {
+        QList<std::pair<int, QString>> rows;
+        for (const TConstCase &k : Cases)
+            if (variant == std::string("stored"))
+                rows.append({k.Id, k.Enciphered ? EncryptStoredText(k.Value) : k.Value});
+            else if (variant == std::string("unreadable"))
+                rows.append({k.Id, "garbage"});
+        Write(rows);
+        SetStoredValueKey(QString());
+        TAppConst c;
+        Load(c);
+        for (const TConstCase &k : Cases) {
+            SCOPED_TRACE(QString("%1, %2").arg(k.Id).arg(variant).toStdString());
+            const QString expected = variant == std::string("missing")  ? k.Default
+                                     : variant == std::string("stored") ? k.Read
+                                                                        : k.Unreadable;
+            EXPECT_EQ(k.Get(c), expected);
+        }
+    }
+}
+
+TEST_F(AppConstTest, EveryCatalogConstantHasItsStoredFormDefaultAndFallback)
+{
+    using C = const TAppConst &;
+    const QString marker = QString::fromUtf8(BuildConstants::MarkerText);
+    const std::vector<TConstCase> cases = {
+        {1, true, marker, "1", "0", "0", [](C c) { return Text(c.CatalogAuthentic()); }},
+        {100, true, " http://a ", "http://a/", "", "", [](C c) { return c.ServerAddress(); }},
+        {101, true, "key", "key", "", "", [](C c) { return c.ServerKey(); }},
+        {105, true, "1", "1", "0", "0", [](C c) { return Text(c.FavoritesEnabled()); }},
+        {106, true, "2", "0", "0", "0", [](C c) { return Text(c.ContactTabEnabled()); }}, // a flag is on only for 1
+        {107, true, "3", "3", "1", "1", [](C c) { return QString::number(c.RelatedListCount()); }},
+        {108, true, "1", "1", "0", "0", [](C c) { return Text(c.DocumentsTabEnabled()); }},
+        {109, true, "2", "2", "-1", "0", [](C c) { return QString::number(c.CatalogSearchSetting()); }},
+        {110, false, "01.03.2025", "01.03.2025", "", "garbage", [](C c) { return c.CatalogDate(); }},
+        {111, true, "Любимое", "Любимое", "Избранное", "", [](C c) { return c.FavoritesTitle(); }},
+        {112, true, "Все", "Все", "Общий список товаров", "", [](C c) { return c.GeneralListTitle(); }},
+        {113, false, "1", "1", "0", "0", [](C c) { return Text(c.DetailUsesPictureFrame()); }},
+        {114, false, "1", "1", "0", "0", [](C c) { return Text(c.DetailUsesDescriptionFrame()); }},
+        {115, true, "[@FNUMBER]", "[@FNUMBER]", "[@FNAME]", "", [](C c) { return c.DetailCaptionTemplate(); }},
+        {116, true, "1", "1", "0", "0", [](C c) { return Text(c.ProductOptionsEnabled()); }},
+        {117, true, "1", "1", "0", "0", [](C c) { return QString::number(c.PackFieldFirst()); }},
+        {118, true, "5", "5", "3", "3", [](C c) { return QString::number(c.PicturesPerProduct()); }},
+        {119, true, "1", "1", "0", "0", [](C c) { return QString::number(c.StartTab()); }},
+        {120, true, "7", "7", "0", "-1", [](C c) { return QString::number(c.ProductListViewId()); }},
+        {121, true, "7", "7", "0", "-1", [](C c) { return QString::number(c.CartViewId()); }},
+        {122, true, "7", "7", "0", "-1", [](C c) { return QString::number(c.OrderViewId()); }},
+        {123, true, "7", "7", "0", "-1", [](C c) { return QString::number(c.RelatedListViewId()); }},
+        {124, true, "1,5", "1,5", "", "", [](C c) { return c.ProductListViewIds(); }},
+        {130, true, "FRAME_TOP^^^top^0", "FRAME_TOP^^^top^0", "", "", [](C c) { return c.WindowLayout(); }},
+        {199, true, "1", "1", "0", "0", [](C c) { return Text(c.HideOutOfStock()); }},
+        {200, true, "Каталог", "Каталог", "Демо каталог товаров", "", [](C c) { return c.CatalogTitle(); }},
+        {201, true, "Фирма", "Фирма", "", "", [](C c) { return c.CompanyDetail(0); }},
+        {208, true, "7700000000", "7700000000", "", "", [](C c) { return c.CompanyDetailByName("company_inn"); }},
+        {219, true, "Бухгалтер", "Бухгалтер", "", "", [](C c) { return c.CompanyDetail(18); }},
+        {250, true, "2", "2", "0", "0", [](C c) { return QString::number(c.AddressRequired()); }},
+        {251, true, "1", "1", "0", "0", [](C c) { return QString::number(c.ContractRequired()); }},
+        {270, true, "А~Б", "А~Б", "", "", [](C c) { return c.RelatedListTitles(); }},
+        {280, true, "1", "1", "0", "0", [](C c) { return Text(c.BannersEnabled()); }},
+        {281, true, "9000", "9000", "15000", "15000", [](C c) { return QString::number(c.BannerInterval()); }},
+        {282, true, "1", "1", "0", "0", [](C c) { return QString::number(c.StartWithOnePack()); }},
+        {283, true, "1", "1", "0", "0", [](C c) { return Text(c.KeepLoadedRows()); }},
+        {284, true, "1", "1", "0", "0", [](C c) { return Text(c.InStockOnly()); }},
+        {285, true, "1", "1", "0", "0", [](C c) { return Text(c.CategoriesIncludeSubcategories()); }},
+        {286, true, "1", "1", "0", "0", [](C c) { return Text(c.BonusesEnabled()); }},
+        {287, true, "500.5", "500.5", "0", "0", [](C c) { return QString::number(c.MinOrderAmount()); }},
+        {288, true, "1", "1", "0", "0", [](C c) { return Text(c.GreyOutOfStock()); }},
+        {289, true, "1", "1", "0", "0", [](C c) { return Text(c.AskIfInCart()); }},
+        {290, true, "0", "0", "1", "1", [](C c) { return QString::number(c.MultipleCarts()); }},
+        {291, true, "1", "1", "0", "0", [](C c) { return Text(c.QuickFilterSplitMode()); }},
+    };
+    CheckConstants(
+        cases,
+        [this](const QList<std::pair<int, QString>> &Rows) {
+            QFile::remove(CatalogDBFile);
+            WriteCatalogConst(Rows);
+        },
+        [](TAppConst &c) {
+            c.LoadLocalConst();
+            c.LoadCatalogConst();
+        });
+}
+
+TEST_F(AppConstTest, EveryLocalConstantHasItsStoredFormDefaultAndFallback)
+{
+    using C = const TAppConst &;
+    const std::vector<TConstCase> cases = {
+        {2, true, "3", "3", "1", "1", [](C c) { return QString::number(c.LoginMode()); }},
+        {3, true, "1", "1", "0", "0", [](C c) { return QString::number(c.PaymentRequired()); }},
+        {4, true, "1", "1", "0", "0", [](C c) { return QString::number(c.ShippingRequired()); }},
+        {5, false, "12", "12", "0", "0", [](C c) { return QString::number(c.FixedCustomerId()); }},
+        {6, false, "13", "13", "0", "0", [](C c) { return QString::number(c.FixedDealerId()); }},
+        {9, true, "0", "0", "1", "1", [](C c) { return QString::number(c.RegistrationOff()); }},
+        {10, true, "1", "1", "0", "0", [](C c) { return QString::number(c.ClientDiscountAllowed()); }},
+        {11, true, "2", "2", "0", "0", [](C c) { return QString::number(c.CategoryVariantId()); }},
+        {19, true, "fprice2", "fprice2", "FPRICE", "FPRICE", [](C c) { return c.PriceField(); }},
+        {21, false, "1", "1", "0", "0", [](C c) { return QString::number(c.CustomerFieldRequired(21)); }},
+        {26, false, "1", "1", "0", "0", [](C c) { return QString::number(c.CustomerFieldRequired(26)); }},
+        {30, false, "my.png", "my.png", "logo.png", "garbage", [](C c) { return c.LogoFile(); }},
+        {31, false, "my.ico", "my.ico", "mainicon.ico", "garbage", [](C c) { return c.IconFile(); }},
+        {101, false, "2", "2", "1", "0", [](C c) { return QString::number(c.PictureDownloadMode()); }},
+        {102, false, "5", "5", "0", "0", [](C c) { return QString::number(c.CurrentCustomerId()); }},
+        {104, false, "12.5", "12.5", "0", "0", [](C c) { return QString::number(c.OwnDiscount()); }},
+        {200, false, "abc", "abc", "", "garbage", [](C c) { return c.CatalogHash(); }},
+        {201, false, "77", "77", "0", "0", [](C c) { return QString::number(c.DeviceId()); }},
+        {202, true, "uid", "uid", "", "", [](C c) { return c.DeviceUid(); }},
+        {203, false, "def", "def", "", "garbage", [](C c) { return c.ProgramHash(); }},
+        {204, true, "0", "0", "1", "1", [](C c) { return QString::number(c.CountProducts()); }},
+        {210, true, "1", "1", "0", "0", [](C c) { return QString::number(c.ShippingDateRequired()); }},
+        {212, true, "2", "2", "0", "-1", [](C c) { return QString::number(c.SearchMode()); }},
+        {250, true, "http://s/", "http://s/", "", "", [](C c) { return c.SavedServerAddress(); }},
+        {251, true, "key", "key", "", "", [](C c) { return c.SavedServerKey(); }},
+        // Reading local constant 4 also sets the address requirement.
+        {4, true, "1", "1", "0", "0", [](C c) { return QString::number(c.AddressRequired()); }},
+    };
+    CheckConstants(
+        cases,
+        [](const QList<std::pair<int, QString>> &Rows) {
+            QFile::remove(OrdersDBFile);
+            TAppConst writer;
+            writer.LoadLocalConst();
+            for (const auto &[id, value] : Rows)
+                writer.SetLocalValue(id, value);
+        },
+        [](TAppConst &c) { c.LoadLocalConst(); });
+
+    // The per-database key is deciphered with the empty key.
+    TAppConst c;
+    c.SetLocalValue(1, EncryptText("db-key", QString()));
+    SetStoredValueKey(QString());
+    c.LoadLocalConst();
+    EXPECT_EQ(StoredValueKey(), "db-key");
+    SetStoredValueKey(QString());
+}
+
 TEST_F(AppConstTest, CatalogConstantsFollowTheirRules)
 {
     struct TCase {
