@@ -119,6 +119,9 @@ void THTMLFontEntry::Prepare(const QString &Text, TPrepared &Prepared)
 
 void THTMLFontEntry::Draw(QPainter &Painter, int X, int Baseline, const QString &Text, const TPrepared &Prepared)
 {
+    // An empty glyph run with underline or strike-out crashes the painter.
+    if (Text.isEmpty())
+        return;
     if (!Prepared.Glyphs) {
         Painter.setFont(FFont);
         Painter.drawText(QPoint(X, Baseline), Text);

@@ -114,6 +114,19 @@ TEST_F(HtmlPaint, ImageListPicturesAndPainterState)
     EXPECT_EQ(Painter.pen().color(), QColor(1, 2, 3));
 }
 
+TEST_F(HtmlPaint, ControlPlaceholders)
+{
+    // Every placeholder type, with and without a value, in underlined struck-out text (an empty value there once
+    // crashed the glyph drawing).
+    for (const char *Type : {"edit", "mask", "password", "combo", "check", "radio", "button"}) {
+        for (const char *Value : {"", "v&amp;1"}) {
+            const QString Text = QString("<s><u><control type=\"%1\" width=\"60\" value=\"%2\">").arg(Type, Value);
+            Paint(Text);
+            EXPECT_LT(Count(Qt::white, QRect(0, 0, 62, LineHeight() + 6)), 62 * (LineHeight() + 6)) << Type;
+        }
+    }
+}
+
 TEST_F(HtmlPaint, MeasuresWithRealFonts)
 {
     const QFontMetrics Metrics(BaseFont, &Image);
