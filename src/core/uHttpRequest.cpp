@@ -16,6 +16,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <signal.h>
 
 namespace
 {
@@ -95,6 +96,38 @@ qint64 ContentRangeStart(const QByteArray &Value)
     return Dash > 0 && Ok ? Start : -1;
 }
 
+// libcurl runs without signals (several transfers at once), so a TLS write to a connection that the server has closed
+// would raise SIGPIPE and end the program. While a transfer lives, SIGPIPE is blocked on its thread; one raised
+// meanwhile is taken before the thread's old mask returns.
+class TBrokenPipeGuard
+{
+public:
+    TBrokenPipeGuard()
+    {
+        sigemptyset(&FPipe);
+        sigaddset(&FPipe, SIGPIPE);
+        sigset_t Pending;
+        FWasPending = sigpending(&Pending) == 0 && sigismember(&Pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &FPipe, &FOldMask);
+    }
+    ~TBrokenPipeGuard()
+    {
+        sigset_t Pending;
+        if (!FWasPending && sigpending(&Pending) == 0 && sigismember(&Pending, SIGPIPE) == 1) {
+            const timespec NoWait{};
+            sigtimedwait(&FPipe, nullptr, &NoWait);
+        }
+        pthread_sigmask(SIG_SETMASK, &FOldMask, nullptr);
+    }
+    TBrokenPipeGuard(const TBrokenPipeGuard &) = delete;
+    TBrokenPipeGuard &operator=(const TBrokenPipeGuard &) = delete;
+
+private:
+    sigset_t FPipe;
+    sigset_t FOldMask;
+    bool FWasPending = false;
+};
+
 } // namespace
 
 // One transfer on one easy handle; lives only while the request runs.
@@ -121,6 +154,7 @@ struct THTTPRequest::TTransfer {
     static size_t OnWrite(char *Data, size_t Size, size_t Count, void *User);
     static int OnTransferInfo(void *User, curl_off_t DlTotal, curl_off_t DlNow, curl_off_t UlTotal, curl_off_t UlNow);
 
+    TBrokenPipeGuard PipeGuard; // first: it outlives the handle, whose cleanup may still write
     THTTPRequest &Owner;
     CURL *Handle = nullptr;
     curl_slist *Headers = nullptr;

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -333,6 +334,30 @@ TEST_F(HttpRequestTest, AbortStopsAStalledDownload)
     EXPECT_EQ(Request->ResultCode(), 0);
     EXPECT_TRUE(Request->ResponseText().contains(QStringLiteral(" 42 "))) << Request->ResponseText().toStdString();
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("p.jpg"))));
+}
+
+TEST_F(HttpRequestTest, BrokenPipeDuringATransferDoesNotEndTheProgram)
+{
+    // A TLS write to a connection the server has closed raises SIGPIPE on the transfer's thread, which by default
+    // ends the program (the in-process server ignores the signal; the catalog program does not). Raised here by
+    // hand from inside the transfer, it must leave the program and the transfer alone.
+    Server.SetImage("p.jpg", httptest::Payload(3000));
+    auto Request = ImageRequest(QStringLiteral("p.jpg"));
+    Request->SetOnProgress([Raised = false](THTTPRequest *, int, qint64, qint64) mutable {
+        if (!std::exchange(Raised, true))
+            ::raise(SIGPIPE);
+    });
+    struct sigaction Default {
+    }, Saved{};
+    Default.sa_handler = SIG_DFL;
+    sigaction(SIGPIPE, &Default, &Saved);
+    const bool Downloaded = Request->DownloadToFile(Path(QStringLiteral("p.jpg")), false);
+    sigset_t Pending;
+    sigpending(&Pending);
+    const bool LeftPending = sigismember(&Pending, SIGPIPE);
+    sigaction(SIGPIPE, &Saved, nullptr);
+    EXPECT_TRUE(Downloaded);
+    EXPECT_FALSE(LeftPending); // nothing left to strike later
 }
 
 TEST_F(HttpRequestTest, AbortWithoutARunningRequestDoesNothing)
