@@ -55,13 +55,25 @@ const QHash<QString, TColor> &ColorNames()
     return Names;
 }
 
+int HexDigit(QChar C)
+{
+    if (C >= '0' && C <= '9')
+        return C.unicode() - '0';
+    if (C >= 'A' && C <= 'F')
+        return C.unicode() - 'A' + 10;
+    if (C >= 'a' && C <= 'f')
+        return C.unicode() - 'a' + 10;
+    return -1;
+}
+
+// Two hexadecimal digits from From on; anything else (a sign, a blank, a short pair) reads as 0.
 int HexPair(const QString &Value, int From)
 {
     if (Value.size() < From + 2)
         return 0;
-    bool Ok = false;
-    const int N = Value.mid(From, 2).toInt(&Ok, 16);
-    return Ok ? N : 0;
+    const int High = HexDigit(Value.at(From));
+    const int Low = HexDigit(Value.at(From + 1));
+    return High < 0 || Low < 0 ? 0 : High * 16 + Low;
 }
 
 QColor SystemColor(int Index)

@@ -104,7 +104,7 @@ TEST(HtmlColors, HexValues)
 {
     const std::pair<const char *, TColor> Cases[] = {
         {"#11417B", 0x7B4111}, {"#11417b", 0x7B4111}, {"#FF0000", 0x0000FF}, {"#FF", 0x0000FF}, {"#", 0},
-        {"#GG0000", 0},        {"#0000F", 0},
+        {"#GG0000", 0},        {"#0000F", 0},         {"#-1-1-1", 0},        {"#+F 1\tF", 0},
     };
     for (const auto &[Text, Color] : Cases)
         EXPECT_EQ(HTMLHexColor(Text), Color) << Text;
