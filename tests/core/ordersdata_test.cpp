@@ -137,6 +137,36 @@ TEST_F(OrdersDataTest, DeletedOrderTakesItsRowsAlongAndItsIdIsNotReused)
     EXPECT_EQ(Lines(second), QStringList({"11|0|1.0"}));
 }
 
+TEST_F(OrdersDataTest, OrderTotalsFollowItsLines)
+{
+    AddLine(-1, 10, "A-1", 10, 2);
+    AddLine(-1, 11, "A-2", 2.5, 4);
+    const int orderId = CreateOrderFromCart(-1, 0, "fstate");
+    const int lineId = RawValue(OrdersDBFile, "select _id from customer_order_product where fproduct_id=10").toInt();
+    DeleteOrderLine(lineId, orderId + 1); // the line belongs to another order
+    EXPECT_EQ(Lines(orderId).size(), 2);
+    DeleteOrderLine(lineId, orderId);
+    EXPECT_EQ(Lines(orderId), QStringList({"11|0|4.0"}));
+    EXPECT_DOUBLE_EQ(UpdateOrderTotals(orderId), 10);
+    const QString totals = QString("select fqty, famount from customer_order where _id=%1").arg(orderId);
+    EXPECT_EQ(RawValue(OrdersDBFile, totals), "4.0|10.0");
+    double qty = -1;
+    double amount = -1;
+    GetOrderTotals(orderId + 1, qty, amount);
+    EXPECT_EQ(qty, 0);
+    EXPECT_EQ(amount, 0);
+
+    SaveOrderHeader(orderId, 0, 0, "", "", "", "", "", "", "", "", 150.5);
+    EXPECT_DOUBLE_EQ(GetOrderDebitBonuses(orderId), 150.5);
+    EXPECT_EQ(GetOrderDebitBonuses(orderId + 1), 0);
+    EXPECT_EQ(BuildOrderJson(orderId)["header"][0]["debit_bonuses"], "150.5");
+
+    ClearOrderProducts(orderId);
+    EXPECT_TRUE(Lines(orderId).isEmpty());
+    EXPECT_EQ(UpdateOrderTotals(orderId), 0);
+    EXPECT_EQ(RawValue(OrdersDBFile, totals), "0.0|0.0");
+}
+
 TEST_F(OrdersDataTest, StatesFromTheServerAndByName)
 {
     EXPECT_EQ(GetOrAddOrderState(""), 0);
@@ -248,6 +278,24 @@ TEST_F(OrdersDataTest, CustomersAreFoundByEmailOrNumber)
     ASSERT_TRUE(LoadCustomer(id, read));
     EXPECT_DOUBLE_EQ(read.Bonuses, 7);
     EXPECT_EQ(read.DealerId, 4);
+    // Without e-mail and number a customer is known by its server id alone; the customer above, whose e-mail the
+    // update by number emptied, is never taken for it.
+    TCustomerRecord anonymous;
+    anonymous.SyncId = "S-9";
+    anonymous.Name = "Без почты";
+    const int anonymousId = SaveCustomer(anonymous);
+    EXPECT_NE(anonymousId, id);
+    anonymous.Name = "Без почты (изменён)";
+    EXPECT_EQ(SaveCustomer(anonymous), anonymousId);
+    anonymous.SyncId.clear();
+    const int keyless = SaveCustomer(anonymous);
+    EXPECT_NE(keyless, id);
+    EXPECT_NE(keyless, anonymousId);
+    ASSERT_TRUE(LoadCustomer(id, read));
+    EXPECT_EQ(read.Number, "N-1");
+    ASSERT_TRUE(LoadCustomer(anonymousId, read));
+    EXPECT_EQ(read.Name, "Без почты (изменён)");
+
     TCustomerRecord untouched;
     untouched.Name = "как было";
     EXPECT_FALSE(LoadCustomer(4242, untouched));
