@@ -77,8 +77,8 @@ struct TCustomerRecord {
 
 int FindCustomerByEmail(const QString &Email);
 int FindCustomerByNumber(const QString &Number);
-// Updates the customer found by e-mail (or by number when the e-mail is empty and the number is not), keeping its
-// server id, or inserts a new one; returns its id.
+// Updates the customer found by e-mail (or by number when the e-mail is empty, or by server id when both are empty),
+// keeping its server id, or inserts a new one; returns its id.
 int SaveCustomer(const TCustomerRecord &Customer);
 // Updates every field except the server id.
 void UpdateCustomer(int Id, const TCustomerRecord &Customer);

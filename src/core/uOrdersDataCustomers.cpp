@@ -54,8 +54,15 @@ int FindCustomerByNumber(const QString &Number)
 
 int SaveCustomer(const TCustomerRecord &c)
 {
-    const int id =
-        !c.Email.isEmpty() || c.Number.isEmpty() ? FindCustomerByEmail(c.Email) : FindCustomerByNumber(c.Number);
+    int id = 0;
+    if (!c.Email.isEmpty())
+        id = FindCustomerByEmail(c.Email);
+    else if (!c.Number.isEmpty())
+        id = FindCustomerByNumber(c.Number);
+    else if (!c.SyncId.isEmpty())
+        // Without e-mail and number only the server's id tells customers apart: an empty e-mail would match, and
+        // overwrite, any other customer that has none.
+        id = LocalInteger("select _id   from customer where fsync_id=? limit 1", {c.SyncId});
     if (id != 0) {
         UpdateCustomer(id, c);
         return id;
