@@ -148,6 +148,8 @@ TEST_F(HttpRequestTest, FailuresAreDescribedByStatusReasonAndTransferError)
         {"unreachable", TFault{}, Unreachable, 0, QStringLiteral("^ 7 \\S.* \\(.+\\)$"), false},
         {"dropped", TFault{.Drop = true}, Endpoint(), 0, QStringLiteral("^ 52 "), false},
         {"idle", TFault{.Stall = true}, Endpoint(), 0, QStringLiteral("^ 28 .*\\(no data for 300 ms\\)$"), false},
+        // A 200 answer cut short is no answer: its beginning must not pass for the whole.
+        {"cut short", TFault{.Stall = true, .StallAfter = 5}, Endpoint(), 0, QStringLiteral("^ 28 "), false},
     };
     for (const Case &C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -237,6 +239,8 @@ TEST_F(HttpRequestTest, FailedDownloadLeavesTheTargetAsItWas)
         {"cut short", QStringLiteral("p.jpg"), TFault{.Stall = true, .StallAfter = 2000}, false},
         {"resumed, cut short", QStringLiteral("p.jpg"), TFault{.Stall = true, .StallAfter = 2000}, true},
         {"resumed, 404", QStringLiteral("missing.jpg"), TFault{}, true},
+        {"resumed, 206 of another range", QStringLiteral("p.jpg"), TFault{.Status = 206, .Body = std::string("xyz")},
+         true},
     };
     const QByteArray Original("original content of the file");
     for (const Case &C : Cases) {
@@ -251,6 +255,7 @@ TEST_F(HttpRequestTest, FailedDownloadLeavesTheTargetAsItWas)
         EXPECT_EQ(ReadFile(Target), Original);
         EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("target.jpg")});
     }
+    Server.ClearFaults();
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("never.jpg"))));
     auto Request = ImageRequest(QStringLiteral("missing.jpg"));
     EXPECT_FALSE(Request->DownloadToFile(Path(QStringLiteral("never.jpg")), false));
