@@ -199,11 +199,16 @@ void TNativeQuery::BindFloat(int, double)
     AbstractCall("BindFloat");
 }
 
+void TNativeQuery::RaiseUnknownParam(const QString &Name)
+{
+    throw EDatabaseError(QStringLiteral("Неизвестный параметр запроса %1").arg(Name));
+}
+
 int TNativeQuery::ParamIndex(const QString &Name)
 {
     const int index = int(FParamNames.indexOf(Name.toUpper()));
     if (index < 0)
-        throw EDatabaseError(QStringLiteral("Неизвестный параметр запроса %1").arg(Name));
+        RaiseUnknownParam(Name);
     return index;
 }
 
@@ -239,10 +244,11 @@ void TNativeQuery::ExecSQL()
 
 bool TNativeQuery::Eof()
 {
+    FRowKept = false;
     const bool result = DoEof();
     if (FFieldDefs.Count() == 0)
         LoadFieldDefs();
-    if (!result && FCalcRow)
+    if (!result && FCalcRow && !FRowKept)
         FCalcRow->CalcRow();
     return result;
 }

@@ -84,7 +84,8 @@ private:
 };
 
 // The abstract row set. Readers: SetSQL, bind, Open (or ExecSQL), then `while (!q->Eof()) { read; q->Next(); }`,
-// then Close. Eof fetches the row, loads the field definitions once per result and runs the row calculator.
+// then Close. Eof asks the descendant whether a current row exists (fetching it where the descendant fetches on
+// demand), loads the field definitions once per result and runs the row calculator once per fetched row.
 //
 // Descendants overriding AsString(int, QString &) add `using TNativeQuery::AsString;` to keep the by-value form.
 class TNativeQuery
@@ -165,12 +166,17 @@ public:
 protected:
     // The index of Name among the parameter names, or raises "Неизвестный параметр запроса %s".
     int ParamIndex(const QString &Name);
+    [[noreturn]] static void RaiseUnknownParam(const QString &Name);
+    // Called by DoEof when it answers for the row that the calculator has already seen: Eof then does not run the
+    // calculator again.
+    void KeepCurrentRow() { FRowKept = true; }
 
 private:
     static std::mutex &CreateLock();
 
     int FTag = 0;
     bool FParamsParsed = false;
+    bool FRowKept = false;
     QStringList FParams;
     QStringList FParamNames;
     QString FSQL;

@@ -171,7 +171,30 @@ void TNativeQuerySqlite3::FreeStatement()
     if (FStmt)
         sqlite3_finalize(FStmt);
     FStmt = nullptr;
-    FDone = false;
+    FStepped = FOnRow = FNewRow = false;
+    FFetchDue = true;
+}
+
+void TNativeQuerySqlite3::Fetch()
+{
+    FFetchDue = false;
+    FStepped = true;
+    const int rc = sqlite3_step(FStmt);
+    FOnRow = FNewRow = rc == SQLITE_ROW;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        const QString message = SqliteMessage(sqlite3_errmsg(FHandle));
+        sqlite3_reset(FStmt);
+        FStepped = false;
+        throw EDatabaseError(message);
+    }
+}
+
+void TNativeQuerySqlite3::Rewind()
+{
+    if (FStepped)
+        sqlite3_reset(FStmt);
+    FStepped = FOnRow = FNewRow = false;
+    FFetchDue = true;
 }
 
 void TNativeQuerySqlite3::OpenConnection()
@@ -206,6 +229,8 @@ void TNativeQuerySqlite3::OpenConnection()
 void TNativeQuerySqlite3::Prepare(const QString &SQL)
 {
     TNativeQuery::Prepare(SQL);
+    // A new statement is a new result: the previous one's field definitions would misname its columns.
+    FieldDefs().Clear();
     if (!FHandle && !ParamValue(QStringLiteral("DBName")).isEmpty())
         OpenConnection();
     FreeStatement();
@@ -213,28 +238,49 @@ void TNativeQuerySqlite3::Prepare(const QString &SQL)
         return;
     // The engine numbers the ":name" parameters itself, so the text is compiled as given, not in its "?" form.
     const QByteArray text = SQL.toUtf8();
+    const char *end = text.constData() + text.size();
+    const char *tail = nullptr;
     sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(FHandle, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(FHandle, text.constData(), int(text.size()), &statement, &tail) != SQLITE_OK) {
         sqlite3_finalize(statement);
         RaiseError();
+    }
+    // Only one statement runs, so a second one in the text would be skipped without notice; blanks and comments
+    // behind the first compile to nothing and are allowed.
+    if (tail && tail < end) {
+        sqlite3_stmt *next = nullptr;
+        const int rc = sqlite3_prepare_v2(FHandle, tail, int(end - tail), &next, nullptr);
+        if (rc != SQLITE_OK || next) {
+            sqlite3_finalize(next);
+            sqlite3_finalize(statement);
+            throw EDatabaseError(SqliteMessage("the text holds more than one statement"));
+        }
     }
     FStmt = statement;
 }
 
 bool TNativeQuerySqlite3::DoEof()
 {
-    if (!FStmt || FDone)
+    if (!FStmt)
         return true;
-    const int rc = sqlite3_step(FStmt);
-    if (rc == SQLITE_ROW)
-        return false;
-    FDone = true;
-    if (rc != SQLITE_DONE) {
-        const QString message = SqliteMessage(sqlite3_errmsg(FHandle));
-        sqlite3_reset(FStmt);
-        throw EDatabaseError(message);
-    }
-    return true;
+    if (FFetchDue)
+        Fetch();
+    else if (FOnRow && !FNewRow)
+        KeepCurrentRow();
+    FNewRow = false;
+    return !FOnRow;
+}
+
+void TNativeQuerySqlite3::Next()
+{
+    if (FOnRow)
+        Fetch();
+}
+
+void TNativeQuerySqlite3::Open()
+{
+    if (FStmt)
+        Rewind();
 }
 
 bool TNativeQuerySqlite3::LoadFieldDefs()
@@ -245,7 +291,8 @@ bool TNativeQuerySqlite3::LoadFieldDefs()
     for (int i = 0; i < count; ++i) {
         const char *name = sqlite3_column_name(FStmt, i);
         int type = NativeFieldType::Text;
-        switch (sqlite3_column_type(FStmt, i)) {
+        // Without a row (an empty result) every column counts as NULL.
+        switch (FOnRow ? sqlite3_column_type(FStmt, i) : SQLITE_NULL) {
         case SQLITE_INTEGER:
             type = NativeFieldType::Integer;
             break;
@@ -265,7 +312,7 @@ void TNativeQuerySqlite3::AsString(int Index, QString &Text)
 {
     if (IsCalcField(Index))
         TNativeQuery::AsString(Index, Text);
-    else if (!FStmt)
+    else if (!FOnRow)
         Text.clear();
     else {
         const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(FStmt, Index));
@@ -277,14 +324,14 @@ int TNativeQuerySqlite3::AsInteger(int Index)
 {
     if (IsCalcField(Index))
         return TNativeQuery::AsInteger(Index);
-    return FStmt ? sqlite3_column_int(FStmt, Index) : 0;
+    return FOnRow ? sqlite3_column_int(FStmt, Index) : 0;
 }
 
 double TNativeQuerySqlite3::AsFloat(int Index)
 {
     if (IsCalcField(Index))
         return TNativeQuery::AsFloat(Index);
-    if (!FStmt)
+    if (!FOnRow)
         return 0.0;
     if (Index >= 0 && Index < FieldDefs().Count() && FieldDefs().Items(Index)->FieldType == NativeFieldType::DateTime) {
         const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(FStmt, Index));
@@ -303,35 +350,49 @@ void TNativeQuerySqlite3::BindString(int Index, const QString &Value)
 {
     if (!FStmt)
         return;
+    if (FStepped)
+        Rewind();
     const QByteArray text = Value.toUtf8();
     CheckBind(sqlite3_bind_text(FStmt, Index + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT));
 }
 
 void TNativeQuerySqlite3::BindInteger(int Index, int Value)
 {
-    if (FStmt)
-        CheckBind(sqlite3_bind_int(FStmt, Index + 1, Value));
+    if (!FStmt)
+        return;
+    if (FStepped)
+        Rewind();
+    CheckBind(sqlite3_bind_int(FStmt, Index + 1, Value));
 }
 
 void TNativeQuerySqlite3::BindFloat(int Index, double Value)
 {
-    if (FStmt)
-        CheckBind(sqlite3_bind_double(FStmt, Index + 1, Value));
+    if (!FStmt)
+        return;
+    if (FStepped)
+        Rewind();
+    CheckBind(sqlite3_bind_double(FStmt, Index + 1, Value));
 }
 
 // Binds every parameter of the compiled statement named Name (any letter case). The engine gives one number to each
-// distinct name, so repeated names and colons inside literals cannot shift the numbering.
+// distinct name, so repeated names and colons inside literals cannot shift the numbering; a name that only a
+// literal holds (the "30" of '10:30') is no parameter of the statement and is refused like any unknown name.
 template <class BindFn> void TNativeQuerySqlite3::BindByName(const QString &Name, BindFn Bind)
 {
     ParamIndex(Name);
     if (!FStmt)
         return;
     const int count = sqlite3_bind_parameter_count(FStmt);
+    bool bound = false;
     for (int i = 1; i <= count; ++i) {
         const char *name = sqlite3_bind_parameter_name(FStmt, i);
-        if (name && *name && QString::fromUtf8(name + 1).compare(Name, Qt::CaseInsensitive) == 0)
+        if (name && *name == ':' && QString::fromUtf8(name + 1).compare(Name, Qt::CaseInsensitive) == 0) {
             Bind(i - 1);
+            bound = true;
+        }
     }
+    if (!bound)
+        RaiseUnknownParam(Name);
 }
 
 void TNativeQuerySqlite3::SetParamString(const QString &Name, const QString &Value)
@@ -364,11 +425,9 @@ void TNativeQuerySqlite3::ExecSQL()
 {
     if (!FStmt)
         return;
-    const int rc = sqlite3_step(FStmt);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        const QString message = SqliteMessage(sqlite3_errmsg(FHandle));
-        sqlite3_reset(FStmt);
-        throw EDatabaseError(message);
-    }
-    sqlite3_reset(FStmt);
+    Rewind();
+    Fetch();
+    // At its end: a later Eof must not run the statement (an insert, say) a second time.
+    Rewind();
+    FFetchDue = false;
 }

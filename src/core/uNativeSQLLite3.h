@@ -21,6 +21,11 @@ void SQLite3Dataset_LanguageSupport(sqlite3 *Handle);
 // "DBMustExist" (not empty: never create the file), "BusyTimeout" (ms to wait for another connection's lock,
 // default DefaultBusyTimeout). The connection opens at the first Prepare and lives as long as the query.
 // Failures (open, compile, bind, and every step that ends in an error) raise EDatabaseError "SQLite3 error: %s".
+//
+// Rows: the first Eof after SetSQL or Open runs the statement and fetches the first row, Next fetches the next one,
+// and any further Eof only tells whether a current row exists. A new SQL text starts a new result (its field
+// definitions are built afresh); Open on a statement that has run, or binding new values to it, runs it again from
+// the start with the same field definitions. ExecSQL runs the statement once and leaves the query at its end.
 class TNativeQuerySqlite3 : public TNativeQuery
 {
 public:
@@ -46,8 +51,9 @@ public:
     void SetParamInteger(const QString &Name, int Value) override;
     void SetParamFloat(const QString &Name, double Value) override;
     qint64 LastInsertId() override;
+    void Next() override;
     void Close() override;
-    void Open() override {}
+    void Open() override;
     void ExecSQL() override;
 
     // The connection (null until the first Prepare with a file name) and the current statement (or null).
@@ -57,11 +63,18 @@ public:
 private:
     void OpenConnection();
     void FreeStatement();
+    // Steps the statement to its next row; raises when the step fails.
+    void Fetch();
+    // Resets a statement that has run, so that the next Eof runs it again.
+    void Rewind();
     void CheckBind(int ResultCode);
     [[noreturn]] void RaiseError();
     template <class BindFn> void BindByName(const QString &Name, BindFn Bind);
 
     sqlite3 *FHandle = nullptr;
     sqlite3_stmt *FStmt = nullptr;
-    bool FDone = false;
+    bool FStepped = false;  // stepped since it was compiled or reset
+    bool FFetchDue = false; // the next Eof runs the statement
+    bool FOnRow = false;    // the last step gave a row, which the reads return
+    bool FNewRow = false;   // that row has not been seen by Eof yet
 };

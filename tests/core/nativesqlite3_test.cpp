@@ -144,6 +144,8 @@ TEST_F(SqliteQueryTest, NamedParametersBindEveryOccurrenceAndLiteralsStayIntact)
     ASSERT_FALSE(q.Eof());
     EXPECT_EQ(q.AsInteger(0), 121);
     EXPECT_EQ(q.AsString(1), QStringLiteral("at 10:30"));
+    EXPECT_EQ(Expect("name inside a literal", [&] { q.SetParamInteger(QStringLiteral("30"), 1); }),
+              QStringLiteral("Неизвестный параметр запроса 30"));
     q.Close();
 
     q.SetSQL(QStringLiteral("select ?, ?"));
@@ -169,6 +171,7 @@ TEST_F(SqliteQueryTest, CalculatedColumnsComeFromTheCalculator)
     QList<double> values;
     while (!q.Eof()) {
         values << q.AsFloat(2) << q.FieldByNameAsFloat(QStringLiteral("FPRICECALC"));
+        EXPECT_FALSE(q.Eof()) << "asking again neither moves nor recalculates";
         q.Next();
     }
     EXPECT_EQ(values, QList<double>({15.0, 15.0, 30.0, 30.0}));
@@ -231,7 +234,14 @@ TEST_F(SqliteQueryTest, WritesReportFailuresAndInsertIds)
     EXPECT_EQ(Expect("bad SQL", [&] { q.SetSQL(QStringLiteral("selec 1")); }),
               QStringLiteral("SQLite3 error: near \"selec\": syntax error"));
     EXPECT_EQ(q.Statement(), nullptr);
-    EXPECT_EQ(Column(q, QStringLiteral("select name from t order by id")), QStringList({"a", "b"}));
+    EXPECT_EQ(
+        Expect(
+            "two statements",
+            [&] { q.SetSQL(QStringLiteral("insert into t (name) values ('c'); insert into t (name) values ('d')")); }),
+        QStringLiteral("SQLite3 error: the text holds more than one statement"));
+    EXPECT_EQ(q.Statement(), nullptr);
+    Exec(q, QStringLiteral("insert into t (name) values ('e'); \n -- the last line\n"));
+    EXPECT_EQ(Column(q, QStringLiteral("select name from t order by id")), QStringList({"a", "b", "e"}));
 }
 
 TEST_F(SqliteQueryTest, WriterWaitsForAnotherConnectionsLock)
@@ -343,4 +353,76 @@ TEST_F(SqliteQueryTest, QueryIsReusedAfterClose)
     EXPECT_EQ(q.FieldCount(), 1);
     EXPECT_EQ(q.FieldName(0), QStringLiteral("c"));
     EXPECT_EQ(q.FieldType(0), NativeFieldType::Text);
+}
+
+// One query used for several statements and runs. Steps: "sql:<text>", "open", "next", "exec", "bind:<n>" (the first
+// parameter), and the reporting steps "eof" (T or F), "read" (the first column, <> when empty), "all" (the rows
+// still to read, joined by ",") and "fields" (the field names, joined by ",").
+TEST_F(SqliteQueryTest, QueryObjectIsReusedSafely)
+{
+    const QString select = QStringLiteral("sql:select v from t order by v");
+    const struct {
+        const char *what;
+        QStringList steps;
+        const char *result;
+    } cases[] = {
+        {"asking Eof again keeps the row",
+         {select, "eof", "eof", "eof", "read", "next", "eof", "eof", "read"},
+         "F F F 1 F F 2"},
+        {"Next moves without an Eof between", {select, "eof", "next", "next", "read", "eof", "read"}, "F 3 F 3"},
+        {"Open again starts from the first row", {select, "open", "eof", "next", "read", "open", "all"}, "F 2 1,2,3"},
+        {"a finished result stays finished", {select, "all", "eof", "next", "eof", "read"}, "1,2,3 T T <>"},
+        {"no reads before the first Eof", {select, "read", "eof", "read"}, "<> F 1"},
+        {"a new text names its own fields without Close",
+         {"sql:select v as a from t", "eof", "fields", "sql:select 'x' as b, 2 as c", "eof", "fields", "read"},
+         "F a F b,c x"},
+        {"an empty result after another gets its own fields",
+         {"sql:select v as a from t", "all", "sql:select 1 as z where 0", "eof", "fields"},
+         "1,2,3 T z"},
+        {"new values run the statement again",
+         {"sql:select v from t where v >= :m order by v", "bind:2", "all", "bind:3", "all", "bind:1", "eof", "read",
+          "bind:2", "open", "all"},
+         "2,3 3 F 1 2,3"},
+        {"a run statement is not run again by Eof",
+         {"sql:insert into t values (9)", "exec", "eof", "eof", "sql:select count(*) from t", "all"},
+         "T T 4"},
+        {"Open runs a written statement again",
+         {"sql:insert into t values (9)", "exec", "open", "eof", "sql:select count(*) from t", "all"},
+         "T 5"},
+    };
+    for (const auto &c : cases) {
+        TNativeQuerySqlite3 q(QStringLiteral(":memory:"));
+        Exec(q, QStringLiteral("create table t (v integer)"));
+        Exec(q, QStringLiteral("insert into t values (1), (2), (3)"));
+        QStringList out;
+        for (const QString &step : c.steps) {
+            if (step.startsWith(QLatin1String("sql:")))
+                q.SetSQL(step.mid(4));
+            else if (step.startsWith(QLatin1String("bind:")))
+                q.BindInteger(0, step.mid(5).toInt());
+            else if (step == QLatin1String("open"))
+                q.Open();
+            else if (step == QLatin1String("next"))
+                q.Next();
+            else if (step == QLatin1String("exec"))
+                q.ExecSQL();
+            else if (step == QLatin1String("eof"))
+                out << (q.Eof() ? "T" : "F");
+            else if (step == QLatin1String("read"))
+                out << (q.AsString(0).isEmpty() ? QStringLiteral("<>") : q.AsString(0));
+            else if (step == QLatin1String("all")) {
+                QStringList rows;
+                for (; !q.Eof(); q.Next())
+                    rows << q.AsString(0);
+                out << rows.join(QLatin1Char(','));
+            } else if (step == QLatin1String("fields")) {
+                QStringList names;
+                for (int i = 0; i < q.FieldCount(); ++i)
+                    names << q.FieldName(i);
+                out << names.join(QLatin1Char(','));
+            } else
+                ADD_FAILURE() << "unknown step " << step.toStdString();
+        }
+        EXPECT_EQ(out.join(QLatin1Char(' ')), QString::fromUtf8(c.result)) << c.what;
+    }
 }
