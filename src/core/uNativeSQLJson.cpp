@@ -3,7 +3,9 @@
 #include "uNativeSQLJson.h"
 
 #include "uFloatText.h"
-#include "uHttpRequest.h"
+
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -31,29 +33,30 @@ QString JsonText(const json &Value)
     }
 }
 
-// The value as an integer; Ok is false when it is no whole number.
-qint64 JsonInteger(const json &Value, bool &Ok)
+// The value as an integer; Ok is false (and the result 0) when it is no whole number that an integer holds.
+int JsonInteger(const json &Value, bool &Ok)
 {
-    Ok = true;
+    constexpr double low = std::numeric_limits<int>::min(), high = std::numeric_limits<int>::max();
+    double number = 0;
     switch (Value.type()) {
     case json::value_t::number_integer:
     case json::value_t::number_unsigned:
-        return Value.get<qint64>();
-    case json::value_t::number_float: {
-        const double number = Value.get<double>();
-        Ok = number == double(qint64(number));
-        return Ok ? qint64(number) : 0;
-    }
+    case json::value_t::number_float:
+        number = Value.get<double>();
+        break;
     case json::value_t::string: {
-        const qint64 number = QString::fromStdString(Value.get_ref<const json::string_t &>()).trimmed().toLongLong(&Ok);
-        return Ok ? number : 0;
+        const int result = QString::fromStdString(Value.get_ref<const json::string_t &>()).trimmed().toInt(&Ok);
+        return Ok ? result : 0;
     }
     case json::value_t::boolean:
+        Ok = true;
         return Value.get<bool>() ? 1 : 0;
     default:
         Ok = false;
         return 0;
     }
+    Ok = number >= low && number <= high && number == std::trunc(number);
+    return Ok ? int(number) : 0;
 }
 
 bool IsIdName(const std::string &Name)
@@ -67,7 +70,10 @@ bool IsIdName(const std::string &Name)
 
 TNativeQueryJSON::TNativeQueryJSON() = default;
 
-TNativeQueryJSON::~TNativeQueryJSON() = default;
+TNativeQueryJSON::~TNativeQueryJSON()
+{
+    FThread.Cancel();
+}
 
 void TNativeQueryJSON::SetRequest(THTTPRequest *Request)
 {
@@ -94,8 +100,8 @@ void TNativeQueryJSON::LoadAnswer(const QString &Text)
     }
     if (const auto total = answer.find("total"); total != answer.end()) {
         bool ok = false;
-        const qint64 value = JsonInteger(*total, ok);
-        FTotal = ok ? int(value) : -1;
+        const int value = JsonInteger(*total, ok);
+        FTotal = ok ? value : -1;
     }
     if (const auto tag = answer.find("tag_data"); tag != answer.end())
         TagData = JsonText(*tag);
@@ -146,7 +152,7 @@ int TNativeQueryJSON::AsInteger(int Index)
         return TNativeQuery::AsInteger(Index);
     const json *value = Value(Index);
     bool ok = false;
-    return value ? int(JsonInteger(*value, ok)) : 0;
+    return value ? JsonInteger(*value, ok) : 0;
 }
 
 void TNativeQueryJSON::Close()
@@ -175,17 +181,16 @@ void TNativeQueryJSON::Open()
     FRows.clear();
     FRow = 0;
     FAtEnd = true;
+    // The answer of a request started by an earlier Open no longer belongs to this query.
+    FThread.Cancel();
+    FThread = {};
     if (!FRequest)
         return;
-    // A new token drops the answer of a request started by an earlier Open.
-    FAlive = std::make_shared<int>(0);
     if (OnLoaded) {
-        const std::weak_ptr<int> alive = FAlive;
-        new THTTPRequestThread(
+        FThread = new THTTPRequestThread(
             FRequest.release(),
-            [this, alive](THTTPRequestThread *, THTTPRequest *Request, int &, qint64, qint64) {
-                if (alive.expired())
-                    return;
+            [this](THTTPRequestThread *, THTTPRequest *Request, int &, qint64, qint64) {
+                FThread = {};
                 RequestDone(Request->ResultCode(), Request->ResponseText());
                 // The handler may free this query: call a copy.
                 const TLoadedEvent loaded = OnLoaded;

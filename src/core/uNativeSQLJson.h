@@ -2,12 +2,11 @@
 // the calling thread or, with OnLoaded set, on a request thread that reports back on the main thread.
 #pragma once
 
+#include "uHttpRequest.h"
 #include "uNativeSQL.h"
 
 #include <functional>
 #include <memory>
-
-class THTTPRequest;
 
 class TNativeQueryJSON : public TNativeQuery
 {
@@ -56,6 +55,7 @@ private:
     int FTotal = 0;
     int FRow = 0;
     bool FAtEnd = true;
-    // Handlers of requests still running hold this token weakly; a new Open or the destructor drops them.
-    std::shared_ptr<int> FAlive;
+    // The request thread of the last Open; a new Open or the destructor cancels it, so that its answer is dropped
+    // and its connection closed.
+    TRequestThreadRef FThread;
 };

@@ -68,6 +68,9 @@ TEST(NativeQueryJsonAnswer, AnswersWithoutRows)
         {R"({"error_text":"x","total":3,"table_data":[{"a":1}]})", true, "x", 0},
         {R"({"total":"abc","table_data":[]})", false, "", -1},
         {R"({"total":2.5})", false, "", -1},
+        {R"({"total":"99999999999"})", false, "", -1},
+        {R"({"total":1e30})", false, "", -1},
+        {R"({"total":7.0})", false, "", 7},
         {R"({"total":30,"table_data":"none"})", false, "", 30},
         {R"({"tag_data":"only"})", false, "", 0},
         {R"({"total":)", true, "", 0},
@@ -197,10 +200,33 @@ TEST_F(NativeQueryJsonServer, AnswersForAFreedOrReopenedQueryAreDropped)
     q.SetRequest(Request("fast"));
     q.Open();
     WaitForRequestThreads();
-    EXPECT_TRUE(server.WaitForRequests(3, 1000));
     EXPECT_EQ(freedLoaded, 0);
     EXPECT_EQ(loaded, 1);
     EXPECT_EQ(Rows(q), QStringList({"_id=2"}));
+}
+
+TEST_F(NativeQueryJsonServer, FreeingOrReopeningAbortsTheRunningRequest)
+{
+    // "stall" never finishes its answer: only an abort ends these request threads before their time-out.
+    server.SetFault("stall", exchange::TFault{.Stall = true});
+    int loaded = 0;
+    {
+        TNativeQueryJSON gone;
+        gone.OnLoaded = [&](TNativeQueryJSON *) { ++loaded; };
+        gone.SetRequest(Request("stall"));
+        gone.Open();
+        ASSERT_TRUE(server.WaitForRequests(1, 10000));
+    }
+    TNativeQueryJSON q;
+    q.OnLoaded = [&](TNativeQueryJSON *) { ++loaded; };
+    q.SetRequest(Request("stall"));
+    q.Open();
+    ASSERT_TRUE(server.WaitForRequests(2, 10000));
+    q.Open(); // no new request: the running one is given up all the same
+    WaitForRequestThreads();
+    EXPECT_EQ(loaded, 0);
+    EXPECT_TRUE(q.HasError);
+    EXPECT_TRUE(q.Eof());
 }
 
 TEST_F(NativeQueryJsonServer, LoadedHandlerMayFreeTheQuery)
