@@ -72,21 +72,29 @@ protected:
 
 TEST_F(HttpThreadsTest, RequestCallsBackOnTheMainThreadAndEnds)
 {
-    QString Answer;
-    new THTTPRequestThread(PostRequest(QStringLiteral("device_register")),
-                           [&](THTTPRequestThread *, THTTPRequest *Request, int &Status, qint64 A, qint64 B) {
-                               Calls.push_back({Status, A, B, Clock::now(), IsMainThread(), Request->ResultCode()});
-                               Answer = Request->ResponseText();
-                           });
-    ASSERT_TRUE(WaitWhile([this] { return Calls.empty(); }, 10, 1000));
-    ASSERT_EQ(Calls.size(), 1u);
-    EXPECT_TRUE(Calls[0].OnMainThread);
-    EXPECT_EQ(Calls[0].Status, 0);
-    EXPECT_EQ(Calls[0].A, 0);
-    EXPECT_EQ(Calls[0].B, 0);
-    EXPECT_EQ(Calls[0].ResultCode, 200);
-    EXPECT_TRUE(Answer.contains(QStringLiteral("device_id")));
-    EXPECT_TRUE(WaitWhile([] { return RequestThreadCount() > 0; }, 10, 500));
+    for (const int Delay : {0, 300}) {
+        SCOPED_TRACE(Delay);
+        Calls.clear();
+        QString Answer;
+        const Clock::time_point Created = Clock::now();
+        new THTTPRequestThread(
+            PostRequest(QStringLiteral("device_register")),
+            [&](THTTPRequestThread *, THTTPRequest *Request, int &Status, qint64 A, qint64 B) {
+                Calls.push_back({Status, A, B, Clock::now(), IsMainThread(), Request->ResultCode()});
+                Answer = Request->ResponseText();
+            },
+            Delay);
+        ASSERT_TRUE(WaitWhile([this] { return Calls.empty(); }, 10, 1000));
+        ASSERT_EQ(Calls.size(), 1u);
+        EXPECT_GE(Calls[0].Time - Created, std::chrono::milliseconds(Delay)); // the request waited its delay
+        EXPECT_TRUE(Calls[0].OnMainThread);
+        EXPECT_EQ(Calls[0].Status, 0);
+        EXPECT_EQ(Calls[0].A, 0);
+        EXPECT_EQ(Calls[0].B, 0);
+        EXPECT_EQ(Calls[0].ResultCode, 200);
+        EXPECT_TRUE(Answer.contains(QStringLiteral("device_id")));
+        EXPECT_TRUE(WaitWhile([] { return RequestThreadCount() > 0; }, 10, 500));
+    }
 }
 
 TEST_F(HttpThreadsTest, CancelDuringTheStartDelayStillSendsButNeverCallsBack)
