@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -108,6 +109,54 @@ TEST_F(DemoCatalogTest, CatalogKeepsItsConsistencyRules)
         EXPECT_EQ(f[1].toInt(), path.isEmpty() ? 0 : path.last());
         path << f[0].toInt();
     }
+}
+
+TEST_F(DemoCatalogTest, EveryScreenFindsItsData)
+{
+    const std::pair<const char *, const char *> needs[] = {
+        {"a pure directory and a section not added to its parents",
+         "SELECT 1 WHERE (SELECT count(DISTINCT fdirtype) FROM category WHERE fdirtype IN (1, 2))=2"},
+        {"a category with a view of its own", "SELECT 1 FROM category WHERE fprodvidlist<>-1"},
+        {"products in and out of stock", "SELECT 1 WHERE EXISTS (SELECT 1 FROM products WHERE fstate=0) AND EXISTS "
+                                         "(SELECT 1 FROM products WHERE fstate>0)"},
+        {"products sold in packs", "SELECT 1 FROM products WHERE fpack LIKE '%/%'"},
+        {"price information", "SELECT 1 FROM products WHERE fpricing LIKE '<G>%</G>%'"},
+        {"both related lists", "SELECT 1 WHERE (SELECT count(DISTINCT related_type) FROM related_products)=2"},
+        {"a choice of stock", "SELECT 1 WHERE (SELECT count(*) FROM attrsetup WHERE ffieldname IN ('fstate', "
+                              "'fstate2'))=2"},
+        {"a restricted catalog variant", "SELECT 1 FROM variant_to_category WHERE variant_id=1"},
+        {"orders journal view", "SELECT 1 FROM PRODVIDDATA WHERE FIDPRODVIDLIST=-100"},
+        {"tickets view", "SELECT 1 FROM PRODVIDDATA WHERE FIDPRODVIDLIST=-101"},
+        {"descriptions", "SELECT 1 FROM products_descr WHERE fdescr<>''"},
+    };
+    for (const auto &[name, sql] : needs)
+        EXPECT_FALSE(Rows(Info.CatalogFile, sql).isEmpty()) << name;
+
+    // Every view that a constant names exists with columns; the cart and order line views carry the name column.
+    for (const TDemoConstant &k : DemoCatalogConstants(TDemoCatalogOptions::Small()))
+        if (k.Id >= 120 && k.Id <= 124)
+            for (const QString &view : k.Value.split(',')) {
+                SCOPED_TRACE(QString("%1: %2").arg(k.Id).arg(view).toStdString());
+                const QStringList fields =
+                    Rows(Info.CatalogFile, "select lower(ffieldname) from PRODVIDDATA where FIDPRODVIDLIST=" + view);
+                EXPECT_FALSE(fields.isEmpty());
+                if (k.Id == 121 || k.Id == 122)
+                    EXPECT_TRUE(fields.contains("fname"));
+            }
+
+    // Every entry of an attribute list names an attribute, and codes of numbered values name existing values.
+    QMap<QString, QString> valuesType;
+    for (const QString &row : Rows(Info.CatalogFile, "select _id, fvaluestype from attrsetup"))
+        valuesType[row.section('|', 0, 0)] = row.section('|', 1);
+    const QStringList values = Rows(Info.CatalogFile, "select fidattrsetup || ':' || fnumber from attrvalue");
+    for (const QString &list : Rows(Info.CatalogFile, "select fattrlist from products_descr"))
+        for (const QString &entry : list.split("~n", Qt::SkipEmptyParts)) {
+            const QString id = entry.section("~t", 0, 0);
+            ASSERT_TRUE(valuesType.contains(id)) << entry.toStdString();
+            if (valuesType[id] == "3")
+                for (const QString &code : entry.section("~t", 1).split(';', Qt::SkipEmptyParts))
+                    EXPECT_TRUE(values.contains(id + ":" + code)) << entry.toStdString();
+        }
 }
 
 TEST_F(DemoCatalogTest, PicturesAreListedWithTheirDigests)
