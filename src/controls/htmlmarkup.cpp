@@ -39,14 +39,33 @@ QString HTMLPrepareText(const QString &Text)
         {QLatin1String("&trade;"), QStringLiteral("\u2122")},
         {QLatin1String("&euro;"), QStringLiteral("\u20AC")},
     }};
-    QString S = Text;
-    // Every replacement shortens the text, so the passes end.
-    bool Changed = S.contains('&');
-    while (Changed) {
-        const qsizetype Before = S.size();
-        for (const auto &[Entity, Replacement] : Entities)
-            S.replace(Entity, Replacement, Qt::CaseInsensitive);
-        Changed = S.size() != Before && S.contains('&');
+    constexpr qsizetype LongestEntity = 8;
+    // Entities are replaced until none is left; "&amp;amp;" becomes "&&amp;" and then "&&&". Replacing each
+    // entity as its ";" arrives gives that result in one pass: an entity can only form where a replacement
+    // ends in "&", so it ends further on.
+    QString S;
+    if (Text.contains('&')) {
+        S.reserve(Text.size());
+        for (const QChar C : Text) {
+            S += C;
+            if (C != ';')
+                continue;
+            qsizetype Amp = S.size() - 1;
+            while (Amp >= 0 && S.size() - Amp <= LongestEntity && S.at(Amp) != '&')
+                --Amp;
+            if (Amp < 0 || S.at(Amp) != '&')
+                continue;
+            const QStringView Tail = QStringView(S).mid(Amp);
+            for (const auto &[Entity, Replacement] : Entities) {
+                if (Tail.compare(Entity, Qt::CaseInsensitive) == 0) {
+                    S.truncate(Amp);
+                    S += Replacement;
+                    break;
+                }
+            }
+        }
+    } else {
+        S = Text;
     }
     qsizetype Pos = 0;
     while ((Pos = S.indexOf(QLatin1String("<#"), Pos)) >= 0) {
@@ -70,9 +89,22 @@ QString HTMLRunEntities(const QString &Run, bool *Shortened)
     QString S = Run;
     if (S.contains('&')) {
         for (const auto &[Entity, Replacement] : Entities) {
-            // Only a lower-case form keeps the loop going; the first form in any letter case is replaced.
-            while (S.contains(Entity))
-                S.replace(S.indexOf(Entity, 0, Qt::CaseInsensitive), Entity.size(), Replacement);
+            // The first form in any letter case is replaced while a lower-case form is left: every form up to the
+            // last lower-case one goes, later forms in other letter case stay.
+            const qsizetype Last = S.lastIndexOf(Entity);
+            if (Last < 0)
+                continue;
+            QString Out;
+            Out.reserve(S.size());
+            qsizetype From = 0;
+            for (qsizetype At = S.indexOf(Entity, 0, Qt::CaseInsensitive); At >= 0 && At <= Last;
+                 At = S.indexOf(Entity, From, Qt::CaseInsensitive)) {
+                Out += QStringView(S).mid(From, At - From);
+                Out += Replacement;
+                From = At + Entity.size();
+            }
+            Out += QStringView(S).mid(From);
+            S = Out;
         }
     }
     if (Shortened)

@@ -390,6 +390,9 @@ TEST(HtmlLayout, BadInputEndsAndStaysBounded)
     // A run must end before the line's width: "word word " is 70 pixels and needs a 71-pixel line.
     EXPECT_EQ(Measure(Long, 72).Height, 14 * 10000);
     EXPECT_EQ(Measure(Long, 71).Height, 14 * 20000);
+    // Entities nested deep inside one another and long runs of entities are replaced in one pass.
+    EXPECT_EQ(Measure("&" + QString("amp;").repeated(20000), 300).PlainText, QString("&").repeated(20001));
+    EXPECT_EQ(Measure(QString("&LT;").repeated(30000) + "&lt;", 300, false).PlainText, QString("<").repeated(30001));
     QString Runs;
     for (int I = 0; I < 20000; ++I)
         Runs += "<b>x</b>";

@@ -35,6 +35,8 @@ TEST(HtmlMarkup, PrepareTextReplacesEntitiesAndLineBreaks)
         {"&quot;x&quot;", "\"x\""},   {"&euro;5 &copy; &reg; &trade; &sect; &para; &permil;", "€5 © ® ™ § ¶ ‰"},
         {"<#FF>x", "#FFx"},           {"a\r\nb\nc", "abc"},
         {"&nbsp;&lt;", "&nbsp;&lt;"}, {"& alone", "& alone"},
+        {"&amp;amp;amp;", "&&&&"},    {"&amp;quot;&AMP;Euro;", "&\"&€"},
+        {"&a&amp;mp;", "&a&&mp;"},    {"&amp;;&amp", "&&;&amp"},
     };
     for (const TTextCase &Case : Cases)
         EXPECT_EQ(HTMLPrepareText(QString::fromUtf8(Case.Input)), QString::fromUtf8(Case.Expected)) << Case.Input;
@@ -48,6 +50,7 @@ TEST(HtmlMarkup, RunEntitiesOnlyWhileALowerCaseFormIsLeft)
     EXPECT_EQ(HTMLRunEntities("&lt;b&gt;"), "<b>");
     EXPECT_EQ(HTMLRunEntities("&LT;x"), "&LT;x");
     EXPECT_EQ(HTMLRunEntities("&LT;&lt;"), "<<");
+    EXPECT_EQ(HTMLRunEntities("&Nbsp;&nbsp;&NBSP;&lt;&GT;"), "  &NBSP;<&GT;");
     EXPECT_EQ(HTMLRunEntities("word ", &Shortened), "word ");
     EXPECT_FALSE(Shortened);
 }
