@@ -231,11 +231,12 @@ void TNativeQuerySqlite3::Prepare(const QString &SQL)
     TNativeQuery::Prepare(SQL);
     // A new statement is a new result: the previous one's field definitions would misname its columns.
     FieldDefs().Clear();
-    if (!FHandle && !ParamValue(QStringLiteral("DBName")).isEmpty())
-        OpenConnection();
     FreeStatement();
+    // Without a file every statement would pass as done while nothing was read or written.
+    if (!FHandle && ParamValue(QStringLiteral("DBName")).isEmpty())
+        throw EDatabaseError(SqliteMessage("no database file given"));
     if (!FHandle)
-        return;
+        OpenConnection();
     // The engine numbers the ":name" parameters itself, so the text is compiled as given, not in its "?" form.
     const QByteArray text = SQL.toUtf8();
     const char *end = text.constData() + text.size();

@@ -19,7 +19,8 @@ void SQLite3Dataset_LanguageSupport(sqlite3 *Handle);
 
 // A query on one database file. Connection parameters: "DBName" (file path), "DBMode" (not empty: read-only),
 // "DBMustExist" (not empty: never create the file), "BusyTimeout" (ms to wait for another connection's lock,
-// default DefaultBusyTimeout). The connection opens at the first Prepare and lives as long as the query.
+// default DefaultBusyTimeout). The connection opens at the first Prepare and lives as long as the query; a Prepare
+// without a file name raises.
 // Failures (open, compile, bind, and every step that ends in an error) raise EDatabaseError "SQLite3 error: %s".
 //
 // Rows: the first Eof after SetSQL or Open runs the statement and fetches the first row, Next fetches the next one,

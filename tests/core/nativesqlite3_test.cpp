@@ -297,6 +297,11 @@ TEST_F(SqliteQueryTest, MissingFilesAreCreatedOnlyWhenAllowed)
     TNativeQuerySqlite3 q(missing);
     EXPECT_EQ(Column(q, QStringLiteral("select 1")), QStringList({"1"}));
     EXPECT_TRUE(QFile::exists(missing));
+
+    TNativeQuerySqlite3 unnamed{QString()};
+    EXPECT_EQ(Expect("no file name", [&] { Exec(unnamed, QStringLiteral("create table t (v integer)")); }),
+              QStringLiteral("SQLite3 error: no database file given"));
+    EXPECT_TRUE(unnamed.Eof());
 }
 
 TEST_F(SqliteQueryTest, DamagedFilesGiveClearErrors)
