@@ -208,6 +208,12 @@ TEST_F(DemoCatalogTest, PackageServerSettingsAndClientFolder)
     ASSERT_EQ(saved.size(), 2);
     EXPECT_EQ(DecryptStoredText(saved[0]), "http://127.0.0.1:8765/");
     EXPECT_EQ(DecryptStoredText(saved[1]), "test-key");
+    // The installation's payment and shipping methods, each asked for in an order, as is a shipping date.
+    EXPECT_EQ(Rows(orders, "select count(*) from payment_method where pm_name<>''"), QStringList({"3"}));
+    EXPECT_EQ(Rows(orders, "select count(*) from shipping_method where sm_name<>''"), QStringList({"3"}));
+    for (const QString &required : Rows(orders, "select fvalue from const where _id in (3, 4, 210)"))
+        EXPECT_EQ(DecryptStoredText(required), "1");
+    EXPECT_EQ(Rows(orders, "select count(*) from const where _id in (3, 4, 210)"), QStringList({"3"}));
 }
 
 TEST(DemoCatalogRebuildTest, KeepsTheClientsLocalDataAndTakesTheNewServer)
@@ -222,6 +228,8 @@ TEST(DemoCatalogRebuildTest, KeepsTheClientsLocalDataAndTakesTheNewServer)
         TNativeQuerySqlite3 query(orders, TSqliteOpenMode::MustExist);
         query.SetSQL("INSERT INTO customer_order (fnumber) VALUES ('keep me')");
         query.ExecSQL();
+        query.SetSQL("UPDATE const SET fvalue='kept' WHERE _id=210");
+        query.ExecSQL();
     }
     options.ServerKey = "new-key";
     BuildDemoCatalog(dir.path(), options);
@@ -229,6 +237,8 @@ TEST(DemoCatalogRebuildTest, KeepsTheClientsLocalDataAndTakesTheNewServer)
     const QStringList key = Rows(orders, "select fvalue from const where _id=251");
     ASSERT_EQ(key.size(), 1);
     EXPECT_EQ(DecryptStoredText(key[0]), "new-key");
+    EXPECT_EQ(Rows(orders, "select fvalue from const where _id=210"), QStringList({"kept"}));
+    EXPECT_EQ(Rows(orders, "select count(*) from payment_method"), QStringList({"3"}));
 }
 
 TEST(DemoCatalogOptionsTest, RefusesAnEmptyCatalog)

@@ -103,8 +103,10 @@ void WritePackage(const QString &Dir, const QString &PackageFile, const QStringL
 }
 
 // A local database at the base schema that knows the server, as an installation would ship it; the program
-// upgrades it at its first start. A local database that is already there keeps its carts and orders: only the
-// saved server address and key are replaced.
+// upgrades it at its first start. The installation also brings its payment and shipping methods and asks for them,
+// and for a shipping date, in every order. A local database that is already there keeps its carts, orders and
+// settings: only the saved server address and key are replaced, and what the installation brings is added when
+// missing.
 void WriteClientFolder(const QString &ClientDir, const TDemoCatalogOptions &Options)
 {
     MakePath(ClientDir);
@@ -115,8 +117,14 @@ void WriteClientFolder(const QString &ClientDir, const TDemoCatalogOptions &Opti
     if (!existing)
         for (const QString &statement : LocalSchema::BaseSchemaStatements())
             db.Exec(statement);
+    db.Exec("INSERT OR IGNORE INTO payment_method (_id, pm_name, pm_need_shipping, pm_order) VALUES "
+            "(1, 'Наличными при получении', 1, 1), (2, 'Безналичный расчёт', 0, 2), (3, 'Банковской картой', 0, 3)");
+    db.Exec("INSERT OR IGNORE INTO shipping_method (_id, sm_name, sm_need_addr, sm_order) VALUES "
+            "(1, 'Самовывоз со склада', 0, 1), (2, 'Доставка курьером', 1, 2), (3, 'Транспортная компания', 1, 3)");
     db.Exec("DELETE FROM const WHERE _id IN (250, 251)");
-    TDemoStatement value(db.Handle(), "INSERT INTO const (_id, fvalue) VALUES (?,?)");
+    TDemoStatement value(db.Handle(), "INSERT OR IGNORE INTO const (_id, fvalue) VALUES (?,?)");
+    for (const int required : {3, 4, 210})
+        value.Run({required, EncryptStoredText("1")});
     value.Run({250, EncryptStoredText(Options.ServerAddress)});
     value.Run({251, EncryptStoredText(Options.ServerKey)});
     db.Exec("COMMIT");
