@@ -129,6 +129,14 @@ TEST(NativeQueryFields, ReadLoopLoadsDefinitionsOnceAndRunsTheCalculatorPerRow)
     EXPECT_FALSE(q.IsCalcField(3));
     EXPECT_EQ(q.FieldIndex(QStringLiteral("TITLE")), 1);
     EXPECT_EQ(q.FieldIndex(QStringLiteral("none")), -1);
+
+    // Without a calculator a "calc" column is an ordinary one.
+    TListQuery plain;
+    plain.Columns = {"nqty", "TotalCalc"};
+    plain.Rows = {{"3", "own"}};
+    ASSERT_FALSE(plain.Eof());
+    EXPECT_FALSE(plain.IsCalcField(1));
+    EXPECT_EQ(plain.AsString(1), QStringLiteral("own"));
 }
 
 TEST(NativeQueryFields, EmptyResultStillGetsDefinitionsAndMissingNamesReadEmpty)
@@ -181,4 +189,11 @@ TEST(NativeQueryJson, ExportsRemainingRowsTypedAndInFieldOrder)
     const nlohmann::ordered_json rows = QueryToJSONArray(q);
     EXPECT_EQ(rows.dump(), R"([{"zid":7,"price":"12.5","name":"Чай","big":"100000","small":"0.1"},)"
                            R"({"zid":8,"price":"3","name":"","big":"1E20","small":"2.5E-7"}])");
+
+    q.SetSQL(QStringLiteral("select 1 as a, 'b' as b union all select 2, 'c' union all select 3, 'd'"));
+    ASSERT_FALSE(q.Eof());
+    q.Next();
+    EXPECT_EQ(QueryToJSONArray(q).dump(), R"([{"a":2,"b":"c"},{"a":3,"b":"d"}])") << "the rows not yet passed";
+    q.SetSQL(QStringLiteral("select 1 as a where 0"));
+    EXPECT_EQ(QueryToJSONArray(q).dump(), "[]");
 }
