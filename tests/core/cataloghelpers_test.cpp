@@ -121,6 +121,8 @@ TEST_F(CatalogHelpersTest, OptionCountsPicturesAndVariants)
     RawExec(CatalogDBFile, {"UPDATE products SET fimages='KA-000001.jpg|0' WHERE _id=1"});
     GetProductImages(1, images);
     EXPECT_EQ(images, "KA-000001.jpg|0");
+    GetProductImages(999999, images);
+    EXPECT_TRUE(images.isEmpty());
 
     EXPECT_EQ(CountProductsOfVariant(-1), 60);
     EXPECT_EQ(QString::number(CountProductsOfVariant(1)),
