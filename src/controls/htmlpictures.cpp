@@ -138,6 +138,7 @@ void THTMLPicture::LoadFromAddress(const QString &Address)
 void THTMLPicture::LoadFromData(const QByteArray &Data)
 {
     FNotLoaded = true;
+    FLoading = true;
     TDownLoadThread::Run(FOwner, Data, this, FAlive);
 }
 
@@ -147,6 +148,7 @@ void THTMLPicture::SetDecoded(const QImage &Image)
     FCurrent = Image;
     FScaled = false;
     FNotLoaded = Image.isNull();
+    FLoading = false;
     if (!Image.isNull() && FRequestedWidth > 0 && FRequestedHeight > 0) {
         const QRect Fit = HTMLFitRect(Image.width(), Image.height(), FRequestedWidth, FRequestedHeight);
         UpdateScaledCopy(Fit.width(), Fit.height());
@@ -178,6 +180,7 @@ void THTMLPicture::Assign(const THTMLPicture &Other)
     FCurrent = Other.FCurrent;
     FScaled = Other.FScaled;
     FNotLoaded = Other.FNotLoaded;
+    FLoading = false;
     FRequestedWidth = Other.FRequestedWidth;
     FRequestedHeight = Other.FRequestedHeight;
     FAddress = Other.FAddress;

@@ -38,6 +38,8 @@ public:
     int Width() const { return Empty() ? 0 : FFull.width(); }
     int Height() const { return Empty() ? 0 : FFull.height(); }
     bool NotLoaded() const { return FNotLoaded; }
+    // Decoding has started and its result has not arrived yet.
+    bool Loading() const { return FLoading; }
     QString Address() const { return FAddress; }
     QString RemoteAddress() const { return FRemoteAddress; }
     const QImage &CurrentImage() const { return FCurrent; }
@@ -59,6 +61,7 @@ private:
     QImage FCurrent;
     bool FScaled = false;
     bool FNotLoaded = false;
+    bool FLoading = false;
     QPointer<QWidget> FOwner;
     int FRequestedWidth = 0;
     int FRequestedHeight = 0;

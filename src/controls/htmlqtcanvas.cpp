@@ -169,11 +169,10 @@ void THTMLQtCanvas::DrawTiled(const QRect &Rect, const QImage &Image)
 {
     if (!FPainter || Image.isNull() || Image.width() <= 0 || Image.height() <= 0)
         return;
+    // One textured fill, however small the picture and large the rectangle.
     FPainter->save();
-    FPainter->setClipRect(Rect, Qt::IntersectClip);
-    for (int Y = Rect.top(); Y < Rect.top() + Rect.height(); Y += Image.height())
-        for (int X = Rect.left(); X < Rect.left() + Rect.width(); X += Image.width())
-            FPainter->drawImage(QPoint(X, Y), Image);
+    FPainter->setBrushOrigin(Rect.topLeft());
+    FPainter->fillRect(Rect, QBrush(Image));
     FPainter->restore();
 }
 

@@ -405,8 +405,9 @@ THTMLLayout::TTagOutcome THTMLLayout::Picture(const QString &Tag, const THTMLTag
     } else if (!Source.startsWith(QLatin1String("SSYS:"), Qt::CaseInsensitive) &&
                !Source.startsWith(QLatin1String("LSYS:"), Qt::CaseInsensitive)) {
         THTMLPicture *Pic = LookupPicture(Source, RequestedWidth, RequestedHeight);
-        if (Pic && RequestedWidth > 0 && RequestedHeight > 0) {
-            // The requested box is kept while the picture is still decoding, so the text does not move later.
+        if (Pic && (Pic->Loading() || !Pic->Empty()) && RequestedWidth > 0 && RequestedHeight > 0) {
+            // The requested box is kept while the picture is still decoding, so the text does not move later; a
+            // picture that never loads (a web address, undecodable data) takes no room.
             Width = RequestedWidth;
             Height = RequestedHeight;
             if (Draw && !Pic->Empty())

@@ -2,6 +2,7 @@
 // thread, and hand-overs to pictures or controls that are gone.
 #include "htmldrawing.h"
 #include "htmlqtcanvas.h"
+#include "support/htmltestcanvas.h"
 #include "uThread.h"
 
 #include <QDir>
@@ -211,6 +212,66 @@ TEST_F(HtmlPictureFiles, AddressedPictureInMarkupIsDrawnAfterDecoding)
     // Fitted to 32 x 16 and centred in the box at (1, 0).
     EXPECT_EQ(Target.pixelColor(16, 16), QColor(Qt::red));
     EXPECT_EQ(Target.pixelColor(16, 4), QColor(Qt::white));
+}
+
+TEST_F(HtmlPictureFiles, PicturesThatNeverLoadTakeNoRoom)
+{
+    QFile Bad(Dir.filePath("bad.png"));
+    ASSERT_TRUE(Bad.open(QIODevice::WriteOnly));
+    Bad.write("not a picture");
+    Bad.close();
+    THTMLPictureCache Cache;
+    TPictureContainer Container;
+    Container.Items()->Add()->Name = "empty";
+    const auto Width = [&](const QString &Source) {
+        THTMLTestCanvas Canvas;
+        THTMLDrawParams Params;
+        Params.MeasureOnly = true;
+        Params.PictureCache = &Cache;
+        Params.PictureContainer = &Container;
+        THTMLDrawResult R;
+        DrawHTMLText(Canvas, "<img src=\"" + Source + "\" width=\"20\" height=\"20\">x", QRect(0, 0, 200, 100), Params,
+                     R);
+        return R.Width;
+    };
+    // Web addresses are never fetched, names missing from the container and empty container pictures give nothing,
+    // and a file that is not a regular file is never read.
+    for (const QString &Source : {QString("http://host/a.png"), QString("missing"), QString("empty"),
+                                  QString("FILE:///dev/zero"), "FILE://" + Dir.path()})
+        EXPECT_EQ(Width(Source), 7) << Source.toStdString();
+    // A file keeps its box while it decodes; undecodable, it gives the room back.
+    const QString Source = "FILE://" + Bad.fileName();
+    EXPECT_EQ(Width(Source), 27);
+    ASSERT_TRUE(WaitWhile([&] { return Cache.FindPicture(Source)->Loading(); }, 10, 500));
+    EXPECT_EQ(Width(Source), 7);
+}
+
+TEST(HtmlPictures, BodyBackgroundIsTiledFromTheRectanglesCorner)
+{
+    TPictureContainer Container;
+    TPictureItem *Item = Container.Items()->Add();
+    Item->Name = "tile";
+    QImage Tile(2, 1, QImage::Format_RGB32);
+    Tile.setPixelColor(0, 0, Qt::red);
+    Tile.setPixelColor(1, 0, Qt::blue);
+    Item->Picture()->SetDecoded(Tile);
+    QImage Target(100, 40, QImage::Format_RGB32);
+    Target.fill(Qt::white);
+    {
+        QPainter Painter(&Target);
+        THTMLQtCanvas Canvas(Painter);
+        THTMLDrawParams Params;
+        Params.PictureContainer = &Container;
+        THTMLDrawResult R;
+        DrawHTMLText(Canvas, "<body background=\"TILE\">", QRect(11, 5, 50, 20), Params, R);
+    }
+    EXPECT_EQ(Target.pixelColor(11, 5), QColor(Qt::red));
+    EXPECT_EQ(Target.pixelColor(12, 5), QColor(Qt::blue));
+    EXPECT_EQ(Target.pixelColor(59, 24), QColor(Qt::red));
+    EXPECT_EQ(Target.pixelColor(60, 24), QColor(Qt::blue));
+    EXPECT_EQ(Target.pixelColor(61, 24), QColor(Qt::white));
+    EXPECT_EQ(Target.pixelColor(11, 25), QColor(Qt::white));
+    EXPECT_EQ(Target.pixelColor(10, 5), QColor(Qt::white));
 }
 
 } // namespace
