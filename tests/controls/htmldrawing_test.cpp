@@ -197,6 +197,10 @@ TEST(HtmlLayout, FontTags)
     EXPECT_TRUE(C.Find("z")->Font.Bold);
     EXPECT_TRUE(C.Find("w")->Font.Italic && C.Find("w")->Font.Underline && C.Find("w")->Font.StrikeOut);
     EXPECT_FALSE(C.Find("v")->Font.Italic || C.Find("v")->Font.Underline || C.Find("v")->Font.StrikeOut);
+    // The closing tag of IMG is a closing I: it turns italic off.
+    C = Draw("<i>a<IMG src=\"idx:13\" align=\"middle\"></img>b");
+    EXPECT_TRUE(C.Find("a")->Font.Italic);
+    EXPECT_FALSE(C.Find("b")->Font.Italic);
     // A link inside a coloured FONT returns to the base colour, not to the FONT colour.
     THTMLDrawParams Params;
     Params.LinkColor = clGray;
@@ -229,6 +233,105 @@ TEST(HtmlLayout, FontTags)
     C = Draw("<blink>b</blink>c", Params);
     EXPECT_EQ(C.Find("b")->Color, clWhite);
     EXPECT_EQ(C.Find("c")->Color, clBlack);
+}
+
+// Everything a drawing call records (blinking text hidden), as one text.
+std::string Record(const QString &Text, THTMLDrawParams Params = {})
+{
+    TImageList Images(16, 16);
+    Images.Add(QPixmap(16, 16));
+    Params.ImageList = &Images;
+    Params.BlinkVisible = false;
+    const THTMLTestCanvas C = Draw(Text, Params);
+    QString S;
+    for (const auto &T : C.Texts)
+        S += QString("T%1,%2,%3,%4 %5 %6 %7 %8%9%10%11 %12 %13;")
+                 .arg(T.Rect.x())
+                 .arg(T.Rect.y())
+                 .arg(T.Rect.width())
+                 .arg(T.Rect.height())
+                 .arg(T.Text)
+                 .arg(T.Color)
+                 .arg(T.Font.Size)
+                 .arg(T.Font.Bold)
+                 .arg(T.Font.Italic)
+                 .arg(T.Font.Underline)
+                 .arg(T.Font.StrikeOut)
+                 .arg(T.Font.Name)
+                 .arg(T.Font.Rotation);
+    for (const auto &F : C.Fills)
+        S += QString("F%1,%2,%3,%4 %5;")
+                 .arg(F.Rect.x())
+                 .arg(F.Rect.y())
+                 .arg(F.Rect.width())
+                 .arg(F.Rect.height())
+                 .arg(F.Color);
+    for (const auto &L : C.Lines)
+        S += QString("L%1,%2;").arg(L.first.y()).arg(L.second.x());
+    S += QString("W%1 P%2 R%3").arg(C.Polylines.size()).arg(C.Pixmaps.size()).arg(C.Frames.size());
+    return S.toStdString();
+}
+
+TEST(HtmlLayout, TagsAreKnownByTheirFirstLettersInAnyLetterCase)
+{
+    // Each text in lower case, in upper case and in mixed case draws the same, and differently from its text alone.
+    const char *Texts[] = {
+        "<a href=\"x\">a</a>b",
+        "<b>a</b>b",
+        "a<br>b",
+        "<blink>a</blink>b",
+        "<body bgcolor=\"#FF0000\">a</body>b",
+        "<control type=\"edit\" width=\"20\" value=\"v\">b",
+        "<e>a</e>b",
+        "<font color=\"#FF0000\">a</font>b",
+        "<hi>a</hi>b",
+        "a<hr>b",
+        "<i>a</i>b",
+        "<ind x=\"30\">b",
+        "<img src=\"idx:0\">b",
+        "<ul><li>a</li></ul>b",
+        "<p align=\"right\">a</p>b",
+        "<s>a</s>b",
+        "<shad>a</shad>b",
+        "a<sub>a</sub>b",
+        "a<sup>a</sup>b",
+        "<u>a</u>b",
+        "<ul>a</ul>b",
+        "a<z>a</z>b",
+        "<r a=\"90\">a</r>b",
+        // Only the first letters count.
+        "<bolder>a</bolder>b",
+        "<emphasis>a</emphasis>b",
+        "<image src=\"idx:0\">b",
+        "<ul><list>a",
+        "<underline>a</u>b",
+        "<zap>a</zip>b",
+        "<hidden>a</hide>b",
+        "<inside x=\"30\">b",
+        "<pre>a</pre>b",
+        "<sharp>a</sh>b",
+    };
+    for (const char *Text : Texts) {
+        const QString Lower = QString::fromUtf8(Text);
+        QString Upper = Lower;
+        QString Mixed = Lower;
+        // Tag names and attribute names only; attribute values keep their case.
+        bool InTag = false;
+        bool InValue = false;
+        for (qsizetype I = 0; I < Lower.size(); ++I) {
+            const QChar C = Lower.at(I);
+            InTag = C == '<' ? true : C == '>' ? false : InTag;
+            InValue = InTag && C == '"' ? !InValue : InValue;
+            if (InTag && !InValue) {
+                Upper[I] = C.toUpper();
+                Mixed[I] = I % 2 ? C.toUpper() : C;
+            }
+        }
+        const std::string Expected = Record(Lower);
+        EXPECT_EQ(Record(Upper), Expected) << Text;
+        EXPECT_EQ(Record(Mixed), Expected) << Text;
+        EXPECT_NE(Record(StripHTMLTags(Lower)), Expected) << Text;
+    }
 }
 
 TEST(HtmlLayout, BackgroundsWavesShadowsAndRules)
