@@ -1,8 +1,11 @@
-// Random and mutated mini-HTML, from a fixed seed, measured and drawn into an image: every call ends, stays
-// inside its bounds and leaves the painter as it was.
+// Random and mutated mini-HTML, from a fixed seed, measured and drawn into an image and shown in an HTML label:
+// every call ends, stays inside its bounds and leaves the painter as it was.
 #include "htmldrawing.h"
 #include "htmlqtcanvas.h"
+#include "usHtmlLabel.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -136,6 +139,38 @@ TEST(HtmlFuzz, RandomMarkupMeasuresAndDrawsWithinBounds)
         // drawn, which may add a line).
         if (!Text.contains(QLatin1String("<col")))
             EXPECT_LE(Drawn.Height, Measured.Height) << Case << ": " << Text.toStdString();
+    }
+}
+
+TEST(HtmlFuzz, RandomCaptionsOfALabel)
+{
+    QTemporaryDir Dir;
+    QWidget Parent;
+    auto *Label = new TsHtmlLabel(&Parent);
+    TImageList Images(16, 16);
+    Images.Add(QPixmap(16, 16));
+    Label->SetImages(&Images);
+    QRandomGenerator Random(7);
+    for (int Case = 0; Case < 300; ++Case) {
+        const QString Caption = RandomMarkup(Random, Dir.filePath("none.png"));
+        Label->SetAutoSize(Random.bounded(2));
+        Label->SetWordWrap(Random.bounded(2));
+        Label->SetLayout(TsHtmlLabel::TTextLayout(Random.bounded(3)));
+        Label->resize(int(Random.bounded(0, 300)), int(Random.bounded(0, 100)));
+        Label->SetCaption(Caption);
+        if (Label->AutoSize())
+            EXPECT_EQ(Label->width(), Label->MeasuredWidth()) << Case << ": " << Caption.toStdString();
+        Label->sizeHint();
+        Label->grab();
+        const QPointF At(Random.bounded(-5, 300), Random.bounded(-5, 100));
+        QMouseEvent Move(QEvent::MouseMove, At, Label->mapToGlobal(At), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Label, &Move);
+        QMouseEvent Press(QEvent::MouseButtonPress, At, Label->mapToGlobal(At), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(Label, &Press);
+        QMouseEvent Release(QEvent::MouseButtonRelease, At, Label->mapToGlobal(At), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(Label, &Release);
     }
 }
 
