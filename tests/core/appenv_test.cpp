@@ -12,25 +12,13 @@
 #include <QThread>
 #include <cmath>
 #include <gtest/gtest.h>
+
+#include "TestFiles.h"
 #include <limits>
 #include <thread>
 
 namespace
 {
-
-void WriteFile(const QString &fileName, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QFile file(fileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray ReadFile(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Points XDG_DATA_HOME at a temporary folder for the test and restores it afterwards.
 class AppEnvTest : public testing::Test

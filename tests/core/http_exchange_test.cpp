@@ -161,7 +161,7 @@ TEST_F(ServerExchangeTest, DeviceTokensAreAcceptedByTheServer)
     Download.SetURL(PackageFileURL(QStringLiteral("cpcatalog.zip")));
     EXPECT_TRUE(Download.DownloadToFile(Dir.filePath(QStringLiteral("p.zip")), false))
         << Download.ResponseText().toStdString();
-    EXPECT_EQ(httptest::ReadFile(Dir.filePath(QStringLiteral("p.zip"))), httptest::Bytes(Package));
+    EXPECT_EQ(ReadFile(Dir.filePath(QStringLiteral("p.zip"))), httptest::Bytes(Package));
     EXPECT_EQ(Server.Log().back().Param("dev_token"),
               Server.TokenFor(AppConst->DeviceId(), "get_file_data_cpcatalog.zip"));
 }

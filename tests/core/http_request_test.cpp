@@ -16,8 +16,6 @@
 using exchange::TExchangeServer;
 using exchange::TFault;
 using httptest::Bytes;
-using httptest::ReadFile;
-using httptest::WriteFile;
 
 namespace
 {

@@ -129,7 +129,7 @@ TEST_F(HttpThreadsTest, DownloadProgressIsThrottledAndEndsWithOneFinalCall)
     ASSERT_TRUE(WaitForFinalCall());
     ASSERT_GE(Calls.size(), 2u);
     EXPECT_EQ(Calls.back().Status, THTTPRequestThread::StatusSuccess);
-    EXPECT_EQ(httptest::ReadFile(Target), httptest::Bytes(Data));
+    EXPECT_EQ(ReadFile(Target), httptest::Bytes(Data));
     const size_t Reports = Calls.size() - 1;
     // Throttled however long the download takes: every two reports lie at least the interval apart.
     for (size_t I = 0; I < Reports; ++I) {
@@ -160,7 +160,7 @@ TEST_F(HttpThreadsTest, ProgressHandlerMayCancelItsThreadOrRaise)
     for (const Case &C : Cases) {
         SCOPED_TRACE(C.Name);
         Calls.clear();
-        httptest::WriteFile(Target, "kept");
+        WriteFile(Target, "kept");
         // Held only by the handler: it must outlive a Cancel made from inside the handler.
         auto Probe = std::make_shared<int>(1);
         std::weak_ptr<int> Watch = Probe;
@@ -189,19 +189,19 @@ TEST_F(HttpThreadsTest, ProgressHandlerMayCancelItsThreadOrRaise)
             EXPECT_TRUE(ProbeAliveAfterCancel);
             EXPECT_EQ(Calls.size(), 1u);
         }
-        EXPECT_EQ(httptest::ReadFile(Target), QByteArray("kept"));
+        EXPECT_EQ(ReadFile(Target), QByteArray("kept"));
     }
 }
 
 TEST_F(HttpThreadsTest, FailedDownloadEndsWithStatusZeroAndKeepsTheFile)
 {
     const QString Target = Dir.filePath(QStringLiteral("p.jpg"));
-    httptest::WriteFile(Target, "kept");
+    WriteFile(Target, "kept");
     new THTTPDownloadFileThread(ImageRequest(QStringLiteral("missing.jpg")), Recorder(), Target);
     ASSERT_TRUE(WaitForFinalCall());
     EXPECT_EQ(Calls.back().Status, THTTPRequestThread::StatusFailure);
     EXPECT_EQ(Calls.back().ResultCode, 404);
-    EXPECT_EQ(httptest::ReadFile(Target), QByteArray("kept"));
+    EXPECT_EQ(ReadFile(Target), QByteArray("kept"));
 }
 
 TEST_F(HttpThreadsTest, DownloadIntoAnUnwritablePlaceFails)

@@ -12,23 +12,12 @@
 #include <QThread>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include "TestFiles.h"
 #include <unistd.h>
 
 namespace
 {
-
-void WriteFile(const QString &fileName, const QByteArray &bytes)
-{
-    QFile file(fileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray ReadFile(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Restores an environment variable when the test ends.
 class EnvGuard

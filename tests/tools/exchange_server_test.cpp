@@ -189,16 +189,16 @@ TEST_F(ExchangeServerTest, PackageDownloadHonoursRangesAndTokens)
     const std::string Token = Server.TokenFor(Id, "get_file_data_cpcatalog.zip");
     EXPECT_EQ(Download("bad", false), 403);
     EXPECT_EQ(Download(Token, false), 200);
-    EXPECT_EQ(httptest::ReadFile(Target), httptest::Bytes(Package));
-    httptest::WriteFile(Target, httptest::Bytes(Package.substr(0, 1234)));
+    EXPECT_EQ(ReadFile(Target), httptest::Bytes(Package));
+    WriteFile(Target, httptest::Bytes(Package.substr(0, 1234)));
     EXPECT_EQ(Download(Token, true), 206);
     EXPECT_EQ(Server.Log().back().Range, "bytes=1234-");
-    EXPECT_EQ(httptest::ReadFile(Target), httptest::Bytes(Package));
+    EXPECT_EQ(ReadFile(Target), httptest::Bytes(Package));
     EXPECT_EQ(Download(Token, true), 416); // nothing left beyond the end
-    httptest::WriteFile(Target, httptest::Bytes(Package.substr(0, 1234)));
+    WriteFile(Target, httptest::Bytes(Package.substr(0, 1234)));
     Server.SetIgnoreRange(true);
     EXPECT_EQ(Download(Token, true), 200);
-    EXPECT_EQ(httptest::ReadFile(Target), httptest::Bytes(Package));
+    EXPECT_EQ(ReadFile(Target), httptest::Bytes(Package));
 }
 
 TEST_F(ExchangeServerTest, FaultsReplaceTheAnswer)
@@ -238,8 +238,8 @@ TEST_F(ExchangeServerTest, PicturesComeFromTheDataFolderAndMemory)
 {
     QTemporaryDir Dir;
     ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("images/product")));
-    httptest::WriteFile(Dir.filePath(QStringLiteral("images/product/1001.jpg")), "picture one");
-    httptest::WriteFile(Dir.filePath(QStringLiteral("secret.txt")), "not a picture");
+    WriteFile(Dir.filePath(QStringLiteral("images/product/1001.jpg")), "picture one");
+    WriteFile(Dir.filePath(QStringLiteral("secret.txt")), "not a picture");
     exchange::TServerOptions Options;
     Options.DataDir = Dir.path().toStdString();
     TExchangeServer Files(Options);
@@ -343,8 +343,8 @@ TEST(ExchangeServerProgram, ServesTheDataFolderWithItsKeyAndStopsOnSigterm)
 {
     QTemporaryDir Dir;
     const std::string Package = httptest::Payload(3000);
-    httptest::WriteFile(Dir.filePath(QStringLiteral("cpcatalog.zip")), httptest::Bytes(Package));
-    httptest::WriteFile(Dir.filePath(QStringLiteral("server.json")), "{\"pass\": \"key-2\"}");
+    WriteFile(Dir.filePath(QStringLiteral("cpcatalog.zip")), httptest::Bytes(Package));
+    WriteFile(Dir.filePath(QStringLiteral("server.json")), "{\"pass\": \"key-2\"}");
     QProcess Program;
     Program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/exchange-server"),
                   {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), Dir.path()});
@@ -376,7 +376,7 @@ TEST(ExchangeServerProgram, ServesTheDataFolderWithItsKeyAndStopsOnSigterm)
                     QString::fromStdString(Token));
     const QString Target = Dir.filePath(QStringLiteral("downloaded.zip"));
     EXPECT_TRUE(Download.DownloadToFile(Target, false)) << Download.ResponseText().toStdString();
-    EXPECT_EQ(httptest::ReadFile(Target), httptest::Bytes(Package));
+    EXPECT_EQ(ReadFile(Target), httptest::Bytes(Package));
 
     ::kill(static_cast<pid_t>(Program.processId()), SIGTERM);
     ASSERT_TRUE(Program.waitForFinished(10000));

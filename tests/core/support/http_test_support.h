@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "TestFiles.h"
+
 namespace httptest
 {
 
@@ -23,19 +25,6 @@ inline std::string Payload(size_t Size)
         C = static_cast<char>(Value >> 16);
     }
     return Data;
-}
-
-inline QByteArray ReadFile(const QString &FileName)
-{
-    QFile File(FileName);
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
-}
-
-inline void WriteFile(const QString &FileName, const QByteArray &Data)
-{
-    QFile File(FileName);
-    if (File.open(QIODevice::WriteOnly))
-        File.write(Data);
 }
 
 inline QByteArray Bytes(const std::string &Data)
