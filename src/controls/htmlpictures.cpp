@@ -9,6 +9,10 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -29,12 +33,36 @@ QImage DecodeAs(const QByteArray &Data, const char *Format)
     return Reader.read();
 }
 
-QByteArray ReadLimited(const QString &Path)
+QByteArray ReadLimited(QFile &File)
 {
-    QFile File(Path);
-    if (File.size() > MaxPictureBytes || !File.open(QIODevice::ReadOnly))
+    if (File.size() > MaxPictureBytes || !File.isOpen())
         return QByteArray();
     return File.read(MaxPictureBytes);
+}
+
+QByteArray ReadResource(const QString &Name)
+{
+    QFile File(Name);
+    File.open(QIODevice::ReadOnly);
+    return ReadLimited(File);
+}
+
+// Reads a regular file into Data; false for devices, pipes, folders and missing files. The file is checked once it
+// is open, without waiting for a writer, so that it cannot be swapped for a pipe between the check and the read.
+bool ReadRegularFile(const QString &Path, QByteArray &Data)
+{
+    const int Fd = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (Fd < 0)
+        return false;
+    struct stat Info;
+    QFile File;
+    if (::fstat(Fd, &Info) != 0 || !S_ISREG(Info.st_mode) ||
+        !File.open(Fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(Fd);
+        return false;
+    }
+    Data = ReadLimited(File);
+    return true;
 }
 
 } // namespace
@@ -124,12 +152,12 @@ void THTMLPicture::LoadFromAddress(const QString &Address)
     if (Upper.startsWith(QLatin1String("RES://"))) {
         const QString Name = QStringLiteral(":/") + Address.mid(6);
         if (QFileInfo(Name).isFile())
-            LoadFromData(ReadLimited(Name));
+            LoadFromData(ReadResource(Name));
     } else if (Upper == QLatin1String("FILE://")) {
         // Only regular files: devices, pipes and folders would block or never end.
         const QString Path = Address.mid(7);
-        if (!Path.isEmpty() && QFileInfo(Path).isFile())
-            LoadFromData(ReadLimited(Path));
+        if (QByteArray Data; ReadRegularFile(Path, Data))
+            LoadFromData(Data);
     } else {
         FRemoteAddress = Address;
     }

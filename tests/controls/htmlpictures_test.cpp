@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -118,9 +119,13 @@ TEST_F(HtmlPictureFiles, UnreadableSourcesStayEmpty)
     EXPECT_FALSE(WaitWhile([] { return true; }, 10, 30));
     EXPECT_TRUE(Undecodable.Empty());
     EXPECT_TRUE(Undecodable.NotLoaded());
-    // Devices, folders, missing files and missing resources start no decoding at all.
-    for (const QString &Address : {QString("FILE:///dev/zero"), "FILE://" + Dir.path(), "FILE://" + Dir.filePath("x"),
-                                   QString("RES://no/such/resource.png")}) {
+    // Devices, pipes (even with a link to them), folders, missing files and missing resources start no decoding.
+    const QString Pipe = Dir.filePath("pipe.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(Pipe, Dir.filePath("link.png")));
+    for (const QString &Address :
+         {QString("FILE:///dev/zero"), "FILE://" + Pipe, "FILE://" + Dir.filePath("link.png"), "FILE://" + Dir.path(),
+          "FILE://" + Dir.filePath("x"), QString("RES://no/such/resource.png")}) {
         THTMLPicture Picture;
         Picture.LoadFromAddress(Address);
         EXPECT_FALSE(Picture.NotLoaded()) << Address.toStdString();
