@@ -67,16 +67,30 @@ QString HTMLPrepareText(const QString &Text)
     } else {
         S = Text;
     }
-    qsizetype Pos = 0;
-    while ((Pos = S.indexOf(QLatin1String("<#"), Pos)) >= 0) {
-        S.remove(Pos, 1);
-        const qsizetype Close = S.indexOf('>', Pos);
-        if (Close >= 0)
-            S.remove(Close, 1);
+    // Every "<#" loses its "<" and the next ">" after it that is still there; a "<" and a "#" that meet where a ">"
+    // went count as one more "<#". One pass: each ">" met while such tags wait for theirs is dropped.
+    QString Out;
+    Out.reserve(S.size());
+    int Waiting = 0;
+    const qsizetype Size = S.size();
+    for (qsizetype I = 0; I < Size; ++I) {
+        const QChar C = S.at(I);
+        const bool HashNext = I + 1 < Size && S.at(I + 1) == '#';
+        if (C == '<' && HashNext) {
+            ++Waiting;
+        } else if (C == '>' && Waiting > 0) {
+            --Waiting;
+            if (HashNext && Out.endsWith('<')) {
+                Out.chop(1);
+                ++Waiting;
+            }
+        } else {
+            Out += C;
+        }
     }
-    S.remove('\r');
-    S.remove('\n');
-    return S;
+    Out.remove('\r');
+    Out.remove('\n');
+    return Out;
 }
 
 QString HTMLRunEntities(const QString &Run, bool *Shortened)

@@ -496,6 +496,8 @@ TEST(HtmlLayout, BadInputEndsAndStaysBounded)
     // Entities nested deep inside one another and long runs of entities are replaced in one pass.
     EXPECT_EQ(Measure("&" + QString("amp;").repeated(20000), 300).PlainText, QString("&").repeated(20001));
     EXPECT_EQ(Measure(QString("&LT;").repeated(30000) + "&lt;", 300, false).PlainText, QString("<").repeated(30001));
+    EXPECT_EQ(Measure(QString("<#").repeated(50000) + QString(">").repeated(50000), 300).PlainText,
+              QString("#").repeated(50000));
     QString Runs;
     for (int I = 0; I < 20000; ++I)
         Runs += "<b>x</b>";

@@ -31,12 +31,23 @@ TEST(HtmlMarkup, StripHTMLTags)
 TEST(HtmlMarkup, PrepareTextReplacesEntitiesAndLineBreaks)
 {
     const TTextCase Cases[] = {
-        {"a&amp;b", "a&&b"},          {"&AMP;", "&&"},
-        {"&quot;x&quot;", "\"x\""},   {"&euro;5 &copy; &reg; &trade; &sect; &para; &permil;", "€5 © ® ™ § ¶ ‰"},
-        {"<#FF>x", "#FFx"},           {"a\r\nb\nc", "abc"},
-        {"&nbsp;&lt;", "&nbsp;&lt;"}, {"& alone", "& alone"},
-        {"&amp;amp;amp;", "&&&&"},    {"&amp;quot;&AMP;Euro;", "&\"&€"},
-        {"&a&amp;mp;", "&a&&mp;"},    {"&amp;;&amp", "&&;&amp"},
+        {"a&amp;b", "a&&b"},
+        {"&AMP;", "&&"},
+        {"&quot;x&quot;", "\"x\""},
+        {"&euro;5 &copy; &reg; &trade; &sect; &para; &permil;", "€5 © ® ™ § ¶ ‰"},
+        {"<#FF>x", "#FFx"},
+        {"<#a<#b>c>d", "#a#bcd"},
+        {"<#a<>#b>c", "#a#bc"},
+        {"<<#>#", "<##"},
+        {"<#<\n>#\n#", "#<##"},
+        {"a>b<#", "a>b#"},
+        {"a\r\nb\nc", "abc"},
+        {"&nbsp;&lt;", "&nbsp;&lt;"},
+        {"& alone", "& alone"},
+        {"&amp;amp;amp;", "&&&&"},
+        {"&amp;quot;&AMP;Euro;", "&\"&€"},
+        {"&a&amp;mp;", "&a&&mp;"},
+        {"&amp;;&amp", "&&;&amp"},
     };
     for (const TTextCase &Case : Cases)
         EXPECT_EQ(HTMLPrepareText(QString::fromUtf8(Case.Input)), QString::fromUtf8(Case.Expected)) << Case.Input;
