@@ -5,6 +5,9 @@ build=$1
 root=$(cd "$(dirname "$0")/.." && pwd)
 demo=${CATALOG_DEMO_DIR:-$root/demo}
 port=8765
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    export XDG_RUNTIME_DIR=$(mktemp -d)
+fi
 
 if [ ! -f "$demo/cpcatalog.zip" ]; then
     "$build/bin/make-demo-catalog" --out "$demo"
