@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/mouse.h"
+
 namespace
 {
 
@@ -165,12 +167,7 @@ TEST(HtmlFuzz, RandomCaptionsOfALabel)
         const QPointF At(Random.bounded(-5, 300), Random.bounded(-5, 100));
         QMouseEvent Move(QEvent::MouseMove, At, Label->mapToGlobal(At), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(Label, &Move);
-        QMouseEvent Press(QEvent::MouseButtonPress, At, Label->mapToGlobal(At), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(Label, &Press);
-        QMouseEvent Release(QEvent::MouseButtonRelease, At, Label->mapToGlobal(At), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QCoreApplication::sendEvent(Label, &Release);
+        SendLeftClick(Label, At);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include "support/mouse.h"
+
 namespace
 {
 
@@ -26,15 +28,7 @@ protected:
         DrawHTMLText(Canvas, Text, QRect(0, 0, 10, 10), Params, R);
         return R.Width;
     }
-    void Click(QPoint At)
-    {
-        QMouseEvent Press(QEvent::MouseButtonPress, At, Label->mapToGlobal(At), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(Label, &Press);
-        QMouseEvent Release(QEvent::MouseButtonRelease, At, Label->mapToGlobal(At), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QCoreApplication::sendEvent(Label, &Release);
-    }
+    void Click(QPoint At) { SendLeftClick(Label, At); }
     int LineHeight() const { return QFontMetrics(Label->font(), Label).height(); }
 
     QWidget Parent;
