@@ -2,7 +2,9 @@
 #include "FilesUpdatePro.h"
 
 #include "uExceptions.h"
+#include "uPlatform.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -91,4 +93,22 @@ const TFileUpdateInfo &TFilesUpdatePro::GetItem(int Index) const
     if (Index < 0 || Index >= Count())
         throw EListError(QStringLiteral("Индекс списка (%1) вне допустимого диапазона").arg(Index));
     return FItems[static_cast<size_t>(Index)];
+}
+
+bool IsPlainPictureName(const QString &Name)
+{
+    return !Name.isEmpty() && Name != u"." && Name != u".." && !Name.contains(u'/') && !Name.contains(u'\\');
+}
+
+QStringList PictureListNames(const QString &PictureList, const QString &Folder, bool OnlyExisting)
+{
+    TFilesUpdatePro List;
+    List.LoadFromString(PictureList);
+    QStringList Names;
+    for (int I = 0; I < List.Count(); ++I) {
+        const QString &Name = List.GetItem(I).Name;
+        if (IsPlainPictureName(Name) && (!OnlyExisting || QFileInfo(PathJoin(Folder, Name)).isFile()))
+            Names.append(Name);
+    }
+    return Names;
 }

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 struct TFileUpdateInfo {
@@ -27,3 +28,8 @@ public:
 private:
     std::vector<TFileUpdateInfo> FItems;
 };
+
+// A picture name usable inside the flat picture folder: not empty, not "." or "..", no folder part.
+bool IsPlainPictureName(const QString &Name);
+// The plain picture names of a picture list, in list order; with OnlyExisting only those that are files in Folder.
+QStringList PictureListNames(const QString &PictureList, const QString &Folder, bool OnlyExisting);

@@ -135,30 +135,11 @@ void ConfigWriteString(const QString &key, const QString &value)
     ConfigIni().WriteString(ConfigSection, key, value);
 }
 
-namespace
-{
-
-// A picture name from the catalog must name a file inside the picture folder, never a path leading elsewhere.
-bool IsPlainFileName(const QString &name)
-{
-    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(u'\\');
-}
-
-} // namespace
-
 QString GetProductImageFile(const QString &number, int index, const QString &images, bool fullPath, bool onlyExisting)
 {
     QString name;
     if (!images.isEmpty()) {
-        TFilesUpdatePro list;
-        list.LoadFromString(images);
-        QStringList names;
-        for (int i = 0; i < list.Count(); ++i) {
-            const QString &candidate = list.GetItem(i).Name;
-            if (IsPlainFileName(candidate) &&
-                (!onlyExisting || QFileInfo(PathJoin(ProductImagesDir, candidate)).isFile()))
-                names << candidate;
-        }
+        const QStringList names = PictureListNames(images, ProductImagesDir, onlyExisting);
         if (index < 1 || index > names.size())
             return QString();
         name = names[index - 1];

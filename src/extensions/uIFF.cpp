@@ -187,15 +187,6 @@ QString VariantText(const QVariant &value)
     }
 }
 
-// A picture list name stays inside the picture folder: no absolute path and no ".." step.
-bool StaysInFolder(const QString &name)
-{
-    if (name.startsWith(u'/') || name.startsWith(u'\\') || (name.size() > 1 && name[1] == u':'))
-        return false;
-    const QStringList parts = QString(name).replace(u'\\', u'/').split(u'/');
-    return !parts.contains(QStringLiteral(".."));
-}
-
 // --- number patterns ---
 
 struct TPattern {
@@ -354,14 +345,7 @@ QString GetPictureFileName(const QString &Number, int Index, const QString &Pict
     const QString &folder = Defaults().PictureFolder;
     auto withFolder = [&](const QString &name) { return FullPath ? PathJoin(folder, name) : name; };
     if (!PictureList.isEmpty()) {
-        TFilesUpdatePro list;
-        list.LoadFromString(PictureList);
-        QStringList kept;
-        for (int i = 0; i < list.Count(); ++i) {
-            const QString &name = list.GetItem(i).Name;
-            if (StaysInFolder(name) && (!ExistingOnly || QFileInfo(PathJoin(folder, name)).isFile()))
-                kept.append(name);
-        }
+        const QStringList kept = PictureListNames(PictureList, folder, ExistingOnly);
         return Index >= 1 && Index <= kept.size() ? withFolder(kept[Index - 1]) : QString();
     }
     QString name = Index < 2 ? Number + Defaults().PictureExtension

@@ -3,7 +3,10 @@
 
 #include "uExceptions.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "TestFiles.h"
 
 namespace
 {
@@ -57,6 +60,17 @@ TEST(FilesUpdatePro, AppendsAndChecksIndexes)
     EXPECT_EQ(List.GetItem(2).Name, "c.jpg");
     EXPECT_THROW(List.GetItem(3), EListError);
     EXPECT_THROW(List.GetItem(-1), EListError);
+}
+
+// Only plain file names of a list lead into the picture folder; names with a folder part never do.
+TEST(FilesUpdatePro, PictureNamesStayInTheFolder)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(WriteFile(Dir.filePath("b.jpg"), "x"));
+    const QString List = "a.jpg;../up.jpg;/etc/passwd;sub/c.jpg;..\\w.jpg;.;..;b.jpg";
+    EXPECT_EQ(PictureListNames(List, Dir.path(), false), QStringList({"a.jpg", "b.jpg"}));
+    EXPECT_EQ(PictureListNames(List, Dir.path(), true), QStringList({"b.jpg"}));
+    EXPECT_TRUE(PictureListNames(QString(), Dir.path(), false).isEmpty());
 }
 
 } // namespace
