@@ -5,12 +5,11 @@
 #include "BuildConstants.h"
 #include "uAppEnv.h"
 #include "uCipher.h"
+#include "uDigest.h"
 #include "uExceptions.h"
 #include "uLocalQuery.h"
 #include "uLocalSchema.h"
 #include "uNativeSQLLite3.h"
-
-#include <QCryptographicHash>
 
 namespace
 {
@@ -129,8 +128,7 @@ void TAppConst::SetServerAddress(const QString &Value)
 void TAppConst::SetWindowLayout(const QString &Value)
 {
     FCatalog.WindowLayout = Value;
-    FCatalog.WindowLayoutHash =
-        QString::fromLatin1(QCryptographicHash::hash(Value.toUtf8(), QCryptographicHash::Md5).toHex());
+    FCatalog.WindowLayoutHash = Md5Hex(Value.toUtf8());
 }
 
 // ---- catalog constants ------------------------------------------------------------------------------------------
@@ -479,7 +477,7 @@ QString TAppConst::GetDevToken(const QString &TaskKey) const
     const QChar separator = QChar::fromLatin1(BuildConstants::TokenSeparator);
     const QString joined = FSessionId + separator + FDeviceUid + separator + QString::number(FDeviceId) + separator +
                            FDeviceType + separator + TaskKey;
-    return QString::fromLatin1(QCryptographicHash::hash(joined.toUtf8(), QCryptographicHash::Md5).toHex());
+    return Md5Hex(joined.toUtf8());
 }
 
 // ---- write-through setters: the value is stored first, so a failed write leaves the old value in memory ---------

@@ -2,9 +2,9 @@
 // multipart bodies built here byte for byte, downloads that never damage the target file.
 #include "uHttpRequest.h"
 
+#include "uDigest.h"
 #include "uExceptions.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -71,16 +71,6 @@ QByteArray PercentEncode(const QByteArray &Bytes, const char *AlsoEscaped)
         }
     }
     return Result;
-}
-
-QString FileMd5(const QString &FileName)
-{
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash Hash(QCryptographicHash::Md5);
-    Hash.addData(&File);
-    return QString::fromLatin1(Hash.result().toHex());
 }
 
 // The "bytes X-Y/Z" value of a Content-Range header gives X; -1 when it cannot be read.

@@ -3,9 +3,9 @@
 #include "ExchangeServer.h"
 
 #include "BuildConstants.h"
+#include "uDigest.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QRandomGenerator>
 
 #include <httplib.h>
@@ -386,8 +386,7 @@ bool TExchangeServer::WaitForRequests(size_t Count, int TimeoutMs) const
 
 std::string TExchangeServer::Md5Hex(const std::string &Bytes)
 {
-    const QByteArray Raw = QByteArray::fromRawData(Bytes.data(), static_cast<qsizetype>(Bytes.size()));
-    return QCryptographicHash::hash(Raw, QCryptographicHash::Md5).toHex().toStdString();
+    return ::Md5Hex(QByteArray::fromRawData(Bytes.data(), static_cast<qsizetype>(Bytes.size()))).toStdString();
 }
 
 std::string TExchangeServer::NewSession()

@@ -7,10 +7,10 @@
 #include "DemoPictures.h"
 #include "DemoSqlite.h"
 #include "uCipher.h"
+#include "uDigest.h"
 #include "uExceptions.h"
 #include "uLocalSchema.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -48,11 +48,6 @@ const char *const CompanyDetails[] = {"ООО «Демо-Поставка»",
                                       "Генеральный директор",
                                       "Петрова А. А.",
                                       "Главный бухгалтер"};
-
-QString Md5Hex(const QByteArray &Data)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(Data, QCryptographicHash::Md5).toHex());
-}
 
 void WriteFile(const QString &FileName, const QByteArray &Data)
 {
@@ -301,12 +296,9 @@ TDemoCatalogInfo BuildDemoCatalog(const QString &Dir, const TDemoCatalogOptions 
             entries << "images/product/" + name;
         info.PackageFile = Dir + "/cpcatalog.zip";
         WritePackage(Dir, info.PackageFile, entries);
-        QFile package(info.PackageFile);
-        if (!package.open(QIODevice::ReadOnly))
+        info.PackageMd5 = FileMd5(info.PackageFile);
+        if (info.PackageMd5.isEmpty())
             throw EFileError(QString("Не удалось прочитать архив %1").arg(info.PackageFile));
-        QCryptographicHash md5(QCryptographicHash::Md5);
-        md5.addData(&package);
-        info.PackageMd5 = QString::fromLatin1(md5.result().toHex());
         WriteServerSettings(Dir, Options, info.PackageMd5);
     }
     if (Options.WriteClient) {
