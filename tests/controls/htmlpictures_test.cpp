@@ -1,5 +1,6 @@
 // Pictures of the mini-HTML renderer: fitting, the cache, the named container, loading by address on a worker
 // thread, and hand-overs to pictures or controls that are gone.
+#include "TestFiles.h"
 #include "htmldrawing.h"
 #include "htmlqtcanvas.h"
 #include "support/htmltestcanvas.h"
@@ -110,12 +111,10 @@ TEST_F(HtmlPictureFiles, DecodesPngAndJpegOnAThreadAndScalesIntoTheRequestedBox)
 
 TEST_F(HtmlPictureFiles, UnreadableSourcesStayEmpty)
 {
-    QFile Bad(Dir.filePath("bad.png"));
-    ASSERT_TRUE(Bad.open(QIODevice::WriteOnly));
-    Bad.write("not a picture");
-    Bad.close();
+    const QString BadFile = Dir.filePath("bad.png");
+    ASSERT_TRUE(WriteFile(BadFile, "not a picture"));
     THTMLPicture Undecodable;
-    Undecodable.LoadFromAddress("FILE://" + Bad.fileName());
+    Undecodable.LoadFromAddress("FILE://" + BadFile);
     EXPECT_FALSE(WaitWhile([] { return true; }, 10, 30));
     EXPECT_TRUE(Undecodable.Empty());
     EXPECT_TRUE(Undecodable.NotLoaded());
@@ -221,10 +220,8 @@ TEST_F(HtmlPictureFiles, AddressedPictureInMarkupIsDrawnAfterDecoding)
 
 TEST_F(HtmlPictureFiles, PicturesThatNeverLoadTakeNoRoom)
 {
-    QFile Bad(Dir.filePath("bad.png"));
-    ASSERT_TRUE(Bad.open(QIODevice::WriteOnly));
-    Bad.write("not a picture");
-    Bad.close();
+    const QString BadFile = Dir.filePath("bad.png");
+    ASSERT_TRUE(WriteFile(BadFile, "not a picture"));
     THTMLPictureCache Cache;
     TPictureContainer Container;
     Container.Items()->Add()->Name = "empty";
@@ -245,7 +242,7 @@ TEST_F(HtmlPictureFiles, PicturesThatNeverLoadTakeNoRoom)
                                   QString("FILE:///dev/zero"), "FILE://" + Dir.path()})
         EXPECT_EQ(Width(Source), 7) << Source.toStdString();
     // A file keeps its box while it decodes; undecodable, it gives the room back.
-    const QString Source = "FILE://" + Bad.fileName();
+    const QString Source = "FILE://" + BadFile;
     EXPECT_EQ(Width(Source), 27);
     ASSERT_TRUE(WaitWhile([&] { return Cache.FindPicture(Source)->Loading(); }, 10, 500));
     EXPECT_EQ(Width(Source), 7);

@@ -2,6 +2,7 @@
 // write-through setters and the device request token.
 #include "BuildConstants.h"
 #include "DemoCatalog.h"
+#include "TestFiles.h"
 #include "support/localdb_fixture.h"
 #include "uCipher.h"
 #include "uConst.h"
@@ -549,20 +550,14 @@ namespace
 TEST_F(AppConstTest, DamagedDatabasesGiveAClearErrorAndStayAsTheyWere)
 {
     const QByteArray junk = QByteArray("not a database at all ").repeated(200);
-    for (const QString &file : {OrdersDBFile, CatalogDBFile}) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(junk);
-    }
+    for (const QString &file : {OrdersDBFile, CatalogDBFile})
+        ASSERT_TRUE(WriteFile(file, junk));
     TAppConst c;
     EXPECT_THROW(c.LoadLocalConst(), EDatabaseError);
     EXPECT_THROW(c.LoadCatalogConst(), EDatabaseError);
     EXPECT_FALSE(c.CatalogAuthentic());
-    for (const QString &file : {OrdersDBFile, CatalogDBFile}) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), junk);
-    }
+    for (const QString &file : {OrdersDBFile, CatalogDBFile})
+        EXPECT_EQ(ReadFile(file), junk);
 }
 
 } // namespace

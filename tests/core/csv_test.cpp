@@ -1,9 +1,9 @@
 // Tests of the CSV reader: field splitting, line ends, text encodings and bad rows or files.
 #include "uCSV.h"
 
+#include "TestFiles.h"
 #include "uExceptions.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -107,10 +107,7 @@ TEST(CSVReader, LoadsFilesAndReportsUnreadableOnes)
 {
     QTemporaryDir Dir;
     const QString Name = Dir.filePath("favourites.csv");
-    QFile File(Name);
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-    File.write("\xD0\xEE\xE4;\xCA\xEE\xEB-\xE2\xEE\r\n\r\n1001;2\r\n");
-    File.close();
+    ASSERT_TRUE(WriteFile(Name, "\xD0\xEE\xE4;\xCA\xEE\xEB-\xE2\xEE\r\n\r\n1001;2\r\n"));
 
     TCSVReader Reader;
     Reader.LoadFromFile(Name);

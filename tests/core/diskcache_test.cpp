@@ -1,6 +1,7 @@
 // Tests of the disk cache: keys, generated names, the counter, eviction, the index file and hostile index lines.
 #include "udiskcache.h"
 
+#include "TestFiles.h"
 #include "uAppEnv.h"
 #include "uCipher.h"
 #include "uExceptions.h"
@@ -24,20 +25,13 @@ protected:
 
     void WriteIndex(const QStringList &Lines, const QByteArray &Extra = {})
     {
-        QDir().mkpath(Folder);
-        QFile File(Folder + "cachinfo.dat");
-        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        QByteArray Data;
         for (const QString &Line : Lines)
-            File.write(EncryptStoredText(Line).toLatin1() + "\r\n");
-        File.write(Extra);
+            Data += EncryptStoredText(Line).toLatin1() + "\r\n";
+        ASSERT_TRUE(WriteFile(Folder + "cachinfo.dat", Data + Extra));
     }
 
-    static void Touch(const QString &Name)
-    {
-        QFile File(Name);
-        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-        File.write("x");
-    }
+    static void Touch(const QString &Name) { ASSERT_TRUE(WriteFile(Name, "x")); }
 
     static QString Add(TDiskCache &Cache, const QString &URL, const QString &NewName = {}, bool IsError = false,
                        int DocType = 1)

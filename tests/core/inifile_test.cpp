@@ -1,4 +1,5 @@
 // Tests of the settings file class: missing files, round trips, keys with "/", malformed lines, atomic rewrites.
+#include "TestFiles.h"
 #include "uExceptions.h"
 #include "uIniFile.h"
 
@@ -17,18 +18,9 @@ class IniFileTest : public testing::Test
 protected:
     QString Path(const QString &name = "catalog.ini") const { return FDir.filePath(name); }
 
-    void WriteText(const QByteArray &bytes)
-    {
-        QFile file(Path());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+    void WriteText(const QByteArray &bytes) { ASSERT_TRUE(WriteFile(Path(), bytes)); }
 
-    QByteArray ReadText() const
-    {
-        QFile file(Path());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray ReadText() const { return ReadFile(Path()); }
 
     QStringList FolderEntries() const
     {

@@ -1,5 +1,6 @@
 // Tests of the SQLite query: typed reads, field types, binding, Unicode lower and collations, checked writes,
 // lock waits between connections and damaged or missing files.
+#include "TestFiles.h"
 #include "uExceptions.h"
 #include "uNativeSQLLite3.h"
 
@@ -306,10 +307,7 @@ TEST_F(SqliteQueryTest, MissingFilesAreCreatedOnlyWhenAllowed)
 
 TEST_F(SqliteQueryTest, DamagedFilesGiveClearErrors)
 {
-    QFile garbage(file());
-    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
-    garbage.write(QByteArray(4096, '\x5a'));
-    garbage.close();
+    ASSERT_TRUE(WriteFile(file(), QByteArray(4096, '\x5a')));
     TNativeQuerySqlite3 q(file());
     EXPECT_EQ(Expect("garbage file", [&] { q.SetSQL(QStringLiteral("select * from const")); }),
               QStringLiteral("SQLite3 error: file is not a database"));

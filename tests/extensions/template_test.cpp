@@ -1,12 +1,12 @@
 // Product text templates: commands, conditions, calculations, field references with formats and picture names,
 // evaluated against a row held in memory.
+#include "TestFiles.h"
 #include "support/TestRow.h"
 
 #include "uExceptions.h"
 #include "uIFF.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -39,11 +39,7 @@ protected:
     }
     void TearDown() override { SetTemplateDefaults(QString(), QString(), QString(), QString()); }
 
-    static void Touch(const QString &path)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
+    static void Touch(const QString &path) { ASSERT_TRUE(WriteFile(path, {})); }
 
     QString Evaluate(const QString &text, const QString &valueText = QString())
     {
