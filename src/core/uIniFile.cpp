@@ -2,10 +2,10 @@
 #include "uIniFile.h"
 
 #include "uExceptions.h"
+#include "uFileSave.h"
 
 #include <QFile>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 namespace
 {
@@ -84,10 +84,9 @@ void TIniFile::Save() const
         for (const TLine &line : section.Lines)
             text += (line.Key.isEmpty() ? line.Value : line.Key + u'=' + line.Value).toUtf8() + '\n';
     }
-    QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        throw EFileError(
-            QStringLiteral("Не удалось сохранить файл настроек %1: %2").arg(FFileName, file.errorString()));
+    QString error;
+    if (!WriteFileAtomically(FFileName, text, &error))
+        throw EFileError(QStringLiteral("Не удалось сохранить файл настроек %1: %2").arg(FFileName, error));
 }
 
 int TIniFile::SectionIndex(const QString &section) const

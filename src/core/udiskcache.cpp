@@ -4,12 +4,12 @@
 
 #include "uCipher.h"
 #include "uExceptions.h"
+#include "uFileSave.h"
 #include "uTextParse.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <memory>
 
 namespace
@@ -124,16 +124,15 @@ void TDiskCache::LoadIndex()
 
 void TDiskCache::SaveIndex() const
 {
-    QSaveFile File(FDirectory + IndexName);
-    if (File.open(QIODevice::WriteOnly)) {
-        for (qsizetype I = 0; I < FKeys.size(); ++I) {
-            const QString Line = QStringList{FKeys[I], FNewNames[I], FDocTypes[I], FFileNames[I]}.join('|');
-            File.write(EncryptStoredText(Line).toLatin1() + '\n');
-        }
-        if (File.commit())
-            return;
+    QByteArray Data;
+    for (qsizetype I = 0; I < FKeys.size(); ++I) {
+        const QString Line = QStringList{FKeys[I], FNewNames[I], FDocTypes[I], FFileNames[I]}.join('|');
+        Data += EncryptStoredText(Line).toLatin1() + '\n';
     }
-    throw EFileError(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(File.fileName(), File.errorString()));
+    const QString FileName = FDirectory + IndexName;
+    QString Error;
+    if (!WriteFileAtomically(FileName, Data, &Error))
+        throw EFileError(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(FileName, Error));
 }
 
 void TDiskCache::Append(const QString &Key, const QString &NewName, const QString &DocType, const QString &FileName)

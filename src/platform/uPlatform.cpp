@@ -2,6 +2,8 @@
 // and the updater file names.
 #include "uPlatform.h"
 
+#include "uFileSave.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDesktopServices>
@@ -10,7 +12,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -135,11 +136,7 @@ QString StoredOrNewId(const QString &fallbackFile)
         return stored;
     const QString generated = QUuid::createUuid().toString(QUuid::Id128);
     QDir().mkpath(QFileInfo(fallbackFile).absolutePath());
-    QSaveFile out(fallbackFile);
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(generated.toLatin1() + '\n');
-        out.commit();
-    }
+    WriteFileAtomically(fallbackFile, generated.toLatin1() + '\n');
     return generated;
 }
 

@@ -9,12 +9,12 @@
 #include "uCipher.h"
 #include "uDigest.h"
 #include "uExceptions.h"
+#include "uFileSave.h"
 #include "uLocalSchema.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <nlohmann/json.hpp>
 #include <zip.h>
 
@@ -51,8 +51,7 @@ const char *const CompanyDetails[] = {"ООО «Демо-Поставка»",
 
 void WriteFile(const QString &FileName, const QByteArray &Data)
 {
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Data) != Data.size() || !file.commit())
+    if (!WriteFileAtomically(FileName, Data))
         throw EFileError(QString("Не удалось записать файл %1").arg(FileName));
 }
 
