@@ -48,8 +48,6 @@ public:
     int RequestedWidth() const { return FRequestedWidth; }
     int RequestedHeight() const { return FRequestedHeight; }
     void SetRequestedSize(int Width, int Height);
-    int HorizontalResolution() const { return 96; }
-    int VerticalResolution() const { return 96; }
 
     // Main thread: takes a decoded image (null when decoding failed) as the full-size and current image.
     void SetDecoded(const QImage &Image);

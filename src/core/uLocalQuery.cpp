@@ -74,9 +74,3 @@ double LocalFloat(const QString &Sql, TSqlValues Values)
     auto query = NewOrdersQuery();
     return QueryFloat(*query, Sql, Values);
 }
-
-QString LocalText(const QString &Sql, TSqlValues Values)
-{
-    auto query = NewOrdersQuery();
-    return QueryText(*query, Sql, Values);
-}

@@ -43,7 +43,6 @@ QString QueryText(TNativeQuery &Query, const QString &Sql, TSqlValues Values = {
 void ExecLocal(const QString &Sql, TSqlValues Values = {});
 int LocalInteger(const QString &Sql, TSqlValues Values = {}, int Default = 0);
 double LocalFloat(const QString &Sql, TSqlValues Values = {});
-QString LocalText(const QString &Sql, TSqlValues Values = {});
 
 // Runs Body between "BEGIN IMMEDIATE" and "COMMIT" on the query's connection; when Body raises, the transaction is
 // rolled back and the failure passes on.

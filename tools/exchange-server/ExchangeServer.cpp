@@ -355,12 +355,6 @@ void TExchangeServer::SetPace(size_t ChunkBytes, int IntervalMs)
     FPaceMs = IntervalMs;
 }
 
-void TExchangeServer::SetCheckToken(bool Value)
-{
-    std::lock_guard Lock(FLock);
-    FCheckToken = Value;
-}
-
 void TExchangeServer::ReleaseStalls()
 {
     ++FStallGeneration;
@@ -522,8 +516,6 @@ std::optional<std::string> TExchangeServer::CheckDevice(const std::string &Devic
     const auto Parsed = std::from_chars(DeviceId.data(), DeviceId.data() + DeviceId.size(), Id);
     {
         std::lock_guard Lock(FLock);
-        if (!FCheckToken)
-            return std::nullopt;
         if (Parsed.ec != std::errc() || Parsed.ptr != DeviceId.data() + DeviceId.size() || !FDevices.count(Id))
             return "Устройство не зарегистрировано";
     }

@@ -101,7 +101,6 @@ public:
     void SetHashMode(THashMode Mode);
     // Downloads go out in pieces of ChunkBytes with IntervalMs pauses (0: at full speed).
     void SetPace(size_t ChunkBytes, int IntervalMs);
-    void SetCheckToken(bool Value);
     // Ends every stall now (stopping the server does so too).
     void ReleaseStalls();
 
@@ -159,7 +158,6 @@ private:
     THashMode FHashMode = THashMode::Normal;
     size_t FPaceBytes = 0;
     int FPaceMs = 0;
-    bool FCheckToken = true;
     std::atomic<bool> FStopping{false};
     std::atomic<int> FStallGeneration{0};
 };

@@ -510,11 +510,6 @@ int DemoLeafCount()
     return int(Tree().Leaves.size());
 }
 
-int DemoLeafCategoryId(int LeafIndex)
-{
-    return Tree().Leaves.at(LeafIndex).CategoryId;
-}
-
 int DemoNewSectionId()
 {
     return Tree().NewSectionId;

@@ -51,8 +51,6 @@ const std::vector<TDemoCategory> &DemoCategories();
 const QStringList &DemoManufacturers();
 // Number of leaf categories that hold generated products.
 int DemoLeafCount();
-// The category id of a leaf.
-int DemoLeafCategoryId(int LeafIndex);
 // Id of the "Новинки" section.
 int DemoNewSectionId();
 // Product Id (1 and above) of the generated catalog.
