@@ -35,6 +35,8 @@ constexpr char EndpointRoute[] = "update/exchange2";
 constexpr char FormTypeHeader[] = "X-Exchange-Form-Type";
 constexpr size_t DownloadPiece = 1024 * 1024;
 constexpr int LongestStallMs = 120000;
+// Product pictures within the data folder.
+constexpr char ImageFolder[] = "images/product";
 
 std::string PercentDecode(std::string_view Text)
 {
@@ -664,30 +666,29 @@ TExchangeServer::TAnswer TExchangeServer::FileAnswer(const TLoggedRequest &Entry
     return Answer;
 }
 
-std::shared_ptr<const std::string> TExchangeServer::FindPackage(const std::string &Name) const
+std::shared_ptr<const std::string>
+TExchangeServer::FindFile(const std::map<std::string, std::shared_ptr<const std::string>> &Stored,
+                          const std::string &Name, const char *SubFolder) const
 {
     {
         std::lock_guard Lock(FLock);
-        const auto Found = FPackages.find(Name);
-        if (Found != FPackages.end())
+        const auto Found = Stored.find(Name);
+        if (Found != Stored.end())
             return Found->second;
     }
     if (FOptions.DataDir.empty() || !IsPlainName(Name))
         return nullptr;
-    return ReadWholeFile(std::filesystem::path(FOptions.DataDir) / Name);
+    return ReadWholeFile(std::filesystem::path(FOptions.DataDir) / SubFolder / Name);
+}
+
+std::shared_ptr<const std::string> TExchangeServer::FindPackage(const std::string &Name) const
+{
+    return FindFile(FPackages, Name, "");
 }
 
 std::shared_ptr<const std::string> TExchangeServer::FindImage(const std::string &Name) const
 {
-    {
-        std::lock_guard Lock(FLock);
-        const auto Found = FImages.find(Name);
-        if (Found != FImages.end())
-            return Found->second;
-    }
-    if (FOptions.DataDir.empty() || !IsPlainName(Name))
-        return nullptr;
-    return ReadWholeFile(std::filesystem::path(FOptions.DataDir) / "images" / "product" / Name);
+    return FindFile(FImages, Name, ImageFolder);
 }
 
 std::map<std::string, std::string> TExchangeServer::ImageList() const
@@ -695,7 +696,7 @@ std::map<std::string, std::string> TExchangeServer::ImageList() const
     std::map<std::string, std::string> List;
     if (!FOptions.DataDir.empty()) {
         std::error_code Error;
-        const auto Folder = std::filesystem::path(FOptions.DataDir) / "images" / "product";
+        const auto Folder = std::filesystem::path(FOptions.DataDir) / ImageFolder;
         for (const auto &Item : std::filesystem::directory_iterator(Folder, Error)) {
             const std::string Name = Item.path().filename().string();
             if (Name == "fileslist.crc" || !IsPlainName(Name))

@@ -129,6 +129,10 @@ private:
                                            const std::string &TaskKey) const;
     // The package's MD5 as get_file_hash reports it under the hash mode; empty when there is no package.
     std::string HashOf(const std::string &Name) const;
+    // A file given to the server in Stored, else the plain-named file of SubFolder of the data folder; nullptr when
+    // neither has it.
+    std::shared_ptr<const std::string> FindFile(const std::map<std::string, std::shared_ptr<const std::string>> &Stored,
+                                                const std::string &Name, const char *SubFolder) const;
     std::shared_ptr<const std::string> FindPackage(const std::string &Name) const;
     std::shared_ptr<const std::string> FindImage(const std::string &Name) const;
     std::map<std::string, std::string> ImageList() const;
