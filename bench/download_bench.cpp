@@ -1,7 +1,7 @@
 // Download throughput over loopback: a 50 MB package fetched through THTTPDownloadFileThread against plain libcurl
 // fetching the same URL from the same exchange server into a file.
 #include "ExchangeServer.h"
-#include "uHttpRequest.h"
+#include "core/uHttpRequest.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -2,10 +2,10 @@
 // hand-written CREATE + INSERT ... SELECT, and a two-word prefix search through the query layer against the same
 // raw FTS5 query on the SQLite C API.
 #include "DemoCatalog.h"
-#include "uAppEnv.h"
-#include "uCatalogHelpers.h"
-#include "uLocalQuery.h"
-#include "uNativeSQLLite3.h"
+#include "core/uAppEnv.h"
+#include "core/uCatalogHelpers.h"
+#include "core/uLocalQuery.h"
+#include "core/uNativeSQLLite3.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // Measuring and drawing a typical grid cell text with the mini-HTML renderer, against QTextDocument laying out
 // and drawing the same HTML, both into a QImage.
-#include "htmldrawing.h"
-#include "htmlqtcanvas.h"
+#include "controls/htmldrawing.h"
+#include "controls/htmlqtcanvas.h"
 
 #include <QApplication>
 #include <QPainter>

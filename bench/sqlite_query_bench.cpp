@@ -1,6 +1,6 @@
 // Reading a large product table: the SQLite C API directly (baseline) against TNativeQuerySqlite3 with typed
 // field access by index. Both read every column of 100 000 rows of 20 columns.
-#include "uNativeSQLLite3.h"
+#include "core/uNativeSQLLite3.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

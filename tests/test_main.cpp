@@ -1,5 +1,5 @@
 // Test entry point: the program's application object on the main thread (offscreen platform) and GoogleTest.
-#include "uApplication.h"
+#include "platform/uApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The catalog program: prepares the program environment and opens the main window of the ordering client.
-#include "uAppEnv.h"
-#include "uApplication.h"
-#include "uExceptions.h"
+#include "core/uAppEnv.h"
+#include "platform/uApplication.h"
+#include "platform/uExceptions.h"
 
 #include <QMainWindow>
 #include <cstdio>

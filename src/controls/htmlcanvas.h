@@ -2,7 +2,7 @@
 // layout needs, so that layout can run on a painter or on a fixed-metrics surface alike.
 #pragma once
 
-#include "htmlcolors.h"
+#include "controls/htmlcolors.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -1,5 +1,5 @@
 // Colour names, hexadecimal colour texts and the system colour mapping of the mini-HTML renderer.
-#include "htmlcolors.h"
+#include "controls/htmlcolors.h"
 
 #include <QGuiApplication>
 #include <QHash>

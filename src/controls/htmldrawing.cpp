@@ -1,7 +1,7 @@
 // DrawHTMLText: the column split of "<col>" texts and the layout of each column.
-#include "htmldrawing.h"
+#include "controls/htmldrawing.h"
 
-#include "htmllayout.h"
+#include "controls/htmllayout.h"
 
 #include <QVector>
 

@@ -2,11 +2,11 @@
 // reports links and controls under a point. Tags, colours and tag stripping of the dialect come with it.
 #pragma once
 
-#include "htmlcanvas.h"
-#include "htmlcolors.h"
-#include "htmlmarkup.h"
-#include "htmlpictures.h"
-#include "uImageList.h"
+#include "controls/htmlcanvas.h"
+#include "controls/htmlcolors.h"
+#include "controls/htmlmarkup.h"
+#include "controls/htmlpictures.h"
+#include "controls/uImageList.h"
 
 #include <QRect>
 #include <QString>

@@ -1,5 +1,5 @@
 // Per-thread cache of the painter surface's fonts, with cached glyph advances for text that needs no shaping.
-#include "htmlfontcache.h"
+#include "controls/htmlfontcache.h"
 
 #include <QGlyphRun>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // from cached glyphs; anything else goes through Qt's full text layout.
 #pragma once
 
-#include "htmlcanvas.h"
+#include "controls/htmlcanvas.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -1,5 +1,5 @@
 // Line layout of the mini-HTML renderer: lines measured and then drawn, text runs cut, fitted, measured and drawn.
-#include "htmllayout.h"
+#include "controls/htmllayout.h"
 
 THTMLLayout::THTMLLayout(THTMLCanvas &Canvas, const THTMLDrawParams &Params, THTMLDrawResult &Result)
     : FCanvas(Canvas), FParams(Params), FResult(Result), FBaseFont(Canvas.Font()), FStartBack(Canvas.BackgroundColor())

@@ -2,7 +2,7 @@
 // that cuts text runs and measures or draws them, and the tag handling that changes the shared line state.
 #pragma once
 
-#include "htmldrawing.h"
+#include "controls/htmldrawing.h"
 
 class THTMLLayout
 {

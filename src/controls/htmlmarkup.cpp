@@ -1,5 +1,5 @@
 // Tag stripping, entities, attribute values and the drawn-text prefix rule of the mini-HTML dialect.
-#include "htmlmarkup.h"
+#include "controls/htmlmarkup.h"
 
 #include <array>
 #include <utility>

@@ -1,8 +1,8 @@
 // Pictures of the mini-HTML renderer: loading by address, decoding on a worker thread, fitting and scaled copies,
 // the picture cache and the named picture container.
-#include "htmlpictures.h"
+#include "controls/htmlpictures.h"
 
-#include "uThread.h"
+#include "platform/uThread.h"
 
 #include <QBuffer>
 #include <QFile>

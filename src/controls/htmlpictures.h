@@ -2,7 +2,7 @@
 // given by address, and the named picture container.
 #pragma once
 
-#include "htmlcanvas.h"
+#include "controls/htmlcanvas.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,5 +1,5 @@
 // QPainter drawing and font measuring for the mini-HTML renderer.
-#include "htmlqtcanvas.h"
+#include "controls/htmlqtcanvas.h"
 
 #include <QApplication>
 #include <QHash>

@@ -1,8 +1,8 @@
 // The mini-HTML renderer's drawing surface on a QPainter (or, without a painter, for measuring only).
 #pragma once
 
-#include "htmlcanvas.h"
-#include "htmlfontcache.h"
+#include "controls/htmlcanvas.h"
+#include "controls/htmlfontcache.h"
 
 #include <QFont>
 #include <QPen>

@@ -1,6 +1,6 @@
 // Tags of the mini-HTML dialect: what each opening and closing tag does to the line state and the canvas, and the
 // pictures and control placeholders placed in a line.
-#include "htmllayout.h"
+#include "controls/htmllayout.h"
 
 namespace
 {

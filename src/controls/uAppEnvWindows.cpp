@@ -1,7 +1,7 @@
 // Saving and restoring window bounds, window state and splitter positions in "catalog.ini".
-#include "uAppEnvWindows.h"
+#include "controls/uAppEnvWindows.h"
 
-#include "uAppEnv.h"
+#include "core/uAppEnv.h"
 
 #include <QEvent>
 #include <QGuiApplication>

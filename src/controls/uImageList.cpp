@@ -1,5 +1,5 @@
 // Image list of pictures of one size.
-#include "uImageList.h"
+#include "controls/uImageList.h"
 
 TImageList::TImageList(int Width, int Height, QObject *Parent) : QObject(Parent), FWidth(Width), FHeight(Height) {}
 

@@ -1,7 +1,7 @@
 // The HTML label: measuring, sizing, painting through the mini-HTML renderer, and link clicks.
-#include "usHtmlLabel.h"
+#include "controls/usHtmlLabel.h"
 
-#include "htmlqtcanvas.h"
+#include "controls/htmlqtcanvas.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // AutoSize it takes the caption's unwrapped width (its height is left alone); clicks on links are reported.
 #pragma once
 
-#include "htmldrawing.h"
+#include "controls/htmldrawing.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,8 +1,8 @@
 // Picture list parser: delimited entries of a file name and the hexadecimal MD5 digest of the file.
-#include "FilesUpdatePro.h"
+#include "core/FilesUpdatePro.h"
 
-#include "uExceptions.h"
-#include "uPlatform.h"
+#include "platform/uExceptions.h"
+#include "platform/uPlatform.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,11 +1,11 @@
 // The program environment: folder values, the settings file, program start and the shared text helpers.
-#include "uAppEnv.h"
+#include "core/uAppEnv.h"
 
-#include "FilesUpdatePro.h"
-#include "uExceptions.h"
-#include "uNativeSQLLite3.h"
-#include "uPlatform.h"
-#include "uTextParse.h"
+#include "core/FilesUpdatePro.h"
+#include "core/uNativeSQLLite3.h"
+#include "core/uTextParse.h"
+#include "platform/uExceptions.h"
+#include "platform/uPlatform.h"
 
 #include <QDir>
 #include <QFileInfo>

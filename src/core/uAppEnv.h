@@ -2,8 +2,8 @@
 // and the small text helpers shared by all modules.
 #pragma once
 
-#include "uFloatText.h"
-#include "uIniFile.h"
+#include "core/uFloatText.h"
+#include "core/uIniFile.h"
 
 #include <QString>
 #include <QStringList>

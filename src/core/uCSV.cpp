@@ -1,8 +1,8 @@
 // Reader of delimiter-separated text files: UTF-8 or Windows-1251 text, lines split at the delimiter on demand.
-#include "uCSV.h"
+#include "core/uCSV.h"
 
-#include "uExceptions.h"
-#include "uTextParse.h"
+#include "core/uTextParse.h"
+#include "platform/uExceptions.h"
 
 #include <QFile>
 #include <QStringDecoder>

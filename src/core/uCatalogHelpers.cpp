@@ -1,10 +1,10 @@
 // Catalog query helpers over "catalog.sqlite3".
-#include "uCatalogHelpers.h"
-#include "uAppEnv.h"
-#include "uNativeSQLLite3.h"
+#include "core/uCatalogHelpers.h"
+#include "core/uAppEnv.h"
+#include "core/uNativeSQLLite3.h"
 
-#include "uExceptions.h"
-#include "uLocalQuery.h"
+#include "core/uLocalQuery.h"
+#include "platform/uExceptions.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,5 +1,5 @@
 // Stored-value cipher: Blowfish (OpenSSL's block routine) in ECB mode on little-endian words, Base64 outside.
-#include "uCipher.h"
+#include "core/uCipher.h"
 
 #include "BuildConstants.h"
 

@@ -1,15 +1,15 @@
 // Application constants: reading the catalog and local const tables, write-through setters, the local database's
 // creation and upgrade, and the device request token.
-#include "uConst.h"
+#include "core/uConst.h"
 
 #include "BuildConstants.h"
-#include "uAppEnv.h"
-#include "uCipher.h"
-#include "uDigest.h"
-#include "uExceptions.h"
-#include "uLocalQuery.h"
-#include "uLocalSchema.h"
-#include "uNativeSQLLite3.h"
+#include "core/uAppEnv.h"
+#include "core/uCipher.h"
+#include "core/uDigest.h"
+#include "core/uLocalQuery.h"
+#include "core/uLocalSchema.h"
+#include "core/uNativeSQLLite3.h"
+#include "platform/uExceptions.h"
 
 namespace
 {

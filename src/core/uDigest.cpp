@@ -1,5 +1,5 @@
 // MD5 digests of byte strings and files.
-#include "uDigest.h"
+#include "core/uDigest.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,5 +1,5 @@
 // Locale-independent number to text in the general format with "." as decimal separator.
-#include "uFloatText.h"
+#include "core/uFloatText.h"
 
 #include <charconv>
 #include <cmath>

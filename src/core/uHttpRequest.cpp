@@ -1,9 +1,9 @@
 // HTTP client of the server exchange on libcurl: one easy handle per request, connect and idle time-outs,
 // multipart bodies built here byte for byte, downloads that never damage the target file.
-#include "uHttpRequest.h"
+#include "core/uHttpRequest.h"
 
-#include "uDigest.h"
-#include "uExceptions.h"
+#include "core/uDigest.h"
+#include "platform/uExceptions.h"
 
 #include <QFile>
 #include <QFileInfo>

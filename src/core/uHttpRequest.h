@@ -2,7 +2,7 @@
 // resume, progress), carried out by libcurl, and the worker threads that run requests and report on the main thread.
 #pragma once
 
-#include "uThread.h"
+#include "platform/uThread.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
 // INI settings file: parsing, case-insensitive look-up and atomic rewrite.
-#include "uIniFile.h"
+#include "core/uIniFile.h"
 
-#include "uExceptions.h"
-#include "uFileSave.h"
+#include "platform/uExceptions.h"
+#include "platform/uFileSave.h"
 
 #include <QFile>
 #include <QMutexLocker>

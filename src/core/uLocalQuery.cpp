@@ -1,8 +1,8 @@
 // Short forms for statements on the local and the catalog database.
-#include "uLocalQuery.h"
+#include "core/uLocalQuery.h"
 
-#include "uAppEnv.h"
-#include "uNativeSQLLite3.h"
+#include "core/uAppEnv.h"
+#include "core/uNativeSQLLite3.h"
 
 void TSqlValue::Bind(TNativeQuery &Query, int Index) const
 {

@@ -2,7 +2,7 @@
 // catalog database, statements with positional values, single values and transactions.
 #pragma once
 
-#include "uNativeSQL.h"
+#include "core/uNativeSQL.h"
 
 #include <QString>
 #include <initializer_list>

@@ -1,5 +1,5 @@
 // Schema of the local database: base tables of version 1 (created when the database is new) and upgrade steps.
-#include "uLocalSchema.h"
+#include "core/uLocalSchema.h"
 
 #include <QRegularExpression>
 

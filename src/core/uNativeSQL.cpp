@@ -1,8 +1,8 @@
 // The row-set base class: named-parameter parsing, field definitions, computed-column dispatch and the JSON export.
-#include "uNativeSQL.h"
+#include "core/uNativeSQL.h"
 
-#include "uExceptions.h"
-#include "uFloatText.h"
+#include "core/uFloatText.h"
+#include "platform/uExceptions.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 // Server table answers as a row set: sending the request (directly or on a request thread), reading the answer's
 // rows by member position, and dropping answers that arrive for a query that is gone or was opened again.
-#include "uNativeSQLJson.h"
+#include "core/uNativeSQLJson.h"
 
-#include "uFloatText.h"
+#include "core/uFloatText.h"
 
 #include <cmath>
 #include <limits>

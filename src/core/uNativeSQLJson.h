@@ -2,8 +2,8 @@
 // the calling thread or, with OnLoaded set, on a request thread that reports back on the main thread.
 #pragma once
 
-#include "uHttpRequest.h"
-#include "uNativeSQL.h"
+#include "core/uHttpRequest.h"
+#include "core/uNativeSQL.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
 // SQLite query: lazy connection, statement stepping, typed reads straight from the current row, checked writes,
 // and the Unicode support ("lower", "UTF8_CS", "UTF8_CIS") registered on each connection.
-#include "uNativeSQLLite3.h"
+#include "core/uNativeSQLLite3.h"
 
-#include "uExceptions.h"
+#include "platform/uExceptions.h"
 
 #include <QCollator>
 #include <QDate>

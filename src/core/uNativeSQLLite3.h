@@ -2,7 +2,7 @@
 // the Unicode "lower" function and the "UTF8_CS"/"UTF8_CIS" collations on every connection.
 #pragma once
 
-#include "uNativeSQL.h"
+#include "core/uNativeSQL.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -1,9 +1,9 @@
 // The local order store: carts and the lines shared by carts and orders.
-#include "uOrdersData.h"
-#include "uAppEnv.h"
-#include "uNativeSQLLite3.h"
+#include "core/uOrdersData.h"
+#include "core/uAppEnv.h"
+#include "core/uNativeSQLLite3.h"
 
-#include "uLocalQuery.h"
+#include "core/uLocalQuery.h"
 
 #include <QDateTime>
 

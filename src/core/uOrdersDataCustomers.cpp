@@ -1,9 +1,9 @@
 // The local order store: customers, their delivery addresses and contracts, and the names of payment and shipping
 // methods.
-#include "uAppEnv.h"
-#include "uLocalQuery.h"
-#include "uNativeSQLLite3.h"
-#include "uOrdersData.h"
+#include "core/uAppEnv.h"
+#include "core/uLocalQuery.h"
+#include "core/uNativeSQLLite3.h"
+#include "core/uOrdersData.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 // The local order store: orders made from carts, their headers, state changes with history and the upload document.
-#include "uAppEnv.h"
-#include "uConst.h"
-#include "uLocalQuery.h"
-#include "uNativeSQLLite3.h"
-#include "uOrdersData.h"
+#include "core/uAppEnv.h"
+#include "core/uConst.h"
+#include "core/uLocalQuery.h"
+#include "core/uNativeSQLLite3.h"
+#include "core/uOrdersData.h"
 
 namespace
 {

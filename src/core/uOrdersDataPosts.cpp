@@ -1,8 +1,8 @@
 // The local order store: favourite products, support ticket posts and the files the server attaches to orders.
-#include "uAppEnv.h"
-#include "uLocalQuery.h"
-#include "uNativeSQLLite3.h"
-#include "uOrdersData.h"
+#include "core/uAppEnv.h"
+#include "core/uLocalQuery.h"
+#include "core/uNativeSQLLite3.h"
+#include "core/uOrdersData.h"
 
 #include <QList>
 

@@ -1,5 +1,5 @@
 // Forgiving link target parser used by the HTML views to decide what a clicked link means.
-#include "uParseUrl.h"
+#include "core/uParseUrl.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 // Server exchange envelope: requests, answer objects, device session and download addresses (see uServerExchange.h).
-#include "uServerExchange.h"
+#include "core/uServerExchange.h"
 
-#include "uConst.h"
-#include "uExceptions.h"
-#include "uPlatform.h"
+#include "core/uConst.h"
+#include "platform/uExceptions.h"
+#include "platform/uPlatform.h"
 
 #include <QStringList>
 #include <limits>

@@ -2,7 +2,7 @@
 // handler reads, the device session (device uid, registration, session token) and the GET download addresses.
 #pragma once
 
-#include "uHttpRequest.h"
+#include "core/uHttpRequest.h"
 
 #include <QString>
 #include <functional>

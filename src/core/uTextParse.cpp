@@ -1,5 +1,5 @@
 // Small locale-independent text parsing: trimming and numbers with either decimal separator.
-#include "uTextParse.h"
+#include "core/uTextParse.h"
 
 #include <QRegularExpression>
 #include <charconv>

@@ -1,11 +1,11 @@
 // Disk cache of HTTP resources: generated names "m<counter>[.ext]", an index of enciphered lines, 500 entries at
 // most with the oldest removed first. Only names of that form are ever read or deleted inside the cache folder.
-#include "udiskcache.h"
+#include "core/udiskcache.h"
 
-#include "uCipher.h"
-#include "uExceptions.h"
-#include "uFileSave.h"
-#include "uTextParse.h"
+#include "core/uCipher.h"
+#include "core/uTextParse.h"
+#include "platform/uExceptions.h"
+#include "platform/uFileSave.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // and an enciphered index "cachinfo.dat" that maps each URL to its file.
 #pragma once
 
-#include "uAppEnv.h"
+#include "core/uAppEnv.h"
 
 #include <QString>
 #include <QStringList>

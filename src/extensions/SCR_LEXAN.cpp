@@ -1,9 +1,9 @@
 // Compiler of the calculation language: statements, expressions with one flat precedence level for "+ - & | = <> <
 // > <= >=" and a tighter one for "* /", unary minus, numbers, strings, "@" fields, variables and ROUND.
-#include "SCR_LEXAN.h"
+#include "extensions/SCR_LEXAN.h"
 
-#include "uExceptions.h"
-#include "uIFF.h"
+#include "extensions/uIFF.h"
+#include "platform/uExceptions.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 // stack machine instructions, runs them and gives the value of the first assignment that ran.
 #pragma once
 
-#include "SCR_PARSE.h"
-#include "SCR_VM.h"
+#include "extensions/SCR_PARSE.h"
+#include "extensions/SCR_VM.h"
 
 #include <QStringList>
 #include <utility>

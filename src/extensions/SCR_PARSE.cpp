@@ -1,5 +1,5 @@
 // Tokenizer of the calculation language.
-#include "SCR_PARSE.h"
+#include "extensions/SCR_PARSE.h"
 
 const std::array<QString, 12> KindNames = {QStringLiteral("Ошибка"),
                                            QStringLiteral("Конец данных"),

@@ -1,8 +1,8 @@
 // Stack machine of the calculation language: value conversions and operations, the instruction loop and ROUND.
-#include "SCR_VM.h"
+#include "extensions/SCR_VM.h"
 
-#include "uExceptions.h"
-#include "uFloatText.h"
+#include "core/uFloatText.h"
+#include "platform/uExceptions.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,10 +1,10 @@
 // Product text templates: the command scanner and its states, field references with formats, conditions,
 // calculations, picture file names and the number pattern formatting of field values.
-#include "uIFF.h"
+#include "extensions/uIFF.h"
 
-#include "FilesUpdatePro.h"
-#include "uFloatText.h"
-#include "uPlatform.h"
+#include "core/FilesUpdatePro.h"
+#include "core/uFloatText.h"
+#include "platform/uPlatform.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -3,7 +3,7 @@
 // module-wide picture defaults and product picture file names.
 #pragma once
 
-#include "SCR_LEXAN.h"
+#include "extensions/SCR_LEXAN.h"
 
 #include <QString>
 #include <QStringList>

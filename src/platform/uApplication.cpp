@@ -1,8 +1,8 @@
 // The program's application object and its one exception handler hook.
-#include "uApplication.h"
+#include "platform/uApplication.h"
 
-#include "uExceptions.h"
-#include "uThread.h"
+#include "platform/uExceptions.h"
+#include "platform/uThread.h"
 
 #include <cstdio>
 #include <mutex>

@@ -1,5 +1,5 @@
 // Whole-file writes through QSaveFile.
-#include "uFileSave.h"
+#include "platform/uFileSave.h"
 
 #include <QSaveFile>
 

@@ -1,8 +1,8 @@
 // Linux implementation of the operating-system services: folders, process start, links, debug output, machine id
 // and the updater file names.
-#include "uPlatform.h"
+#include "platform/uPlatform.h"
 
-#include "uFileSave.h"
+#include "platform/uFileSave.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

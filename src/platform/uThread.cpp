@@ -1,8 +1,8 @@
 // Worker threads and calls into the main thread: one process-wide queue of pending calls, run by the event loop (a
 // queued invocation on the application object per call) and by the main-thread waits.
-#include "uThread.h"
+#include "platform/uThread.h"
 
-#include "uApplication.h"
+#include "platform/uApplication.h"
 
 #include <QCoreApplication>
 #include <QThread>

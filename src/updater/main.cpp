@@ -1,5 +1,5 @@
 // The freshen program: puts a waiting SQLite library in place and starts the client again.
-#include "uApplication.h"
+#include "platform/uApplication.h"
 
 int main(int argc, char **argv)
 {

@@ -1,6 +1,6 @@
 // Tests of saving and restoring window bounds, window state and splitter positions in the settings file.
-#include "uAppEnv.h"
-#include "uAppEnvWindows.h"
+#include "controls/uAppEnvWindows.h"
+#include "core/uAppEnv.h"
 
 #include <QApplication>
 #include <QGuiApplication>

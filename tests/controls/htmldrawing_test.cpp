@@ -1,6 +1,6 @@
 // Layout of the mini-HTML renderer on a fixed-metrics surface: measured sizes, line breaking, tags, columns,
 // links and controls under a point, and bad input.
-#include "htmldrawing.h"
+#include "controls/htmldrawing.h"
 #include "support/htmltestcanvas.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Random and mutated mini-HTML, from a fixed seed, measured and drawn into an image and shown in an HTML label:
 // every call ends, stays inside its bounds and leaves the painter as it was.
-#include "htmldrawing.h"
-#include "htmlqtcanvas.h"
-#include "usHtmlLabel.h"
+#include "controls/htmldrawing.h"
+#include "controls/htmlqtcanvas.h"
+#include "controls/usHtmlLabel.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 // The HTML label: AutoSize sets the width only, measuring does not wrap while painting does, Layout centre moves
 // the caption, and link clicks are reported.
-#include "htmlqtcanvas.h"
-#include "usHtmlLabel.h"
+#include "controls/htmlqtcanvas.h"
+#include "controls/usHtmlLabel.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

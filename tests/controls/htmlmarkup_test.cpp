@@ -1,5 +1,5 @@
 // Tag stripping, entity preparation, the prefix rule and colour names and values of the mini-HTML dialect.
-#include "htmldrawing.h"
+#include "controls/htmldrawing.h"
 
 #include <gtest/gtest.h>
 

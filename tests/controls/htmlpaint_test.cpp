@@ -1,7 +1,7 @@
 // Mini-HTML drawn with QPainter into an image: colours, backgrounds, rules, waves and image-list pictures land
 // where the layout puts them, and the painter gets its font and pen back.
-#include "htmldrawing.h"
-#include "htmlqtcanvas.h"
+#include "controls/htmldrawing.h"
+#include "controls/htmlqtcanvas.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Pictures of the mini-HTML renderer: fitting, the cache, the named container, loading by address on a worker
 // thread, and hand-overs to pictures or controls that are gone.
 #include "TestFiles.h"
-#include "htmldrawing.h"
-#include "htmlqtcanvas.h"
+#include "controls/htmldrawing.h"
+#include "controls/htmlqtcanvas.h"
+#include "platform/uThread.h"
 #include "support/htmltestcanvas.h"
-#include "uThread.h"
 
 #include <QDir>
 #include <QPainter>

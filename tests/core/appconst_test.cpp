@@ -3,10 +3,10 @@
 #include "BuildConstants.h"
 #include "DemoCatalog.h"
 #include "TestFiles.h"
+#include "core/uCipher.h"
+#include "core/uConst.h"
+#include "core/uLocalSchema.h"
 #include "support/localdb_fixture.h"
-#include "uCipher.h"
-#include "uConst.h"
-#include "uLocalSchema.h"
 
 #include <QCryptographicHash>
 

@@ -1,8 +1,8 @@
 // Tests of the program environment: folder values and the data-folder rule, folder creation, settings, picture
 // file names, the updater start and the shared text helpers.
-#include "uAppEnv.h"
-#include "uExceptions.h"
-#include "uNativeSQLLite3.h"
+#include "core/uAppEnv.h"
+#include "core/uNativeSQLLite3.h"
+#include "platform/uExceptions.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,8 +1,8 @@
 // Tests of the catalog query helpers: the full-text table and its search expression, option counts, product
 // pictures and variant counts, over a small demo catalog.
 #include "DemoCatalog.h"
+#include "core/uCatalogHelpers.h"
 #include "support/localdb_fixture.h"
-#include "uCatalogHelpers.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 // Tests of the stored-value cipher: Blowfish known answers, the stored layout, round trips and damaged input.
-#include "uCipher.h"
+#include "core/uCipher.h"
 
 #include "BuildConstants.h"
 

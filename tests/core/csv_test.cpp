@@ -1,8 +1,8 @@
 // Tests of the CSV reader: field splitting, line ends, text encodings and bad rows or files.
-#include "uCSV.h"
+#include "core/uCSV.h"
 
 #include "TestFiles.h"
-#include "uExceptions.h"
+#include "platform/uExceptions.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

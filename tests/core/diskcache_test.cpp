@@ -1,10 +1,10 @@
 // Tests of the disk cache: keys, generated names, the counter, eviction, the index file and hostile index lines.
-#include "udiskcache.h"
+#include "core/udiskcache.h"
 
 #include "TestFiles.h"
-#include "uAppEnv.h"
-#include "uCipher.h"
-#include "uExceptions.h"
+#include "core/uAppEnv.h"
+#include "core/uCipher.h"
+#include "platform/uExceptions.h"
 
 #include <QDir>
 #include <QFile>

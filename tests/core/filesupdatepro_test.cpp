@@ -1,7 +1,7 @@
 // Tests of the picture list parser: entries, quoting, digests and damaged lists.
-#include "FilesUpdatePro.h"
+#include "core/FilesUpdatePro.h"
 
-#include "uExceptions.h"
+#include "platform/uExceptions.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

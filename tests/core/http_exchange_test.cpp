@@ -1,10 +1,10 @@
 // Tests of the server exchange envelope against the exchange server on 127.0.0.1: request fields, answer objects,
 // device registration and session, tokens the server accepts, and the download addresses.
 #include "ExchangeServer.h"
+#include "core/uAppEnv.h"
+#include "core/uConst.h"
+#include "core/uServerExchange.h"
 #include "support/http_test_support.h"
-#include "uAppEnv.h"
-#include "uConst.h"
-#include "uServerExchange.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

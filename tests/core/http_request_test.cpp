@@ -1,9 +1,9 @@
 // Tests of the HTTP client against the exchange server on 127.0.0.1: encodings, the multipart body, answers,
 // failures and their texts, time-outs, Abort, downloads with resume, and the proxy setting.
 #include "ExchangeServer.h"
+#include "core/uHttpRequest.h"
+#include "platform/uExceptions.h"
 #include "support/http_test_support.h"
-#include "uExceptions.h"
-#include "uHttpRequest.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,9 +1,9 @@
 // Tests of the request threads against the exchange server on 127.0.0.1: completion on the main thread, start
 // delay and cancelling, throttled download progress, failures, and stopping every running request at close.
 #include "ExchangeServer.h"
+#include "core/uHttpRequest.h"
+#include "platform/uExceptions.h"
 #include "support/http_test_support.h"
-#include "uExceptions.h"
-#include "uHttpRequest.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

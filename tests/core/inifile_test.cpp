@@ -1,7 +1,7 @@
 // Tests of the settings file class: missing files, round trips, keys with "/", malformed lines, atomic rewrites.
 #include "TestFiles.h"
-#include "uExceptions.h"
-#include "uIniFile.h"
+#include "core/uIniFile.h"
+#include "platform/uExceptions.h"
 
 #include <QDir>
 #include <QFile>

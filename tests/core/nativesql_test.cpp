@@ -1,7 +1,7 @@
 // Tests of the row-set base: parameter parsing, binding by name, field definitions, computed columns, JSON export.
-#include "uExceptions.h"
-#include "uNativeSQL.h"
-#include "uNativeSQLLite3.h"
+#include "core/uNativeSQL.h"
+#include "core/uNativeSQLLite3.h"
+#include "platform/uExceptions.h"
 
 #include <gtest/gtest.h>
 

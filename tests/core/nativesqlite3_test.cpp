@@ -1,8 +1,8 @@
 // Tests of the SQLite query: typed reads, field types, binding, Unicode lower and collations, checked writes,
 // lock waits between connections and damaged or missing files.
 #include "TestFiles.h"
-#include "uExceptions.h"
-#include "uNativeSQLLite3.h"
+#include "core/uNativeSQLLite3.h"
+#include "platform/uExceptions.h"
 
 #include <QDate>
 #include <QFile>

@@ -1,9 +1,9 @@
 // Tests of the server table query: reading answers, and opening it against the local exchange server directly and
 // on a request thread, including a query freed or reopened while its request runs.
 #include "ExchangeServer.h"
-#include "uHttpRequest.h"
-#include "uNativeSQLJson.h"
-#include "uThread.h"
+#include "core/uHttpRequest.h"
+#include "core/uNativeSQLJson.h"
+#include "platform/uThread.h"
 
 #include <gtest/gtest.h>
 

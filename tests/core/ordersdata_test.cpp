@@ -1,8 +1,8 @@
 // Tests of the local order store: carts and lines, orders with states and history, the order upload document,
 // customers, addresses, contracts, favourites, ticket posts and order files.
+#include "core/uConst.h"
+#include "core/uOrdersData.h"
 #include "support/localdb_fixture.h"
-#include "uConst.h"
-#include "uOrdersData.h"
 
 #include <QRegularExpression>
 

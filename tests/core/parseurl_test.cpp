@@ -1,5 +1,5 @@
 // Tests of the link target parser: address parts, path steps, query parameters and odd targets.
-#include "uParseUrl.h"
+#include "core/uParseUrl.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>

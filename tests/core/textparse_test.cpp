@@ -1,5 +1,5 @@
 // Tests of the locale-independent text parsing helpers.
-#include "uTextParse.h"
+#include "core/uTextParse.h"
 
 #include <QLocale>
 #include <cmath>

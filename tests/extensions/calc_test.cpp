@@ -2,10 +2,10 @@
 // and ROUND.
 #include "support/TestRow.h"
 
-#include "SCR_LEXAN.h"
-#include "SCR_VM.h"
-#include "uExceptions.h"
-#include "uIFF.h"
+#include "extensions/SCR_LEXAN.h"
+#include "extensions/SCR_VM.h"
+#include "extensions/uIFF.h"
+#include "platform/uExceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "TestFiles.h"
 #include "support/TestRow.h"
 
-#include "uExceptions.h"
-#include "uIFF.h"
+#include "extensions/uIFF.h"
+#include "platform/uExceptions.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 // Tokenizer of the calculation language: token kinds and texts, replacements, error tokens and their positions.
-#include "SCR_PARSE.h"
+#include "extensions/SCR_PARSE.h"
 
 #include <gtest/gtest.h>
 

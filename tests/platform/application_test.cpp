@@ -1,8 +1,8 @@
 // Tests of the application object: exceptions thrown while handling events, in queued main-thread calls and in
 // self-freeing threads all reach the one exception handler, and nothing escapes the event loop.
-#include "uApplication.h"
-#include "uExceptions.h"
-#include "uThread.h"
+#include "platform/uApplication.h"
+#include "platform/uExceptions.h"
+#include "platform/uThread.h"
 
 #include <QEvent>
 #include <QObject>

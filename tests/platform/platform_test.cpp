@@ -1,6 +1,6 @@
 // Tests of the platform services: path joining, program folders, writable test, per-user folder, process start,
 // link opening refusals, debug output, machine id and updater file names.
-#include "uPlatform.h"
+#include "platform/uPlatform.h"
 
 #include <QDeadlineTimer>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 // Tests of the worker thread class: calls into the main thread, start delay, termination, self-freeing threads,
 // deadlock-free main-thread waits, guarded calls and the locked thread list.
-#include "uExceptions.h"
-#include "uThread.h"
+#include "platform/uExceptions.h"
+#include "platform/uThread.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,9 +1,9 @@
 // Tests of the demo catalog builder: the catalog's consistency rules, its pictures, the package, the exchange
 // server's settings and the client data folder.
 #include "DemoCatalog.h"
-#include "uCipher.h"
-#include "uExceptions.h"
-#include "uNativeSQLLite3.h"
+#include "core/uCipher.h"
+#include "core/uNativeSQLLite3.h"
+#include "platform/uExceptions.h"
 
 #include <QCryptographicHash>
 #include <QFile>

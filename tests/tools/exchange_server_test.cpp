@@ -4,7 +4,7 @@
 #include "ExchangeServer.h"
 #include "MultipartForm.h"
 #include "core/support/http_test_support.h"
-#include "uHttpRequest.h"
+#include "core/uHttpRequest.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "ExchangeServer.h"
 
 #include "BuildConstants.h"
-#include "uDigest.h"
+#include "core/uDigest.h"
 
 #include <QByteArray>
 #include <QRandomGenerator>

@@ -6,11 +6,11 @@
 #include "DemoCatalogDb.h"
 #include "DemoPictures.h"
 #include "DemoSqlite.h"
-#include "uCipher.h"
-#include "uDigest.h"
-#include "uExceptions.h"
-#include "uFileSave.h"
-#include "uLocalSchema.h"
+#include "core/uCipher.h"
+#include "core/uDigest.h"
+#include "core/uLocalSchema.h"
+#include "platform/uExceptions.h"
+#include "platform/uFileSave.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "DemoCatalogDb.h"
 
 #include "DemoSqlite.h"
-#include "uCipher.h"
+#include "core/uCipher.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // A small SQLite writer for the catalog builder: every failure raises with SQLite's message.
 #include "DemoSqlite.h"
 
-#include "uExceptions.h"
+#include "platform/uExceptions.h"
 
 #include <QFile>
 

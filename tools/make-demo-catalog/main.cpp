@@ -1,7 +1,7 @@
 // make-demo-catalog: writes the demo catalog, its pictures, its package and a ready client data folder.
 // Usage: make-demo-catalog --out DIR [--products N] [--server URL] [--key KEY] [--search 1|2] [--no-banners]
 #include "DemoCatalog.h"
-#include "uExceptions.h"
+#include "platform/uExceptions.h"
 
 #include <QGuiApplication>
 #include <QTextStream>

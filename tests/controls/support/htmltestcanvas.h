@@ -2,7 +2,7 @@
 // a line is font size + 6 pixels high; drawing calls are recorded.
 #pragma once
 
-#include "htmlcanvas.h"
+#include "controls/htmlcanvas.h"
 
 #include <QVector>
 

@@ -2,9 +2,9 @@
 // bypass the code under test.
 #pragma once
 
-#include "uAppEnv.h"
-#include "uExceptions.h"
-#include "uNativeSQLLite3.h"
+#include "core/uAppEnv.h"
+#include "core/uNativeSQLLite3.h"
+#include "platform/uExceptions.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // A template row held in memory for tests: named, typed fields with case-insensitive names.
 #pragma once
 
-#include "uIFF.h"
+#include "extensions/uIFF.h"
 
 #include <QString>
 #include <QVariant>
