@@ -72,11 +72,11 @@ void BM_DownloadFileThread(benchmark::State &State)
     const QString Target = F.Dir.filePath(QStringLiteral("thread.zip"));
     for (auto _ : State) {
         int Final = -1;
-        auto *Request = new THTTPRequest(QStringLiteral("GET"));
+        auto Request = std::make_unique<THTTPRequest>(QStringLiteral("GET"));
         Request->SetURL(QString::fromStdString(F.Url));
         Request->SetTimeout(10000);
-        new THTTPDownloadFileThread(
-            Request,
+        THTTPDownloadFileThread::Create(
+            std::move(Request),
             [&Final](THTTPRequestThread *, THTTPRequest *, int &Status, qint64, qint64) {
                 if (Status != THTTPRequestThread::StatusProgress)
                     Final = Status;

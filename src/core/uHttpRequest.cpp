@@ -565,19 +565,18 @@ TThreadList<THTTPRequestThread *> &RequestThreads()
 
 } // namespace
 
-THTTPRequestThread::THTTPRequestThread(THTTPRequest *Request, TDoneEvent OnDone, int Delay)
-    : THTTPRequestThread(Request, std::move(OnDone), Delay, true)
+THTTPRequestThread *THTTPRequestThread::Create(std::unique_ptr<THTTPRequest> Request, TDoneEvent OnDone, int Delay)
 {
+    return Started(
+        std::unique_ptr<THTTPRequestThread>(new THTTPRequestThread(std::move(Request), std::move(OnDone), Delay)));
 }
 
-THTTPRequestThread::THTTPRequestThread(THTTPRequest *Request, TDoneEvent OnDone, int Delay, bool StartNow)
-    : FRequest(Request), FOnDone(std::move(OnDone))
+THTTPRequestThread::THTTPRequestThread(std::unique_ptr<THTTPRequest> Request, TDoneEvent OnDone, int Delay)
+    : FRequest(std::move(Request)), FOnDone(std::move(OnDone))
 {
     SetStartDelay(std::max(Delay, 0));
     SetFreeOnTerminate(true);
     RequestThreads().Add(this);
-    if (StartNow)
-        Start();
 }
 
 THTTPRequestThread::~THTTPRequestThread()
@@ -630,12 +629,18 @@ void THTTPRequestThread::ReportDone()
     });
 }
 
-THTTPDownloadFileThread::THTTPDownloadFileThread(THTTPRequest *Request, TDoneEvent OnDone, const QString &FileName,
-                                                 int Delay)
-    : THTTPRequestThread(Request, std::move(OnDone), Delay, false), FFileName(FileName),
+THTTPDownloadFileThread *THTTPDownloadFileThread::Create(std::unique_ptr<THTTPRequest> Request, TDoneEvent OnDone,
+                                                         const QString &FileName, int Delay)
+{
+    return Started(std::unique_ptr<THTTPDownloadFileThread>(
+        new THTTPDownloadFileThread(std::move(Request), std::move(OnDone), FileName, Delay)));
+}
+
+THTTPDownloadFileThread::THTTPDownloadFileThread(std::unique_ptr<THTTPRequest> Request, TDoneEvent OnDone,
+                                                 const QString &FileName, int Delay)
+    : THTTPRequestThread(std::move(Request), std::move(OnDone), Delay), FFileName(FileName),
       FLastReport(std::chrono::steady_clock::now())
 {
-    Start();
 }
 
 void THTTPDownloadFileThread::Execute()

@@ -105,8 +105,9 @@ public:
     using TDoneEvent =
         std::function<void(THTTPRequestThread *Sender, THTTPRequest *Request, int &Status, qint64 A, qint64 B)>;
 
-    // Takes Request over, lists the thread and starts it; the request is sent after Delay ms.
-    THTTPRequestThread(THTTPRequest *Request, TDoneEvent OnDone, int Delay = 0);
+    // Makes a thread for Request, lists it and starts it; the request is sent after Delay ms. The thread frees itself
+    // once its final handler has run (or it was cancelled): keep a TRequestThreadRef to reach it later.
+    static THTTPRequestThread *Create(std::unique_ptr<THTTPRequest> Request, TDoneEvent OnDone, int Delay = 0);
     ~THTTPRequestThread() override;
 
     THTTPRequest *Request() const { return FRequest.get(); }
@@ -116,8 +117,8 @@ public:
     void Cancel();
 
 protected:
-    // For derived threads, which start themselves once they are built.
-    THTTPRequestThread(THTTPRequest *Request, TDoneEvent OnDone, int Delay, bool StartNow);
+    // Takes Request over and lists the thread; it runs once started (see Create).
+    THTTPRequestThread(std::unique_ptr<THTTPRequest> Request, TDoneEvent OnDone, int Delay);
     void Execute() override;
     // Calls OnDone on the main thread with the current status, A and B, unless the thread was cancelled.
     void ReportDone();
@@ -158,11 +159,15 @@ class THTTPDownloadFileThread : public THTTPRequestThread
 public:
     static constexpr std::chrono::milliseconds ProgressInterval{100};
 
-    THTTPDownloadFileThread(THTTPRequest *Request, TDoneEvent OnDone, const QString &FileName, int Delay = 0);
+    // Makes a download thread for Request into FileName, lists it and starts it; see THTTPRequestThread::Create.
+    static THTTPDownloadFileThread *Create(std::unique_ptr<THTTPRequest> Request, TDoneEvent OnDone,
+                                           const QString &FileName, int Delay = 0);
 
     const QString &FileName() const { return FFileName; }
 
 protected:
+    THTTPDownloadFileThread(std::unique_ptr<THTTPRequest> Request, TDoneEvent OnDone, const QString &FileName,
+                            int Delay);
     void Execute() override;
 
 private:

@@ -279,10 +279,9 @@ double TNativeQuery::FieldByNameAsFloat(const QString &Name)
     return index < 0 ? 0.0 : AsFloat(index);
 }
 
-void TNativeQuery::SetCalcRow(TNativeQueryCalcRow *Calc)
+void TNativeQuery::SetCalcRow(std::unique_ptr<TNativeQueryCalcRow> Calc)
 {
-    if (Calc != FCalcRow.get())
-        FCalcRow.reset(Calc);
+    FCalcRow = std::move(Calc);
     if (FCalcRow)
         FCalcRow->FQuery = this;
 }

@@ -149,8 +149,8 @@ public:
         AsString(Index, text);
         return text;
     }
-    // Attaches a row calculator; the query owns it from now on.
-    void SetCalcRow(TNativeQueryCalcRow *Calc);
+    // Attaches a row calculator (the query owns it from now on); null detaches and frees the current one.
+    void SetCalcRow(std::unique_ptr<TNativeQueryCalcRow> Calc);
     TNativeQueryCalcRow *CalcRow() const { return FCalcRow.get(); }
 
     int Tag() const { return FTag; }

@@ -75,9 +75,9 @@ TNativeQueryJSON::~TNativeQueryJSON()
     FThread.Cancel();
 }
 
-void TNativeQueryJSON::SetRequest(THTTPRequest *Request)
+void TNativeQueryJSON::SetRequest(std::unique_ptr<THTTPRequest> Request)
 {
-    FRequest.reset(Request);
+    FRequest = std::move(Request);
 }
 
 void TNativeQueryJSON::LoadAnswer(const QString &Text)
@@ -187,8 +187,8 @@ void TNativeQueryJSON::Open()
     if (!FRequest)
         return;
     if (OnLoaded) {
-        FThread = new THTTPRequestThread(
-            FRequest.release(),
+        FThread = THTTPRequestThread::Create(
+            std::move(FRequest),
             [this](THTTPRequestThread *, THTTPRequest *Request, int &, qint64, qint64) {
                 FThread = {};
                 RequestDone(Request->ResultCode(), Request->ResponseText());

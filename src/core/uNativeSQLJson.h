@@ -19,7 +19,7 @@ public:
     using TNativeQuery::AsString;
 
     // Takes Request over; a request set before and not yet sent is freed.
-    void SetRequest(THTTPRequest *Request);
+    void SetRequest(std::unique_ptr<THTTPRequest> Request);
     // Reads an answer text as a server answer: the rows, the total, the tag text or the error text.
     void LoadAnswer(const QString &Text);
 

@@ -28,32 +28,34 @@ QString DownloadBase(const QString &Task)
            THTTPRequest::EncodeParam(AppConst->ServerKey());
 }
 
-THTTPRequestThread *StartSessionStep(THTTPRequest *Request, const QString &Task,
+THTTPRequestThread *StartSessionStep(std::unique_ptr<THTTPRequest> Request, const QString &Task,
                                      std::function<TSessionResult(const Json &Answer)> Apply, TSessionEvent OnDone)
 {
-    return new THTTPRequestThread(Request, [Task, Apply = std::move(Apply), OnDone = std::move(OnDone)](
-                                               THTTPRequestThread *, THTTPRequest *Done, int &, qint64, qint64) {
-        TSessionResult Result;
-        Result.HttpResult = Done->ResultCode();
-        if (Done->ResultCode() != 200)
-            Result.ResponseText = Done->ResponseText();
-        const auto Answer = ServerAnswer(*Done, Task);
-        const QString ErrorKey = ServerErrorKey(Task);
-        if (Answer && Answer->contains(ErrorKey.toStdString())) {
-            Result.Kind = TSessionResult::Failed;
-            Result.ErrorText = AnswerText(*Answer, ErrorKey.toUtf8().constData());
-        } else if (Answer) {
-            // A device id or session that cannot be stored fails the step, so the caller still hears of its end.
-            try {
-                Result.Kind = Apply(*Answer).Kind;
-            } catch (const Exception &Error) {
-                Result.Kind = TSessionResult::Failed;
-                Result.ErrorText = Error.Message();
-            }
-        }
-        if (OnDone)
-            OnDone(Result);
-    });
+    return THTTPRequestThread::Create(std::move(Request),
+                                      [Task, Apply = std::move(Apply), OnDone = std::move(OnDone)](
+                                          THTTPRequestThread *, THTTPRequest *Done, int &, qint64, qint64) {
+                                          TSessionResult Result;
+                                          Result.HttpResult = Done->ResultCode();
+                                          if (Done->ResultCode() != 200)
+                                              Result.ResponseText = Done->ResponseText();
+                                          const auto Answer = ServerAnswer(*Done, Task);
+                                          const QString ErrorKey = ServerErrorKey(Task);
+                                          if (Answer && Answer->contains(ErrorKey.toStdString())) {
+                                              Result.Kind = TSessionResult::Failed;
+                                              Result.ErrorText = AnswerText(*Answer, ErrorKey.toUtf8().constData());
+                                          } else if (Answer) {
+                                              // A device id or session that cannot be stored fails the step, so the
+                                              // caller still hears of its end.
+                                              try {
+                                                  Result.Kind = Apply(*Answer).Kind;
+                                              } catch (const Exception &Error) {
+                                                  Result.Kind = TSessionResult::Failed;
+                                                  Result.ErrorText = Error.Message();
+                                              }
+                                          }
+                                          if (OnDone)
+                                              OnDone(Result);
+                                      });
 }
 
 } // namespace
@@ -69,9 +71,9 @@ QString ServerErrorKey(const QString &Task)
                                                                         : QStringLiteral("error_text");
 }
 
-THTTPRequest *NewServerRequest(const QString &Task, int Timeout)
+std::unique_ptr<THTTPRequest> NewServerRequest(const QString &Task, int Timeout)
 {
-    auto *Request = new THTTPRequest(QStringLiteral("POST"));
+    auto Request = std::make_unique<THTTPRequest>(QStringLiteral("POST"));
     Request->SetURL(AppConst->ServerURL());
     Request->SetTimeout(Timeout);
     Request->AddFormField(QStringLiteral("task"), Task);
@@ -153,12 +155,12 @@ QString GetDeviceUid()
 THTTPRequestThread *StartDeviceRegister(int Timeout, TSessionEvent OnDone)
 {
     const QString Task = QStringLiteral("device_register");
-    THTTPRequest *Request = NewServerRequest(Task, Timeout);
+    std::unique_ptr<THTTPRequest> Request = NewServerRequest(Task, Timeout);
     Request->AddFormField(QStringLiteral("dev_uid"), GetDeviceUid());
     Request->AddFormField(QStringLiteral("dev_type"), AppConst->DeviceType());
     Request->AddFormField(QStringLiteral("dev_info"), QString());
     return StartSessionStep(
-        Request, Task,
+        std::move(Request), Task,
         [](const Json &Answer) {
             const qint64 DeviceId = AnswerInteger(Answer, "device_id");
             if (DeviceId <= 0 || DeviceId > std::numeric_limits<int>::max())
@@ -173,10 +175,10 @@ THTTPRequestThread *StartDeviceRegister(int Timeout, TSessionEvent OnDone)
 THTTPRequestThread *StartSessionToken(int Timeout, TSessionEvent OnDone)
 {
     const QString Task = QStringLiteral("get_session_token");
-    THTTPRequest *Request = NewServerRequest(Task, Timeout);
+    std::unique_ptr<THTTPRequest> Request = NewServerRequest(Task, Timeout);
     Request->AddFormField(QStringLiteral("dev_id"), QString::number(AppConst->DeviceId()));
     return StartSessionStep(
-        Request, Task,
+        std::move(Request), Task,
         [](const Json &Answer) {
             const QString Session = AnswerText(Answer, "session_id");
             if (Session.isEmpty())

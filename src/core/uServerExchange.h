@@ -28,7 +28,7 @@ QString ServerErrorKey(const QString &Task);
 
 // A POST request to the endpoint (AppConst ServerURL) carrying "task" and "pass" (the server key); the caller adds
 // the task's own fields in their order.
-THTTPRequest *NewServerRequest(const QString &Task, int Timeout = ServerTimeout::Default);
+std::unique_ptr<THTTPRequest> NewServerRequest(const QString &Task, int Timeout = ServerTimeout::Default);
 // Adds "dev_id" (the device id in decimal) and "dev_token" (the token for TaskKey).
 void AddDeviceFields(THTTPRequest &Request, const QString &TaskKey);
 

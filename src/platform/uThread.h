@@ -67,7 +67,10 @@ bool CheckSynchronize();
 // waiting for workers blocked in a synchronous call cannot deadlock. Returns true when predicate() became false.
 bool WaitWhile(const std::function<bool()> &predicate, int stepMs, int maxSteps = -1);
 
-// Base of every worker thread. Derive, override Execute(), then Start(). Execute() checks Terminated() regularly.
+// Base of every worker thread. Derive, override Execute(), build the object, then Start() it: a thread never starts
+// itself in its constructor, where a class derived from it would still be half-built when Execute() runs. A thread
+// class that should start as it is made gets a static factory that builds it and hands it to Started().
+// Execute() checks Terminated() regularly.
 // A derived class whose Execute() uses the derived object's members must call Terminate() and WaitFor() in its own
 // destructor (the base destructor does it as well, but by then the derived part is gone).
 // To stop self-freeing threads later (e.g. at shut-down), list them in a TThreadList: add in the constructor, remove in
@@ -112,6 +115,14 @@ public:
     std::exception_ptr FatalException() const { return FFatalException; }
 
 protected:
+    // For the static factory of a derived thread: starts Thread, now that it is completely built, and hands it back
+    // (a self-freeing thread belongs to itself from here on). A thread that cannot start is freed.
+    template <class T> static T *Started(std::unique_ptr<T> Thread)
+    {
+        Thread->Start();
+        return Thread.release();
+    }
+
     virtual void Execute() = 0;
     // Called by Terminate() on the thread that calls it; override to abort blocking work (keep it thread-safe).
     virtual void TerminatedSet() {}

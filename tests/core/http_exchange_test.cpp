@@ -100,9 +100,8 @@ protected:
         return Result.value_or(TSessionResult{});
     }
     // Sends a request made by the envelope and returns the server's answer.
-    std::optional<Json> Send(THTTPRequest *Request, const QString &Task)
+    std::optional<Json> Send(std::unique_ptr<THTTPRequest> Request, const QString &Task)
     {
-        std::unique_ptr<THTTPRequest> Owned(Request);
         Request->Execute();
         return ServerAnswer(*Request, Task);
     }
@@ -138,19 +137,19 @@ TEST_F(ServerExchangeTest, RegistrationStoresTheDeviceAndSessionOpensAFreshOne)
 TEST_F(ServerExchangeTest, DeviceTokensAreAcceptedByTheServer)
 {
     ASSERT_EQ(Run(&StartDeviceRegister).Kind, TSessionResult::Opened);
-    THTTPRequest *Sync = NewServerRequest(QStringLiteral("device_sync"), ServerTimeout::Short);
+    std::unique_ptr<THTTPRequest> Sync = NewServerRequest(QStringLiteral("device_sync"), ServerTimeout::Short);
     AddDeviceFields(*Sync, QStringLiteral("device_sync"));
-    const auto Answer = Send(Sync, QStringLiteral("device_sync"));
+    const auto Answer = Send(std::move(Sync), QStringLiteral("device_sync"));
     ASSERT_TRUE(Answer);
     EXPECT_TRUE(Answer->contains("sync_data")) << Answer->dump();
     EXPECT_EQ(Server.Log().back().FieldNames(), (std::vector<std::string>{"task", "pass", "dev_id", "dev_token"}));
 
     const std::string Package = httptest::Payload(3000);
     Server.SetPackage("cpcatalog.zip", Package);
-    THTTPRequest *HashRequest = NewServerRequest(QStringLiteral("get_file_hash"), ServerTimeout::Short);
+    std::unique_ptr<THTTPRequest> HashRequest = NewServerRequest(QStringLiteral("get_file_hash"), ServerTimeout::Short);
     HashRequest->AddFormField(QStringLiteral("filename"), QStringLiteral("cpcatalog.zip"));
     AddDeviceFields(*HashRequest, QStringLiteral("get_file_hash_cpcatalog.zip"));
-    const auto HashAnswer = Send(HashRequest, QStringLiteral("get_file_hash"));
+    const auto HashAnswer = Send(std::move(HashRequest), QStringLiteral("get_file_hash"));
     ASSERT_TRUE(HashAnswer);
     EXPECT_EQ(AnswerText(*HashAnswer, "hash").toStdString(), TExchangeServer::Md5Hex(Package));
     EXPECT_EQ(Server.Log().back().FieldNames(),

@@ -26,6 +26,38 @@ struct TCall {
     int ResultCode;
 };
 
+// A request thread of a derived class whose Execute() reads a member of its own: it must run only once whole.
+class TMarkedRequestThread : public THTTPRequestThread
+{
+public:
+    static TMarkedRequestThread *Create(std::unique_ptr<THTTPRequest> Request, TDoneEvent OnDone, const QString &Mark)
+    {
+        return Started(std::unique_ptr<TMarkedRequestThread>(
+            new TMarkedRequestThread(std::move(Request), std::move(OnDone), Mark)));
+    }
+    // Built but never started.
+    static std::unique_ptr<TMarkedRequestThread> Unstarted(std::unique_ptr<THTTPRequest> Request)
+    {
+        return std::unique_ptr<TMarkedRequestThread>(new TMarkedRequestThread(std::move(Request), {}, QString()));
+    }
+
+    QString SeenMark; // the mark as Execute() found it
+
+protected:
+    TMarkedRequestThread(std::unique_ptr<THTTPRequest> Request, TDoneEvent OnDone, const QString &Mark)
+        : THTTPRequestThread(std::move(Request), std::move(OnDone), 0), FMark(Mark)
+    {
+    }
+    void Execute() override
+    {
+        SeenMark = FMark;
+        THTTPRequestThread::Execute();
+    }
+
+private:
+    QString FMark;
+};
+
 class HttpThreadsTest : public ::testing::Test
 {
 protected:
@@ -36,18 +68,18 @@ protected:
         EXPECT_TRUE(WaitWhile([] { return RequestThreadCount() > 0; }, 10, 500));
     }
 
-    THTTPRequest *PostRequest(const QString &Task) const
+    std::unique_ptr<THTTPRequest> PostRequest(const QString &Task) const
     {
-        auto *Request = new THTTPRequest(QStringLiteral("POST"));
+        auto Request = std::make_unique<THTTPRequest>(QStringLiteral("POST"));
         Request->SetURL(QString::fromStdString(Server.EndpointUrl()));
         Request->AddFormField(QStringLiteral("task"), Task);
         Request->AddFormField(QStringLiteral("pass"), QStringLiteral("demo-key"));
         Request->AddFormField(QStringLiteral("dev_uid"), QStringLiteral("UID-1"));
         return Request;
     }
-    THTTPRequest *ImageRequest(const QString &Name) const
+    std::unique_ptr<THTTPRequest> ImageRequest(const QString &Name) const
     {
-        auto *Request = new THTTPRequest(QStringLiteral("GET"));
+        auto Request = std::make_unique<THTTPRequest>(QStringLiteral("GET"));
         Request->SetURL(QString::fromStdString(Server.EndpointUrl()) + QStringLiteral("/get_image&pass=demo-key&n=") +
                         Name);
         return Request;
@@ -77,7 +109,7 @@ TEST_F(HttpThreadsTest, RequestCallsBackOnTheMainThreadAndEnds)
         Calls.clear();
         QString Answer;
         const Clock::time_point Created = Clock::now();
-        new THTTPRequestThread(
+        THTTPRequestThread::Create(
             PostRequest(QStringLiteral("device_register")),
             [&](THTTPRequestThread *, THTTPRequest *Request, int &Status, qint64 A, qint64 B) {
                 Calls.push_back({Status, A, B, Clock::now(), IsMainThread(), Request->ResultCode()});
@@ -97,9 +129,30 @@ TEST_F(HttpThreadsTest, RequestCallsBackOnTheMainThreadAndEnds)
     }
 }
 
+TEST_F(HttpThreadsTest, AThreadRunsOnlyOnceItIsStartedAndWhole)
+{
+    {
+        const auto Thread = TMarkedRequestThread::Unstarted(PostRequest(QStringLiteral("device_register")));
+        EXPECT_EQ(RequestThreadCount(), 1); // listed from its creation
+    }
+    EXPECT_EQ(RequestThreadCount(), 0);
+    EXPECT_TRUE(Server.Log().empty()); // never started: nothing was sent
+
+    QString Seen;
+    TMarkedRequestThread::Create(
+        PostRequest(QStringLiteral("device_register")),
+        [&](THTTPRequestThread *Sender, THTTPRequest *, int &, qint64, qint64) {
+            Seen = static_cast<TMarkedRequestThread *>(Sender)->SeenMark;
+        },
+        QStringLiteral("построен"));
+    ASSERT_TRUE(WaitWhile([&] { return Seen.isEmpty(); }, 10, 1000));
+    EXPECT_EQ(Seen, QStringLiteral("построен"));
+    EXPECT_TRUE(WaitWhile([] { return RequestThreadCount() > 0; }, 10, 500));
+}
+
 TEST_F(HttpThreadsTest, CancelDuringTheStartDelayStillSendsButNeverCallsBack)
 {
-    auto *Thread = new THTTPRequestThread(PostRequest(QStringLiteral("device_register")), Recorder(), 300);
+    auto *Thread = THTTPRequestThread::Create(PostRequest(QStringLiteral("device_register")), Recorder(), 300);
     EXPECT_EQ(RequestThreadCount(), 1);
     Thread->Cancel();
     EXPECT_TRUE(Server.WaitForRequests(1, 10000));
@@ -111,7 +164,7 @@ TEST_F(HttpThreadsTest, CancelDuringTheStartDelayStillSendsButNeverCallsBack)
 TEST_F(HttpThreadsTest, CancelAbortsARunningRequestWithoutCallingBack)
 {
     Server.SetFault("device_register", TFault{.Stall = true});
-    auto *Thread = new THTTPRequestThread(PostRequest(QStringLiteral("device_register")), Recorder());
+    auto *Thread = THTTPRequestThread::Create(PostRequest(QStringLiteral("device_register")), Recorder());
     ASSERT_TRUE(Server.WaitForRequests(1, 10000));
     Thread->Cancel();
     EXPECT_TRUE(WaitWhile([] { return RequestThreadCount() > 0; }, 10, 1000));
@@ -125,7 +178,7 @@ TEST_F(HttpThreadsTest, DownloadProgressIsThrottledAndEndsWithOneFinalCall)
     Server.SetImage("p.jpg", Data);
     Server.SetPace(2000, 15); // 60 pieces, a report each time
     const QString Target = Dir.filePath(QStringLiteral("p.jpg"));
-    new THTTPDownloadFileThread(ImageRequest(QStringLiteral("p.jpg")), Recorder(), Target);
+    THTTPDownloadFileThread::Create(ImageRequest(QStringLiteral("p.jpg")), Recorder(), Target);
     ASSERT_TRUE(WaitForFinalCall());
     ASSERT_GE(Calls.size(), 2u);
     EXPECT_EQ(Calls.back().Status, THTTPRequestThread::StatusSuccess);
@@ -165,7 +218,7 @@ TEST_F(HttpThreadsTest, ProgressHandlerMayCancelItsThreadOrRaise)
         auto Probe = std::make_shared<int>(1);
         std::weak_ptr<int> Watch = Probe;
         bool ProbeAliveAfterCancel = false;
-        new THTTPDownloadFileThread(
+        THTTPDownloadFileThread::Create(
             ImageRequest(QStringLiteral("p.jpg")),
             [this, &C, &Watch, &ProbeAliveAfterCancel, Probe = std::move(Probe)](
                 THTTPRequestThread *Sender, THTTPRequest *Request, int &Status, qint64 A, qint64 B) {
@@ -197,7 +250,7 @@ TEST_F(HttpThreadsTest, FailedDownloadEndsWithStatusZeroAndKeepsTheFile)
 {
     const QString Target = Dir.filePath(QStringLiteral("p.jpg"));
     WriteFile(Target, "kept");
-    new THTTPDownloadFileThread(ImageRequest(QStringLiteral("missing.jpg")), Recorder(), Target);
+    THTTPDownloadFileThread::Create(ImageRequest(QStringLiteral("missing.jpg")), Recorder(), Target);
     ASSERT_TRUE(WaitForFinalCall());
     EXPECT_EQ(Calls.back().Status, THTTPRequestThread::StatusFailure);
     EXPECT_EQ(Calls.back().ResultCode, 404);
@@ -207,8 +260,8 @@ TEST_F(HttpThreadsTest, FailedDownloadEndsWithStatusZeroAndKeepsTheFile)
 TEST_F(HttpThreadsTest, DownloadIntoAnUnwritablePlaceFails)
 {
     Server.SetImage("p.jpg", "abc");
-    new THTTPDownloadFileThread(ImageRequest(QStringLiteral("p.jpg")), Recorder(),
-                                Dir.filePath(QStringLiteral("no/folder/p.jpg")));
+    THTTPDownloadFileThread::Create(ImageRequest(QStringLiteral("p.jpg")), Recorder(),
+                                    Dir.filePath(QStringLiteral("no/folder/p.jpg")));
     ASSERT_TRUE(WaitForFinalCall());
     EXPECT_EQ(Calls.back().Status, THTTPRequestThread::StatusFailure);
 }
@@ -217,9 +270,10 @@ TEST_F(HttpThreadsTest, StopRequestThreadsCancelsEveryRunningRequest)
 {
     Server.SetImage("p.jpg", httptest::Payload(50000));
     Server.SetFault("*", TFault{.Stall = true, .StallAfter = 1000});
-    new THTTPRequestThread(PostRequest(QStringLiteral("device_register")), Recorder());
-    new THTTPDownloadFileThread(ImageRequest(QStringLiteral("p.jpg")), Recorder(), Dir.filePath(QStringLiteral("p")));
-    new THTTPRequestThread(PostRequest(QStringLiteral("device_register")), Recorder(), 60000);
+    THTTPRequestThread::Create(PostRequest(QStringLiteral("device_register")), Recorder());
+    THTTPDownloadFileThread::Create(ImageRequest(QStringLiteral("p.jpg")), Recorder(),
+                                    Dir.filePath(QStringLiteral("p")));
+    THTTPRequestThread::Create(PostRequest(QStringLiteral("device_register")), Recorder(), 60000);
     ASSERT_TRUE(Server.WaitForRequests(2, 10000));
     EXPECT_EQ(RequestThreadCount(), 3);
     StopRequestThreads();
@@ -250,7 +304,7 @@ TEST_F(HttpThreadsTest, ThreadRefReadsNullOnceTheThreadIsFreed)
         if (C.End != TEnd::ByItself)
             Server.SetFault("device_register", TFault{.Stall = true});
         const TRequestThreadRef Ref =
-            new THTTPRequestThread(PostRequest(QStringLiteral("device_register")), Recorder());
+            THTTPRequestThread::Create(PostRequest(QStringLiteral("device_register")), Recorder());
         ASSERT_NE(Ref.Get(), nullptr);
         ASSERT_TRUE(Server.WaitForRequests(1, 10000));
         if (C.End == TEnd::StopRequestThreads)
@@ -270,9 +324,9 @@ TEST_F(HttpThreadsTest, StopRequestThreadsGivesUpOnAThreadThatCannotEndInTime)
 {
     // Cancelled during its start delay, the thread still sends its request, which the stall then holds up.
     Server.SetFault("device_register", TFault{.Stall = true});
-    THTTPRequest *Request = PostRequest(QStringLiteral("device_register"));
+    std::unique_ptr<THTTPRequest> Request = PostRequest(QStringLiteral("device_register"));
     Request->SetTimeout(60000);
-    new THTTPRequestThread(Request, Recorder(), 1000);
+    THTTPRequestThread::Create(std::move(Request), Recorder(), 1000);
     StopRequestThreads();
     EXPECT_EQ(RequestThreadCount(), 1);
     ASSERT_TRUE(Server.WaitForRequests(1, 10000));

@@ -115,7 +115,7 @@ TEST(NativeQueryFields, ReadLoopLoadsDefinitionsOnceAndRunsTheCalculatorPerRow)
     q.Columns = {"nqty", "Title", "TotalCalc"};
     q.Rows = {{"3", "a", ""}, {"4", "b", ""}};
     int calls = 0;
-    q.SetCalcRow(new TDoubleCalc(&calls));
+    q.SetCalcRow(std::make_unique<TDoubleCalc>(&calls));
     QStringList seen;
     while (!q.Eof()) {
         seen << q.AsString(1) + q.AsString(2);

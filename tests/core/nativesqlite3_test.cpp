@@ -165,8 +165,9 @@ TEST_F(SqliteQueryTest, NamedParametersBindEveryOccurrenceAndLiteralsStayIntact)
 TEST_F(SqliteQueryTest, CalculatedColumnsComeFromTheCalculator)
 {
     TNativeQuerySqlite3 q(QStringLiteral(":memory:"));
-    auto *calc = new TCountCalc;
-    q.SetCalcRow(calc);
+    auto owned = std::make_unique<TCountCalc>();
+    TCountCalc *calc = owned.get();
+    q.SetCalcRow(std::move(owned));
     q.SetSQL(QStringLiteral("select 1 as id, 10.0 as fprice, 0 as fpricecalc union all select 2, 20.0, 0"));
     q.Open();
     QList<double> values;

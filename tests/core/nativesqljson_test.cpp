@@ -115,9 +115,9 @@ protected:
 
     void SetUp() override { server.Start(); }
 
-    THTTPRequest *Request(const char *Task)
+    std::unique_ptr<THTTPRequest> Request(const char *Task)
     {
-        auto *request = new THTTPRequest(QStringLiteral("POST"));
+        auto request = std::make_unique<THTTPRequest>(QStringLiteral("POST"));
         request->SetURL(QString::fromStdString(server.EndpointUrl()));
         request->AddFormField(QStringLiteral("task"), QString::fromLatin1(Task));
         request->AddFormField(QStringLiteral("pass"), QStringLiteral("demo-key"));
