@@ -29,19 +29,19 @@ bool EncFlag(const QString &Stored)
     return EncInt(Stored, 0) == 1;
 }
 
-// Index of a registration/customer card row constant in the list 21, 23, 24, 25, 26; -1 for other ids.
-int CustomerFieldIndex(int Id)
+// Index of a registration/customer card row constant among RequiredName ... RequiredTaxNumber; -1 for other ids.
+int CustomerFieldIndex(TLocalConst Id)
 {
     switch (Id) {
-    case 21:
+    case TLocalConst::RequiredName:
         return 0;
-    case 23:
+    case TLocalConst::RequiredPhone:
         return 1;
-    case 24:
+    case TLocalConst::RequiredCity:
         return 2;
-    case 25:
+    case TLocalConst::RequiredCompany:
         return 3;
-    case 26:
+    case TLocalConst::RequiredTaxNumber:
         return 4;
     default:
         return -1;
@@ -111,7 +111,7 @@ QString TAppConst::CompanyDetailByName(const QString &Name) const
     return QString();
 }
 
-int TAppConst::CustomerFieldRequired(int Id) const
+int TAppConst::CustomerFieldRequired(TLocalConst Id) const
 {
     const int index = CustomerFieldIndex(Id);
     return index < 0 ? 0 : FCustomerFieldRequired[std::size_t(index)];
@@ -140,143 +140,143 @@ void TAppConst::LoadCatalogConst()
     ResetCatalogValues();
     auto query = NewCatalogQuery();
     PrepareStatement(*query, "select _id, fvalue from const order by _id");
-    for (query->Open(); !query->Eof(); query->Next()) {
-        const int id = query->AsInteger(0);
-        if (id == 113 || id == 114) {
-            (id == 113 ? FCatalog.DetailUsesPictureFrame : FCatalog.DetailUsesDescriptionFrame) =
-                query->AsInteger(1) == 1;
-            continue;
-        }
-        ReadCatalogValue(id, query->AsString(1));
-    }
+    for (query->Open(); !query->Eof(); query->Next())
+        ReadCatalogValue(TCatalogConst(query->AsInteger(0)), query->AsString(1), *query);
     query.reset();
     LoadCurrency();
 }
 
-void TAppConst::ReadCatalogValue(int Id, const QString &Stored)
+void TAppConst::ReadCatalogValue(TCatalogConst Id, const QString &Stored, TNativeQuery &Query)
 {
-    if (Id >= 201 && Id <= 219) {
-        FCatalog.CompanyDetails[std::size_t(Id - 201)] = DecryptStoredText(Stored);
+    if (Id >= TCatalogConst::CompanyDetailFirst && Id <= TCatalogConst::CompanyDetailLast) {
+        FCatalog.CompanyDetails[std::size_t(ConstId(Id) - ConstId(TCatalogConst::CompanyDetailFirst))] =
+            DecryptStoredText(Stored);
         return;
     }
     switch (Id) {
-    case 1:
+    case TCatalogConst::Marker:
         FCatalog.CatalogAuthentic = DecryptStoredText(Stored) == QString::fromUtf8(BuildConstants::MarkerText);
         break;
-    case 100:
+    case TCatalogConst::ServerAddress:
         SetServerAddress(DecryptStoredText(Stored));
         break;
-    case 101:
+    case TCatalogConst::ServerKey:
         FCatalog.ServerKey = DecryptStoredText(Stored);
         break;
-    case 105:
+    case TCatalogConst::FavoritesEnabled:
         FCatalog.FavoritesEnabled = EncFlag(Stored);
         break;
-    case 106:
+    case TCatalogConst::ContactTabEnabled:
         FCatalog.ContactTabEnabled = EncFlag(Stored);
         break;
-    case 107:
+    case TCatalogConst::RelatedListCount:
         FCatalog.RelatedListCount = EncInt(Stored, 1);
         break;
-    case 108:
+    case TCatalogConst::DocumentsTabEnabled:
         FCatalog.DocumentsTabEnabled = EncFlag(Stored);
         break;
-    case 109:
+    case TCatalogConst::CatalogSearchSetting:
         FCatalog.CatalogSearchSetting = EncInt(Stored, 0);
         if (FCatalog.CatalogSearchSetting == 0 || FSearchMode == 0)
             FSearchMode = FCatalog.CatalogSearchSetting;
         break;
-    case 110:
+    case TCatalogConst::CatalogDate:
         FCatalog.CatalogDate = Stored;
         break;
-    case 111:
+    case TCatalogConst::DetailUsesPictureFrame:
+        FCatalog.DetailUsesPictureFrame = Query.AsInteger(1) == 1;
+        break;
+    case TCatalogConst::DetailUsesDescriptionFrame:
+        FCatalog.DetailUsesDescriptionFrame = Query.AsInteger(1) == 1;
+        break;
+    case TCatalogConst::FavoritesTitle:
         FCatalog.FavoritesTitle = DecryptStoredText(Stored);
         break;
-    case 112:
+    case TCatalogConst::GeneralListTitle:
         FCatalog.GeneralListTitle = DecryptStoredText(Stored);
         break;
-    case 115:
+    case TCatalogConst::DetailCaptionTemplate:
         FCatalog.DetailCaptionTemplate = DecryptStoredText(Stored);
         break;
-    case 116:
+    case TCatalogConst::ProductOptionsEnabled:
         FCatalog.ProductOptionsEnabled = EncFlag(Stored);
         break;
-    case 117:
+    case TCatalogConst::PackFieldFirst:
         FCatalog.PackFieldFirst = EncInt(Stored, 0);
         break;
-    case 118:
+    case TCatalogConst::PicturesPerProduct:
         FCatalog.PicturesPerProduct = EncInt(Stored, 3);
         break;
-    case 119:
+    case TCatalogConst::StartTab:
         FCatalog.StartTab = EncInt(Stored, 0);
         break;
-    case 120:
+    case TCatalogConst::ProductListViewId:
         FCatalog.ProductListViewId = EncInt(Stored, -1);
         break;
-    case 121:
+    case TCatalogConst::CartViewId:
         FCatalog.CartViewId = EncInt(Stored, -1);
         break;
-    case 122:
+    case TCatalogConst::OrderViewId:
         FCatalog.OrderViewId = EncInt(Stored, -1);
         break;
-    case 123:
+    case TCatalogConst::RelatedListViewId:
         FCatalog.RelatedListViewId = EncInt(Stored, -1);
         break;
-    case 124:
+    case TCatalogConst::ProductListViewIds:
         FCatalog.ProductListViewIds = DecryptStoredText(Stored);
         break;
-    case 130:
+    case TCatalogConst::WindowLayout:
         SetWindowLayout(DecryptStoredText(Stored));
         break;
-    case 199:
+    case TCatalogConst::HideOutOfStock:
         FCatalog.HideOutOfStock = EncFlag(Stored);
         break;
-    case 200:
+    case TCatalogConst::CatalogTitle:
         FCatalog.CatalogTitle = DecryptStoredText(Stored);
         break;
-    case 250:
+    case TCatalogConst::AddressRequired:
         FCatalog.AddressRequired = EncInt(Stored, FCatalog.AddressRequired);
         break;
-    case 251:
+    case TCatalogConst::ContractRequired:
         FCatalog.ContractRequired = EncInt(Stored, 0);
         break;
-    case 270:
+    case TCatalogConst::RelatedListTitles:
         FCatalog.RelatedListTitles = DecryptStoredText(Stored);
         break;
-    case 280:
+    case TCatalogConst::BannersEnabled:
         FCatalog.BannersEnabled = EncFlag(Stored);
         break;
-    case 281:
+    case TCatalogConst::BannerInterval:
         FCatalog.BannerInterval = EncInt(Stored, 15000);
         break;
-    case 282:
+    case TCatalogConst::StartWithOnePack:
         FCatalog.StartWithOnePack = EncInt(Stored, FCatalog.StartWithOnePack);
         break;
-    case 283:
+    case TCatalogConst::KeepLoadedRows:
         FCatalog.KeepLoadedRows = EncFlag(Stored);
         break;
-    case 284:
+    case TCatalogConst::InStockOnly:
         FCatalog.InStockOnly = EncFlag(Stored);
         break;
-    case 285:
+    case TCatalogConst::CategoriesIncludeSubcategories:
         FCatalog.CategoriesIncludeSubcategories = EncFlag(Stored);
         break;
-    case 286:
+    case TCatalogConst::BonusesEnabled:
         FCatalog.BonusesEnabled = EncFlag(Stored);
         break;
-    case 287:
+    case TCatalogConst::MinOrderAmount:
         FCatalog.MinOrderAmount = StrToFloatAny(DecryptStoredText(Stored));
         break;
-    case 288:
+    case TCatalogConst::GreyOutOfStock:
         FCatalog.GreyOutOfStock = EncFlag(Stored);
         break;
-    case 289:
+    case TCatalogConst::AskIfInCart:
         FCatalog.AskIfInCart = EncFlag(Stored);
         break;
-    case 290:
+    case TCatalogConst::MultipleCarts:
         FCatalog.MultipleCarts = EncInt(Stored, FCatalog.MultipleCarts);
         break;
-    case 291:
+    case TCatalogConst::QuickFilterSplitMode:
         FCatalog.QuickFilterSplitMode = EncFlag(Stored);
         break;
     default:
@@ -307,8 +307,8 @@ bool TAppConst::LoadLocalConst()
         auto query = NewOrdersQuery();
         PrepareStatement(*query, "select _id, fvalue from const order by _id");
         for (query->Open(); !query->Eof(); query->Next()) {
-            const int id = query->AsInteger(0);
-            if (id == 0)
+            const TLocalConst id = TLocalConst(query->AsInteger(0));
+            if (id == TLocalConst::SchemaVersion)
                 schemaVersion = query->AsInteger(1);
             else
                 ReadLocalValue(id, *query);
@@ -317,7 +317,7 @@ bool TAppConst::LoadLocalConst()
     return UpgradeLocalDatabase(schemaVersion);
 }
 
-void TAppConst::ReadLocalValue(int Id, TNativeQuery &Query)
+void TAppConst::ReadLocalValue(TLocalConst Id, TNativeQuery &Query)
 {
     const QString stored = Query.AsString(1);
     if (const int field = CustomerFieldIndex(Id); field >= 0) {
@@ -325,80 +325,80 @@ void TAppConst::ReadLocalValue(int Id, TNativeQuery &Query)
         return;
     }
     switch (Id) {
-    case 1:
+    case TLocalConst::DatabaseKey:
         SetStoredValueKey(DecryptText(stored, QString()));
         break;
-    case 2:
+    case TLocalConst::LoginMode:
         FLoginMode = EncInt(stored, 1);
         break;
-    case 3:
+    case TLocalConst::PaymentRequired:
         FPaymentRequired = EncInt(stored, 0);
         break;
-    case 4:
+    case TLocalConst::ShippingRequired:
         FShippingRequired = EncInt(stored, 0);
         FCatalog.AddressRequired = FShippingRequired;
         break;
-    case 5:
+    case TLocalConst::FixedCustomerId:
         FFixedCustomerId = Query.AsInteger(1);
         break;
-    case 6:
+    case TLocalConst::FixedDealerId:
         FFixedDealerId = Query.AsInteger(1);
         break;
-    case 9:
+    case TLocalConst::RegistrationOff:
         FRegistrationOff = EncInt(stored, 1);
         break;
-    case 10:
+    case TLocalConst::ClientDiscountAllowed:
         FClientDiscountAllowed = EncInt(stored, 0);
         break;
-    case 11:
+    case TLocalConst::CategoryVariantId:
         FCategoryVariantId = EncInt(stored, 0);
         break;
-    case 19: {
+    case TLocalConst::PriceField: {
         // The price column is spliced into product statements: an unreadable value keeps the default column.
         const QString field = DecryptStoredText(stored);
         FPriceField = field.isEmpty() ? QStringLiteral("FPRICE") : field;
         break;
     }
-    case 30:
+    case TLocalConst::LogoFile:
         FLogoFile = stored;
         break;
-    case 31:
+    case TLocalConst::IconFile:
         FIconFile = stored;
         break;
-    case 101:
+    case TLocalConst::PictureDownloadMode:
         FPictureDownloadMode = Query.AsInteger(1);
         break;
-    case 102:
+    case TLocalConst::CurrentCustomerId:
         FCurrentCustomerId = Query.AsInteger(1);
         break;
-    case 104:
+    case TLocalConst::OwnDiscount:
         FOwnDiscount = StrToFloatAny(stored);
         break;
-    case 200:
+    case TLocalConst::CatalogHash:
         FCatalogHash = stored;
         break;
-    case 201:
+    case TLocalConst::DeviceId:
         FDeviceId = Query.AsInteger(1);
         break;
-    case 202:
+    case TLocalConst::DeviceUid:
         FDeviceUid = DecryptStoredText(stored);
         break;
-    case 203:
+    case TLocalConst::ProgramHash:
         FProgramHash = stored;
         break;
-    case 204:
+    case TLocalConst::CountProducts:
         FCountProducts = EncInt(stored, FCountProducts);
         break;
-    case 210:
+    case TLocalConst::ShippingDateRequired:
         FShippingDateRequired = EncInt(stored, 0);
         break;
-    case 212:
+    case TLocalConst::SearchMode:
         FSearchMode = EncInt(stored, FCatalog.CatalogSearchSetting);
         break;
-    case 250:
+    case TLocalConst::SavedServerAddress:
         FSavedServerAddress = DecryptStoredText(stored);
         break;
-    case 251:
+    case TLocalConst::SavedServerKey:
         FSavedServerKey = DecryptStoredText(stored);
         break;
     default:
@@ -440,7 +440,7 @@ bool TAppConst::UpgradeLocalDatabase(int Version)
                 for (const QString &statement : step.Statements)
                     if (!AlreadyApplied(*query, statement))
                         ExecStatement(*query, statement);
-                WriteLocalValue(*query, 0, QString::number(step.To));
+                WriteLocalValue(*query, TLocalConst::SchemaVersion, QString::number(step.To));
             });
         } catch (const Exception &e) {
             throw EDatabaseError(QString("Не удалось обновить локальную базу данных с версии %1 до версии %2: %3")
@@ -454,13 +454,13 @@ bool TAppConst::UpgradeLocalDatabase(int Version)
     return ran;
 }
 
-void TAppConst::WriteLocalValue(TNativeQuery &Query, int Id, const QString &Value)
+void TAppConst::WriteLocalValue(TNativeQuery &Query, TLocalConst Id, const QString &Value)
 {
-    ExecStatement(Query, "DELETE from const  where _id=? ", {Id});
-    ExecStatement(Query, "INSERT  into const (_id,fvalue) values (?,?) ", {Id, Value});
+    ExecStatement(Query, "DELETE from const  where _id=? ", {ConstId(Id)});
+    ExecStatement(Query, "INSERT  into const (_id,fvalue) values (?,?) ", {ConstId(Id), Value});
 }
 
-void TAppConst::SetLocalValue(int Id, const QString &Value)
+void TAppConst::SetLocalValue(TLocalConst Id, const QString &Value)
 {
     auto query = NewOrdersQuery();
     InTransaction(*query, [&] { WriteLocalValue(*query, Id, Value); });
@@ -486,7 +486,7 @@ void TAppConst::SetOwnDiscount(double Value)
 {
     if (Value == FOwnDiscount)
         return;
-    SetLocalValue(104, FloatToStrDot(Value));
+    SetLocalValue(TLocalConst::OwnDiscount, FloatToStrDot(Value));
     FOwnDiscount = Value;
 }
 
@@ -494,7 +494,7 @@ void TAppConst::SetDeviceId(int Value)
 {
     if (Value == FDeviceId)
         return;
-    SetLocalValue(201, QString::number(Value));
+    SetLocalValue(TLocalConst::DeviceId, QString::number(Value));
     FDeviceId = Value;
 }
 
@@ -502,7 +502,7 @@ void TAppConst::SetDeviceUid(const QString &Value)
 {
     if (Value == FDeviceUid)
         return;
-    SetLocalValue(202, EncryptStoredText(Value));
+    SetLocalValue(TLocalConst::DeviceUid, EncryptStoredText(Value));
     FDeviceUid = Value;
 }
 
@@ -510,7 +510,7 @@ void TAppConst::SetSearchMode(int Value)
 {
     if (Value == FSearchMode)
         return;
-    SetLocalValue(212, EncryptStoredText(QString::number(Value)));
+    SetLocalValue(TLocalConst::SearchMode, EncryptStoredText(QString::number(Value)));
     FSearchMode = Value;
 }
 
@@ -518,7 +518,7 @@ void TAppConst::SetCalcCategoryTree(int Value)
 {
     if (Value == FCountProducts)
         return;
-    SetLocalValue(204, EncryptStoredText(QString::number(Value)));
+    SetLocalValue(TLocalConst::CountProducts, EncryptStoredText(QString::number(Value)));
     FCountProducts = Value;
 }
 
@@ -526,7 +526,7 @@ void TAppConst::SetImageDownloadMode(int Value)
 {
     if (Value == FPictureDownloadMode)
         return;
-    SetLocalValue(101, QString::number(Value));
+    SetLocalValue(TLocalConst::PictureDownloadMode, QString::number(Value));
     FPictureDownloadMode = Value;
 }
 
@@ -534,7 +534,7 @@ void TAppConst::SetCatalogHash(const QString &Value)
 {
     if (Value == FCatalogHash)
         return;
-    SetLocalValue(200, Value);
+    SetLocalValue(TLocalConst::CatalogHash, Value);
     FCatalogHash = Value;
 }
 
@@ -544,8 +544,8 @@ void TAppConst::SetSavedServer(const QString &Address, const QString &Key)
         return;
     auto query = NewOrdersQuery();
     InTransaction(*query, [&] {
-        WriteLocalValue(*query, 250, EncryptStoredText(Address));
-        WriteLocalValue(*query, 251, EncryptStoredText(Key));
+        WriteLocalValue(*query, TLocalConst::SavedServerAddress, EncryptStoredText(Address));
+        WriteLocalValue(*query, TLocalConst::SavedServerKey, EncryptStoredText(Key));
     });
     FSavedServerAddress = Address;
     FSavedServerKey = Key;

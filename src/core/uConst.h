@@ -7,6 +7,101 @@
 
 class TNativeQuery;
 
+// Rows of the catalog's table "const" ("catalog.sqlite3"): each id holds one of the catalog publisher's settings.
+// "enc" values are stored enciphered (DecryptStoredText), "plain" ones as text; a flag is on when its integer is 1.
+// The ids are part of the catalog file format. The same number means something else among the local constants.
+enum class TCatalogConst : int {
+    Marker = 1,                           // enc text: the program's marker text in an authentic catalog
+    ServerAddress = 100,                  // enc text: the supplier's server address ("/" is appended)
+    ServerKey = 101,                      // enc text: the server key, sent as "pass" with every request
+    FavoritesEnabled = 105,               // enc flag, off: the favourites list exists
+    ContactTabEnabled = 106,              // enc flag, off: the contact tab is shown
+    RelatedListCount = 107,               // enc integer, 1: number of related-product lists
+    DocumentsTabEnabled = 108,            // enc flag, off: the documents tab is shown
+    CatalogSearchSetting = 109,           // enc integer, -1 (unreadable: 0): search the catalog offers; sets SearchMode
+    CatalogDate = 110,                    // plain text, empty: the catalog's date as shown
+    FavoritesTitle = 111,                 // enc text, "Избранное"
+    GeneralListTitle = 112,               // enc text, "Общий список товаров"
+    DetailUsesPictureFrame = 113,         // plain flag, off: the product detail window shows the picture frame
+    DetailUsesDescriptionFrame = 114,     // plain flag, off: the product detail window shows the description frame
+    DetailCaptionTemplate = 115,          // enc text, "[@FNAME]": template of the product detail window's caption
+    ProductOptionsEnabled = 116,          // enc flag, off: the add-to-cart dialog offers product options
+    PackFieldFirst = 117,                 // enc integer, 0: 1 puts the pack quantity first in the add-to-cart dialog
+    PicturesPerProduct = 118,             // enc integer, 3
+    StartTab = 119,                       // enc integer, 0: 0 catalog, 1 information
+    ProductListViewId = 120,              // enc integer, 0 (unreadable: -1): grid view of the product list
+    CartViewId = 121,                     // enc integer, 0 (unreadable: -1): grid view of the cart
+    OrderViewId = 122,                    // enc integer, 0 (unreadable: -1): grid view of the order window's lines
+    RelatedListViewId = 123,              // enc integer, 0 (unreadable: -1): grid view of the related-product lists
+    ProductListViewIds = 124,             // enc text, empty: comma-separated views offered in the product list
+    WindowLayout = 130,                   // enc text, empty: the window layout string
+    HideOutOfStock = 199,                 // enc flag, off
+    CatalogTitle = 200,                   // enc text, "Демо каталог товаров"
+    CompanyDetailFirst = 201,             // enc texts 201 to 219, empty: company details in the order of
+    CompanyDetailLast = 219,              //   TAppConst::CompanyDetailNames ("company_name" ... "company_buh_post")
+    AddressRequired = 250,                // enc integer, ShippingRequired: 1 or 2 an order needs a delivery address
+    ContractRequired = 251,               // enc integer, 0: above 0 an order needs a contract when the customer has one
+    RelatedListTitles = 270,              // enc text, empty: titles of the related-product lists, separated by "~"
+    BannersEnabled = 280,                 // enc flag, off
+    BannerInterval = 281,                 // enc integer, 15000: milliseconds between banners
+    StartWithOnePack = 282,               // enc integer, 0 (unreadable: kept): 1 starts a new cart line at one pack
+    KeepLoadedRows = 283,                 // enc flag, off: the product list keeps the rows loaded per category
+    InStockOnly = 284,                    // enc flag, off: only products in stock may be ordered
+    CategoriesIncludeSubcategories = 285, // enc flag, off
+    BonusesEnabled = 286,                 // enc flag, off: customer bonuses may pay for orders
+    MinOrderAmount = 287,                 // enc number, 0: smallest order sum
+    GreyOutOfStock = 288,                 // enc flag, off: products without stock are drawn grey
+    AskIfInCart = 289,                    // enc flag, off: ask before adding a product already in the cart
+    MultipleCarts = 290,                  // enc integer, 1 (unreadable: kept): 1 the user may keep several carts
+    QuickFilterSplitMode = 291,           // enc flag, off: the quick filter splits the search text into words
+};
+
+// Rows of the local database's table "const" ("orders.sqlite3"): the installation's settings. Stored as the catalog
+// constants are ("enc" values with DecryptStoredText unless said otherwise). The ids are part of the local database's
+// format. The same number means something else among the catalog constants.
+enum class TLocalConst : int {
+    SchemaVersion = 0,          // plain integer, 0: schema version of the local database (read at loading only)
+    DatabaseKey = 1,            // text enciphered with an empty key: the per-database key of stored values
+    LoginMode = 2,              // enc integer, 1: how customers log in ("auth_mode"; 1 login needed, 3 dealer login)
+    PaymentRequired = 3,        // enc integer, 0: above 0 an order needs a payment method
+    ShippingRequired = 4,       // enc integer, 0: above 0 an order needs a shipping method; sets AddressRequired too
+    FixedCustomerId = 5,        // plain integer, 0: not 0 puts the installation in customer mode for that customer
+    FixedDealerId = 6,          // plain integer, 0: not 0 (and no fixed customer) puts it in dealer mode
+    RegistrationOff = 9,        // enc integer, 1: not 0 hides registration on the login window
+    ClientDiscountAllowed = 10, // enc integer, 0: 1 shows the customer discount command
+    CategoryVariantId = 11,     // enc integer, 0: catalog variant that limits the categories shown
+    PriceField = 19,            // enc text, "FPRICE": price column of the products
+    RequiredName = 21,          // plain integer, 0: 1 shows and requires the person's name at registration
+    RequiredPhone = 23,         // plain integer, 0: the same for the phone
+    RequiredCity = 24,          // plain integer, 0: the same for the city
+    RequiredCompany = 25,       // plain integer, 0: the same for the company
+    RequiredTaxNumber = 26,     // plain integer, 0: the same for the tax number
+    LogoFile = 30,              // plain text, "logo.png"
+    IconFile = 31,              // plain text, "mainicon.ico"
+    PictureDownloadMode = 101,  // plain integer, 1: 0 never, 1 when a product is shown, 2 all at catalog update
+    CurrentCustomerId = 102,    // plain integer, 0: the customer logged in (0 nobody)
+    OwnDiscount = 104,          // plain number, 0: the customer's own discount (or markup) percent, "." separator
+    CatalogHash = 200,          // plain text, empty: MD5 of the installed catalog package
+    DeviceId = 201,             // plain integer, 0: the device id the server gave
+    DeviceUid = 202,            // enc text, empty: the per-machine identifier
+    ProgramHash = 203,          // plain text, empty: MD5 of the installed program package
+    CountProducts = 204,        // enc integer, 1 (unreadable: kept): 1 computes product counts of the sections
+    ShippingDateRequired = 210, // enc integer, 0: above 0 an order needs a shipping date
+    SearchMode = 212,           // enc integer, 0 (unreadable: CatalogSearchSetting): 1 catalog filter, 2 full text
+    SavedServerAddress = 250,   // enc text, empty: the catalog's server address, kept to fetch a missing catalog
+    SavedServerKey = 251,       // enc text, empty: the same for the server key
+};
+
+// The row id of a constant, for SQL parameters and texts.
+constexpr int ConstId(TCatalogConst Id)
+{
+    return static_cast<int>(Id);
+}
+constexpr int ConstId(TLocalConst Id)
+{
+    return static_cast<int>(Id);
+}
+
 class TAppConst
 {
 public:
@@ -22,7 +117,7 @@ public:
     bool UpgradeLocalDatabase(int Version);
 
     // Replaces local constant Id by Value (delete and insert in one transaction).
-    void SetLocalValue(int Id, const QString &Value);
+    void SetLocalValue(TLocalConst Id, const QString &Value);
     // Runs one statement without rows on the local database.
     void RunLocalSQL(const QString &Text);
     // Lower-case hex MD5 of session id, device uid, device id, device type and the task key.
@@ -57,8 +152,9 @@ public:
     const QString &WindowLayoutHash() const { return FCatalog.WindowLayoutHash; }
     bool HideOutOfStock() const { return FCatalog.HideOutOfStock; }
     const QString &CatalogTitle() const { return FCatalog.CatalogTitle; }
-    // Company details of constants 201 to 219; Index 0 is constant 201.
-    static constexpr int CompanyDetailCount = 19;
+    // Company details of the catalog constants CompanyDetailFirst to CompanyDetailLast; Index 0 is the first.
+    static constexpr int CompanyDetailCount =
+        ConstId(TCatalogConst::CompanyDetailLast) - ConstId(TCatalogConst::CompanyDetailFirst) + 1;
     static const std::array<const char *, CompanyDetailCount> CompanyDetailNames; // "company_name", ...
     QString CompanyDetail(int Index) const;
     // The detail whose name is one of CompanyDetailNames; empty for another name.
@@ -96,8 +192,8 @@ public:
     int ClientDiscountAllowed() const { return FClientDiscountAllowed; }
     int CategoryVariantId() const { return FCategoryVariantId; }
     const QString &PriceField() const { return FPriceField; }
-    // Rows of the registration window and customer card: 21 name, 23 phone, 24 city, 25 company, 26 tax number.
-    int CustomerFieldRequired(int Id) const;
+    // Rows of the registration window and customer card: Id is one of RequiredName ... RequiredTaxNumber (else 0).
+    int CustomerFieldRequired(TLocalConst Id) const;
     const QString &LogoFile() const { return FLogoFile; }
     const QString &IconFile() const { return FIconFile; }
     int PictureDownloadMode() const { return FPictureDownloadMode; }
@@ -131,7 +227,7 @@ public:
     void SetCalcCategoryTree(int Value);
     void SetImageDownloadMode(int Value);
     void SetCatalogHash(const QString &Value);
-    // Keeps the catalog's server address and key (local constants 250 and 251, enciphered).
+    // Keeps the catalog's server address and key (local constants SavedServerAddress and SavedServerKey).
     void SetSavedServer(const QString &Address, const QString &Key);
 
     // Memory-only setters.
@@ -152,10 +248,10 @@ public:
     void SetSelectedProductId(int Value) { FSelectedProductId = Value; }
 
 private:
-    void ReadCatalogValue(int Id, const QString &Stored);
-    void ReadLocalValue(int Id, TNativeQuery &Query);
+    void ReadCatalogValue(TCatalogConst Id, const QString &Stored, TNativeQuery &Query);
+    void ReadLocalValue(TLocalConst Id, TNativeQuery &Query);
     void EnsureLocalDatabase();
-    void WriteLocalValue(TNativeQuery &Query, int Id, const QString &Value);
+    void WriteLocalValue(TNativeQuery &Query, TLocalConst Id, const QString &Value);
 
     // The values read from the catalog; each catalog load starts again from these defaults, so that a new catalog
     // never inherits a setting of the one it replaced.

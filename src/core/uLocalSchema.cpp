@@ -1,6 +1,8 @@
 // Schema of the local database: base tables of version 1 (created when the database is new) and upgrade steps.
 #include "core/uLocalSchema.h"
 
+#include "core/uConst.h"
+
 #include <QRegularExpression>
 
 namespace LocalSchema
@@ -64,7 +66,7 @@ const QStringList &BaseSchemaStatements()
         "fshortdescr TEXT DEFAULT '', fshortwfull INTEGER DEFAULT 0, fcreatedate TEXT DEFAULT '', "
         "fcontent_type INTEGER DEFAULT 0, forder INTEGER DEFAULT 0, fviewed INTEGER DEFAULT 0)",
         "CREATE TABLE dealer (_id INTEGER PRIMARY KEY, fnumber TEXT DEFAULT '')",
-        "INSERT INTO const (_id, fvalue) VALUES (0, '1')",
+        QString("INSERT INTO const (_id, fvalue) VALUES (%1, '1')").arg(ConstId(TLocalConst::SchemaVersion)),
         "INSERT INTO customer (_id, fnumber, femail, fstate_type) VALUES (0, NULL, NULL, 'fstate')",
         "INSERT INTO customer_cart (_id, forder_id, ftitle, forder) VALUES (1, -1, 'Корзина 1', 0)",
         "INSERT INTO customer_order_state (_id, fname) VALUES (1, 'Отправлен')",

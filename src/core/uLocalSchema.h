@@ -19,7 +19,8 @@ struct TUpgradeStep {
     QStringList Statements;
 };
 
-// Statements that create the base tables of version 1 with their indexes and seed rows (local constant 0 = "1").
+// Statements that create the base tables of version 1 with their indexes and seed rows (local constant SchemaVersion =
+// "1").
 const QStringList &BaseSchemaStatements();
 
 // The upgrade steps in order, 1 -> 2 up to 14 -> 15.

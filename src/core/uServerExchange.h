@@ -45,7 +45,7 @@ QString AnswerText(const nlohmann::ordered_json &Answer, const char *Name);
 // A number, or a text holding a whole number; anything else reads as 0.
 qint64 AnswerInteger(const nlohmann::ordered_json &Answer, const char *Name);
 
-// The device uid: the stored one (local constant 202), else the per-machine id, stored now; FallbackDeviceUid for
+// The device uid: the stored one (local constant DeviceUid), else the per-machine id, stored now; FallbackDeviceUid for
 // this request when neither can be had.
 QString GetDeviceUid();
 

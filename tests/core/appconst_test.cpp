@@ -13,6 +13,18 @@
 namespace
 {
 
+// The catalog constant of the company detail at Index (0 is "company_name").
+TCatalogConst CompanyDetailConst(int Index)
+{
+    return TCatalogConst(ConstId(TCatalogConst::CompanyDetailFirst) + Index);
+}
+
+// The stored text of local constant Id, read past the program.
+QString RawLocalValue(TLocalConst Id)
+{
+    return TLocalDbTest::RawValue(OrdersDBFile, QString("select fvalue from const where _id=%1").arg(ConstId(Id)));
+}
+
 // A local database at Version: the base tables, then the upgrade statements of every earlier step.
 void MakeLocalDatabaseAt(int Version)
 {
@@ -20,7 +32,8 @@ void MakeLocalDatabaseAt(int Version)
     for (const LocalSchema::TUpgradeStep &step : LocalSchema::UpgradeSteps())
         if (step.To <= Version)
             statements += step.Statements;
-    statements << QString("UPDATE const SET fvalue='%1' WHERE _id=0").arg(Version);
+    statements
+        << QString("UPDATE const SET fvalue='%1' WHERE _id=%2").arg(Version).arg(ConstId(TLocalConst::SchemaVersion));
     TLocalDbTest::RawExec(OrdersDBFile, QStringList{"BEGIN"} + statements + QStringList{"COMMIT"});
 }
 
@@ -36,9 +49,9 @@ protected:
         return schema;
     }
 
-    QString Version() { return RawValue(OrdersDBFile, "select fvalue from const where _id=0"); }
+    QString Version() { return RawLocalValue(TLocalConst::SchemaVersion); }
 
-    void WriteCatalogConst(const QList<std::pair<int, QString>> &Rows)
+    void WriteCatalogConst(const QList<std::pair<TCatalogConst, QString>> &Rows)
     {
         RawExec(CatalogDBFile, {"CREATE TABLE IF NOT EXISTS const (_id INTEGER PRIMARY KEY, fvalue TEXT)",
                                 "CREATE TABLE IF NOT EXISTS currency (_id INTEGER, fname TEXT, fcode TEXT, "
@@ -46,7 +59,7 @@ protected:
         TNativeQuerySqlite3 query(CatalogDBFile);
         for (const auto &[id, value] : Rows) {
             query.SetSQL("INSERT OR REPLACE INTO const (_id, fvalue) VALUES (?, ?)");
-            query.BindInteger(0, id);
+            query.BindInteger(0, ConstId(id));
             query.BindString(1, value);
             query.ExecSQL();
         }
@@ -96,7 +109,7 @@ TEST_F(AppConstTest, NewestVersionAndMissingVersionAreLeftAlone)
 
     QFile::remove(OrdersDBFile);
     MakeLocalDatabaseAt(3);
-    RawExec(OrdersDBFile, {"DELETE FROM const WHERE _id=0"});
+    RawExec(OrdersDBFile, {QString("DELETE FROM const WHERE _id=%1").arg(ConstId(TLocalConst::SchemaVersion))});
     EXPECT_FALSE(c.LoadLocalConst());
     EXPECT_EQ(Version(), "");
     EXPECT_FALSE(Columns(OrdersDBFile, "customer_order_product").contains("foptions_id"));
@@ -105,8 +118,9 @@ TEST_F(AppConstTest, NewestVersionAndMissingVersionAreLeftAlone)
 TEST_F(AppConstTest, StepMetAgainOnAnUpgradedTableKeepsDataAndAdvances)
 {
     MakeLocalDatabaseAt(10);
-    RawExec(OrdersDBFile, {"INSERT INTO customer_contract (_id, fcustomer_id, fcontract_uid) VALUES (1, 2, 'U1')",
-                           "UPDATE const SET fvalue='9' WHERE _id=0"});
+    RawExec(OrdersDBFile,
+            {"INSERT INTO customer_contract (_id, fcustomer_id, fcontract_uid) VALUES (1, 2, 'U1')",
+             QString("UPDATE const SET fvalue='9' WHERE _id=%1").arg(ConstId(TLocalConst::SchemaVersion))});
     TAppConst c;
     EXPECT_TRUE(c.LoadLocalConst());
     EXPECT_EQ(Version(), "15");
@@ -130,15 +144,15 @@ TEST_F(AppConstTest, LocalConstantsReadWithTheirStoredForms)
     TAppConst c;
     c.LoadLocalConst();
     TAppConst writer;
-    writer.SetLocalValue(2, EncryptStoredText("3"));
-    writer.SetLocalValue(4, EncryptStoredText("1"));
-    writer.SetLocalValue(5, "12");
-    writer.SetLocalValue(19, EncryptStoredText("fprice2"));
-    writer.SetLocalValue(24, "1");
-    writer.SetLocalValue(201, "77");
-    writer.SetLocalValue(202, EncryptStoredText("uid-1"));
-    writer.SetLocalValue(212, "not enciphered");
-    writer.SetLocalValue(250, EncryptStoredText("http://example.com/"));
+    writer.SetLocalValue(TLocalConst::LoginMode, EncryptStoredText("3"));
+    writer.SetLocalValue(TLocalConst::ShippingRequired, EncryptStoredText("1"));
+    writer.SetLocalValue(TLocalConst::FixedCustomerId, "12");
+    writer.SetLocalValue(TLocalConst::PriceField, EncryptStoredText("fprice2"));
+    writer.SetLocalValue(TLocalConst::RequiredCity, "1");
+    writer.SetLocalValue(TLocalConst::DeviceId, "77");
+    writer.SetLocalValue(TLocalConst::DeviceUid, EncryptStoredText("uid-1"));
+    writer.SetLocalValue(TLocalConst::SearchMode, "not enciphered");
+    writer.SetLocalValue(TLocalConst::SavedServerAddress, EncryptStoredText("http://example.com/"));
     TAppConst r;
     r.LoadLocalConst();
     EXPECT_EQ(r.LoginMode(), 3);
@@ -146,8 +160,8 @@ TEST_F(AppConstTest, LocalConstantsReadWithTheirStoredForms)
     EXPECT_EQ(r.AddressRequired(), 1);
     EXPECT_EQ(r.FixedCustomerId(), 12);
     EXPECT_EQ(r.PriceField(), "fprice2");
-    EXPECT_EQ(r.CustomerFieldRequired(24), 1);
-    EXPECT_EQ(r.CustomerFieldRequired(23), 0);
+    EXPECT_EQ(r.CustomerFieldRequired(TLocalConst::RequiredCity), 1);
+    EXPECT_EQ(r.CustomerFieldRequired(TLocalConst::RequiredPhone), 0);
     EXPECT_EQ(r.DeviceId(), 77);
     EXPECT_EQ(r.DeviceUid(), "uid-1");
     EXPECT_EQ(r.SearchMode(), -1); // unreadable: the catalog search setting, still -1
@@ -160,17 +174,21 @@ TEST_F(AppConstTest, WriteThroughSettersStoreOnceAndReadBack)
     TAppConst c;
     c.LoadLocalConst();
     c.SetOwnDiscount(12.5);
-    EXPECT_EQ(RawValue(OrdersDBFile, "select fvalue from const where _id=104"), "12.5");
+    EXPECT_EQ(RawLocalValue(TLocalConst::OwnDiscount), "12.5");
     c.SetSearchMode(2);
-    RawExec(OrdersDBFile, {"UPDATE const SET fvalue='changed' WHERE _id=212"});
+    RawExec(OrdersDBFile,
+            {QString("UPDATE const SET fvalue='changed' WHERE _id=%1").arg(ConstId(TLocalConst::SearchMode))});
     c.SetSearchMode(2); // unchanged: nothing written
-    EXPECT_EQ(RawValue(OrdersDBFile, "select fvalue from const where _id=212"), "changed");
+    EXPECT_EQ(RawLocalValue(TLocalConst::SearchMode), "changed");
     c.SetCalcCategoryTree(0);
     c.SetImageDownloadMode(2);
     c.SetCatalogHash("abc");
     c.SetDeviceUid("machine");
     c.SetSavedServer("http://s/", "key");
-    EXPECT_EQ(RawValue(OrdersDBFile, "select count(*) from const where _id=250"), "1");
+    EXPECT_EQ(
+        RawValue(OrdersDBFile,
+                 QString("select count(*) from const where _id=%1").arg(ConstId(TLocalConst::SavedServerAddress))),
+        "1");
 
     TAppConst r;
     r.LoadLocalConst();
@@ -193,13 +211,13 @@ TEST_F(AppConstTest, FailedWriteKeepsTheOldValueAndTheOldRow)
             {"CREATE TRIGGER no_insert BEFORE INSERT ON const BEGIN SELECT RAISE(ABORT, 'refused'); END"});
     EXPECT_THROW(c.SetCatalogHash("new"), EDatabaseError);
     EXPECT_EQ(c.CatalogHash(), "old");
-    EXPECT_EQ(RawValue(OrdersDBFile, "select fvalue from const where _id=200"), "old");
+    EXPECT_EQ(RawLocalValue(TLocalConst::CatalogHash), "old");
 }
 
 // One constant: its id, whether it is stored enciphered, a stored value and what reads back from it, the value
 // without a row and the value from a row that cannot be read (not enciphered, or not a number).
-struct TConstCase {
-    int Id;
+template <class TId> struct TConstCase {
+    TId Id;
     bool Enciphered;
     QString Value;
     QString Read;
@@ -214,13 +232,14 @@ QString Text(bool Value)
 }
 
 // Loads the constants three times: without rows, with every row holding its value and with every row unreadable.
-void CheckConstants(const std::vector<TConstCase> &Cases,
-                    const std::function<void(const QList<std::pair<int, QString>> &)> &Write,
+template <class TId>
+void CheckConstants(const std::vector<TConstCase<TId>> &Cases,
+                    const std::function<void(const QList<std::pair<TId, QString>> &)> &Write,
                     const std::function<void(TAppConst &)> &Load)
 {
     for (const char *variant : {"missing", "stored", "unreadable"}) {
-        QList<std::pair<int, QString>> rows;
-        for (const TConstCase &k : Cases)
+        QList<std::pair<TId, QString>> rows;
+        for (const TConstCase<TId> &k : Cases)
             if (variant == std::string("stored"))
                 rows.append({k.Id, k.Enciphered ? EncryptStoredText(k.Value) : k.Value});
             else if (variant == std::string("unreadable"))
@@ -229,8 +248,8 @@ void CheckConstants(const std::vector<TConstCase> &Cases,
         SetStoredValueKey(QString());
         TAppConst c;
         Load(c);
-        for (const TConstCase &k : Cases) {
-            SCOPED_TRACE(QString("%1, %2").arg(k.Id).arg(variant).toStdString());
+        for (const TConstCase<TId> &k : Cases) {
+            SCOPED_TRACE(QString("%1, %2").arg(ConstId(k.Id)).arg(variant).toStdString());
             const QString expected = variant == std::string("missing")  ? k.Default
                                      : variant == std::string("stored") ? k.Read
                                                                         : k.Unreadable;
@@ -243,55 +262,81 @@ TEST_F(AppConstTest, EveryCatalogConstantHasItsStoredFormDefaultAndFallback)
 {
     using C = const TAppConst &;
     const QString marker = QString::fromUtf8(BuildConstants::MarkerText);
-    const std::vector<TConstCase> cases = {
-        {1, true, marker, "1", "0", "0", [](C c) { return Text(c.CatalogAuthentic()); }},
-        {100, true, " http://a ", "http://a/", "", "", [](C c) { return c.ServerAddress(); }},
-        {101, true, "key", "key", "", "", [](C c) { return c.ServerKey(); }},
-        {105, true, "1", "1", "0", "0", [](C c) { return Text(c.FavoritesEnabled()); }},
-        {106, true, "2", "0", "0", "0", [](C c) { return Text(c.ContactTabEnabled()); }}, // a flag is on only for 1
-        {107, true, "3", "3", "1", "1", [](C c) { return QString::number(c.RelatedListCount()); }},
-        {108, true, "1", "1", "0", "0", [](C c) { return Text(c.DocumentsTabEnabled()); }},
-        {109, true, "2", "2", "-1", "0", [](C c) { return QString::number(c.CatalogSearchSetting()); }},
-        {110, false, "01.03.2025", "01.03.2025", "", "garbage", [](C c) { return c.CatalogDate(); }},
-        {111, true, "Любимое", "Любимое", "Избранное", "", [](C c) { return c.FavoritesTitle(); }},
-        {112, true, "Все", "Все", "Общий список товаров", "", [](C c) { return c.GeneralListTitle(); }},
-        {113, false, "1", "1", "0", "0", [](C c) { return Text(c.DetailUsesPictureFrame()); }},
-        {114, false, "1", "1", "0", "0", [](C c) { return Text(c.DetailUsesDescriptionFrame()); }},
-        {115, true, "[@FNUMBER]", "[@FNUMBER]", "[@FNAME]", "", [](C c) { return c.DetailCaptionTemplate(); }},
-        {116, true, "1", "1", "0", "0", [](C c) { return Text(c.ProductOptionsEnabled()); }},
-        {117, true, "1", "1", "0", "0", [](C c) { return QString::number(c.PackFieldFirst()); }},
-        {118, true, "5", "5", "3", "3", [](C c) { return QString::number(c.PicturesPerProduct()); }},
-        {119, true, "1", "1", "0", "0", [](C c) { return QString::number(c.StartTab()); }},
-        {120, true, "7", "7", "0", "-1", [](C c) { return QString::number(c.ProductListViewId()); }},
-        {121, true, "7", "7", "0", "-1", [](C c) { return QString::number(c.CartViewId()); }},
-        {122, true, "7", "7", "0", "-1", [](C c) { return QString::number(c.OrderViewId()); }},
-        {123, true, "7", "7", "0", "-1", [](C c) { return QString::number(c.RelatedListViewId()); }},
-        {124, true, "1,5", "1,5", "", "", [](C c) { return c.ProductListViewIds(); }},
-        {130, true, "FRAME_TOP^^^top^0", "FRAME_TOP^^^top^0", "", "", [](C c) { return c.WindowLayout(); }},
-        {199, true, "1", "1", "0", "0", [](C c) { return Text(c.HideOutOfStock()); }},
-        {200, true, "Каталог", "Каталог", "Демо каталог товаров", "", [](C c) { return c.CatalogTitle(); }},
-        {201, true, "Фирма", "Фирма", "", "", [](C c) { return c.CompanyDetail(0); }},
-        {208, true, "7700000000", "7700000000", "", "", [](C c) { return c.CompanyDetailByName("company_inn"); }},
-        {219, true, "Бухгалтер", "Бухгалтер", "", "", [](C c) { return c.CompanyDetail(18); }},
-        {250, true, "2", "2", "0", "0", [](C c) { return QString::number(c.AddressRequired()); }},
-        {251, true, "1", "1", "0", "0", [](C c) { return QString::number(c.ContractRequired()); }},
-        {270, true, "А~Б", "А~Б", "", "", [](C c) { return c.RelatedListTitles(); }},
-        {280, true, "1", "1", "0", "0", [](C c) { return Text(c.BannersEnabled()); }},
-        {281, true, "9000", "9000", "15000", "15000", [](C c) { return QString::number(c.BannerInterval()); }},
-        {282, true, "1", "1", "0", "0", [](C c) { return QString::number(c.StartWithOnePack()); }},
-        {283, true, "1", "1", "0", "0", [](C c) { return Text(c.KeepLoadedRows()); }},
-        {284, true, "1", "1", "0", "0", [](C c) { return Text(c.InStockOnly()); }},
-        {285, true, "1", "1", "0", "0", [](C c) { return Text(c.CategoriesIncludeSubcategories()); }},
-        {286, true, "1", "1", "0", "0", [](C c) { return Text(c.BonusesEnabled()); }},
-        {287, true, "500.5", "500.5", "0", "0", [](C c) { return QString::number(c.MinOrderAmount()); }},
-        {288, true, "1", "1", "0", "0", [](C c) { return Text(c.GreyOutOfStock()); }},
-        {289, true, "1", "1", "0", "0", [](C c) { return Text(c.AskIfInCart()); }},
-        {290, true, "0", "0", "1", "1", [](C c) { return QString::number(c.MultipleCarts()); }},
-        {291, true, "1", "1", "0", "0", [](C c) { return Text(c.QuickFilterSplitMode()); }},
+    const std::vector<TConstCase<TCatalogConst>> cases = {
+        {TCatalogConst::Marker, true, marker, "1", "0", "0", [](C c) { return Text(c.CatalogAuthentic()); }},
+        {TCatalogConst::ServerAddress, true, " http://a ", "http://a/", "", "", [](C c) { return c.ServerAddress(); }},
+        {TCatalogConst::ServerKey, true, "key", "key", "", "", [](C c) { return c.ServerKey(); }},
+        {TCatalogConst::FavoritesEnabled, true, "1", "1", "0", "0", [](C c) { return Text(c.FavoritesEnabled()); }},
+        {TCatalogConst::ContactTabEnabled, true, "2", "0", "0", "0",
+         [](C c) { return Text(c.ContactTabEnabled()); }}, // a flag is on only for 1
+        {TCatalogConst::RelatedListCount, true, "3", "3", "1", "1",
+         [](C c) { return QString::number(c.RelatedListCount()); }},
+        {TCatalogConst::DocumentsTabEnabled, true, "1", "1", "0", "0",
+         [](C c) { return Text(c.DocumentsTabEnabled()); }},
+        {TCatalogConst::CatalogSearchSetting, true, "2", "2", "-1", "0",
+         [](C c) { return QString::number(c.CatalogSearchSetting()); }},
+        {TCatalogConst::CatalogDate, false, "01.03.2025", "01.03.2025", "", "garbage",
+         [](C c) { return c.CatalogDate(); }},
+        {TCatalogConst::FavoritesTitle, true, "Любимое", "Любимое", "Избранное", "",
+         [](C c) { return c.FavoritesTitle(); }},
+        {TCatalogConst::GeneralListTitle, true, "Все", "Все", "Общий список товаров", "",
+         [](C c) { return c.GeneralListTitle(); }},
+        {TCatalogConst::DetailUsesPictureFrame, false, "1", "1", "0", "0",
+         [](C c) { return Text(c.DetailUsesPictureFrame()); }},
+        {TCatalogConst::DetailUsesDescriptionFrame, false, "1", "1", "0", "0",
+         [](C c) { return Text(c.DetailUsesDescriptionFrame()); }},
+        {TCatalogConst::DetailCaptionTemplate, true, "[@FNUMBER]", "[@FNUMBER]", "[@FNAME]", "",
+         [](C c) { return c.DetailCaptionTemplate(); }},
+        {TCatalogConst::ProductOptionsEnabled, true, "1", "1", "0", "0",
+         [](C c) { return Text(c.ProductOptionsEnabled()); }},
+        {TCatalogConst::PackFieldFirst, true, "1", "1", "0", "0",
+         [](C c) { return QString::number(c.PackFieldFirst()); }},
+        {TCatalogConst::PicturesPerProduct, true, "5", "5", "3", "3",
+         [](C c) { return QString::number(c.PicturesPerProduct()); }},
+        {TCatalogConst::StartTab, true, "1", "1", "0", "0", [](C c) { return QString::number(c.StartTab()); }},
+        {TCatalogConst::ProductListViewId, true, "7", "7", "0", "-1",
+         [](C c) { return QString::number(c.ProductListViewId()); }},
+        {TCatalogConst::CartViewId, true, "7", "7", "0", "-1", [](C c) { return QString::number(c.CartViewId()); }},
+        {TCatalogConst::OrderViewId, true, "7", "7", "0", "-1", [](C c) { return QString::number(c.OrderViewId()); }},
+        {TCatalogConst::RelatedListViewId, true, "7", "7", "0", "-1",
+         [](C c) { return QString::number(c.RelatedListViewId()); }},
+        {TCatalogConst::ProductListViewIds, true, "1,5", "1,5", "", "", [](C c) { return c.ProductListViewIds(); }},
+        {TCatalogConst::WindowLayout, true, "FRAME_TOP^^^top^0", "FRAME_TOP^^^top^0", "", "",
+         [](C c) { return c.WindowLayout(); }},
+        {TCatalogConst::HideOutOfStock, true, "1", "1", "0", "0", [](C c) { return Text(c.HideOutOfStock()); }},
+        {TCatalogConst::CatalogTitle, true, "Каталог", "Каталог", "Демо каталог товаров", "",
+         [](C c) { return c.CatalogTitle(); }},
+        {CompanyDetailConst(0), true, "Фирма", "Фирма", "", "", [](C c) { return c.CompanyDetail(0); }},
+        {CompanyDetailConst(7), true, "7700000000", "7700000000", "", "",
+         [](C c) { return c.CompanyDetailByName("company_inn"); }},
+        {CompanyDetailConst(18), true, "Бухгалтер", "Бухгалтер", "", "", [](C c) { return c.CompanyDetail(18); }},
+        {TCatalogConst::AddressRequired, true, "2", "2", "0", "0",
+         [](C c) { return QString::number(c.AddressRequired()); }},
+        {TCatalogConst::ContractRequired, true, "1", "1", "0", "0",
+         [](C c) { return QString::number(c.ContractRequired()); }},
+        {TCatalogConst::RelatedListTitles, true, "А~Б", "А~Б", "", "", [](C c) { return c.RelatedListTitles(); }},
+        {TCatalogConst::BannersEnabled, true, "1", "1", "0", "0", [](C c) { return Text(c.BannersEnabled()); }},
+        {TCatalogConst::BannerInterval, true, "9000", "9000", "15000", "15000",
+         [](C c) { return QString::number(c.BannerInterval()); }},
+        {TCatalogConst::StartWithOnePack, true, "1", "1", "0", "0",
+         [](C c) { return QString::number(c.StartWithOnePack()); }},
+        {TCatalogConst::KeepLoadedRows, true, "1", "1", "0", "0", [](C c) { return Text(c.KeepLoadedRows()); }},
+        {TCatalogConst::InStockOnly, true, "1", "1", "0", "0", [](C c) { return Text(c.InStockOnly()); }},
+        {TCatalogConst::CategoriesIncludeSubcategories, true, "1", "1", "0", "0",
+         [](C c) { return Text(c.CategoriesIncludeSubcategories()); }},
+        {TCatalogConst::BonusesEnabled, true, "1", "1", "0", "0", [](C c) { return Text(c.BonusesEnabled()); }},
+        {TCatalogConst::MinOrderAmount, true, "500.5", "500.5", "0", "0",
+         [](C c) { return QString::number(c.MinOrderAmount()); }},
+        {TCatalogConst::GreyOutOfStock, true, "1", "1", "0", "0", [](C c) { return Text(c.GreyOutOfStock()); }},
+        {TCatalogConst::AskIfInCart, true, "1", "1", "0", "0", [](C c) { return Text(c.AskIfInCart()); }},
+        {TCatalogConst::MultipleCarts, true, "0", "0", "1", "1",
+         [](C c) { return QString::number(c.MultipleCarts()); }},
+        {TCatalogConst::QuickFilterSplitMode, true, "1", "1", "0", "0",
+         [](C c) { return Text(c.QuickFilterSplitMode()); }},
     };
-    CheckConstants(
+    CheckConstants<TCatalogConst>(
         cases,
-        [this](const QList<std::pair<int, QString>> &Rows) {
+        [this](const QList<std::pair<TCatalogConst, QString>> &Rows) {
             QFile::remove(CatalogDBFile);
             WriteCatalogConst(Rows);
         },
@@ -304,38 +349,53 @@ TEST_F(AppConstTest, EveryCatalogConstantHasItsStoredFormDefaultAndFallback)
 TEST_F(AppConstTest, EveryLocalConstantHasItsStoredFormDefaultAndFallback)
 {
     using C = const TAppConst &;
-    const std::vector<TConstCase> cases = {
-        {2, true, "3", "3", "1", "1", [](C c) { return QString::number(c.LoginMode()); }},
-        {3, true, "1", "1", "0", "0", [](C c) { return QString::number(c.PaymentRequired()); }},
-        {4, true, "1", "1", "0", "0", [](C c) { return QString::number(c.ShippingRequired()); }},
-        {5, false, "12", "12", "0", "0", [](C c) { return QString::number(c.FixedCustomerId()); }},
-        {6, false, "13", "13", "0", "0", [](C c) { return QString::number(c.FixedDealerId()); }},
-        {9, true, "0", "0", "1", "1", [](C c) { return QString::number(c.RegistrationOff()); }},
-        {10, true, "1", "1", "0", "0", [](C c) { return QString::number(c.ClientDiscountAllowed()); }},
-        {11, true, "2", "2", "0", "0", [](C c) { return QString::number(c.CategoryVariantId()); }},
-        {19, true, "fprice2", "fprice2", "FPRICE", "FPRICE", [](C c) { return c.PriceField(); }},
-        {21, false, "1", "1", "0", "0", [](C c) { return QString::number(c.CustomerFieldRequired(21)); }},
-        {26, false, "1", "1", "0", "0", [](C c) { return QString::number(c.CustomerFieldRequired(26)); }},
-        {30, false, "my.png", "my.png", "logo.png", "garbage", [](C c) { return c.LogoFile(); }},
-        {31, false, "my.ico", "my.ico", "mainicon.ico", "garbage", [](C c) { return c.IconFile(); }},
-        {101, false, "2", "2", "1", "0", [](C c) { return QString::number(c.PictureDownloadMode()); }},
-        {102, false, "5", "5", "0", "0", [](C c) { return QString::number(c.CurrentCustomerId()); }},
-        {104, false, "12.5", "12.5", "0", "0", [](C c) { return QString::number(c.OwnDiscount()); }},
-        {200, false, "abc", "abc", "", "garbage", [](C c) { return c.CatalogHash(); }},
-        {201, false, "77", "77", "0", "0", [](C c) { return QString::number(c.DeviceId()); }},
-        {202, true, "uid", "uid", "", "", [](C c) { return c.DeviceUid(); }},
-        {203, false, "def", "def", "", "garbage", [](C c) { return c.ProgramHash(); }},
-        {204, true, "0", "0", "1", "1", [](C c) { return QString::number(c.CountProducts()); }},
-        {210, true, "1", "1", "0", "0", [](C c) { return QString::number(c.ShippingDateRequired()); }},
-        {212, true, "2", "2", "0", "-1", [](C c) { return QString::number(c.SearchMode()); }},
-        {250, true, "http://s/", "http://s/", "", "", [](C c) { return c.SavedServerAddress(); }},
-        {251, true, "key", "key", "", "", [](C c) { return c.SavedServerKey(); }},
-        // Reading local constant 4 also sets the address requirement.
-        {4, true, "1", "1", "0", "0", [](C c) { return QString::number(c.AddressRequired()); }},
+    const std::vector<TConstCase<TLocalConst>> cases = {
+        {TLocalConst::LoginMode, true, "3", "3", "1", "1", [](C c) { return QString::number(c.LoginMode()); }},
+        {TLocalConst::PaymentRequired, true, "1", "1", "0", "0",
+         [](C c) { return QString::number(c.PaymentRequired()); }},
+        {TLocalConst::ShippingRequired, true, "1", "1", "0", "0",
+         [](C c) { return QString::number(c.ShippingRequired()); }},
+        {TLocalConst::FixedCustomerId, false, "12", "12", "0", "0",
+         [](C c) { return QString::number(c.FixedCustomerId()); }},
+        {TLocalConst::FixedDealerId, false, "13", "13", "0", "0",
+         [](C c) { return QString::number(c.FixedDealerId()); }},
+        {TLocalConst::RegistrationOff, true, "0", "0", "1", "1",
+         [](C c) { return QString::number(c.RegistrationOff()); }},
+        {TLocalConst::ClientDiscountAllowed, true, "1", "1", "0", "0",
+         [](C c) { return QString::number(c.ClientDiscountAllowed()); }},
+        {TLocalConst::CategoryVariantId, true, "2", "2", "0", "0",
+         [](C c) { return QString::number(c.CategoryVariantId()); }},
+        {TLocalConst::PriceField, true, "fprice2", "fprice2", "FPRICE", "FPRICE", [](C c) { return c.PriceField(); }},
+        {TLocalConst::RequiredName, false, "1", "1", "0", "0",
+         [](C c) { return QString::number(c.CustomerFieldRequired(TLocalConst::RequiredName)); }},
+        {TLocalConst::RequiredTaxNumber, false, "1", "1", "0", "0",
+         [](C c) { return QString::number(c.CustomerFieldRequired(TLocalConst::RequiredTaxNumber)); }},
+        {TLocalConst::LogoFile, false, "my.png", "my.png", "logo.png", "garbage", [](C c) { return c.LogoFile(); }},
+        {TLocalConst::IconFile, false, "my.ico", "my.ico", "mainicon.ico", "garbage", [](C c) { return c.IconFile(); }},
+        {TLocalConst::PictureDownloadMode, false, "2", "2", "1", "0",
+         [](C c) { return QString::number(c.PictureDownloadMode()); }},
+        {TLocalConst::CurrentCustomerId, false, "5", "5", "0", "0",
+         [](C c) { return QString::number(c.CurrentCustomerId()); }},
+        {TLocalConst::OwnDiscount, false, "12.5", "12.5", "0", "0",
+         [](C c) { return QString::number(c.OwnDiscount()); }},
+        {TLocalConst::CatalogHash, false, "abc", "abc", "", "garbage", [](C c) { return c.CatalogHash(); }},
+        {TLocalConst::DeviceId, false, "77", "77", "0", "0", [](C c) { return QString::number(c.DeviceId()); }},
+        {TLocalConst::DeviceUid, true, "uid", "uid", "", "", [](C c) { return c.DeviceUid(); }},
+        {TLocalConst::ProgramHash, false, "def", "def", "", "garbage", [](C c) { return c.ProgramHash(); }},
+        {TLocalConst::CountProducts, true, "0", "0", "1", "1", [](C c) { return QString::number(c.CountProducts()); }},
+        {TLocalConst::ShippingDateRequired, true, "1", "1", "0", "0",
+         [](C c) { return QString::number(c.ShippingDateRequired()); }},
+        {TLocalConst::SearchMode, true, "2", "2", "0", "-1", [](C c) { return QString::number(c.SearchMode()); }},
+        {TLocalConst::SavedServerAddress, true, "http://s/", "http://s/", "", "",
+         [](C c) { return c.SavedServerAddress(); }},
+        {TLocalConst::SavedServerKey, true, "key", "key", "", "", [](C c) { return c.SavedServerKey(); }},
+        // Reading the shipping requirement also sets the address requirement.
+        {TLocalConst::ShippingRequired, true, "1", "1", "0", "0",
+         [](C c) { return QString::number(c.AddressRequired()); }},
     };
-    CheckConstants(
+    CheckConstants<TLocalConst>(
         cases,
-        [](const QList<std::pair<int, QString>> &Rows) {
+        [](const QList<std::pair<TLocalConst, QString>> &Rows) {
             QFile::remove(OrdersDBFile);
             TAppConst writer;
             writer.LoadLocalConst();
@@ -346,7 +406,7 @@ TEST_F(AppConstTest, EveryLocalConstantHasItsStoredFormDefaultAndFallback)
 
     // The per-database key is deciphered with the empty key.
     TAppConst c;
-    c.SetLocalValue(1, EncryptText("db-key", QString()));
+    c.SetLocalValue(TLocalConst::DatabaseKey, EncryptText("db-key", QString()));
     SetStoredValueKey(QString());
     c.LoadLocalConst();
     EXPECT_EQ(StoredValueKey(), "db-key");
@@ -357,45 +417,48 @@ TEST_F(AppConstTest, CatalogConstantsFollowTheirRules)
 {
     struct TCase {
         const char *Name;
-        QList<std::pair<int, QString>> Rows;
-        int LocalSearchMode; // -1: no local row 212
+        QList<std::pair<TCatalogConst, QString>> Rows;
+        int LocalSearchMode; // -1: no local search mode row
         std::function<void(const TAppConst &)> Check;
     };
     const QString marker = QString::fromUtf8(BuildConstants::MarkerText);
     const std::vector<TCase> cases = {
         {"address trimmed and slash appended",
-         {{100, EncryptStoredText("  http://host/path  ")}},
+         {{TCatalogConst::ServerAddress, EncryptStoredText("  http://host/path  ")}},
          -1,
          [](const TAppConst &c) { EXPECT_EQ(c.ServerURL(), "http://host/path/index.php?route=update/exchange2"); }},
         {"empty address",
-         {{100, EncryptStoredText("")}},
+         {{TCatalogConst::ServerAddress, EncryptStoredText("")}},
          -1,
          [](const TAppConst &c) { EXPECT_EQ(c.ServerURL(), "index.php?route=update/exchange2"); }},
         {"marker makes the catalog authentic",
-         {{1, EncryptStoredText(marker)}},
+         {{TCatalogConst::Marker, EncryptStoredText(marker)}},
          -1,
          [](const TAppConst &c) { EXPECT_TRUE(c.CatalogAuthentic()); }},
         {"wrong marker",
-         {{1, EncryptStoredText(marker + "x")}},
+         {{TCatalogConst::Marker, EncryptStoredText(marker + "x")}},
          -1,
          [](const TAppConst &c) { EXPECT_FALSE(c.CatalogAuthentic()); }},
-        {"109 = 0 forces search mode 0",
-         {{109, EncryptStoredText("0")}},
+        {"search setting 0 forces search mode 0",
+         {{TCatalogConst::CatalogSearchSetting, EncryptStoredText("0")}},
          2,
          [](const TAppConst &c) { EXPECT_EQ(c.SearchMode(), 0); }},
-        {"109 = 2 without a local choice",
-         {{109, EncryptStoredText("2")}},
+        {"search setting 2 without a local choice",
+         {{TCatalogConst::CatalogSearchSetting, EncryptStoredText("2")}},
          -1,
          [](const TAppConst &c) {
              EXPECT_EQ(c.SearchMode(), 2);
              EXPECT_EQ(c.CatalogSearchSetting(), 2);
          }},
-        {"109 = 2 keeps a local choice",
-         {{109, EncryptStoredText("2")}},
+        {"search setting 2 keeps a local choice",
+         {{TCatalogConst::CatalogSearchSetting, EncryptStoredText("2")}},
          1,
          [](const TAppConst &c) { EXPECT_EQ(c.SearchMode(), 1); }},
         {"unreadable numbers take their fallbacks",
-         {{107, "garbage"}, {120, "garbage"}, {109, "garbage"}, {290, EncryptStoredText("x")}},
+         {{TCatalogConst::RelatedListCount, "garbage"},
+          {TCatalogConst::ProductListViewId, "garbage"},
+          {TCatalogConst::CatalogSearchSetting, "garbage"},
+          {TCatalogConst::MultipleCarts, EncryptStoredText("x")}},
          -1,
          [](const TAppConst &c) {
              EXPECT_EQ(c.RelatedListCount(), 1);
@@ -404,12 +467,12 @@ TEST_F(AppConstTest, CatalogConstantsFollowTheirRules)
              EXPECT_EQ(c.MultipleCarts(), 1);
          }},
         {"plain and enciphered values",
-         {{110, "01.02.2025"},
-          {113, "1"},
-          {114, "abc"},
-          {130, EncryptStoredText("FRAME_TOP^^^top^0")},
-          {208, EncryptStoredText("7700000000")},
-          {287, EncryptStoredText("500,5")}},
+         {{TCatalogConst::CatalogDate, "01.02.2025"},
+          {TCatalogConst::DetailUsesPictureFrame, "1"},
+          {TCatalogConst::DetailUsesDescriptionFrame, "abc"},
+          {TCatalogConst::WindowLayout, EncryptStoredText("FRAME_TOP^^^top^0")},
+          {CompanyDetailConst(7), EncryptStoredText("7700000000")},
+          {TCatalogConst::MinOrderAmount, EncryptStoredText("500,5")}},
          -1,
          [](const TAppConst &c) {
              EXPECT_EQ(c.CatalogDate(), "01.02.2025");
@@ -431,7 +494,7 @@ TEST_F(AppConstTest, CatalogConstantsFollowTheirRules)
         TAppConst c;
         c.LoadLocalConst();
         if (tc.LocalSearchMode >= 0) {
-            c.SetLocalValue(212, EncryptStoredText(QString::number(tc.LocalSearchMode)));
+            c.SetLocalValue(TLocalConst::SearchMode, EncryptStoredText(QString::number(tc.LocalSearchMode)));
             c.LoadLocalConst();
         }
         c.LoadCatalogConst();
@@ -443,17 +506,18 @@ TEST_F(AppConstTest, ReloadedCatalogKeepsNothingOfTheCatalogItReplaced)
 {
     TAppConst c;
     c.LoadLocalConst();
-    c.SetLocalValue(4, EncryptStoredText("1")); // shipping required: the default of the address requirement
+    c.SetLocalValue(TLocalConst::ShippingRequired,
+                    EncryptStoredText("1")); // shipping required: the default of the address requirement
     c.LoadLocalConst();
-    WriteCatalogConst({{1, EncryptStoredText(QString::fromUtf8(BuildConstants::MarkerText))},
-                       {100, EncryptStoredText("http://old/")},
-                       {107, EncryptStoredText("3")},
-                       {111, EncryptStoredText("Любимое")},
-                       {130, EncryptStoredText("FRAME_TOP^^^top^0")},
-                       {201, EncryptStoredText("Старая фирма")},
-                       {250, EncryptStoredText("2")},
-                       {280, EncryptStoredText("1")},
-                       {290, EncryptStoredText("0")}});
+    WriteCatalogConst({{TCatalogConst::Marker, EncryptStoredText(QString::fromUtf8(BuildConstants::MarkerText))},
+                       {TCatalogConst::ServerAddress, EncryptStoredText("http://old/")},
+                       {TCatalogConst::RelatedListCount, EncryptStoredText("3")},
+                       {TCatalogConst::FavoritesTitle, EncryptStoredText("Любимое")},
+                       {TCatalogConst::WindowLayout, EncryptStoredText("FRAME_TOP^^^top^0")},
+                       {CompanyDetailConst(0), EncryptStoredText("Старая фирма")},
+                       {TCatalogConst::AddressRequired, EncryptStoredText("2")},
+                       {TCatalogConst::BannersEnabled, EncryptStoredText("1")},
+                       {TCatalogConst::MultipleCarts, EncryptStoredText("0")}});
     RawExec(CatalogDBFile, {"INSERT INTO currency VALUES (5, 'Евро', 'EUR', ' €', 0, 1, 1)"});
     c.LoadCatalogConst();
     ASSERT_TRUE(c.CatalogAuthentic());
@@ -491,8 +555,9 @@ TEST_F(AppConstTest, DemoCatalogConstantsReadBackAsWritten)
     c.LoadCatalogConst();
     EXPECT_TRUE(c.CatalogAuthentic());
     for (const TDemoConstant &k : DemoCatalogConstants(options)) {
-        SCOPED_TRACE(k.Id);
-        const QString stored = RawValue(CatalogDBFile, QString("select fvalue from const where _id=%1").arg(k.Id));
+        SCOPED_TRACE(ConstId(k.Id));
+        const QString stored =
+            RawValue(CatalogDBFile, QString("select fvalue from const where _id=%1").arg(ConstId(k.Id)));
         EXPECT_EQ(k.Enciphered ? DecryptStoredText(stored) : stored, k.Value);
     }
     EXPECT_EQ(c.ServerURL(), "http://127.0.0.1:8765/index.php?route=update/exchange2");
@@ -508,6 +573,93 @@ TEST_F(AppConstTest, DemoCatalogConstantsReadBackAsWritten)
     EXPECT_DOUBLE_EQ(c.MinOrderAmount(), 500);
     EXPECT_EQ(c.CurrencyCode(), "RUB");
     EXPECT_EQ(c.CurrencySymbol(), " р.");
+}
+
+// The ids are the stored format of catalogs and local databases already in the field: each keeps its number.
+TEST(ConstIdTest, IdsAreTheNumbersCatalogsAndLocalDatabasesHold)
+{
+    const std::pair<TCatalogConst, int> catalog[] = {
+        {TCatalogConst::Marker, 1},
+        {TCatalogConst::ServerAddress, 100},
+        {TCatalogConst::ServerKey, 101},
+        {TCatalogConst::FavoritesEnabled, 105},
+        {TCatalogConst::ContactTabEnabled, 106},
+        {TCatalogConst::RelatedListCount, 107},
+        {TCatalogConst::DocumentsTabEnabled, 108},
+        {TCatalogConst::CatalogSearchSetting, 109},
+        {TCatalogConst::CatalogDate, 110},
+        {TCatalogConst::FavoritesTitle, 111},
+        {TCatalogConst::GeneralListTitle, 112},
+        {TCatalogConst::DetailUsesPictureFrame, 113},
+        {TCatalogConst::DetailUsesDescriptionFrame, 114},
+        {TCatalogConst::DetailCaptionTemplate, 115},
+        {TCatalogConst::ProductOptionsEnabled, 116},
+        {TCatalogConst::PackFieldFirst, 117},
+        {TCatalogConst::PicturesPerProduct, 118},
+        {TCatalogConst::StartTab, 119},
+        {TCatalogConst::ProductListViewId, 120},
+        {TCatalogConst::CartViewId, 121},
+        {TCatalogConst::OrderViewId, 122},
+        {TCatalogConst::RelatedListViewId, 123},
+        {TCatalogConst::ProductListViewIds, 124},
+        {TCatalogConst::WindowLayout, 130},
+        {TCatalogConst::HideOutOfStock, 199},
+        {TCatalogConst::CatalogTitle, 200},
+        {TCatalogConst::CompanyDetailFirst, 201},
+        {TCatalogConst::CompanyDetailLast, 219},
+        {TCatalogConst::AddressRequired, 250},
+        {TCatalogConst::ContractRequired, 251},
+        {TCatalogConst::RelatedListTitles, 270},
+        {TCatalogConst::BannersEnabled, 280},
+        {TCatalogConst::BannerInterval, 281},
+        {TCatalogConst::StartWithOnePack, 282},
+        {TCatalogConst::KeepLoadedRows, 283},
+        {TCatalogConst::InStockOnly, 284},
+        {TCatalogConst::CategoriesIncludeSubcategories, 285},
+        {TCatalogConst::BonusesEnabled, 286},
+        {TCatalogConst::MinOrderAmount, 287},
+        {TCatalogConst::GreyOutOfStock, 288},
+        {TCatalogConst::AskIfInCart, 289},
+        {TCatalogConst::MultipleCarts, 290},
+        {TCatalogConst::QuickFilterSplitMode, 291},
+    };
+    for (const auto &[id, number] : catalog)
+        EXPECT_EQ(ConstId(id), number);
+    EXPECT_EQ(TAppConst::CompanyDetailCount, 19);
+    const std::pair<TLocalConst, int> local[] = {
+        {TLocalConst::SchemaVersion, 0},
+        {TLocalConst::DatabaseKey, 1},
+        {TLocalConst::LoginMode, 2},
+        {TLocalConst::PaymentRequired, 3},
+        {TLocalConst::ShippingRequired, 4},
+        {TLocalConst::FixedCustomerId, 5},
+        {TLocalConst::FixedDealerId, 6},
+        {TLocalConst::RegistrationOff, 9},
+        {TLocalConst::ClientDiscountAllowed, 10},
+        {TLocalConst::CategoryVariantId, 11},
+        {TLocalConst::PriceField, 19},
+        {TLocalConst::RequiredName, 21},
+        {TLocalConst::RequiredPhone, 23},
+        {TLocalConst::RequiredCity, 24},
+        {TLocalConst::RequiredCompany, 25},
+        {TLocalConst::RequiredTaxNumber, 26},
+        {TLocalConst::LogoFile, 30},
+        {TLocalConst::IconFile, 31},
+        {TLocalConst::PictureDownloadMode, 101},
+        {TLocalConst::CurrentCustomerId, 102},
+        {TLocalConst::OwnDiscount, 104},
+        {TLocalConst::CatalogHash, 200},
+        {TLocalConst::DeviceId, 201},
+        {TLocalConst::DeviceUid, 202},
+        {TLocalConst::ProgramHash, 203},
+        {TLocalConst::CountProducts, 204},
+        {TLocalConst::ShippingDateRequired, 210},
+        {TLocalConst::SearchMode, 212},
+        {TLocalConst::SavedServerAddress, 250},
+        {TLocalConst::SavedServerKey, 251},
+    };
+    for (const auto &[id, number] : local)
+        EXPECT_EQ(ConstId(id), number);
 }
 
 TEST_F(AppConstTest, DevTokenIsMd5OfTheJoinedIdentity)

@@ -2,6 +2,7 @@
 // server's settings and the client data folder.
 #include "DemoCatalog.h"
 #include "core/uCipher.h"
+#include "core/uConst.h"
 #include "core/uNativeSQLLite3.h"
 #include "platform/uExceptions.h"
 
@@ -30,6 +31,12 @@ QStringList Rows(const QString &File, const QString &Sql)
         rows << columns.join('|');
     }
     return rows;
+}
+
+// The stored values of local constant Id in the local database File (one row at most).
+QStringList LocalConst(const QString &File, TLocalConst Id)
+{
+    return Rows(File, QString("select fvalue from const where _id=%1").arg(ConstId(Id)));
 }
 
 class DemoCatalogTest : public ::testing::Test
@@ -134,13 +141,13 @@ TEST_F(DemoCatalogTest, EveryScreenFindsItsData)
 
     // Every view that a constant names exists with columns; the cart and order line views carry the name column.
     for (const TDemoConstant &k : DemoCatalogConstants(TDemoCatalogOptions::Small()))
-        if (k.Id >= 120 && k.Id <= 124)
+        if (k.Id >= TCatalogConst::ProductListViewId && k.Id <= TCatalogConst::ProductListViewIds)
             for (const QString &view : k.Value.split(',')) {
-                SCOPED_TRACE(QString("%1: %2").arg(k.Id).arg(view).toStdString());
+                SCOPED_TRACE(QString("%1: %2").arg(ConstId(k.Id)).arg(view).toStdString());
                 const QStringList fields =
                     Rows(Info.CatalogFile, "select lower(ffieldname) from PRODVIDDATA where FIDPRODVIDLIST=" + view);
                 EXPECT_FALSE(fields.isEmpty());
-                if (k.Id == 121 || k.Id == 122)
+                if (k.Id == TCatalogConst::CartViewId || k.Id == TCatalogConst::OrderViewId)
                     EXPECT_TRUE(fields.contains("fname"));
             }
 
@@ -203,17 +210,22 @@ TEST_F(DemoCatalogTest, PackageServerSettingsAndClientFolder)
     EXPECT_EQ(server["news"].toArray().size(), 3);
 
     const QString orders = Info.ClientDir + "/orders.sqlite3";
-    EXPECT_EQ(Rows(orders, "select fvalue from const where _id=0"), QStringList({"1"}));
-    const QStringList saved = Rows(orders, "select fvalue from const where _id in (250, 251) order by _id");
-    ASSERT_EQ(saved.size(), 2);
-    EXPECT_EQ(DecryptStoredText(saved[0]), "http://127.0.0.1:8765/");
-    EXPECT_EQ(DecryptStoredText(saved[1]), "test-key");
+    EXPECT_EQ(LocalConst(orders, TLocalConst::SchemaVersion), QStringList({"1"}));
+    const QStringList address = LocalConst(orders, TLocalConst::SavedServerAddress);
+    const QStringList key = LocalConst(orders, TLocalConst::SavedServerKey);
+    ASSERT_EQ(address.size(), 1);
+    ASSERT_EQ(key.size(), 1);
+    EXPECT_EQ(DecryptStoredText(address[0]), "http://127.0.0.1:8765/");
+    EXPECT_EQ(DecryptStoredText(key[0]), "test-key");
     // The installation's payment and shipping methods, each asked for in an order, as is a shipping date.
     EXPECT_EQ(Rows(orders, "select count(*) from payment_method where pm_name<>''"), QStringList({"3"}));
     EXPECT_EQ(Rows(orders, "select count(*) from shipping_method where sm_name<>''"), QStringList({"3"}));
-    for (const QString &required : Rows(orders, "select fvalue from const where _id in (3, 4, 210)"))
-        EXPECT_EQ(DecryptStoredText(required), "1");
-    EXPECT_EQ(Rows(orders, "select count(*) from const where _id in (3, 4, 210)"), QStringList({"3"}));
+    for (const TLocalConst required :
+         {TLocalConst::PaymentRequired, TLocalConst::ShippingRequired, TLocalConst::ShippingDateRequired}) {
+        const QStringList value = LocalConst(orders, required);
+        ASSERT_EQ(value.size(), 1) << ConstId(required);
+        EXPECT_EQ(DecryptStoredText(value[0]), "1");
+    }
 }
 
 TEST(DemoCatalogRebuildTest, KeepsTheClientsLocalDataAndTakesTheNewServer)
@@ -228,16 +240,17 @@ TEST(DemoCatalogRebuildTest, KeepsTheClientsLocalDataAndTakesTheNewServer)
         TNativeQuerySqlite3 query(orders, TSqliteOpenMode::MustExist);
         query.SetSQL("INSERT INTO customer_order (fnumber) VALUES ('keep me')");
         query.ExecSQL();
-        query.SetSQL("UPDATE const SET fvalue='kept' WHERE _id=210");
+        query.SetSQL(
+            QString("UPDATE const SET fvalue='kept' WHERE _id=%1").arg(ConstId(TLocalConst::ShippingDateRequired)));
         query.ExecSQL();
     }
     options.ServerKey = "new-key";
     BuildDemoCatalog(dir.path(), options);
     EXPECT_EQ(Rows(orders, "select fnumber from customer_order"), QStringList({"keep me"}));
-    const QStringList key = Rows(orders, "select fvalue from const where _id=251");
+    const QStringList key = LocalConst(orders, TLocalConst::SavedServerKey);
     ASSERT_EQ(key.size(), 1);
     EXPECT_EQ(DecryptStoredText(key[0]), "new-key");
-    EXPECT_EQ(Rows(orders, "select fvalue from const where _id=210"), QStringList({"kept"}));
+    EXPECT_EQ(LocalConst(orders, TLocalConst::ShippingDateRequired), QStringList({"kept"}));
     EXPECT_EQ(Rows(orders, "select count(*) from payment_method"), QStringList({"3"}));
 }
 

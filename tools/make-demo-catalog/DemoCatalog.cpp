@@ -7,6 +7,7 @@
 #include "DemoPictures.h"
 #include "DemoSqlite.h"
 #include "core/uCipher.h"
+#include "core/uConst.h"
 #include "core/uDigest.h"
 #include "core/uLocalSchema.h"
 #include "platform/uExceptions.h"
@@ -115,12 +116,15 @@ void WriteClientFolder(const QString &ClientDir, const TDemoCatalogOptions &Opti
             "(1, 'Наличными при получении', 1, 1), (2, 'Безналичный расчёт', 0, 2), (3, 'Банковской картой', 0, 3)");
     db.Exec("INSERT OR IGNORE INTO shipping_method (_id, sm_name, sm_need_addr, sm_order) VALUES "
             "(1, 'Самовывоз со склада', 0, 1), (2, 'Доставка курьером', 1, 2), (3, 'Транспортная компания', 1, 3)");
-    db.Exec("DELETE FROM const WHERE _id IN (250, 251)");
+    TDemoStatement forget(db.Handle(), "DELETE FROM const WHERE _id=?");
+    for (const TLocalConst saved : {TLocalConst::SavedServerAddress, TLocalConst::SavedServerKey})
+        forget.Run({ConstId(saved)});
     TDemoStatement value(db.Handle(), "INSERT OR IGNORE INTO const (_id, fvalue) VALUES (?,?)");
-    for (const int required : {3, 4, 210})
-        value.Run({required, EncryptStoredText("1")});
-    value.Run({250, EncryptStoredText(Options.ServerAddress)});
-    value.Run({251, EncryptStoredText(Options.ServerKey)});
+    for (const TLocalConst required :
+         {TLocalConst::PaymentRequired, TLocalConst::ShippingRequired, TLocalConst::ShippingDateRequired})
+        value.Run({ConstId(required), EncryptStoredText("1")});
+    value.Run({ConstId(TLocalConst::SavedServerAddress), EncryptStoredText(Options.ServerAddress)});
+    value.Run({ConstId(TLocalConst::SavedServerKey), EncryptStoredText(Options.ServerKey)});
     db.Exec("COMMIT");
 }
 
@@ -204,51 +208,52 @@ TDemoCatalogOptions TDemoCatalogOptions::Small()
 std::vector<TDemoConstant> DemoCatalogConstants(const TDemoCatalogOptions &Options)
 {
     std::vector<TDemoConstant> c = {
-        {1, QString::fromUtf8(BuildConstants::MarkerText), true},
-        {100, Options.ServerAddress, true},
-        {101, Options.ServerKey, true},
-        {105, "1", true},
-        {106, "1", true},
-        {107, "2", true},
-        {108, "1", true},
-        {109, QString::number(Options.SearchSetting), true},
-        {110, QDate::currentDate().toString("dd.MM.yyyy"), false},
-        {111, "Избранное", true},
-        {112, "Общий список товаров", true},
-        {113, "1", false},
-        {114, "1", false},
-        {115, "[@FNAME] ([@FNUMBER])", true},
-        {116, "1", true},
-        {117, "0", true},
-        {118, "3", true},
-        {119, "0", true},
-        {120, "1", true},
-        {121, "2", true},
-        {122, "3", true},
-        {123, "4", true},
-        {124, "1,5", true},
-        {130, QString::fromUtf8(DemoLayout).arg(Options.BannersEnabled ? 1 : 0), true},
-        {199, "0", true},
-        {200, "Демо каталог товаров", true},
+        {TCatalogConst::Marker, QString::fromUtf8(BuildConstants::MarkerText), true},
+        {TCatalogConst::ServerAddress, Options.ServerAddress, true},
+        {TCatalogConst::ServerKey, Options.ServerKey, true},
+        {TCatalogConst::FavoritesEnabled, "1", true},
+        {TCatalogConst::ContactTabEnabled, "1", true},
+        {TCatalogConst::RelatedListCount, "2", true},
+        {TCatalogConst::DocumentsTabEnabled, "1", true},
+        {TCatalogConst::CatalogSearchSetting, QString::number(Options.SearchSetting), true},
+        {TCatalogConst::CatalogDate, QDate::currentDate().toString("dd.MM.yyyy"), false},
+        {TCatalogConst::FavoritesTitle, "Избранное", true},
+        {TCatalogConst::GeneralListTitle, "Общий список товаров", true},
+        {TCatalogConst::DetailUsesPictureFrame, "1", false},
+        {TCatalogConst::DetailUsesDescriptionFrame, "1", false},
+        {TCatalogConst::DetailCaptionTemplate, "[@FNAME] ([@FNUMBER])", true},
+        {TCatalogConst::ProductOptionsEnabled, "1", true},
+        {TCatalogConst::PackFieldFirst, "0", true},
+        {TCatalogConst::PicturesPerProduct, "3", true},
+        {TCatalogConst::StartTab, "0", true},
+        {TCatalogConst::ProductListViewId, "1", true},
+        {TCatalogConst::CartViewId, "2", true},
+        {TCatalogConst::OrderViewId, "3", true},
+        {TCatalogConst::RelatedListViewId, "4", true},
+        {TCatalogConst::ProductListViewIds, "1,5", true},
+        {TCatalogConst::WindowLayout, QString::fromUtf8(DemoLayout).arg(Options.BannersEnabled ? 1 : 0), true},
+        {TCatalogConst::HideOutOfStock, "0", true},
+        {TCatalogConst::CatalogTitle, "Демо каталог товаров", true},
     };
     for (int i = 0; i < int(std::size(CompanyDetails)); ++i)
-        c.push_back({201 + i, QString::fromUtf8(CompanyDetails[i]), true});
+        c.push_back({TCatalogConst(ConstId(TCatalogConst::CompanyDetailFirst) + i),
+                     QString::fromUtf8(CompanyDetails[i]), true});
     const std::vector<TDemoConstant> rest = {
-        {250, "1", true},
-        {251, "1", true},
-        {270, "\"Сопутствующие товары\"~\"Похожие товары\"", true},
-        {280, Options.BannersEnabled ? "1" : "0", true},
-        {281, "8000", true},
-        {282, "1", true},
-        {283, "0", true},
-        {284, "0", true},
-        {285, "1", true},
-        {286, "1", true},
-        {287, "500", true},
-        {288, "1", true},
-        {289, "1", true},
-        {290, "1", true},
-        {291, "0", true},
+        {TCatalogConst::AddressRequired, "1", true},
+        {TCatalogConst::ContractRequired, "1", true},
+        {TCatalogConst::RelatedListTitles, "\"Сопутствующие товары\"~\"Похожие товары\"", true},
+        {TCatalogConst::BannersEnabled, Options.BannersEnabled ? "1" : "0", true},
+        {TCatalogConst::BannerInterval, "8000", true},
+        {TCatalogConst::StartWithOnePack, "1", true},
+        {TCatalogConst::KeepLoadedRows, "0", true},
+        {TCatalogConst::InStockOnly, "0", true},
+        {TCatalogConst::CategoriesIncludeSubcategories, "1", true},
+        {TCatalogConst::BonusesEnabled, "1", true},
+        {TCatalogConst::MinOrderAmount, "500", true},
+        {TCatalogConst::GreyOutOfStock, "1", true},
+        {TCatalogConst::AskIfInCart, "1", true},
+        {TCatalogConst::MultipleCarts, "1", true},
+        {TCatalogConst::QuickFilterSplitMode, "0", true},
     };
     c.insert(c.end(), rest.begin(), rest.end());
     return c;

@@ -2,6 +2,8 @@
 // client data folder, built by make-demo-catalog and by the tests with the same code.
 #pragma once
 
+#include "core/uConst.h"
+
 #include <QString>
 #include <vector>
 
@@ -18,7 +20,7 @@ struct TDemoCatalogOptions {
     bool WriteClient = true;
     QString ServerAddress = "http://127.0.0.1:8765/";
     QString ServerKey = "demo-key";
-    // Catalog constant 109: 1 catalog filter, 2 full-text search.
+    // Catalog constant CatalogSearchSetting: 1 catalog filter, 2 full-text search.
     int SearchSetting = 1;
     bool BannersEnabled = true;
 
@@ -28,7 +30,7 @@ struct TDemoCatalogOptions {
 
 // One catalog constant as the builder writes it.
 struct TDemoConstant {
-    int Id;
+    TCatalogConst Id;
     QString Value;   // the value before enciphering
     bool Enciphered; // stored in the stored-value form; otherwise plain text
 };

@@ -277,7 +277,7 @@ int WriteDemoCatalogDatabase(const QString &FileName, const TDemoCatalogOptions 
 
     TDemoStatement constant(db.Handle(), "INSERT INTO const (_id, fvalue) VALUES (?,?)");
     for (const TDemoConstant &c : Constants)
-        constant.Run({c.Id, c.Enciphered ? EncryptText(c.Value, QString()) : c.Value});
+        constant.Run({ConstId(c.Id), c.Enciphered ? EncryptText(c.Value, QString()) : c.Value});
 
     TDemoStatement product(db.Handle(),
                            "INSERT INTO products (_id, fnumber, fname, fidmanufacturer, fprice, fprice2, fprice3, "
