@@ -168,25 +168,6 @@ bool ConditionHolds(const TParserInfo &info)
     }
 }
 
-QString VariantText(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return FloatToStrDot(value.toDouble());
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    case QMetaType::QTime:
-        return value.toTime().toString(QStringLiteral("HH:mm:ss"));
-    default:
-        return value.toString();
-    }
-}
-
 // --- number patterns ---
 
 struct TPattern {
@@ -321,17 +302,6 @@ QString FormatSection(const TPattern &pattern, double value, bool withSign)
 }
 
 } // namespace
-
-bool TTemplateRow::HasField(const QString &Name) const
-{
-    TTemplateFieldKind kind;
-    return FindField(Name, kind);
-}
-
-QString TTemplateRow::FieldText(const QString &Name) const
-{
-    return HasField(Name) ? VariantText(FieldValue(Name)) : QString();
-}
 
 void SetTemplateDefaults(const QString &NoPictureFile, const QString &CurrencyName, const QString &PictureExtension,
                          const QString &PictureFolder)
@@ -555,7 +525,7 @@ QString TIFFParse::NamedValue(const QString &Name, QString &Format) const
         return Row->HasField(Name) ? Row->FieldText(Name) : Defaults().CurrencyName;
     QVariant variable;
     if (GetVariable(Name, variable))
-        return VariantText(variable);
+        return TemplateValueText(variable);
     if (Row && Row->HasField(Name))
         return Row->FieldText(Name);
     if (DataSet && DataSet->HasField(Name))

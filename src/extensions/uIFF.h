@@ -3,51 +3,13 @@
 // module-wide picture defaults and product picture file names.
 #pragma once
 
+#include "core/uTemplateRow.h"
 #include "extensions/SCR_LEXAN.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <vector>
-
-// Field kinds that grids and queries share.
-enum class TTemplateFieldKind { Text = 0, Integer = 1, Float = 2, DateTime = 3 };
-
-// One record with named, typed fields: a grid row together with the grid's field definitions, or a query positioned
-// on its current row. Field names are compared without regard to letter case.
-class TTemplateRow
-{
-public:
-    virtual ~TTemplateRow() = default;
-
-    // The kind of the named field; false when the record has no such field.
-    virtual bool FindField(const QString &Name, TTemplateFieldKind &Kind) const = 0;
-    // The field's value (an invalid QVariant for a null value).
-    virtual QVariant FieldValue(const QString &Name) const = 0;
-    // Stores a calculation's result text into the field; a record that cannot change ignores it.
-    virtual void SetFieldText(const QString &Name, const QString &Text) = 0;
-
-    bool HasField(const QString &Name) const;
-    // The field's value as text; by default numbers with "." as decimal separator, dates as "dd.MM.yyyy", date and
-    // time as "dd.MM.yyyy HH:mm:ss", empty for a null value or an unknown field.
-    virtual QString FieldText(const QString &Name) const;
-};
-
-// The grid that shows the row (for "CELLHEIGHT").
-class TTemplateGrid
-{
-public:
-    virtual ~TTemplateGrid() = default;
-    virtual int DefaultRowHeight() const = 0;
-};
-
-// The grid column whose cell is being produced (for "CELLWIDTH").
-class TTemplateColumn
-{
-public:
-    virtual ~TTemplateColumn() = default;
-    virtual int Width() const = 0;
-};
 
 // Sets the module-wide picture defaults, once per catalog window build: the no-picture file (full path), the
 // currency name, the picture file extension (with its dot, e.g. ".jpg") and the picture folder.
