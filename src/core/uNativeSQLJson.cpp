@@ -3,6 +3,7 @@
 #include "core/uNativeSQLJson.h"
 
 #include "core/uFloatText.h"
+#include "core/uJsonParse.h"
 
 #include <cmath>
 #include <limits>
@@ -88,7 +89,7 @@ void TNativeQueryJSON::LoadAnswer(const QString &Text)
     FRows.clear();
     FTotal = 0;
     FieldDefs().Clear();
-    json answer = json::parse(Text.toUtf8().constData(), nullptr, false);
+    json answer = ParseJsonText(Text.toUtf8());
     if (answer.is_discarded() || !answer.is_object()) {
         HasError = true;
         return;

@@ -2,10 +2,12 @@
 #include "core/uServerExchange.h"
 
 #include "core/uConst.h"
+#include "core/uJsonParse.h"
 #include "platform/uExceptions.h"
 #include "platform/uPlatform.h"
 
 #include <QStringList>
+#include <cmath>
 #include <limits>
 
 using Json = nlohmann::ordered_json;
@@ -92,7 +94,7 @@ std::optional<Json> ServerAnswer(int ResultCode, const QString &ResponseText, co
     if (ResultCode != 200)
         return Json{{"http_result", ResultCode},
                     {ServerErrorKey(Task).toStdString(), ConnectionFailedText().toStdString()}};
-    Json Answer = Json::parse(ResponseText.toStdString(), nullptr, false);
+    Json Answer = ParseJsonText(ResponseText.toUtf8());
     if (Answer.is_object())
         return Answer;
     if (IsAccountTask(Task))
@@ -122,11 +124,17 @@ qint64 AnswerInteger(const Json &Answer, const char *Name)
     const auto Member = Answer.find(Name);
     if (Member == Answer.end())
         return 0;
+    if (Member->is_number_unsigned()) {
+        const quint64 Value = Member->get<quint64>();
+        return Value <= quint64(std::numeric_limits<qint64>::max()) ? qint64(Value) : 0;
+    }
     if (Member->is_number_integer())
         return Member->get<qint64>();
     if (Member->is_number_float()) {
+        // Only a whole number inside the range converts: 2^63 itself is the first value above it.
+        constexpr double Above = 9223372036854775808.0;
         const double Value = Member->get<double>();
-        return Value == static_cast<double>(static_cast<qint64>(Value)) ? static_cast<qint64>(Value) : 0;
+        return Value >= -Above && Value < Above && Value == std::trunc(Value) ? static_cast<qint64>(Value) : 0;
     }
     if (Member->is_string()) {
         bool Ok = false;

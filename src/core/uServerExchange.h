@@ -42,7 +42,8 @@ std::optional<nlohmann::ordered_json> ServerAnswer(const THTTPRequest &Request, 
 
 // Members of an answer object; a missing member reads as empty text or 0.
 QString AnswerText(const nlohmann::ordered_json &Answer, const char *Name);
-// A number, or a text holding a whole number; anything else reads as 0.
+// A whole number, or a text holding one, that a 64-bit integer holds; anything else (also a number outside that
+// range) reads as 0.
 qint64 AnswerInteger(const nlohmann::ordered_json &Answer, const char *Name);
 
 // The device uid: the stored one (local constant DeviceUid), else the per-machine id, stored now; FallbackDeviceUid for

@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 using exchange::TExchangeServer;
 using exchange::TFault;
@@ -59,6 +60,36 @@ TEST(ServerAnswerObject, MembersReadAsTextOrWholeNumbers)
     EXPECT_EQ(AnswerText(Answer, "t"), QStringLiteral("abc"));
     EXPECT_EQ(AnswerText(Answer, "z"), QString());
     EXPECT_EQ(AnswerText(Answer, "missing"), QString());
+}
+
+TEST(ServerAnswerObject, NumbersOutsideTheIntegerRangeReadAsZero)
+{
+    const auto Answer =
+        ServerAnswer(200,
+                     QStringLiteral(R"({"big":1e300,"small":-1e300,"above":9223372036854775808,)"
+                                    R"("unsigned":18446744073709551615,"floatAbove":9.3e18,)"
+                                    R"("text":"99999999999999999999","lowest":-9223372036854775808,)"
+                                    R"("highest":9223372036854775807,"floatLowest":-9.2233720368547758e18,)"
+                                    R"("whole":4.0})"),
+                     QStringLiteral("device_register"));
+    ASSERT_TRUE(Answer);
+    for (const char *Name : {"big", "small", "above", "unsigned", "floatAbove", "text"})
+        EXPECT_EQ(AnswerInteger(*Answer, Name), 0) << Name;
+    EXPECT_EQ(AnswerInteger(*Answer, "lowest"), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(AnswerInteger(*Answer, "highest"), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(AnswerInteger(*Answer, "floatLowest"), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(AnswerInteger(*Answer, "whole"), 4);
+}
+
+TEST(ServerAnswerObject, DeepNestingAndStrayCharactersCannotBreakTheAnswer)
+{
+    const QString Deep = QString(100000, u'[') + QString(100000, u']');
+    const auto Answer = ServerAnswer(200, QStringLiteral("{\"deep\":") + Deep + QStringLiteral(",\"device_id\":5}"),
+                                     QStringLiteral("device_register"));
+    ASSERT_TRUE(Answer);
+    EXPECT_EQ(AnswerInteger(*Answer, "device_id"), 5);
+    EXPECT_FALSE(ServerAnswer(200, QStringLiteral("{\"device_id\":5}") + QChar(u'\0') + QStringLiteral("x"),
+                              QStringLiteral("device_register")));
 }
 
 class ServerExchangeTest : public ::testing::Test

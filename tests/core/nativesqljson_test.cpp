@@ -2,6 +2,7 @@
 // on a request thread, including a query freed or reopened while its request runs.
 #include "ExchangeServer.h"
 #include "core/uHttpRequest.h"
+#include "core/uJsonParse.h"
 #include "core/uNativeSQLJson.h"
 #include "platform/uThread.h"
 
@@ -94,6 +95,43 @@ TEST(NativeQueryJsonAnswer, RowsAreReadByMemberPosition)
     q.LoadAnswer(QStringLiteral(R"({"table_data":[{"_id":1,"title":"a","n":null},)"
                                 R"({"title":"b","_id":2,"n":1.5},{"_id":"3"}]})"));
     EXPECT_EQ(Rows(q), QStringList({"_id=1;title=a;n=", "_id=b;title=2;n=1.5", "_id=3;title=;n="}));
+}
+
+TEST(NativeQueryJsonAnswer, DeeplyNestedValuesReadAsTextCutAtTheNestingBound)
+{
+    // 100 000 levels in 200 KB: a broken or hostile server can send this in a cell or as the tag text.
+    const QString deepArray = QString(100000, u'[') + QString(100000, u']');
+    const QString deepObject = QStringLiteral("{\"a\":").repeated(50000) + QStringLiteral("0") + QString(50000, u'}');
+    TNativeQueryJSON q;
+    q.LoadAnswer(QStringLiteral(R"({"tag_data":)") + deepObject + QStringLiteral(R"(,"table_data":[{"deep":)") +
+                 deepArray + QStringLiteral(R"(,"mixed":{"a" : [1, 2.5, "x\"y", null, true, {"b":{}}, []]}}]})"));
+    ASSERT_FALSE(q.HasError);
+    ASSERT_EQ(q.RecordCount(), 1);
+    ASSERT_EQ(q.FieldCount(), 2);
+    // What lies deeper than the bound is left out; the levels above it keep their shape.
+    const QString cell = q.AsString(0);
+    const qsizetype levels = cell.count(u'[');
+    EXPECT_GT(levels, 10);
+    EXPECT_LE(levels, MaxJsonNesting);
+    EXPECT_EQ(cell, QString(levels, u'[') + QString(levels, u']'));
+    const qsizetype objects = q.TagData.count(u'{');
+    EXPECT_GT(objects, 10);
+    EXPECT_LE(objects, MaxJsonNesting);
+    EXPECT_EQ(q.TagData,
+              QStringLiteral("{\"a\":").repeated(objects - 1) + QStringLiteral("{}") + QString(objects - 1, u'}'));
+    EXPECT_EQ(q.AsString(1), QStringLiteral(R"({"a":[1,2.5,"x\"y",null,true,{"b":{}},[]]})"));
+}
+
+TEST(NativeQueryJsonAnswer, TheWholeAnswerIsParsedPastANulCharacter)
+{
+    TNativeQueryJSON q;
+    q.LoadAnswer(QStringLiteral(R"({"total":1})") + QChar(u'\0') + QStringLiteral("garbage"));
+    EXPECT_TRUE(q.HasError);
+    EXPECT_EQ(q.TotalCount(), 0);
+    // A NUL inside a string is an escape, which JSON allows.
+    q.LoadAnswer(QStringLiteral(R"({"tag_data":"a\u0000b"})"));
+    EXPECT_FALSE(q.HasError);
+    EXPECT_EQ(q.TagData, QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"));
 }
 
 TEST(NativeQueryJsonAnswer, CloseKeepsRowsAndClearsTheError)
