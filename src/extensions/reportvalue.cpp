@@ -1,0 +1,169 @@
+// Conversions of report expression values: numbers, dates, truth and printed text.
+#include "extensions/reportvalue.h"
+
+#include "core/uFloatText.h"
+#include "platform/uExceptions.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace
+{
+
+const QDate DelphiEpoch(1899, 12, 30);
+
+[[noreturn]] void NotA(const QVariant &Value, const QString &What)
+{
+    QString text = Value.toString();
+    if (text.size() > 60)
+        text = text.left(57) + QStringLiteral("...");
+    throw EConvertError(QStringLiteral("Значение «%1» не является %2").arg(text, What));
+}
+
+bool ReadNumberText(const QString &Text, double &Number)
+{
+    QString text = Text.trimmed();
+    if (text.isEmpty()) {
+        Number = 0;
+        return true;
+    }
+    text.replace(u',', u'.');
+    bool ok = false;
+    Number = QLocale::c().toDouble(text, &ok);
+    return ok;
+}
+
+} // namespace
+
+bool IsReportNumber(const QVariant &Value)
+{
+    switch (Value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsReportInteger(const QVariant &Value)
+{
+    return IsReportNumber(Value) && Value.typeId() != QMetaType::Double && Value.typeId() != QMetaType::Float;
+}
+
+bool IsReportText(const QVariant &Value)
+{
+    return Value.typeId() == QMetaType::QString;
+}
+
+double ReportValueToFloat(const QVariant &Value)
+{
+    if (!Value.isValid() || Value.isNull())
+        return 0;
+    if (IsReportNumber(Value))
+        return Value.toDouble();
+    switch (Value.typeId()) {
+    case QMetaType::Bool:
+        return Value.toBool() ? 1 : 0;
+    case QMetaType::QString: {
+        double number = 0;
+        if (ReadNumberText(Value.toString(), number))
+            return number;
+        break;
+    }
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: {
+        const QDateTime moment = ReportValueToDateTime(Value);
+        return DelphiEpoch.daysTo(moment.date()) + moment.time().msecsSinceStartOfDay() / 86400000.0;
+    }
+    default:
+        break;
+    }
+    NotA(Value, QStringLiteral("числом"));
+}
+
+qint64 ReportValueToInteger(const QVariant &Value)
+{
+    if (IsReportInteger(Value))
+        return Value.toLongLong();
+    const double number = std::trunc(ReportValueToFloat(Value));
+    if (!(number > -9.2e18 && number < 9.2e18))
+        NotA(Value, QStringLiteral("целым числом"));
+    return static_cast<qint64>(number);
+}
+
+QDateTime ReportValueToDateTime(const QVariant &Value)
+{
+    switch (Value.typeId()) {
+    case QMetaType::QDateTime:
+        return Value.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(Value.toDate(), QTime(0, 0));
+    case QMetaType::QTime:
+        return QDateTime(DelphiEpoch, Value.toTime());
+    case QMetaType::QString: {
+        const QString text = Value.toString().trimmed();
+        static const char *const formats[] = {"dd.MM.yyyy", "dd.MM.yyyy HH:mm",    "dd.MM.yyyy HH:mm:ss", "d.M.yyyy",
+                                              "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss"};
+        for (const char *format : formats) {
+            const QDateTime moment = QDateTime::fromString(text, QString::fromLatin1(format));
+            if (moment.isValid())
+                return moment;
+        }
+        break;
+    }
+    default:
+        if (IsReportNumber(Value)) {
+            const double days = Value.toDouble();
+            if (std::isfinite(days) && std::fabs(days) < 3.0e6) {
+                const double whole = std::floor(days);
+                const qint64 msecs = std::llround((days - whole) * 86400000.0);
+                return QDateTime(DelphiEpoch.addDays(static_cast<qint64>(whole)), QTime(0, 0)).addMSecs(msecs);
+            }
+        }
+        break;
+    }
+    NotA(Value, QStringLiteral("датой"));
+}
+
+bool ReportValueToBool(const QVariant &Value)
+{
+    if (!Value.isValid() || Value.isNull())
+        return false;
+    if (Value.typeId() == QMetaType::Bool)
+        return Value.toBool();
+    if (IsReportNumber(Value))
+        return Value.toDouble() != 0;
+    if (IsReportText(Value))
+        return !Value.toString().isEmpty();
+    return true;
+}
+
+QString ReportValueToText(const QVariant &Value)
+{
+    if (!Value.isValid() || Value.isNull())
+        return QString();
+    switch (Value.typeId()) {
+    case QMetaType::Bool:
+        return Value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FloatToStrDot(Value.toDouble());
+    case QMetaType::QDate:
+        return Value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case QMetaType::QTime:
+        return Value.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QDateTime: {
+        const QDateTime moment = Value.toDateTime();
+        if (moment.time() == QTime(0, 0))
+            return moment.date().toString(QStringLiteral("dd.MM.yyyy"));
+        return moment.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    }
+    default:
+        return Value.toString();
+    }
+}
