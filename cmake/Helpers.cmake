@@ -18,15 +18,20 @@ function(catalog_folder_library name)
 endfunction()
 
 # Each *_test.cpp in the calling folder becomes its own test program, so a broken file never blocks the others.
+# catalog_tests(<prefix> [WIDGETS] LIBS <lib>...): WIDGETS runs the tests under the widget application object.
 function(catalog_tests prefix)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "WIDGETS" "" "LIBS" ${ARGN})
+    set(_main test_main)
+    if(ARG_WIDGETS)
+        set(_main test_main_widgets)
+    endif()
     file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
     file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
     foreach(_t ${_tests})
         get_filename_component(_n ${_t} NAME_WE)
         set(_target ${prefix}_${_n})
         add_executable(${_target} ${_t} ${_support})
-        target_link_libraries(${_target} PRIVATE ${ARG_LIBS} test_main GTest::gtest GTest::gmock)
+        target_link_libraries(${_target} PRIVATE ${ARG_LIBS} ${_main} GTest::gtest GTest::gmock)
         target_include_directories(${_target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
         set_target_properties(${_target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
         gtest_discover_tests(${_target} DISCOVERY_TIMEOUT 60

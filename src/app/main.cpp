@@ -1,6 +1,6 @@
 // The catalog program: prepares the program environment and opens the main window of the ordering client.
+#include "controls/uApplication.h"
 #include "core/uAppEnv.h"
-#include "platform/uApplication.h"
 #include "platform/uExceptions.h"
 
 #include <QMainWindow>

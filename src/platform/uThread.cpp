@@ -2,7 +2,7 @@
 // queued invocation on the application object per call) and by the main-thread waits.
 #include "platform/uThread.h"
 
-#include "platform/uApplication.h"
+#include "platform/uExceptionHandler.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -152,7 +152,7 @@ bool QueueToMainThread(const TSyncGuard &guard, std::function<void()> fn)
         try {
             fn();
         } catch (...) {
-            TCatalogApplication::HandleException(std::current_exception());
+            HandleException(std::current_exception());
         }
         return true;
     }
@@ -201,7 +201,7 @@ bool CheckSynchronize()
             call->State = TPendingCall::TState::Done;
             call->DoneSignal.notify_all();
         } else if (error) {
-            TCatalogApplication::HandleException(error);
+            HandleException(error);
         }
     }
     return any;
@@ -308,7 +308,7 @@ void TThread::Run()
     }
     const bool selfFree = FFreeOnTerminate;
     if (selfFree && FFatalException)
-        TCatalogApplication::HandleException(FFatalException);
+        HandleException(FFatalException);
     {
         std::lock_guard lock(FWakeMutex);
         FFinished = true;

@@ -54,7 +54,8 @@ bool SyncToMainThread(const TSyncGuard &guard, std::function<void()> fn);
 bool QueueToMainThread(const TSyncGuard &guard, std::function<void()> fn);
 
 // For the application object: closing drops the pending calls (waiting workers get false) and refuses new ones until
-// opened again. TCatalogApplication opens them when it is created and closes them when it is destroyed.
+// opened again. The application object (TGuardedApplication) opens them when it is created and closes them when it is
+// destroyed.
 void SetMainThreadCallsOpen(bool open);
 
 // Main thread: runs the calls from workers pending at its start (queued ones too), oldest first. Returns true when it

@@ -1,5 +1,5 @@
 // The freshen program: puts a waiting SQLite library in place and starts the client again.
-#include "platform/uApplication.h"
+#include "controls/uApplication.h"
 #include "platform/uPlatform.h"
 #include "updater/uFreshenWindow.h"
 

@@ -1,6 +1,7 @@
-// Tests of the application object: exceptions thrown while handling events, in queued main-thread calls and in
-// self-freeing threads all reach the one exception handler, and nothing escapes the event loop.
-#include "platform/uApplication.h"
+// Tests of the exception handler hook and the guarded application object: exceptions thrown while handling events,
+// in queued main-thread calls and in self-freeing threads all reach the one handler, and nothing escapes the event
+// loop.
+#include "platform/uExceptionHandler.h"
 #include "platform/uExceptions.h"
 #include "platform/uThread.h"
 
@@ -31,24 +32,23 @@ private:
     std::function<void()> FThrower;
 };
 
-class ApplicationTest : public ::testing::Test
+class ExceptionHandlerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(qobject_cast<TCatalogApplication *>(QCoreApplication::instance()), nullptr);
-        TCatalogApplication::SetExceptionHandler([this](std::exception_ptr error) {
-            Messages.push_back(TCatalogApplication::ExceptionMessage(error));
+        SetExceptionHandler([this](std::exception_ptr error) {
+            Messages.push_back(ExceptionMessage(error));
             HandledOnMain = HandledOnMain && IsMainThread();
         });
     }
-    void TearDown() override { TCatalogApplication::SetExceptionHandler({}); }
+    void TearDown() override { SetExceptionHandler({}); }
 
     QStringList Messages;
     bool HandledOnMain = true;
 };
 
-TEST_F(ApplicationTest, NotifyHandsEveryKindOfExceptionToTheHandler)
+TEST_F(ExceptionHandlerTest, NotifyHandsEveryKindOfExceptionToTheHandler)
 {
     struct Case {
         std::function<void()> thrower;
@@ -68,7 +68,7 @@ TEST_F(ApplicationTest, NotifyHandsEveryKindOfExceptionToTheHandler)
     }
 }
 
-TEST_F(ApplicationTest, PostedEventThatThrowsIsHandledByTheEventLoop)
+TEST_F(ExceptionHandlerTest, PostedEventThatThrowsIsHandledByTheEventLoop)
 {
     TThrowingObject object([] { throw Exception("из очереди"); });
     QCoreApplication::postEvent(&object, new QEvent(QEvent::User));
@@ -76,7 +76,7 @@ TEST_F(ApplicationTest, PostedEventThatThrowsIsHandledByTheEventLoop)
     EXPECT_EQ(Messages, QStringList{"из очереди"});
 }
 
-TEST_F(ApplicationTest, ExceptionsOfQueuedCallsAndSelfFreeingThreadsReachTheHandlerOnMainThread)
+TEST_F(ExceptionHandlerTest, ExceptionsOfQueuedCallsAndSelfFreeingThreadsReachTheHandlerOnMainThread)
 {
     std::atomic<bool> done{false};
     RunInThread([&](TAnonymousThread &self) {
@@ -90,25 +90,25 @@ TEST_F(ApplicationTest, ExceptionsOfQueuedCallsAndSelfFreeingThreadsReachTheHand
     EXPECT_TRUE(HandledOnMain);
 }
 
-TEST_F(ApplicationTest, HandlerThatThrowsDoesNotEscape)
+TEST_F(ExceptionHandlerTest, HandlerThatThrowsDoesNotEscape)
 {
-    TCatalogApplication::SetExceptionHandler([](std::exception_ptr) { throw std::logic_error("handler failed"); });
+    SetExceptionHandler([](std::exception_ptr) { throw std::logic_error("handler failed"); });
     TThrowingObject object([] { throw Exception("первая ошибка"); });
     QEvent event(QEvent::User);
     EXPECT_FALSE(QCoreApplication::sendEvent(&object, &event));
-    TCatalogApplication::HandleException(std::make_exception_ptr(Exception("вторая ошибка")));
+    HandleException(std::make_exception_ptr(Exception("вторая ошибка")));
 }
 
-TEST_F(ApplicationTest, DefaultHandlerWritesTheMessageToStderr)
+TEST_F(ExceptionHandlerTest, DefaultHandlerWritesTheMessageToStderr)
 {
-    TCatalogApplication::SetExceptionHandler({});
+    SetExceptionHandler({});
     testing::internal::CaptureStderr();
-    TCatalogApplication::HandleException(std::make_exception_ptr(Exception("Сообщение об ошибке")));
+    HandleException(std::make_exception_ptr(Exception("Сообщение об ошибке")));
     const std::string output = testing::internal::GetCapturedStderr();
     EXPECT_NE(output.find("Сообщение об ошибке"), std::string::npos);
 }
 
-TEST_F(ApplicationTest, EventsWithoutExceptionsAreDeliveredAsUsual)
+TEST_F(ExceptionHandlerTest, EventsWithoutExceptionsAreDeliveredAsUsual)
 {
     bool delivered = false;
     TThrowingObject object([&] { delivered = true; });
@@ -120,15 +120,14 @@ TEST_F(ApplicationTest, EventsWithoutExceptionsAreDeliveredAsUsual)
 
 // Once the application object is gone no main thread is left to run the handler (which may open windows): an error
 // reported by a worker then goes to stderr. Runs in a child process that takes the application down.
-TEST(ApplicationDeathTest, WithoutApplicationObjectWorkerErrorsGoToStderrNotToTheHandler)
+TEST(ExceptionHandlerDeathTest, WithoutApplicationObjectWorkerErrorsGoToStderrNotToTheHandler)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto body = [] {
         std::atomic<int> handled{0};
-        TCatalogApplication::SetExceptionHandler([&](std::exception_ptr) { ++handled; });
+        SetExceptionHandler([&](std::exception_ptr) { ++handled; });
         QCoreApplication::instance()->~QCoreApplication();
-        std::thread worker(
-            [] { TCatalogApplication::HandleException(std::make_exception_ptr(Exception("ошибка потока"))); });
+        std::thread worker([] { HandleException(std::make_exception_ptr(Exception("ошибка потока"))); });
         worker.join();
         std::fprintf(stderr, "handled=%d\n", handled.load());
         std::_Exit(0);

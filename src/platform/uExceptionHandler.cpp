@@ -1,8 +1,7 @@
-// The program's application object and its one exception handler hook.
-#include "platform/uApplication.h"
+// The one exception handler hook: the installed handler, its default (stderr) and the hand-over to the main thread.
+#include "platform/uExceptionHandler.h"
 
 #include "platform/uExceptions.h"
-#include "platform/uThread.h"
 
 #include <cstdio>
 #include <mutex>
@@ -11,7 +10,7 @@ namespace
 {
 
 std::mutex HandlerMutex;
-TCatalogApplication::TExceptionHandler Handler;
+TExceptionHandler Handler;
 
 void WriteToStderr(const QString &text) noexcept
 {
@@ -28,7 +27,7 @@ void WriteToStderr(const QString &text) noexcept
 void RunHandler(std::exception_ptr error) noexcept
 {
     try {
-        TCatalogApplication::TExceptionHandler handler;
+        TExceptionHandler handler;
         {
             std::lock_guard lock(HandlerMutex);
             handler = Handler;
@@ -36,42 +35,22 @@ void RunHandler(std::exception_ptr error) noexcept
         if (handler)
             handler(error);
         else
-            WriteToStderr(TCatalogApplication::ExceptionMessage(error));
+            WriteToStderr(ExceptionMessage(error));
     } catch (...) {
-        WriteToStderr(TCatalogApplication::ExceptionMessage(error));
-        WriteToStderr(TCatalogApplication::ExceptionMessage(std::current_exception()));
+        WriteToStderr(ExceptionMessage(error));
+        WriteToStderr(ExceptionMessage(std::current_exception()));
     }
 }
 
 } // namespace
 
-TCatalogApplication::TCatalogApplication(int &argc, char **argv) : QApplication(argc, argv)
-{
-    SetMainThreadCallsOpen(true);
-}
-
-TCatalogApplication::~TCatalogApplication()
-{
-    SetMainThreadCallsOpen(false);
-}
-
-bool TCatalogApplication::notify(QObject *receiver, QEvent *event)
-{
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (...) {
-        HandleException(std::current_exception());
-    }
-    return false;
-}
-
-void TCatalogApplication::SetExceptionHandler(TExceptionHandler handler)
+void SetExceptionHandler(TExceptionHandler handler)
 {
     std::lock_guard lock(HandlerMutex);
     Handler = std::move(handler);
 }
 
-void TCatalogApplication::HandleException(std::exception_ptr error) noexcept
+void HandleException(std::exception_ptr error) noexcept
 {
     try {
         if (IsMainThread())
@@ -83,7 +62,7 @@ void TCatalogApplication::HandleException(std::exception_ptr error) noexcept
     }
 }
 
-QString TCatalogApplication::ExceptionMessage(std::exception_ptr error)
+QString ExceptionMessage(std::exception_ptr error)
 {
     if (!error)
         return QString();
