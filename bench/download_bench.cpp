@@ -1,6 +1,7 @@
 // Download throughput over loopback: a 50 MB package fetched through THTTPDownloadFileThread against plain libcurl
 // fetching the same URL from the same exchange server into a file.
 #include "ExchangeServer.h"
+#include "core/uCurlHandle.h"
 #include "core/uHttpRequest.h"
 
 #include <QCoreApplication>
@@ -52,13 +53,12 @@ void BM_PlainLibcurl(benchmark::State &State)
     const QByteArray Target = F.Dir.filePath(QStringLiteral("curl.zip")).toLocal8Bit();
     for (auto _ : State) {
         FILE *File = std::fopen(Target.constData(), "wb");
-        CURL *Handle = curl_easy_init();
+        const TCurlEasy Handle(curl_easy_init());
         curl_easy_setopt(Handle, CURLOPT_URL, F.Url.c_str());
         curl_easy_setopt(Handle, CURLOPT_WRITEFUNCTION, &WriteToFile);
         curl_easy_setopt(Handle, CURLOPT_WRITEDATA, File);
         curl_easy_setopt(Handle, CURLOPT_PROXY, "");
         const CURLcode Result = curl_easy_perform(Handle);
-        curl_easy_cleanup(Handle);
         std::fclose(File);
         if (Result != CURLE_OK || QFile(QString::fromLocal8Bit(Target)).size() != static_cast<qint64>(PackageSize))
             State.SkipWithError("libcurl download failed");

@@ -6,6 +6,7 @@
 #include "core/uCatalogHelpers.h"
 #include "core/uLocalQuery.h"
 #include "core/uNativeSQLLite3.h"
+#include "core/uSqliteHandle.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -36,20 +37,21 @@ const QString &CatalogFile()
 
 void RawExec(sqlite3 *Db, const char *Sql)
 {
-    char *error = nullptr;
-    if (sqlite3_exec(Db, Sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "fts_bench: %s\n", error);
-        sqlite3_free(error);
+    char *message = nullptr;
+    const int rc = sqlite3_exec(Db, Sql, nullptr, nullptr, &message);
+    const TSqliteText error(message);
+    if (rc != SQLITE_OK) {
+        std::fprintf(stderr, "fts_bench: %s\n", error.get());
         std::abort();
     }
 }
 
 void DropFullTextTable()
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open(CatalogFile().toUtf8().constData(), &db);
+    sqlite3 *opened = nullptr;
+    sqlite3_open(CatalogFile().toUtf8().constData(), &opened);
+    const TSqliteConnection db(opened);
     RawExec(db, "DROP TABLE IF EXISTS products_fts5; DROP TABLE IF EXISTS fts_baseline");
-    sqlite3_close(db);
 }
 
 void BM_BuildFullTextIndex(benchmark::State &State)
@@ -70,12 +72,12 @@ void BM_BuildBaselineInsertSelect(benchmark::State &State)
         State.PauseTiming();
         DropFullTextTable();
         State.ResumeTiming();
-        sqlite3 *db = nullptr;
-        sqlite3_open(CatalogFile().toUtf8().constData(), &db);
+        sqlite3 *opened = nullptr;
+        sqlite3_open(CatalogFile().toUtf8().constData(), &opened);
+        const TSqliteConnection db(opened);
         RawExec(db, "BEGIN; CREATE VIRTUAL TABLE fts_baseline USING FTS5 (fnumber,fname,fatt_str1,fatt_str2,fatt_str3);"
                     "INSERT INTO fts_baseline (rowid,fnumber,fname,fatt_str1,fatt_str2,fatt_str3) SELECT _id,fnumber,"
                     "fname,fatt_str1,fatt_str2,fatt_str3 FROM products; COMMIT");
-        sqlite3_close(db);
     }
 }
 
@@ -107,16 +109,16 @@ void BM_PrefixSearchBaseline(benchmark::State &State)
     const QByteArray expression = FullTextSearchExpression(QString::fromUtf8(SearchText)).toUtf8();
     int rows = 0;
     for (auto _ : State) {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(CatalogFile().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db, "select rowid from products_fts5 where products_fts5 match ?", -1, &stmt, nullptr);
+        sqlite3 *opened = nullptr;
+        sqlite3_open_v2(CatalogFile().toUtf8().constData(), &opened, SQLITE_OPEN_READWRITE, nullptr);
+        const TSqliteConnection db(opened);
+        sqlite3_stmt *compiled = nullptr;
+        sqlite3_prepare_v2(db, "select rowid from products_fts5 where products_fts5 match ?", -1, &compiled, nullptr);
+        const TSqliteStatement stmt(compiled);
         sqlite3_bind_text(stmt, 1, expression.constData(), int(expression.size()), SQLITE_TRANSIENT);
         rows = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW)
             rows += sqlite3_column_int(stmt, 0) > 0;
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
         benchmark::DoNotOptimize(rows);
     }
     State.counters["rows"] = rows;

@@ -1,6 +1,7 @@
 // Reading a large product table: the SQLite C API directly (baseline) against TNativeQuerySqlite3 with typed
 // field access by index. Both read every column of 100 000 rows of 20 columns.
 #include "core/uNativeSQLLite3.h"
+#include "core/uSqliteHandle.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -24,8 +25,9 @@ struct TBenchDatabase {
 
     TBenchDatabase() : File(Dir.filePath(QStringLiteral("catalog.sqlite3")))
     {
-        sqlite3 *db = nullptr;
-        sqlite3_open(File.toUtf8().constData(), &db);
+        sqlite3 *opened = nullptr;
+        sqlite3_open(File.toUtf8().constData(), &opened);
+        const TSqliteConnection db(opened);
         std::string create = "create table products (_id integer primary key";
         std::string insert = "insert into products values (?";
         for (int c = 1; c < 20; ++c) {
@@ -35,8 +37,9 @@ struct TBenchDatabase {
         }
         sqlite3_exec(db, (create + ")").c_str(), nullptr, nullptr, nullptr);
         sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db, (insert + ")").c_str(), -1, &stmt, nullptr);
+        sqlite3_stmt *compiled = nullptr;
+        sqlite3_prepare_v2(db, (insert + ")").c_str(), -1, &compiled, nullptr);
+        TSqliteStatement stmt(compiled);
         for (int row = 1; row <= RowCount; ++row) {
             sqlite3_bind_int(stmt, 1, row);
             for (int c = 1; c < 20; ++c) {
@@ -56,9 +59,8 @@ struct TBenchDatabase {
             sqlite3_step(stmt);
             sqlite3_reset(stmt);
         }
-        sqlite3_finalize(stmt);
+        stmt.reset();
         sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
     }
 };
 
@@ -73,10 +75,12 @@ void BM_RawSqliteRead(benchmark::State &state)
     const QByteArray file = Database().File.toUtf8();
     for (auto _ : state) {
         // The same connection flags as the query's, so that only the query layer's own cost shows.
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db, SelectSQL, -1, &stmt, nullptr);
+        sqlite3 *opened = nullptr;
+        sqlite3_open_v2(file.constData(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        const TSqliteConnection db(opened);
+        sqlite3_stmt *compiled = nullptr;
+        sqlite3_prepare_v2(db, SelectSQL, -1, &compiled, nullptr);
+        const TSqliteStatement stmt(compiled);
         qint64 ints = 0, bytes = 0;
         double reals = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW)
@@ -92,8 +96,6 @@ void BM_RawSqliteRead(benchmark::State &state)
                     benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
                     bytes += sqlite3_column_bytes(stmt, c);
                 }
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
         benchmark::DoNotOptimize(ints + bytes + reals);
     }
     state.SetItemsProcessed(state.iterations() * RowCount);

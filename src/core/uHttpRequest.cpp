@@ -2,6 +2,7 @@
 // multipart bodies built here byte for byte, downloads that never damage the target file.
 #include "core/uHttpRequest.h"
 
+#include "core/uCurlHandle.h"
 #include "core/uDigest.h"
 #include "platform/uExceptions.h"
 
@@ -146,8 +147,8 @@ struct THTTPRequest::TTransfer {
 
     TBrokenPipeGuard PipeGuard; // first: it outlives the handle, whose cleanup may still write
     THTTPRequest &Owner;
-    CURL *Handle = nullptr;
-    curl_slist *Headers = nullptr;
+    TCurlHeaders Headers; // before the handle, which uses it until it is cleaned up
+    TCurlEasy Handle;
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
     QByteArray Reason;
     QByteArray ContentRange;
@@ -181,14 +182,11 @@ THTTPRequest::TTransfer::TTransfer(THTTPRequest &Request) : Owner(Request)
     EnsureCurlInitialized();
     Owner.FAbortRequested = false;
     Owner.FRunning = true;
-    Handle = curl_easy_init();
+    Handle.reset(curl_easy_init());
 }
 
 THTTPRequest::TTransfer::~TTransfer()
 {
-    if (Handle)
-        curl_easy_cleanup(Handle);
-    curl_slist_free_all(Headers);
     Owner.FRunning = false;
 }
 
@@ -241,21 +239,23 @@ CURLcode THTTPRequest::TTransfer::Run(const QByteArray &Url, const QByteArray &B
         curl_easy_setopt(Handle, CURLOPT_RANGE, RangeText.constData());
     }
 
-    Headers = curl_slist_append(Headers, "Expect:");
+    if (!AppendCurlHeader(Headers, "Expect:"))
+        return CURLE_OUT_OF_MEMORY;
     if (Owner.FMethod.compare(QLatin1String("POST"), Qt::CaseInsensitive) == 0) {
         curl_easy_setopt(Handle, CURLOPT_POST, 1L);
         curl_easy_setopt(Handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(Body.size()));
         curl_easy_setopt(Handle, CURLOPT_POSTFIELDS, Body.constData());
         if (!Body.isEmpty()) {
             const QByteArray ContentType = "Content-Type: multipart/form-data; boundary=" + Owner.FBoundary.toLatin1();
-            Headers = curl_slist_append(Headers, ContentType.constData());
+            if (!AppendCurlHeader(Headers, ContentType.constData()))
+                return CURLE_OUT_OF_MEMORY;
         }
     } else if (Owner.FMethod.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0) {
         curl_easy_setopt(Handle, CURLOPT_HTTPGET, 1L);
     } else {
         curl_easy_setopt(Handle, CURLOPT_CUSTOMREQUEST, Owner.FMethod.toLatin1().constData());
     }
-    curl_easy_setopt(Handle, CURLOPT_HTTPHEADER, Headers);
+    curl_easy_setopt(Handle, CURLOPT_HTTPHEADER, Headers.get());
 
     LastActivity = std::chrono::steady_clock::now();
     return Perform();
@@ -264,15 +264,12 @@ CURLcode THTTPRequest::TTransfer::Run(const QByteArray &Url, const QByteArray &B
 CURLcode THTTPRequest::TTransfer::Perform()
 {
     // The transfer runs on a multi handle of its own so that Abort can wake it at once from another thread.
-    CURLM *Multi = curl_multi_init();
-    if (!Multi || curl_multi_add_handle(Multi, Handle) != CURLM_OK) {
-        if (Multi)
-            curl_multi_cleanup(Multi);
+    const TCurlMulti Multi(curl_multi_init());
+    if (!Multi || curl_multi_add_handle(Multi, Handle) != CURLM_OK)
         return CURLE_FAILED_INIT;
-    }
     {
         std::lock_guard Lock(Owner.FMultiLock);
-        Owner.FMulti = Multi;
+        Owner.FMulti = Multi.get();
     }
     CURLcode Result = CURLE_OK;
     while (true) {
@@ -304,7 +301,6 @@ CURLcode THTTPRequest::TTransfer::Perform()
         Owner.FMulti = nullptr;
     }
     curl_multi_remove_handle(Multi, Handle);
-    curl_multi_cleanup(Multi);
     return Result;
 }
 

@@ -154,12 +154,7 @@ TNativeQuerySqlite3::TNativeQuerySqlite3(const QString &DBName, TSqliteOpenMode 
         SetParamValue(QStringLiteral("DBMustExist"), QStringLiteral("1"));
 }
 
-TNativeQuerySqlite3::~TNativeQuerySqlite3()
-{
-    FreeStatement();
-    if (FHandle)
-        sqlite3_close_v2(FHandle);
-}
+TNativeQuerySqlite3::~TNativeQuerySqlite3() = default;
 
 void TNativeQuerySqlite3::RaiseError()
 {
@@ -168,9 +163,7 @@ void TNativeQuerySqlite3::RaiseError()
 
 void TNativeQuerySqlite3::FreeStatement()
 {
-    if (FStmt)
-        sqlite3_finalize(FStmt);
-    FStmt = nullptr;
+    FStmt.reset();
     FStepped = FOnRow = FNewRow = false;
     FFetchDue = true;
 }
@@ -207,23 +200,19 @@ void TNativeQuerySqlite3::OpenConnection()
         flags = SQLITE_OPEN_READWRITE;
     // A query is used by one thread at a time, so its connection needs no lock around every engine call.
     flags |= SQLITE_OPEN_NOMUTEX;
-    sqlite3 *handle = nullptr;
-    if (sqlite3_open_v2(fileName.toUtf8().constData(), &handle, flags, nullptr) != SQLITE_OK) {
+    sqlite3 *opened = nullptr;
+    const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &opened, flags, nullptr);
+    TSqliteConnection handle(opened);
+    if (rc != SQLITE_OK) {
         const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("out of memory");
-        sqlite3_close_v2(handle);
         throw EDatabaseError(QStringLiteral("SQLite3 error: %1 (%2)").arg(message, fileName));
     }
     bool ok = false;
     const QString timeoutText = ParamValue(QStringLiteral("BusyTimeout"));
     const int timeout = timeoutText.toInt(&ok);
     sqlite3_busy_timeout(handle, ok ? timeout : DefaultBusyTimeout);
-    try {
-        SQLite3Dataset_LanguageSupport(handle);
-    } catch (...) {
-        sqlite3_close_v2(handle);
-        throw;
-    }
-    FHandle = handle;
+    SQLite3Dataset_LanguageSupport(handle);
+    FHandle = std::move(handle);
 }
 
 void TNativeQuerySqlite3::Prepare(const QString &SQL)
@@ -241,23 +230,21 @@ void TNativeQuerySqlite3::Prepare(const QString &SQL)
     const QByteArray text = SQL.toUtf8();
     const char *end = text.constData() + text.size();
     const char *tail = nullptr;
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(FHandle, text.constData(), int(text.size()), &statement, &tail) != SQLITE_OK) {
-        sqlite3_finalize(statement);
+    sqlite3_stmt *compiled = nullptr;
+    const int rc = sqlite3_prepare_v2(FHandle, text.constData(), int(text.size()), &compiled, &tail);
+    TSqliteStatement statement(compiled);
+    if (rc != SQLITE_OK)
         RaiseError();
-    }
     // Only one statement runs, so a second one in the text would be skipped without notice; blanks and comments
     // behind the first compile to nothing and are allowed.
     if (tail && tail < end) {
-        sqlite3_stmt *next = nullptr;
-        const int rc = sqlite3_prepare_v2(FHandle, tail, int(end - tail), &next, nullptr);
-        if (rc != SQLITE_OK || next) {
-            sqlite3_finalize(next);
-            sqlite3_finalize(statement);
+        sqlite3_stmt *compiledNext = nullptr;
+        const int rcNext = sqlite3_prepare_v2(FHandle, tail, int(end - tail), &compiledNext, nullptr);
+        const TSqliteStatement next(compiledNext);
+        if (rcNext != SQLITE_OK || next)
             throw EDatabaseError(SqliteMessage("the text holds more than one statement"));
-        }
     }
-    FStmt = statement;
+    FStmt = std::move(statement);
 }
 
 bool TNativeQuerySqlite3::DoEof()

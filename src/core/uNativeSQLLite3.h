@@ -3,9 +3,7 @@
 #pragma once
 
 #include "core/uNativeSQL.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
+#include "core/uSqliteHandle.h"
 
 // How a query opens its database file.
 enum class TSqliteOpenMode {
@@ -72,8 +70,8 @@ private:
     [[noreturn]] void RaiseError();
     template <class BindFn> void BindByName(const QString &Name, BindFn Bind);
 
-    sqlite3 *FHandle = nullptr;
-    sqlite3_stmt *FStmt = nullptr;
+    TSqliteConnection FHandle;
+    TSqliteStatement FStmt; // declared after the connection, so finalized before it closes
     bool FStepped = false;  // stepped since it was compiled or reset
     bool FFetchDue = false; // the next Eof runs the statement
     bool FOnRow = false;    // the last step gave a row, which the reads return

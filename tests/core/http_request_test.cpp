@@ -1,6 +1,7 @@
 // Tests of the HTTP client against the exchange server on 127.0.0.1: encodings, the multipart body, answers,
 // failures and their texts, time-outs, Abort, downloads with resume, and the proxy setting.
 #include "ExchangeServer.h"
+#include "core/uCurlHandle.h"
 #include "core/uHttpRequest.h"
 #include "platform/uExceptions.h"
 #include "support/http_test_support.h"
@@ -430,6 +431,25 @@ TEST(HttpRequestTls, ServerWithAnUntrustedCertificateIsRefused)
     EXPECT_EQ(Request.ResultCode(), 0);
     EXPECT_TRUE(Request.ResponseText().startsWith(QStringLiteral(" 60 "))) << Request.ResponseText().toStdString();
     EXPECT_TRUE(Secure.Log().empty());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(CurlHeaderListTest, AppendsInOrderAndKeepsItsHead)
+{
+    TCurlHeaders List;
+    ASSERT_TRUE(AppendCurlHeader(List, "Expect:"));
+    curl_slist *const Head = List.get();
+    ASSERT_NE(Head, nullptr);
+    ASSERT_TRUE(AppendCurlHeader(List, "Content-Type: text/plain"));
+    EXPECT_EQ(List.get(), Head);
+    EXPECT_STREQ(List.get()->data, "Expect:");
+    ASSERT_NE(List.get()->next, nullptr);
+    EXPECT_STREQ(List.get()->next->data, "Content-Type: text/plain");
+    EXPECT_EQ(List.get()->next->next, nullptr);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/uCipher.h"
 #include "core/uConst.h"
 #include "core/uNativeSQLLite3.h"
+#include "core/uZipHandle.h"
 #include "platform/uExceptions.h"
 
 #include <QCryptographicHash>
@@ -185,14 +186,13 @@ TEST_F(DemoCatalogTest, PicturesAreListedWithTheirDigests)
 TEST_F(DemoCatalogTest, PackageServerSettingsAndClientFolder)
 {
     int error = 0;
-    zip_t *zip = zip_open(QFile::encodeName(Info.PackageFile).constData(), ZIP_RDONLY, &error);
-    ASSERT_NE(zip, nullptr);
+    const TZipArchive zip(zip_open(QFile::encodeName(Info.PackageFile).constData(), ZIP_RDONLY, &error));
+    ASSERT_NE(zip.get(), nullptr);
     EXPECT_GE(zip_name_locate(zip, "catalog.sqlite3", 0), 0);
     EXPECT_GE(zip_name_locate(zip, "images/product/KA-000001.jpg", 0), 0);
     EXPECT_GE(zip_name_locate(zip, "resources/logo.png", 0), 0);
     EXPECT_GE(zip_name_locate(zip, "resources/mainicon.ico", 0), 0);
     EXPECT_EQ(zip_get_num_entries(zip, 0), Info.Pictures + 3);
-    zip_discard(zip);
 
     QFile package(Info.PackageFile);
     ASSERT_TRUE(package.open(QIODevice::ReadOnly));

@@ -10,6 +10,7 @@
 #include "core/uConst.h"
 #include "core/uDigest.h"
 #include "core/uLocalSchema.h"
+#include "core/uZipHandle.h"
 #include "platform/uExceptions.h"
 #include "platform/uFileSave.h"
 
@@ -77,24 +78,20 @@ void WritePackage(const QString &Dir, const QString &PackageFile, const QStringL
 {
     QFile::remove(PackageFile);
     int error = 0;
-    zip_t *zip = zip_open(QFile::encodeName(PackageFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    TZipArchive zip(zip_open(QFile::encodeName(PackageFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
     if (!zip)
         throw EFileError(QString("Не удалось создать архив %1").arg(PackageFile));
     for (const QString &entry : Entries) {
         const QString file = Dir + "/" + entry;
-        zip_source_t *source = zip_source_file(zip, QFile::encodeName(file).constData(), 0, -1);
-        if (!source || zip_file_add(zip, entry.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
-            if (source)
-                zip_source_free(source);
-            zip_discard(zip);
+        TZipSource source(zip_source_file(zip, QFile::encodeName(file).constData(), 0, -1));
+        if (!source || zip_file_add(zip, entry.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0)
             throw EFileError(QString("Не удалось добавить в архив файл %1").arg(file));
-        }
+        source.release(); // the archive owns it now
     }
-    if (zip_close(zip) != 0) {
-        const QString message = QString::fromUtf8(zip_strerror(zip));
-        zip_discard(zip);
-        throw EFileError(QString("Не удалось записать архив %1: %2").arg(PackageFile, message));
-    }
+    if (zip_close(zip) != 0)
+        throw EFileError(
+            QString("Не удалось записать архив %1: %2").arg(PackageFile, QString::fromUtf8(zip_strerror(zip))));
+    zip.release(); // closed and freed
 }
 
 // A local database at the base schema that knows the server, as an installation would ship it; the program

@@ -17,13 +17,11 @@ namespace
 
 TDemoStatement::TDemoStatement(sqlite3 *Db, const QString &Sql) : FDb(Db)
 {
-    if (sqlite3_prepare_v2(FDb, Sql.toUtf8().constData(), -1, &FStmt, nullptr) != SQLITE_OK)
+    sqlite3_stmt *statement = nullptr;
+    const int rc = sqlite3_prepare_v2(FDb, Sql.toUtf8().constData(), -1, &statement, nullptr);
+    FStmt.reset(statement);
+    if (rc != SQLITE_OK)
         Fail(FDb, Sql);
-}
-
-TDemoStatement::~TDemoStatement()
-{
-    sqlite3_finalize(FStmt);
 }
 
 void TDemoStatement::Run(std::initializer_list<QVariant> Values)
@@ -58,26 +56,20 @@ TDemoDatabase::TDemoDatabase(const QString &FileName, bool Fresh)
 {
     if (Fresh && QFile::exists(FileName) && !QFile::remove(FileName))
         throw EFileError(QString("Не удалось заменить файл %1").arg(FileName));
-    if (sqlite3_open_v2(FileName.toUtf8().constData(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(FDb));
-        sqlite3_close(FDb);
-        throw EDatabaseError(QString("SQLite3 error: %1 (%2)").arg(message, FileName));
-    }
+    sqlite3 *db = nullptr;
+    const int rc =
+        sqlite3_open_v2(FileName.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    FDb.reset(db);
+    if (rc != SQLITE_OK)
+        throw EDatabaseError(QString("SQLite3 error: %1 (%2)").arg(QString::fromUtf8(sqlite3_errmsg(FDb)), FileName));
     sqlite3_busy_timeout(FDb, 5000);
-}
-
-TDemoDatabase::~TDemoDatabase()
-{
-    sqlite3_close(FDb);
 }
 
 void TDemoDatabase::Exec(const QString &Sql)
 {
-    char *error = nullptr;
-    if (sqlite3_exec(FDb, Sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(error);
-        sqlite3_free(error);
-        throw EDatabaseError(QString("SQLite3 error: %1 (%2)").arg(message, Sql.left(200)));
-    }
+    char *message = nullptr;
+    const int rc = sqlite3_exec(FDb, Sql.toUtf8().constData(), nullptr, nullptr, &message);
+    const TSqliteText error(message);
+    if (rc != SQLITE_OK)
+        throw EDatabaseError(QString("SQLite3 error: %1 (%2)").arg(QString::fromUtf8(error.get()), Sql.left(200)));
 }
