@@ -1,6 +1,7 @@
 // Picture list parser: delimited entries of a file name and the hexadecimal MD5 digest of the file.
 #include "core/FilesUpdatePro.h"
 
+#include "core/uAppEnv.h"
 #include "platform/uExceptions.h"
 #include "platform/uPlatform.h"
 
@@ -111,4 +112,15 @@ QStringList PictureListNames(const QString &PictureList, const QString &Folder, 
             Names.append(Name);
     }
     return Names;
+}
+
+QString ProductPictureName(const QString &Number, int Index, const QString &PictureList, const QString &Folder,
+                           const QString &Extension, bool OnlyExisting)
+{
+    if (!PictureList.isEmpty()) {
+        const QStringList Names = PictureListNames(PictureList, Folder, OnlyExisting);
+        return Index >= 1 && Index <= Names.size() ? Names[Index - 1] : QString();
+    }
+    return MakeValidFileName(Index < 2 ? Number + Extension
+                                       : Number + QLatin1Char('.') + QString::number(Index - 1) + Extension);
 }

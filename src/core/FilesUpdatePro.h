@@ -33,3 +33,9 @@ private:
 bool IsPlainPictureName(const QString &Name);
 // The plain picture names of a picture list, in list order; with OnlyExisting only those that are files in Folder.
 QStringList PictureListNames(const QString &PictureList, const QString &Folder, bool OnlyExisting);
+// The file name of picture Index (counting from 1) of a product. With a picture list: its Index-th plain name
+// (counting, with OnlyExisting, only those that are files in Folder), empty when there is none. Without one: the
+// product number, then "." and Index - 1 from the second picture on, then Extension, with the characters a file name
+// cannot hold replaced (MakeValidFileName).
+QString ProductPictureName(const QString &Number, int Index, const QString &PictureList, const QString &Folder,
+                           const QString &Extension, bool OnlyExisting);

@@ -137,17 +137,9 @@ void ConfigWriteString(const QString &key, const QString &value)
 
 QString GetProductImageFile(const QString &number, int index, const QString &images, bool fullPath, bool onlyExisting)
 {
-    QString name;
-    if (!images.isEmpty()) {
-        const QStringList names = PictureListNames(images, ProductImagesDir, onlyExisting);
-        if (index < 1 || index > names.size())
-            return QString();
-        name = names[index - 1];
-    } else {
-        name = MakeValidFileName(index < 2 ? number + QStringLiteral(".jpg")
-                                           : QStringLiteral("%1.%2.jpg").arg(number).arg(index - 1));
-    }
-    return fullPath ? PathJoin(ProductImagesDir, name) : name;
+    const QString name =
+        ProductPictureName(number, index, images, ProductImagesDir, QStringLiteral(".jpg"), onlyExisting);
+    return fullPath && !name.isEmpty() ? PathJoin(ProductImagesDir, name) : name;
 }
 
 bool RunProgram(const QString &fileName, const QStringList &parameters)

@@ -2,6 +2,7 @@
 #include "core/uNativeSQL.h"
 
 #include "core/uFloatText.h"
+#include "core/uTextParse.h"
 #include "platform/uExceptions.h"
 
 namespace
@@ -11,21 +12,6 @@ bool IsParamNameChar(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_';
-}
-
-bool IsTrimmedChar(QChar c)
-{
-    return c.unicode() <= ' ' || c.isSpace();
-}
-
-QString TrimText(const QString &Text)
-{
-    qsizetype first = 0, last = Text.size();
-    while (first < last && IsTrimmedChar(Text[first]))
-        ++first;
-    while (last > first && IsTrimmedChar(Text[last - 1]))
-        --last;
-    return Text.mid(first, last - first);
 }
 
 void AbstractCall(const char *Name)
@@ -82,7 +68,7 @@ std::mutex &TNativeQuery::CreateLock()
 void TNativeQuery::ParseSQLParams(const QString &SQL, QStringList &Names, QString &NewSQL)
 {
     Names.clear();
-    const QString text = TrimText(SQL);
+    const QString text = TrimControls(SQL, TTrimSet::UnicodeSpaces);
     QString output;
     output.reserve(text.size());
     QString name;

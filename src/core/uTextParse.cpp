@@ -4,31 +4,55 @@
 #include <QRegularExpression>
 #include <charconv>
 
-QString TrimControls(QStringView Text)
+namespace
+{
+
+bool IsTrimmed(QChar C, TTrimSet Set)
+{
+    return C.unicode() <= ' ' || (Set == TTrimSet::UnicodeSpaces && C.isSpace());
+}
+
+} // namespace
+
+QString TrimControls(QStringView Text, TTrimSet Set)
 {
     qsizetype First = 0, Last = Text.size();
-    while (First < Last && Text[First].unicode() <= ' ')
+    while (First < Last && IsTrimmed(Text[First], Set))
         ++First;
-    while (Last > First && Text[Last - 1].unicode() <= ' ')
+    while (Last > First && IsTrimmed(Text[Last - 1], Set))
         --Last;
     return Text.mid(First, Last - First).toString();
 }
 
-double StrToFloatAnySeparator(const QString &Text)
+QChar NumberSeparatorOf(QStringView Text)
+{
+    return Text.contains(QLatin1Char(',')) ? QLatin1Char(',') : QLatin1Char('.');
+}
+
+bool TryTextToFloat(QStringView Text, QChar Separator, double &Value)
 {
     static const QRegularExpression Number(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
     QString Trimmed = TrimControls(Text);
-    if (Trimmed.contains(QLatin1Char(','))) {
+    if (Separator != QLatin1Char('.')) {
         if (Trimmed.contains(QLatin1Char('.')))
-            return 0;
-        Trimmed.replace(QLatin1Char(','), QLatin1Char('.'));
+            return false;
+        Trimmed.replace(Separator, QLatin1Char('.'));
     }
     if (!Number.match(Trimmed).hasMatch())
-        return 0;
+        return false;
     const QByteArray Ascii = Trimmed.toLatin1(); // only ASCII passed the pattern
     const char *Begin = Ascii.constData() + (Ascii.startsWith('+') ? 1 : 0);
     const char *End = Ascii.constData() + Ascii.size();
+    double Result = 0;
+    const auto [Ptr, Error] = std::from_chars(Begin, End, Result);
+    if (Error != std::errc() || Ptr != End)
+        return false;
+    Value = Result;
+    return true;
+}
+
+double StrToFloatAnySeparator(const QString &Text)
+{
     double Value = 0;
-    const auto [Ptr, Error] = std::from_chars(Begin, End, Value);
-    return Error == std::errc() && Ptr == End ? Value : 0;
+    return TryTextToFloat(Text, NumberSeparatorOf(Text), Value) ? Value : 0;
 }

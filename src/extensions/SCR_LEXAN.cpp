@@ -2,6 +2,7 @@
 // > <= >=" and a tighter one for "* /", unary minus, numbers, strings, "@" fields, variables and ROUND.
 #include "extensions/SCR_LEXAN.h"
 
+#include "core/uTextParse.h"
 #include "extensions/uIFF.h"
 #include "platform/uExceptions.h"
 

@@ -2,6 +2,7 @@
 #include "extensions/SCR_VM.h"
 
 #include "core/uFloatText.h"
+#include "core/uTextParse.h"
 #include "platform/uExceptions.h"
 
 #include <charconv>
@@ -38,7 +39,7 @@ TNumber RealNumber(double value)
 double TextToFloat(const QString &text)
 {
     double value = 0;
-    if (!TryTextToFloat(text, text.contains(u',') ? u',' : u'.', value))
+    if (!TryTextToFloat(text, NumberSeparatorOf(text), value))
         throw EConvertError(QStringLiteral("Значение \"%1\" не является числом").arg(text));
     return value;
 }
@@ -97,49 +98,6 @@ void RaiseListIndex(int index)
 }
 
 } // namespace
-
-bool TryTextToFloat(const QString &text, QChar separator, double &value)
-{
-    const QString trimmed = text.trimmed();
-    std::string digits;
-    digits.reserve(size_t(trimmed.size()));
-    bool seenSeparator = false;
-    bool seenDigit = false;
-    for (qsizetype i = 0; i < trimmed.size(); ++i) {
-        const QChar ch = trimmed[i];
-        if (ch == separator && !seenSeparator) {
-            seenSeparator = true;
-            digits += '.';
-        } else if (ch.isDigit() && ch.unicode() < 128) {
-            seenDigit = true;
-            digits += char(ch.unicode());
-        } else if ((ch == u'+' || ch == u'-') && i == 0) {
-            if (ch == u'-')
-                digits += '-';
-        } else if ((ch == u'e' || ch == u'E') && seenDigit) {
-            digits += 'e';
-            const QString exponent = trimmed.mid(i + 1);
-            qsizetype start = exponent.startsWith(u'+') || exponent.startsWith(u'-') ? 1 : 0;
-            if (exponent.size() <= start)
-                return false;
-            for (qsizetype k = start; k < exponent.size(); ++k)
-                if (!exponent[k].isDigit() || exponent[k].unicode() >= 128)
-                    return false;
-            digits += exponent.toStdString();
-            break;
-        } else {
-            return false;
-        }
-    }
-    if (!seenDigit)
-        return false;
-    double result = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), result);
-    if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(result))
-        return false;
-    value = result;
-    return true;
-}
 
 double TCalcValue::AsFloat() const
 {

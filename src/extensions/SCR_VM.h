@@ -49,10 +49,6 @@ TCalcValue CalcOr(const TCalcValue &left, const TCalcValue &right);
 // Three-way comparison: below 0 when left < right, 0 when equal, above 0 when left > right.
 int CalcCompare(const TCalcValue &left, const TCalcValue &right);
 
-// Reads a decimal number: optional sign, digits with at most one separator, optional exponent, surrounding blanks
-// allowed. False for anything else (also for the empty text, infinities and NaN).
-bool TryTextToFloat(const QString &text, QChar separator, double &value);
-
 // Instruction codes, in the order of their names in CommandNames.
 enum TOpcode : int {
     opHalt,

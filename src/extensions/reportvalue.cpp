@@ -2,9 +2,9 @@
 #include "extensions/reportvalue.h"
 
 #include "core/uFloatText.h"
+#include "core/uTextParse.h"
 #include "platform/uExceptions.h"
 
-#include <QLocale>
 #include <cmath>
 
 namespace
@@ -22,15 +22,12 @@ const QDate DelphiEpoch(1899, 12, 30);
 
 bool ReadNumberText(const QString &Text, double &Number)
 {
-    QString text = Text.trimmed();
+    const QString text = Text.trimmed();
     if (text.isEmpty()) {
         Number = 0;
         return true;
     }
-    text.replace(u',', u'.');
-    bool ok = false;
-    Number = QLocale::c().toDouble(text, &ok);
-    return ok;
+    return TryTextToFloat(text, NumberSeparatorOf(text), Number);
 }
 
 } // namespace

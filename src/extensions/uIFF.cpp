@@ -4,6 +4,7 @@
 
 #include "core/FilesUpdatePro.h"
 #include "core/uFloatText.h"
+#include "core/uTextParse.h"
 #include "platform/uPlatform.h"
 
 #include <QDate>
@@ -313,23 +314,14 @@ QString GetPictureFileName(const QString &Number, int Index, const QString &Pict
                            bool FullPath)
 {
     const QString &folder = Defaults().PictureFolder;
-    auto withFolder = [&](const QString &name) { return FullPath ? PathJoin(folder, name) : name; };
-    if (!PictureList.isEmpty()) {
-        const QStringList kept = PictureListNames(PictureList, folder, ExistingOnly);
-        return Index >= 1 && Index <= kept.size() ? withFolder(kept[Index - 1]) : QString();
-    }
-    QString name = Index < 2 ? Number + Defaults().PictureExtension
-                             : Number + u'.' + QString::number(Index - 1) + Defaults().PictureExtension;
-    for (const QChar ch : QStringLiteral("\"*/:<>?\\|"))
-        name.replace(ch, u'-');
-    return withFolder(name);
+    const QString name =
+        ProductPictureName(Number, Index, PictureList, folder, Defaults().PictureExtension, ExistingOnly);
+    return FullPath && !name.isEmpty() ? PathJoin(folder, name) : name;
 }
 
 double TemplateTextToFloat(const QString &Text)
 {
-    const QString text = Text.trimmed();
-    double value = 0;
-    return TryTextToFloat(text, text.contains(u',') ? u',' : u'.', value) ? value : 0;
+    return StrToFloatAnySeparator(Text);
 }
 
 QString FormatFloatPattern(const QString &Pattern, double Value)

@@ -13,6 +13,26 @@ TEST(TextParse, TrimControlsRemovesBlanksAndControlsOnly)
     EXPECT_EQ(TrimControls(u" \t\x01 a b\r\n"), "a b");
     EXPECT_EQ(TrimControls(u"\u00A0a\u00A0"), "\u00A0a\u00A0");
     EXPECT_EQ(TrimControls(u"  "), "");
+    // The wider set also takes the other Unicode spaces.
+    EXPECT_EQ(TrimControls(u"\u00A0\u2003 a\u00A0b\u3000\x01", TTrimSet::UnicodeSpaces), "a\u00A0b");
+}
+
+TEST(TextParse, TryTextToFloatReadsWithTheGivenSeparatorOnly)
+{
+    struct Case {
+        const char *Text;
+        char Separator;
+        bool Ok;
+        double Expected;
+    } Cases[] = {
+        {"12.5", '.', true, 12.5}, {"12,5", '.', false, 0},     {"12,5", ',', true, 12.5},
+        {"12.5", ',', false, 0},   {" -1e2 ", '.', true, -100}, {"", '.', false, 0},
+    };
+    for (const Case &C : Cases) {
+        double Value = -7;
+        EXPECT_EQ(TryTextToFloat(QString::fromUtf8(C.Text), QLatin1Char(C.Separator), Value), C.Ok) << C.Text;
+        EXPECT_DOUBLE_EQ(Value, C.Ok ? C.Expected : -7) << C.Text; // untouched on failure
+    }
 }
 
 TEST(TextParse, NumbersWithEitherSeparator)
