@@ -74,10 +74,10 @@ class TDownLoadThread : public TThread
 public:
     static void Run(QWidget *Owner, const QByteArray &Data, THTMLPicture *Picture, const std::shared_ptr<int> &Alive)
     {
-        auto *Thread = new TDownLoadThread(Owner, Data, Picture, Alive);
+        std::unique_ptr<TDownLoadThread> Thread(new TDownLoadThread(Owner, Data, Picture, Alive));
         Thread->SetStartDelay(100);
         Thread->SetFreeOnTerminate(true);
-        Thread->Start();
+        Started(std::move(Thread));
     }
 
 protected:

@@ -95,12 +95,12 @@ void FreeCollator(void *Collator)
 void AddCollation(sqlite3 *Handle, const char *Name, Qt::CaseSensitivity Sensitivity)
 {
     // Fixed Russian rules, whatever the process locale: the catalog's texts are Russian.
-    auto *collator = new QCollator(QLocale(QLocale::Russian, QLocale::Russia));
+    auto collator = std::make_unique<QCollator>(QLocale(QLocale::Russian, QLocale::Russia));
     collator->setCaseSensitivity(Sensitivity);
-    if (sqlite3_create_collation_v2(Handle, Name, SQLITE_UTF8, collator, CompareUtf8, FreeCollator) != SQLITE_OK) {
-        delete collator;
+    // On failure SQLite does not call FreeCollator: the collator stays ours until the call succeeds.
+    if (sqlite3_create_collation_v2(Handle, Name, SQLITE_UTF8, collator.get(), CompareUtf8, FreeCollator) != SQLITE_OK)
         throw EDatabaseError(SqliteMessage(sqlite3_errmsg(Handle)));
-    }
+    collator.release(); // the connection frees it with FreeCollator
 }
 
 int ReadNumber(const char *&P, const char *End, int MinDigits, int MaxDigits)

@@ -328,8 +328,9 @@ TAnonymousThread::~TAnonymousThread()
 
 void RunInThread(std::function<void(TAnonymousThread &)> body, int startDelayMs)
 {
-    auto *thread = new TAnonymousThread(std::move(body));
+    auto thread = std::make_unique<TAnonymousThread>(std::move(body));
     thread->SetStartDelay(startDelayMs);
     thread->SetFreeOnTerminate(true);
     thread->Start();
+    thread.release(); // it frees itself once it has ended
 }
