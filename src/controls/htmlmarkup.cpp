@@ -26,6 +26,63 @@ QString StripHTMLTags(const QString &Text)
     return Result;
 }
 
+QString HTMLEscape(const QString &Text)
+{
+    QString Out;
+    Out.reserve(Text.size() + Text.size() / 8);
+    for (const QChar C : Text) {
+        if (C == '&')
+            Out += QLatin1String("&amp;");
+        else if (C == '<')
+            Out += QLatin1String("&lt;");
+        else if (C == '>')
+            Out += QLatin1String("&gt;");
+        else
+            Out += C;
+    }
+    return Out;
+}
+
+QString HTMLPlainText(const QString &Text)
+{
+    static const std::array<std::pair<QLatin1String, QString>, 12> Entities = {{
+        {QLatin1String("&nbsp;"), QStringLiteral(" ")},
+        {QLatin1String("&lt;"), QStringLiteral("<")},
+        {QLatin1String("&gt;"), QStringLiteral(">")},
+        {QLatin1String("&quot;"), QStringLiteral("\"")},
+        {QLatin1String("&sect;"), QStringLiteral("\u00A7")},
+        {QLatin1String("&permil;"), QStringLiteral("\u2030")},
+        {QLatin1String("&reg;"), QStringLiteral("\u00AE")},
+        {QLatin1String("&copy;"), QStringLiteral("\u00A9")},
+        {QLatin1String("&para;"), QStringLiteral("\u00B6")},
+        {QLatin1String("&trade;"), QStringLiteral("\u2122")},
+        {QLatin1String("&euro;"), QStringLiteral("\u20AC")},
+        {QLatin1String("&amp;"), QStringLiteral("&")},
+    }};
+    QString S = StripHTMLTags(Text);
+    if (!S.contains('&'))
+        return S;
+    QString Out;
+    Out.reserve(S.size());
+    qsizetype I = 0;
+    while (I < S.size()) {
+        bool Replaced = false;
+        if (S.at(I) == '&') {
+            for (const auto &[Entity, Replacement] : Entities) {
+                if (QStringView(S).mid(I, Entity.size()).compare(Entity, Qt::CaseInsensitive) == 0) {
+                    Out += Replacement;
+                    I += Entity.size();
+                    Replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!Replaced)
+            Out += S.at(I++);
+    }
+    return Out;
+}
+
 QString HTMLPrepareText(const QString &Text)
 {
     static const std::array<std::pair<QLatin1String, QString>, 9> Entities = {{

@@ -9,6 +9,13 @@
 // with the rest of the text. Entities are not decoded.
 QString StripHTMLTags(const QString &Text);
 
+// Plain text made safe to splice into mini-HTML: "&", "<" and ">" become entities, so the text shows as it is
+// (no tags, no prefix underline).
+QString HTMLEscape(const QString &Text);
+
+// The text a reader sees: tags stripped as StripHTMLTags does, then the entities of the dialect decoded.
+QString HTMLPlainText(const QString &Text);
+
 // Text preparation before layout: the entities of the whole text ("&amp;" becomes "&&" for the prefix rule),
 // "<#...>" shown as text starting with "#", CR and LF removed.
 QString HTMLPrepareText(const QString &Text);
