@@ -72,6 +72,7 @@ TCalcValue TScriptLexAn::Execute()
     TTranslate machine;
     Compile();
     machine.Code = &Code;
+    machine.Budget = Budget;
     machine.Run();
     return machine.Depth() > 0 ? machine.Cell(0) : TCalcValue();
 }

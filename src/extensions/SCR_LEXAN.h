@@ -20,6 +20,8 @@ public:
     const TTemplateRow *Row = nullptr;
     // The program text.
     QString Source;
+    // What the texts joined by a run may take (not owned); none: a budget of the default limit for each run.
+    TTextBudget *Budget = nullptr;
     // The code of the last compilation.
     TCode Code;
 

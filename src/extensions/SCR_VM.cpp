@@ -99,6 +99,13 @@ void RaiseListIndex(int index)
 
 } // namespace
 
+void TTextBudget::Spend(qsizetype Characters)
+{
+    if (Characters > FLeft)
+        throw Exception(QStringLiteral("Текст шаблона или расчета слишком велик"));
+    FLeft -= Characters;
+}
+
 double TCalcValue::AsFloat() const
 {
     switch (Kind()) {
@@ -228,6 +235,8 @@ void TTranslate::Run()
 {
     if (!Code)
         return;
+    TTextBudget ownBudget;
+    TTextBudget &budget = Budget ? *Budget : ownBudget;
     size_t i = 0;
     while (i < Code->size()) {
         const TCommand &command = (*Code)[i];
@@ -253,7 +262,11 @@ void TTranslate::Run()
             Push(command.Value);
             break;
         case opAdd:
-            binary(CalcAdd);
+            binary([&budget](const TCalcValue &left, const TCalcValue &right) {
+                if (IsTextLike(left) && IsTextLike(right))
+                    budget.Spend(left.AsString().size() + right.AsString().size());
+                return CalcAdd(left, right);
+            });
             break;
         case opSub:
             binary(CalcSub);

@@ -49,6 +49,23 @@ TCalcValue CalcOr(const TCalcValue &left, const TCalcValue &right);
 // Three-way comparison: below 0 when left < right, 0 when equal, above 0 when left > right.
 int CalcCompare(const TCalcValue &left, const TCalcValue &right);
 
+// The characters that the texts made by one evaluation may take in all: texts joined by "+", and in a template the
+// field values it inserts and the results of its calculations. Spend raises once they would go beyond the limit, so
+// that no program or template, however short, can take all memory (a field written back and read again grows
+// fourfold with each "RESULT = @F + @F + @F + @F").
+class TTextBudget
+{
+public:
+    static constexpr qsizetype DefaultLimit = qsizetype(4) << 20;
+
+    explicit TTextBudget(qsizetype Limit = DefaultLimit) : FLeft(Limit) {}
+    // Takes Characters from what is left; raises Exception when not that many are left.
+    void Spend(qsizetype Characters);
+
+private:
+    qsizetype FLeft;
+};
+
 // Instruction codes, in the order of their names in CommandNames.
 enum TOpcode : int {
     opHalt,
@@ -89,6 +106,8 @@ public:
 
     // The code to run (not owned); set before Run.
     const TCode *Code = nullptr;
+    // What joined texts may take (not owned); without one, each run gets a budget of the default limit.
+    TTextBudget *Budget = nullptr;
 
     // Runs the code from index 0 until HALT or past the last instruction; the stack stays for the caller to read.
     void Run();

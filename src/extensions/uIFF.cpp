@@ -370,6 +370,7 @@ void TIFFParse::Evaluate()
     // The text scanned so far, with commands already removed and values inserted; recorded positions ("[", skip and
     // expression starts) point into it. The text still to scan is a stack: the template at the bottom and, above
     // it, inserted values that are being scanned again (the innermost on top).
+    FBudget = TTextBudget();
     QString output;
     output.reserve(Result.size());
     TPendingText pending(Result);
@@ -396,8 +397,11 @@ void TIFFParse::Evaluate()
         }
         switch (info.State) {
         case TParserState::Normal:
-            if (kind == TCommandKind::Field)
-                pending.Insert(FieldReference(command, nullptr), output);
+            if (kind == TCommandKind::Field) {
+                const QString value = FieldReference(command, nullptr);
+                FBudget.Spend(value.size());
+                pending.Insert(value, output);
+            }
             break;
         case TParserState::WaitField:
             if (kind != TCommandKind::Field) {
@@ -529,8 +533,10 @@ QString TIFFParse::RunCalculation(const QString &Expression, const QString &Targ
 {
     TScriptExec exec;
     exec.Row = Row;
+    exec.Budget = &FBudget;
     exec.SetScriptSource(QStringList{Expression});
     const QString text = exec.Run().AsString();
+    FBudget.Spend(text.size());
     if (Row && Row->HasField(TargetField))
         Row->SetFieldText(TargetField, text);
     return text;
@@ -555,6 +561,7 @@ void TScriptExec::SetScriptSource(const QStringList &Lines)
 TCalcValue TScriptExec::Run()
 {
     FLexAn.Row = Row;
+    FLexAn.Budget = Budget;
     FLexAn.Source = FScriptSource.join(u'\n');
     return FLexAn.Execute();
 }

@@ -45,7 +45,8 @@ public:
     TIFFParse(const TTemplateRow *DataSet, bool Flag, const QString &ValueText, TTemplateRow *Row,
               const TTemplateColumn *Column, const TTemplateGrid *Grid, const QString &Template);
 
-    // Processes Result (initially the template) into the evaluated text. Failures of a calculation pass on.
+    // Processes Result (initially the template) into the evaluated text. Failures of a calculation pass on, and so
+    // does the error of an evaluation whose texts go beyond their budget (TTextBudget).
     void Evaluate();
     // Replaces the value of a variable (name compared without regard to ASCII letter case) or appends it.
     void SetVariable(const QString &Name, const QVariant &Value);
@@ -67,6 +68,9 @@ private:
     QString FieldReference(const QString &Command, QString *FieldName) const;
     QString NamedValue(const QString &Name, QString &Format) const;
     QString RunCalculation(const QString &Expression, const QString &TargetField);
+
+    // What the inserted values, calculation results and joined texts of one evaluation may take.
+    TTextBudget FBudget;
 };
 
 // Evaluates Template (empty for an empty template). Failures of the evaluation pass to the caller.
@@ -81,6 +85,8 @@ public:
     // Copies the lines only when their text differs from the current text.
     void SetScriptSource(const QStringList &Lines);
     const TTemplateRow *Row = nullptr;
+    // What the texts joined by the program may take (not owned); none: the default limit for each run.
+    TTextBudget *Budget = nullptr;
 
     // Compiles and runs the program (its lines joined by line breaks); an empty value when it produced none.
     TCalcValue Run();

@@ -177,6 +177,14 @@ TEST(CalcProgram, DeepNestingIsRefusedInsteadOfCrashing)
               message);
 }
 
+TEST(CalcProgram, JoinedTextsAreBounded)
+{
+    const TTestRow row{{QStringLiteral("FLONG"), QString(100000, u'x')}};
+    EXPECT_EQ(RunProgram(QStringLiteral("RESULT = @FLONG + @FLONG + @FLONG"), &row).Text.size(), 300000);
+    const QString manyJoins = QStringLiteral("RESULT = @FLONG") + QStringLiteral(" + @FLONG").repeated(90);
+    EXPECT_EQ(RunProgram(manyJoins, &row).Error, QStringLiteral("Текст шаблона или расчета слишком велик"));
+}
+
 TEST(CalcProgram, ArbitraryBytesAlwaysFinish)
 {
     QString source;

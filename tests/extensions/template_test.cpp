@@ -182,6 +182,26 @@ TEST_F(TemplateTest, ValuesThatReferToThemselvesTerminate)
     }
 }
 
+TEST_F(TemplateTest, TextsGrowingWithoutBoundEndWithAnError)
+{
+    // Each block writes four copies of the field back into it; fifteen blocks would take 3.4 GB.
+    const QString block = QStringLiteral("[Calc][@FNAME][x]RESULT=@FNAME+@FNAME+@FNAME+@FNAME[ExpEnd]");
+    EXPECT_EQ(Evaluate(block.repeated(3)).size(), 24 + 96 + 384);
+    EXPECT_EQ(FRow.FieldText(QStringLiteral("FNAME")), QStringLiteral("Чайник").repeated(64));
+    FRow.Set(QStringLiteral("FNAME"), QStringLiteral("Чайник"));
+    try {
+        Evaluate(block.repeated(15));
+        FAIL() << "the evaluation must end with an error";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Текст шаблона или расчета слишком велик"));
+    }
+    EXPECT_LT(FRow.FieldText(QStringLiteral("FNAME")).size(), 16 * 1024 * 1024);
+    // Field values inserted again and again count as well.
+    FRow.Set(QStringLiteral("FLONG"), QString(100000, u'x'));
+    EXPECT_EQ(Evaluate(QStringLiteral("[@FLONG]").repeated(10)).size(), 1000000);
+    EXPECT_THROW(Evaluate(QStringLiteral("[@FLONG]").repeated(1000)), Exception);
+}
+
 TEST_F(TemplateTest, VariablesComeBeforeRowFields)
 {
     TIFFParse parse(nullptr, false, QString(), &FRow, nullptr, nullptr,
