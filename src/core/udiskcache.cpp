@@ -93,6 +93,7 @@ void TDiskCache::LoadIndex()
     if (!File.exists())
         return;
     bool Failed = !File.open(QIODevice::ReadOnly);
+    QStringList Unread; // files of lines that could not be taken: nothing would track or evict them
     while (!Failed && !File.atEnd()) {
         const QString Stored = TrimControls(QString::fromLatin1(File.readLine()));
         if (Stored.isEmpty())
@@ -107,6 +108,8 @@ void TDiskCache::LoadIndex()
                       FileName = TrimControls(Parts.mid(3).join(QLatin1Char('|')));
         if (!Key.isEmpty() && !DocType.isEmpty() && IsCacheFileName(FileName))
             Append(Key, NewName, DocType, FileName);
+        else
+            Unread << TrimControls(Parts.last());
     }
     if (Failed) {
         while (!FKeys.isEmpty())
@@ -115,6 +118,9 @@ void TDiskCache::LoadIndex()
         File.remove();
         return;
     }
+    for (const QString &Name : std::as_const(Unread))
+        if (IsCacheFileName(Name) && IndexOfNoCase(FFileNames, Name) < 0)
+            QFile::remove(FDirectory + Name);
     if (!FFileNames.isEmpty()) {
         bool IsNumber = false;
         const int Last = FFileNames.last().mid(1, 5).toInt(&IsNumber);
@@ -169,11 +175,16 @@ void TDiskCache::AddToCache(const QString &URL, const QString &NewName, QString 
         !URL.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         return;
     const QString Key = MakeKey(URL);
+    // "|" separates the parts of an index line: an entry holding one could not be read back, and its file would stay
+    // behind untracked. Such an address is not cached; such a new name is not kept.
+    if (Key.contains(QLatin1Char('|')))
+        return;
     qsizetype Index = IndexOfNoCase(FKeys, Key);
     if (Index < 0) {
         const QString Name = NewFileName(Key);
-        Append(IsError ? Key + QLatin1Char('*') : Key, NewName.isEmpty() ? NoNewName : NewName,
-               QString::number(DocType), Name);
+        const bool KeepNewName = !NewName.isEmpty() && !NewName.contains(QLatin1Char('|'));
+        Append(IsError ? Key + QLatin1Char('*') : Key, KeepNewName ? NewName : NoNewName, QString::number(DocType),
+               Name);
         while (FKeys.size() > MaxEntries)
             RemoveFirst();
         Index = FKeys.size() - 1;

@@ -16,7 +16,8 @@ public:
     static constexpr int MaxEntries = 500;
 
     // Creates the folder when missing (EFileError when that fails) and reads its index. An unreadable index empties
-    // the cache; index lines naming anything but a generated file of this folder are ignored.
+    // the cache; index lines naming anything but a generated file of this folder are ignored, and a line that cannot
+    // be taken loses the generated file it ends with (unless a taken line holds that file).
     explicit TDiskCache(const QString &Directory = CacheDir);
     // Writes the index once FreeDiskCache has set the save flag; cached files stay on disk.
     ~TDiskCache();
@@ -24,7 +25,8 @@ public:
     TDiskCache &operator=(const TDiskCache &) = delete;
 
     // Registers an http or https URL and gives the full path of its cache file (the caller downloads into it);
-    // FileName is empty for any other URL. IsError registers a failed fetch, which is never found again. The oldest
+    // FileName is empty for any other URL and for one holding "|" (the index separator), and a new name holding "|"
+    // is not kept. IsError registers a failed fetch, which is never found again. The oldest
     // entries and their files go when more than MaxEntries are held.
     void AddToCache(const QString &URL, const QString &NewName, QString &FileName, bool IsError, int DocType);
     // True when the URL is known, by its key or else as an entry's new name (then NewName is empty).

@@ -131,6 +131,33 @@ TEST_F(DiskCacheTest, NewNamesAndFailedFetches)
     EXPECT_EQ(Cache.Keys().size(), 3);
 }
 
+TEST_F(DiskCacheTest, AddressesAndNewNamesHoldingABarLeaveNoUntrackedFile)
+{
+    {
+        TDiskCache Cache(Folder);
+        // The caller downloads into every file name the cache hands out.
+        for (const auto &[URL, NewName] : {std::pair{"http://h/a|b.png", ""}, std::pair{"http://h/c.png", "c|d"}})
+            if (const QString File = Add(Cache, URL, NewName); !File.isEmpty())
+                Touch(File);
+        EXPECT_EQ(Cache.Keys(), QStringList({"h/c.png"}));
+        EXPECT_EQ(Cache.NewNames(), QStringList({"*"}));
+        Cache.SaveIndex();
+    }
+    TDiskCache Again(Folder);
+    EXPECT_EQ(Again.Keys(), QStringList({"h/c.png"}));
+    EXPECT_EQ(QDir(Folder).entryList({"m*"}, QDir::Files), Again.FileNames());
+}
+
+TEST_F(DiskCacheTest, IndexLinesThatCannotBeReadTakeTheirFilesWithThem)
+{
+    Touch(Folder + "m30000.png");
+    Touch(Folder + "m30001.png");
+    WriteIndex({"h/x|y.png|*|1|m30000.png", "h/ok.png|*|1|m30001.png", "h/dup|z|*|1|m30001.png"});
+    TDiskCache Written(Folder);
+    EXPECT_EQ(Written.Keys(), QStringList({"h/ok.png"}));
+    EXPECT_EQ(QDir(Folder).entryList({"m*"}, QDir::Files), QStringList({"m30001.png"}));
+}
+
 TEST_F(DiskCacheTest, OldestEntriesGoFirstWithTheirFiles)
 {
     TDiskCache Cache(Folder);
