@@ -30,13 +30,57 @@ QString DecodeCp1251(const QByteArray &Bytes)
     return Text;
 }
 
+// Counts the characters of two or more bytes that are valid UTF-8 and the bytes that begin no valid character.
+void CountUtf8(const QByteArray &Bytes, qsizetype &Valid, qsizetype &Invalid)
+{
+    const auto *Data = reinterpret_cast<const uchar *>(Bytes.constData());
+    const qsizetype Size = Bytes.size();
+    for (qsizetype I = 0; I < Size;) {
+        const uchar Lead = Data[I];
+        if (Lead < 0x80) {
+            ++I;
+            continue;
+        }
+        // The length a lead byte announces and the range of the byte after it (no overlong forms, no surrogates,
+        // nothing above U+10FFFF).
+        int Length = 0;
+        uchar Low = 0x80, High = 0xBF;
+        if (Lead >= 0xC2 && Lead <= 0xDF) {
+            Length = 2;
+        } else if (Lead >= 0xE0 && Lead <= 0xEF) {
+            Length = 3;
+            Low = Lead == 0xE0 ? 0xA0 : 0x80;
+            High = Lead == 0xED ? 0x9F : 0xBF;
+        } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+            Length = 4;
+            Low = Lead == 0xF0 ? 0x90 : 0x80;
+            High = Lead == 0xF4 ? 0x8F : 0xBF;
+        }
+        bool Ok = Length > 0 && I + Length <= Size;
+        for (int K = 1; Ok && K < Length; ++K)
+            Ok = K == 1 ? Data[I + K] >= Low && Data[I + K] <= High : Data[I + K] >= 0x80 && Data[I + K] <= 0xBF;
+        if (Ok) {
+            ++Valid;
+            I += Length;
+        } else {
+            ++Invalid;
+            ++I;
+        }
+    }
+}
+
 } // namespace
 
 QString DecodeCsvText(const QByteArray &Bytes)
 {
-    QStringDecoder Utf8(QStringDecoder::Utf8); // drops a leading byte order mark
-    QString Text = Utf8.decode(Bytes);
-    return Utf8.hasError() ? DecodeCp1251(Bytes) : Text;
+    // Windows-1251 Cyrillic is almost never valid UTF-8 (a letter is followed by a letter, not by a continuation
+    // byte), while a UTF-8 file damaged in one place still holds far more valid characters than bad bytes.
+    qsizetype Valid = 0, Invalid = 0;
+    CountUtf8(Bytes, Valid, Invalid);
+    if (Invalid > 0 && Valid < 10 * Invalid)
+        return DecodeCp1251(Bytes);
+    QStringDecoder Utf8(QStringDecoder::Utf8); // drops a leading byte order mark; a bad byte reads as U+FFFD
+    return Utf8.decode(Bytes);
 }
 
 TCSVReader::TCSVReader() = default;

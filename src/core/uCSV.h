@@ -6,8 +6,9 @@
 #include <QString>
 #include <QStringList>
 
-// Text of a file's bytes: UTF-8 (a byte order mark is dropped); bytes that are not valid UTF-8 are read as
-// Windows-1251, the encoding spreadsheet programs on Russian systems save CSV files in.
+// Text of a file's bytes: UTF-8 (a byte order mark is dropped, a byte that is not UTF-8 reads as U+FFFD) unless the
+// bytes that are not UTF-8 are more than a tenth of the valid characters of two or more bytes; then the whole file
+// is read as Windows-1251, the encoding spreadsheet programs on Russian systems save CSV files in.
 QString DecodeCsvText(const QByteArray &Bytes);
 
 // The lines of a file, each split into fields at the delimiter on demand. Fields are trimmed of blanks and control

@@ -98,6 +98,15 @@ TEST(CSVText, EncodingsAreRecognised)
         {"\xD6\xE5\xED\xE0;\xC0\xDF\xE0\xFF", QString::fromUtf8("Цена;АЯая")},
         {"\xA8\xB8\xB9\x88\x96\x97\xAB\xBB\xA0", QString::fromUtf8("Ёё№€–—«»\u00A0")},
         {"\xEF\xBB\xBF\xD6\xE5", QString::fromUtf8("п»їЦе")}, // a mark followed by bytes that are not UTF-8
+        // UTF-8 with one damaged byte stays UTF-8: only that byte is lost.
+        {"\xD0\xA7\xD0\xB0\xD0\xB9\xD0\xBD\xD0\xB8\xD0\xBA;1\r\n\xD0\xA6\xD0\xB5\xFF\xD0\xBD\xD0\xB0;2\r\n"
+         "\xD0\x9B\xD0\xB0\xD0\xBC\xD0\xBF\xD0\xB0;3",
+         QString::fromUtf8("Чайник;1\r\nЦе\uFFFDна;2\r\nЛампа;3")},
+        {"\xD0\xA7\xD0\xB0\xD0\xB9\xD0\xBD\xD0\xB8\xD0\xBA \xD1\x81\xD1\x82\xD0\xB0\xD0\xBB\xD1\x8C\xD0\xBD\xD0\xBE\xD0"
+         "\xB9\xC0;5",
+         QString::fromUtf8("Чайник стальной\uFFFD;5")},
+        // Windows-1251 whose "Сё" happens to be a valid UTF-8 pair stays Windows-1251.
+        {"\xD1\xB8\xEC\xE3\xE0;1", QString::fromUtf8("Сёмга;1")},
     };
     for (const Case &C : Cases)
         EXPECT_EQ(DecodeCsvText(C.Bytes), C.Expected) << C.Bytes.toHex().toStdString();
