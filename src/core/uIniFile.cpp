@@ -31,6 +31,45 @@ bool IsComment(const QString &line)
     return line.startsWith(u';') || line.startsWith(u'#');
 }
 
+// A key as the file holds it: "%" and "=" anywhere, and ";", "#" or "[" at its start, are written as "%" and two
+// hexadecimal digits, so that the key can neither end early at "=" nor make its line a comment or a section header.
+// Other keys are written as they are.
+QString FileKey(const QString &key)
+{
+    QString text;
+    text.reserve(key.size());
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const QChar ch = key[i];
+        if (ch == u'%' || ch == u'=' || (i == 0 && (ch == u';' || ch == u'#' || ch == u'[')))
+            text += QStringLiteral("%%1").arg(ch.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            text += ch;
+    }
+    return text;
+}
+
+// The key a file line names: "%" and two hexadecimal digits stand for that character; any other "%" stays.
+QString KeyOfFile(const QString &text)
+{
+    auto hex = [](QChar ch) {
+        const char16_t c = ch.unicode();
+        return c >= u'0' && c <= u'9' ? c - u'0' : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
+    };
+    QString key;
+    key.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int high = text[i] == u'%' && i + 2 < text.size() ? hex(text[i + 1]) : -1;
+        const int low = high >= 0 ? hex(text[i + 2]) : -1;
+        if (low >= 0) {
+            key += QChar(char16_t(high * 16 + low));
+            i += 2;
+        } else {
+            key += text[i];
+        }
+    }
+    return key;
+}
+
 } // namespace
 
 TIniFile::TIniFile(const QString &fileName) : FFileName(fileName)
@@ -62,7 +101,7 @@ void TIniFile::Load()
             continue;
         }
         const qsizetype eq = IsComment(line) || current == 0 ? -1 : line.indexOf(u'=');
-        const QString key = eq > 0 ? line.left(eq).trimmed() : QString();
+        const QString key = eq > 0 ? KeyOfFile(line.left(eq).trimmed()) : QString();
         if (key.isEmpty()) // a comment, a blank or a malformed line: unread, but written back unchanged
             FSections[current].Lines.append(TLine{QString(), line});
         else if (KeyIndex(FSections[current], key) < 0)
@@ -82,7 +121,7 @@ void TIniFile::Save() const
         if (!section.Name.isEmpty())
             text += (text.isEmpty() ? "[" : "\n[") + section.Name.toUtf8() + "]\n";
         for (const TLine &line : section.Lines)
-            text += (line.Key.isEmpty() ? line.Value : line.Key + u'=' + line.Value).toUtf8() + '\n';
+            text += (line.Key.isEmpty() ? line.Value : FileKey(line.Key) + u'=' + line.Value).toUtf8() + '\n';
     }
     QString error;
     if (!WriteFileAtomically(FFileName, text, &error))

@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <QVector>
 
-// Sections and keys are looked up without regard to case and written as first given; values are UTF-8 text.
+// Sections and keys are looked up without regard to case and written as first given; values are UTF-8 text. In the
+// file, "%" and "=" in a key, and ";", "#" or "[" at its start, are written as "%" and two upper-case hexadecimal
+// digits (";plugin" as "%3Bplugin"), so that every key written reads back.
 // A missing file reads as empty and is created by the first write. Of a key given twice in a section the first
 // counts and the others are dropped at the next rewrite; a line that is neither a section header nor "key=value"
 // inside a section is not read. Such lines, comments (";" or "#") and blank lines survive a rewrite unchanged.

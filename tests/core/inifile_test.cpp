@@ -186,6 +186,37 @@ TEST_F(IniFileTest, LineBreaksInKeysAndValuesCannotInjectEntries)
     EXPECT_EQ(reopened.ReadSections(), QStringList({"config", "config [other]"}));
 }
 
+// Such keys may also hold "=" or start with a comment or section character; what is written must read back.
+TEST_F(IniFileTest, KeysWithSeparatorOrCommentCharactersReadBack)
+{
+    const std::pair<QString, QString> entries[] = {
+        {"tables/g/column/a=b/width", "80"},
+        {";plugin", "1"},
+        {"#tag", "2"},
+        {"[x", "y]"},
+        {"100%", "3"},
+        {"%3D", "4"},
+        {"a;b#c[d]", "5"},
+        {"plain", "6"},
+    };
+    {
+        TIniFile ini(Path());
+        for (const auto &[key, value] : entries)
+            ini.WriteString("config", key, value);
+    }
+    TIniFile reopened(Path());
+    QStringList keys;
+    for (const auto &[key, value] : entries) {
+        EXPECT_EQ(reopened.ReadString("config", key, "missing"), value) << key.toStdString();
+        keys << key;
+    }
+    EXPECT_EQ(reopened.ReadSection("config"), keys);
+    EXPECT_EQ(reopened.ReadSections(), QStringList({"config"}));
+    EXPECT_TRUE(ReadText().contains("\nplain=6\n")) << "plain keys are written as they are";
+    reopened.DeleteKey("config", ";plugin");
+    EXPECT_FALSE(TIniFile(Path()).ValueExists("config", ";plugin"));
+}
+
 TEST_F(IniFileTest, DeletingKeysAndSections)
 {
     WriteText("[Disabled plugins]\nPlugin0=a.velp8\nPlugin1=b.velp8\n[config]\nlng=ru\n");
