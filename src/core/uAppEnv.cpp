@@ -91,7 +91,11 @@ std::unique_ptr<TNativeQuerySqlite3> NewCatalogQuery()
 
 std::unique_ptr<TNativeQuerySqlite3> NewOrdersQuery()
 {
-    return std::make_unique<TNativeQuerySqlite3>(OrdersDBFile);
+    auto query = std::make_unique<TNativeQuerySqlite3>(OrdersDBFile);
+    // Worker threads read the local database while the user changes it: with a write-ahead log readers never
+    // block the writer, nor the writer the readers.
+    query->SetParamValue(QStringLiteral("JournalMode"), QStringLiteral("WAL"));
+    return query;
 }
 
 QString GetDataDir()

@@ -38,7 +38,7 @@ void InitAppEnv(const QString &appDirOverride = QString());
 bool AppEnvReady();
 
 // A new query with a connection of its own on CatalogDBFile or OrdersDBFile (opened read-write at its first
-// statement; a missing file is created). Safe on any thread.
+// statement; a missing file is created; OrdersDBFile in WAL journal mode). Safe on any thread.
 std::unique_ptr<TNativeQuerySqlite3> NewCatalogQuery();
 std::unique_ptr<TNativeQuerySqlite3> NewOrdersQuery();
 

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QStringDecoder>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -211,6 +212,14 @@ void TNativeQuerySqlite3::OpenConnection()
     const QString timeoutText = ParamValue(QStringLiteral("BusyTimeout"));
     const int timeout = timeoutText.toInt(&ok);
     sqlite3_busy_timeout(handle, ok ? timeout : DefaultBusyTimeout);
+    // The journal mode stays with the file once set; a connection that cannot set it now (another one holds a lock
+    // while the file is still in another mode) works in the file's mode, and the next connection tries again.
+    const QString journalMode = ParamValue(QStringLiteral("JournalMode"));
+    const bool modeIsName = !journalMode.isEmpty() && std::all_of(journalMode.begin(), journalMode.end(), [](QChar ch) {
+        return ch.unicode() < 128 && ch.isLetter();
+    });
+    if (!(flags & SQLITE_OPEN_READONLY) && modeIsName)
+        sqlite3_exec(handle, ("PRAGMA journal_mode=" + journalMode.toLatin1()).constData(), nullptr, nullptr, nullptr);
     SQLite3Dataset_LanguageSupport(handle);
     FHandle = std::move(handle);
 }

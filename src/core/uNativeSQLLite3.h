@@ -17,7 +17,8 @@ void SQLite3Dataset_LanguageSupport(sqlite3 *Handle);
 
 // A query on one database file. Connection parameters: "DBName" (file path), "DBMode" (not empty: read-only),
 // "DBMustExist" (not empty: never create the file), "BusyTimeout" (ms to wait for another connection's lock,
-// default DefaultBusyTimeout). The connection opens at the first Prepare and lives as long as the query; a Prepare
+// default DefaultBusyTimeout), "JournalMode" (a journal mode such as "WAL" that a read-write connection sets on the
+// file when it opens). The connection opens at the first Prepare and lives as long as the query; a Prepare
 // without a file name raises.
 // Failures (open, compile, bind, and every step that ends in an error) raise EDatabaseError "SQLite3 error: %s".
 //

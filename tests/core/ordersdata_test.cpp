@@ -56,6 +56,25 @@ TEST_F(OrdersDataTest, NewCartTakesTheNextNegativeOrderId)
               "Ещё|fstate2|-4");
 }
 
+// Worker threads read the local database while the user changes it: a write must not wait for a read to end.
+TEST_F(OrdersDataTest, WritesDoNotWaitForALongRead)
+{
+    for (int product = 1; product <= 3; ++product)
+        AddLine(-1, product, QString("A-%1").arg(product), 10, 1);
+    auto reader = NewOrdersQuery();
+    reader->SetSQL("select fproduct_id from customer_order_product order by _id");
+    reader->Open();
+    ASSERT_FALSE(reader->Eof()); // the read has begun and holds its snapshot
+    QStringList read{reader->AsString(0)};
+
+    AddLine(-1, 7, "A-7", 10, 2);
+    EXPECT_EQ(Lines(-1), QStringList({"1|0|1.0", "2|0|1.0", "3|0|1.0", "7|0|2.0"}));
+
+    for (reader->Next(); !reader->Eof(); reader->Next())
+        read << reader->AsString(0);
+    EXPECT_EQ(read, QStringList({"1", "2", "3"}));
+}
+
 TEST_F(OrdersDataTest, CartLinesAreAddedReplacedAndDeleted)
 {
     AddLine(-1, 10, "A-1", 10, 2);
