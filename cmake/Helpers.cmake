@@ -33,6 +33,8 @@ function(catalog_tests prefix)
         add_executable(${_target} ${_t} ${_support})
         target_link_libraries(${_target} PRIVATE ${ARG_LIBS} ${_main} GTest::gtest GTest::gmock)
         target_include_directories(${_target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+        # Tests that read files of the source tree (the delivered report templates) find it here.
+        target_compile_definitions(${_target} PRIVATE CATALOG_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
         set_target_properties(${_target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
         gtest_discover_tests(${_target} DISCOVERY_TIMEOUT 60
             PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CATALOG_SOURCE_DIR=${CMAKE_SOURCE_DIR}" TIMEOUT 300)

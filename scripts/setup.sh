@@ -7,7 +7,7 @@ packages=(
     libcurl4-openssl-dev libsqlite3-dev libzip-dev nlohmann-json3-dev libssl-dev
     libfreexl-dev libxlsxwriter-dev libcpp-httplib-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth fonts-liberation2 fonts-dejavu curl
+    xvfb xauth fonts-liberation2 fonts-dejavu curl poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,7 @@
 // Conversions of report expression values: numbers, dates, truth and printed text.
 #include "extensions/reportvalue.h"
 
-#include "core/uFloatText.h"
+#include "core/uTemplateRow.h"
 #include "core/uTextParse.h"
 #include "platform/uExceptions.h"
 
@@ -144,23 +144,13 @@ QString ReportValueToText(const QVariant &Value)
 {
     if (!Value.isValid() || Value.isNull())
         return QString();
-    switch (Value.typeId()) {
-    case QMetaType::Bool:
-        return Value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return FloatToStrDot(Value.toDouble());
-    case QMetaType::QDate:
-        return Value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    case QMetaType::QTime:
-        return Value.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case QMetaType::QDateTime: {
-        const QDateTime moment = Value.toDateTime();
-        if (moment.time() == QTime(0, 0))
-            return moment.date().toString(QStringLiteral("dd.MM.yyyy"));
-        return moment.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-    }
-    default:
-        return Value.toString();
-    }
+    return TemplateValueText(Value);
+}
+
+QString ReportValueToHtml(const QVariant &Value, bool InTag)
+{
+    QString text = ReportValueToText(Value).toHtmlEscaped().replace(u'\'', QStringLiteral("&#39;"));
+    if (!InTag)
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("<br>")).replace(u'\n', QStringLiteral("<br>"));
+    return text;
 }

@@ -24,5 +24,8 @@ QDateTime ReportValueToDateTime(const QVariant &Value);
 bool ReportValueToBool(const QVariant &Value);
 // The text that a report prints: null empty, bools "True"/"False", integers in decimal, other numbers in the
 // program's general number format ("." as separator), dates "dd.MM.yyyy", times "HH:mm:ss", date and time
-// "dd.MM.yyyy HH:mm:ss" (only the date when the time is midnight).
+// "dd.MM.yyyy HH:mm:ss".
 QString ReportValueToText(const QVariant &Value);
+// The printed text as HTML: escaped (quotes included, so it may stand in an attribute value); outside a tag line
+// breaks become <br>.
+QString ReportValueToHtml(const QVariant &Value, bool InTag);

@@ -176,7 +176,7 @@ TEST(ReportValues, NumbersDatesAndTexts)
     EXPECT_EQ(ReportValueToDateTime(QStringLiteral("2020-03-05")).date(), QDate(2020, 3, 5));
     EXPECT_THROW(ReportValueToDateTime(QStringLiteral("вчера")), EConvertError);
     EXPECT_EQ(ReportValueToText(0.1 + 0.2), QStringLiteral("0.3"));
-    EXPECT_EQ(ReportValueToText(QDateTime(QDate(2020, 3, 5), QTime(0, 0))), QStringLiteral("05.03.2020"));
+    EXPECT_EQ(ReportValueToText(QDate(2020, 3, 5)), QStringLiteral("05.03.2020"));
     EXPECT_EQ(ReportValueToText(true), QStringLiteral("True"));
 }
 

@@ -1,6 +1,7 @@
 // The updater: the library swap in a scratch folder (plain, read-only files, a read-only folder, a failing second
 // rename with its rollback), the checks of "--restart=", and the built program run in a scratch folder.
 #include "TestFiles.h"
+#include "TestLocks.h"
 #include "TestWait.h"
 
 #include "platform/uPlatform.h"
@@ -14,58 +15,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace
 {
-
-// Sets or clears the immutable flag of a file or folder: nothing, not even the superuser, may then rename or remove
-// it (or, for a folder, its entries). False when the file system or the rights do not allow the flag.
-bool SetImmutable(const QString &Path, bool On)
-{
-    const int fd = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = On ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
-
-// A path made unchangeable for the test's duration: immutable where possible, else (for a folder, as an ordinary
-// user) without write permission.
-class TLockedPath
-{
-public:
-    explicit TLockedPath(const QString &Path) : FPath(Path)
-    {
-        if (SetImmutable(Path, true))
-            FImmutable = true;
-        else if (::geteuid() != 0 && QFileInfo(Path).isDir())
-            FModeChanged = QFile::setPermissions(Path, QFile::ReadOwner | QFile::ExeOwner);
-    }
-    ~TLockedPath()
-    {
-        if (FImmutable)
-            SetImmutable(FPath, false);
-        if (FModeChanged)
-            QFile::setPermissions(FPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    bool Locked() const { return FImmutable || FModeChanged; }
-
-private:
-    QString FPath;
-    bool FImmutable = false;
-    bool FModeChanged = false;
-};
 
 class Freshen : public testing::Test
 {
