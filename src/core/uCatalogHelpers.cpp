@@ -64,7 +64,12 @@ QStringList FullTextColumns()
 
 void BuildFullTextIndex()
 {
-    auto query = NewCatalogQuery();
+    BuildFullTextIndex(CatalogDBFile);
+}
+
+void BuildFullTextIndex(const QString &CatalogFile)
+{
+    auto query = std::make_unique<TNativeQuerySqlite3>(CatalogFile);
     if (OpenStatement(*query, "select name from sqlite_master where type = 'table' and name='products_fts5'"))
         return;
     const QStringList columns = FullTextColumnsOn(*query);

@@ -8,6 +8,8 @@
 // Creates and fills "products_fts5" from the text attribute columns when the catalog has no such table. The table
 // is built on one connection in one transaction: a failed build leaves no table behind and raises EDatabaseError.
 void BuildFullTextIndex();
+// The same on another catalog database file (a catalog being installed).
+void BuildFullTextIndex(const QString &CatalogFile);
 // The text attribute columns the full-text table is made of: the names that attrsetup lists and that are columns
 // of "products", in attrsetup order, each once.
 QStringList FullTextColumns();

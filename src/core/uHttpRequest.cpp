@@ -513,9 +513,11 @@ bool THTTPRequest::DownloadToFile(const QString &FileName, bool AddMD5)
         Success = false;
     }
     if (!Success) {
-        if (Replacement)
+        // Bytes that arrived in order are a valid start of the file: with KeepPartial they stay for a resume.
+        const bool Keep = FKeepPartial && Received > 0 && FileError.isEmpty();
+        if (Replacement && !(Keep && Replacement->commit()))
             Replacement->cancelWriting();
-        if (Mode == TMode::Append)
+        if (Mode == TMode::Append && !(Keep && Existing.flush()))
             Existing.resize(Offset);
     }
 

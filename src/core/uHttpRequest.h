@@ -43,7 +43,8 @@ public:
 
     // Sends the request; true when an answer of any status arrived. The body is sent once and then emptied.
     bool Execute();
-    // Saves the answer into FileName; true only when it was saved. On failure the file stays as it was.
+    // Saves the answer into FileName; true only when it was saved. On failure the file stays as it was (see
+    // KeepPartial).
     // With Resume the bytes from the file's current size on are asked for and appended. With AddMD5 the URL
     // carries the MD5 of the existing file so the server can answer that nothing changed.
     // Throws EFileError when the file cannot be opened or written.
@@ -55,6 +56,10 @@ public:
     void SetTimeout(int Milliseconds) { FTimeout = Milliseconds; }
     bool Resume() const { return FResume; }
     void SetResume(bool Value) { FResume = Value; }
+    // With KeepPartial a download that breaks off keeps the bytes that arrived in the file (appended to a resumed
+    // file, or as the start of the file), so that a later request can resume it.
+    bool KeepPartial() const { return FKeepPartial; }
+    void SetKeepPartial(bool Value) { FKeepPartial = Value; }
     int Tag() const { return FTag; }
     void SetTag(int Value) { FTag = Value; }
     const QString &TagString() const { return FTagString; }
@@ -78,6 +83,7 @@ private:
     QByteArray FURL;
     int FTimeout = DefaultTimeout;
     bool FResume = false;
+    bool FKeepPartial = false;
     int FTag = 0;
     QString FTagString;
     QString FBoundary;

@@ -444,11 +444,12 @@ void TExchangeServer::Handle(const httplib::Request &Req, httplib::Response &Res
     Res.status = Answer.Status;
     if (!Answer.ContentRange.empty())
         Res.set_header("Content-Range", Answer.ContentRange);
+    const bool Cut = Fault.DropAfter && *Fault.DropAfter < Answer.Length;
     if (Answer.Length == 0 && !Fault.Stall) {
         Res.set_content(std::string(), Answer.ContentType.c_str());
         return;
     }
-    size_t PaceBytes, StallAfter = Fault.Stall ? Fault.StallAfter : Answer.Length;
+    size_t PaceBytes, StallAfter = Fault.Stall ? Fault.StallAfter : Cut ? *Fault.DropAfter : Answer.Length;
     int PaceMs;
     {
         std::lock_guard Lock(FLock);
@@ -457,11 +458,13 @@ void TExchangeServer::Handle(const httplib::Request &Req, httplib::Response &Res
     }
     Res.set_content_provider(
         Answer.Length, Answer.ContentType,
-        [this, Answer, PaceBytes, PaceMs, StallAfter, Socket, Generation](size_t Offset, size_t Length,
-                                                                          httplib::DataSink &Sink) {
+        [this, Answer, PaceBytes, PaceMs, StallAfter, Cut, Socket, Generation](size_t Offset, size_t Length,
+                                                                               httplib::DataSink &Sink) {
             if (Offset >= StallAfter) {
-                // Headers (and the first bytes) are out; now nothing comes until the stall ends.
-                Pause(LongestStallMs, Socket, Generation);
+                // Headers (and the first bytes) are out; now nothing comes until the stall ends, or the connection
+                // is cut at once.
+                if (!Cut)
+                    Pause(LongestStallMs, Socket, Generation);
                 return false;
             }
             if (PaceBytes > 0 && Offset > 0)

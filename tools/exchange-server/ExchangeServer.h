@@ -54,6 +54,7 @@ struct TFault {
     std::optional<std::string> Body; // answer this raw body (with Status, or 200)
     bool Stall = false;              // send the headers and StallAfter body bytes, then nothing
     size_t StallAfter = 0;
+    std::optional<size_t> DropAfter; // send the headers and this many body bytes, then close the connection
 };
 
 // How get_file_hash reports a package's MD5.

@@ -1,0 +1,214 @@
+// Catalog package installation through a staging folder (see uFreshenSetup.h).
+#include "core/uFreshenSetup.h"
+
+#include "core/uAppEnv.h"
+#include "core/uCatalogHelpers.h"
+#include "core/uCatalogUsers.h"
+#include "core/uConst.h"
+#include "core/uDigest.h"
+#include "core/uLocalQuery.h"
+#include "core/uNativeSQLLite3.h"
+#include "core/uPictureList.h"
+#include "platform/uExceptions.h"
+#include "platform/uPlatform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <filesystem>
+
+namespace
+{
+
+const QString CatalogEntry = QStringLiteral("catalog.sqlite3");
+const QString PictureFolder = QStringLiteral("images/product/");
+
+TThreadList<TSetupFreshenThread *> &SetupThreads()
+{
+    static auto *List = new TThreadList<TSetupFreshenThread *>; // never freed: a thread may end during exit
+    return *List;
+}
+
+// Moves a file over another in one step; the old file stays until the new one is in place.
+void MoveIntoPlace(const QString &From, const QString &To)
+{
+    std::error_code Error;
+    std::filesystem::rename(QFile::encodeName(From).toStdString(), QFile::encodeName(To).toStdString(), Error);
+    if (Error)
+        throw EFileError(
+            QStringLiteral("Не удалось заменить файл %1: %2").arg(To, QString::fromLocal8Bit(Error.message().c_str())));
+}
+
+// The unpacked catalog must be a database with products before anything is replaced.
+void CheckCatalogDatabase(const QString &File)
+{
+    try {
+        TNativeQuerySqlite3 Query(File, TSqliteOpenMode::MustExist);
+        if (QueryInteger(Query, "select count(*) from sqlite_master where type='table' and name='products'") != 1)
+            throw EFormatError(QStringLiteral("в нём нет таблицы товаров"));
+    } catch (const Exception &Error) {
+        throw EFormatError(QStringLiteral("Файл каталога в пакете повреждён: ") + Error.Message());
+    }
+}
+
+// Pictures the package replaced are no longer the ones the verified-picture list vouches for.
+void ForgetReplacedPictures(const QStringList &Files)
+{
+    TCrcMap Map = LoadCrcMap(FilesListCrcFile());
+    bool Changed = false;
+    for (const QString &File : Files)
+        if (File.startsWith(PictureFolder))
+            Changed |= Map.remove(File.mid(PictureFolder.size())) > 0;
+    if (Changed)
+        SaveCrcMap(FilesListCrcFile(), Map);
+}
+
+// Moves the unpacked files into the data folder: everything else first, the catalog last, after its holders stopped.
+void SwapIn(const QString &Staging, const QStringList &Files, int SwapTimeoutMs)
+{
+    TCatalogSwap Swap(SwapTimeoutMs);
+    if (!Swap.Acquired())
+        throw Exception(QStringLiteral("Каталог занят: работа с ним не остановилась вовремя"));
+    QSet<QString> Folders;
+    for (const QString &File : Files) {
+        if (File == CatalogEntry)
+            continue;
+        const QString Target = DataDir + File;
+        const QString Folder = QFileInfo(Target).path();
+        if (!Folders.contains(Folder)) {
+            if (!QDir().mkpath(Folder))
+                throw EFileError(QStringLiteral("Не удалось создать папку ") + Folder);
+            Folders.insert(Folder);
+        }
+        MoveIntoPlace(Staging + File, Target);
+    }
+    ForgetReplacedPictures(Files);
+    // Journal files of the old catalog must never be applied to the new one.
+    for (const char *Suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(CatalogDBFile + QLatin1String(Suffix));
+    MoveIntoPlace(Staging + CatalogEntry, CatalogDBFile);
+}
+
+} // namespace
+
+QString CatalogStagingDir()
+{
+    return TempDir + QStringLiteral("cpcatalog.staging/");
+}
+
+bool IsCatalogPackagePath(const QString &RelativePath)
+{
+    return RelativePath == CatalogEntry || RelativePath.startsWith(QLatin1String("images/")) ||
+           RelativePath.startsWith(QLatin1String("resources/"));
+}
+
+TInstallResult InstallCatalogPackageFile(const QString &ZipFile, const QString &CrcFile, const TInstallOptions &Options)
+{
+    TInstallResult Result;
+    const QString Staging = CatalogStagingDir();
+    try {
+        Result.Hash = FileMd5(ZipFile);
+        if (Result.Hash.isEmpty())
+            throw EFileError(QStringLiteral("Не удалось прочитать пакет каталога ") + ZipFile);
+        if (!SameHash(ReadFirstLine(CrcFile), Result.Hash))
+            throw EFormatError(QStringLiteral("Контрольная сумма пакета каталога не совпадает с проверенной"));
+        QDir(Staging).removeRecursively();
+        const QStringList Files = UnzipPackage(ZipFile, Staging, IsCatalogPackagePath, Options.Limits);
+        if (!Files.contains(CatalogEntry))
+            throw EFormatError(QStringLiteral("В пакете нет файла каталога ") + CatalogEntry);
+        CheckCatalogDatabase(Staging + CatalogEntry);
+        if (Options.FullText) {
+            try {
+                BuildFullTextIndex(Staging + CatalogEntry);
+            } catch (const Exception &Error) {
+                DebugOutput(Error.Message());
+            }
+        }
+        SwapIn(Staging, Files, Options.SwapTimeoutMs);
+        Result.Installed = true;
+    } catch (const std::exception &Error) {
+        Result.ErrorText = QStringLiteral("Пакет каталога не установлен: ") + QString::fromUtf8(Error.what());
+    }
+    QDir(Staging).removeRecursively();
+    return Result;
+}
+
+bool InstallPendingCatalogPackage()
+{
+    const QString Package = CatalogPackageFile();
+    const QString Crc = CatalogCrcFile();
+    if (!QFileInfo::exists(Package) || !QFileInfo::exists(Crc))
+        return false;
+    const TInstallResult Result = InstallCatalogPackageFile(Package, Crc);
+    QFile::remove(Package);
+    QFile::remove(Crc);
+    if (Result.Installed)
+        AppConst->SetCatalogHash(Result.Hash);
+    else
+        SetUpdateErrorText(Result.ErrorText);
+    return Result.Installed;
+}
+
+TSetupFreshenThread::TSetupFreshenThread(const QString &ZipFile, TUpdateNotifyEvent OnNotify)
+    : FZipFile(ZipFile), FOnNotify(std::move(OnNotify))
+{
+    FOptions.FullText = AppConst->SearchMode() == 2;
+    SetFreeOnTerminate(true);
+    SetupThreads().Add(this);
+}
+
+TSetupFreshenThread::~TSetupFreshenThread()
+{
+    Terminate();
+    WaitFor();
+    SetupThreads().Remove(this);
+}
+
+void TSetupFreshenThread::Execute()
+{
+    Report(ucInstallStarted);
+    const TInstallResult Result = InstallCatalogPackageFile(FZipFile, CatalogCrcFile(), FOptions);
+    QFile::remove(FZipFile);
+    QFile::remove(CatalogCrcFile());
+    bool Recorded = Result.Installed;
+    Synchronize([&Result, &Recorded] {
+        QString Text = Result.ErrorText;
+        if (Result.Installed) {
+            try {
+                AppConst->SetCatalogHash(Result.Hash);
+            } catch (const Exception &Error) {
+                // The catalog is in place; without its hash the next check offers the package once more.
+                Text = QStringLiteral("Не удалось запомнить установленный пакет каталога: ") + Error.Message();
+                Recorded = false;
+            }
+        }
+        SetUpdateErrorText(Text);
+    });
+    Report(ucInstallFinished);
+    Report(Recorded ? ucIdle : ucFailed);
+}
+
+void TSetupFreshenThread::Report(int Code)
+{
+    FState = Code;
+    Synchronize([this, Code] {
+        if (FOnNotify)
+            FOnNotify(Code, 0, 0);
+    });
+}
+
+bool StartCatalogInstall(const QString &ZipFile, TUpdateNotifyEvent OnNotify)
+{
+    if (IsCatalogInstallRunning())
+        return false;
+    SetUpdateErrorText(QString());
+    auto *Thread = new TSetupFreshenThread(ZipFile, std::move(OnNotify));
+    Thread->Start();
+    return true;
+}
+
+bool IsCatalogInstallRunning()
+{
+    return SetupThreads().Count() > 0;
+}

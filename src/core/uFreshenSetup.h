@@ -1,0 +1,75 @@
+// Catalog package installation: a verified "cpcatalog.zip" is unpacked into a staging folder, checked, given its
+// full-text table when asked, and only then moved over the data folder's catalog and pictures; at start-up
+// (InstallPendingCatalogPackage) or while the program runs, on a thread of its own (TSetupFreshenThread).
+#pragma once
+
+#include "core/uFreshen.h"
+#include "core/uPackageUnzip.h"
+#include "platform/uThread.h"
+
+#include <QString>
+
+// What one installation did.
+struct TInstallResult {
+    bool Installed = false;
+    QString Hash;      // the package's MD5 (lower-case), also when the installation failed later
+    QString ErrorText; // why it failed
+};
+
+// How one installation runs.
+struct TInstallOptions {
+    bool FullText = false;     // build the full-text table in the new catalog (search mode 2); a failure is ignored
+    int SwapTimeoutMs = 10000; // longest wait for the catalog's holders to stop before the files are replaced
+    TUnzipLimits Limits;
+};
+
+// The package's own folder within the temp folder, where it is unpacked before the files move into place.
+QString CatalogStagingDir();
+// True for the files a catalog package may bring into the data folder: "catalog.sqlite3" and what lies under
+// "images/" and "resources/"; every other entry is left out.
+bool IsCatalogPackagePath(const QString &RelativePath);
+
+// Installs ZipFile when its MD5 equals the first line of CrcFile: unpack into CatalogStagingDir(), require a readable
+// catalog database among the files, build the full-text table when asked, stop the catalog's holders (TCatalogSwap)
+// and move every file into the data folder, the catalog last. Pictures it replaces lose their entries in
+// "fileslist.crc". Any failure before the move leaves the installed catalog and pictures untouched. Neither stores
+// the hash nor deletes the package. Never throws.
+TInstallResult InstallCatalogPackageFile(const QString &ZipFile, const QString &CrcFile,
+                                         const TInstallOptions &Options = {});
+
+// Start-up: when "cpcatalog.zip" and "cpcatalog.crc" both wait in the temp folder, installs the package when its MD5
+// matches the .crc file's first line, stores that MD5 as the installed catalog hash, and deletes both files in every
+// case; a package without its .crc file stays for the next check to resume. True when a package was installed;
+// UpdateErrorText() tells why one was not.
+bool InstallPendingCatalogPackage();
+
+// The installation while the program runs: reports 5 (started), installs (with the full-text table in search mode 2),
+// deletes the package and its .crc file, stores the package's MD5 as the installed catalog hash on success, and
+// reports 7 (finished) and then 0, or -1 in place of 0 after a failure (UpdateErrorText() tells why). Every report
+// runs synchronously on the main thread. Frees itself when it ends. Built on the main thread, then Start()ed.
+class TSetupFreshenThread : public TThread
+{
+public:
+    TSetupFreshenThread(const QString &ZipFile, TUpdateNotifyEvent OnNotify);
+    ~TSetupFreshenThread() override;
+
+    const QString &ZipFile() const { return FZipFile; }
+    int State() const { return FState; }
+    TInstallOptions &Options() { return FOptions; }
+
+protected:
+    void Execute() override;
+
+private:
+    void Report(int Code);
+
+    QString FZipFile;
+    TUpdateNotifyEvent FOnNotify;
+    int FState = 0;
+    TInstallOptions FOptions;
+};
+
+// Creates and starts the installation thread for ZipFile unless one runs; false when one was running.
+bool StartCatalogInstall(const QString &ZipFile, TUpdateNotifyEvent OnNotify);
+// True while an installation thread exists.
+bool IsCatalogInstallRunning();

@@ -1,0 +1,95 @@
+// Storing the device's waiting events in the local order store (see uFreshenSync.h).
+#include "core/uFreshenSync.h"
+
+#include "core/FilesUpdatePro.h"
+#include "core/uOrdersData.h"
+#include "core/uServerExchange.h"
+#include "platform/uExceptions.h"
+#include "platform/uPlatform.h"
+
+#include <limits>
+
+using Json = nlohmann::ordered_json;
+
+namespace
+{
+
+enum class TEventKind { Ignored, OrderState, TicketPost, OrderFile };
+
+TEventKind KindOf(const QString &Type)
+{
+    if (Type == QLatin1String("100"))
+        return TEventKind::OrderState;
+    if (Type == QLatin1String("101"))
+        return TEventKind::TicketPost;
+    if (Type == QLatin1String("102") || Type == QLatin1String("order_download"))
+        return TEventKind::OrderFile;
+    return TEventKind::Ignored;
+}
+
+// A member as a 32-bit number; anything else (also a number out of range) reads as 0.
+int IntegerOf(const Json &Event, const char *Name)
+{
+    const qint64 Value = AnswerInteger(Event, Name);
+    return Value < std::numeric_limits<int>::min() || Value > std::numeric_limits<int>::max() ? 0 : int(Value);
+}
+
+// Stores one event; false when it is not stored because it is unsafe.
+bool StoreEvent(TEventKind Kind, const Json &Event)
+{
+    const QString Time = AnswerText(Event, "sync_date") + QLatin1Char(' ') + AnswerText(Event, "sync_time");
+    switch (Kind) {
+    case TEventKind::OrderState:
+        SetOrderState(IntegerOf(Event, "order_id"), 0, AnswerText(Event, "status_name"), AnswerText(Event, "comment"),
+                      Time, true);
+        return true;
+    case TEventKind::TicketPost:
+        AddTicketReply(IntegerOf(Event, "ticket_id"), IntegerOf(Event, "parent_id"), IntegerOf(Event, "status"),
+                       IntegerOf(Event, "receiver_id"), AnswerText(Event, "receiver_name"),
+                       AnswerText(Event, "ticket_text"), Time);
+        return true;
+    case TEventKind::OrderFile: {
+        // The name later becomes a file in the downloads folder: a name with a folder part is never stored.
+        const QString FileName = AnswerText(Event, "filename");
+        if (!IsPlainPictureName(FileName) || FileName.contains(QChar(0)))
+            return false;
+        AddOrderFile(IntegerOf(Event, "order_id"), IntegerOf(Event, "download_id"), FileName,
+                     IntegerOf(Event, "filesize"), Time);
+        return true;
+    }
+    case TEventKind::Ignored:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+TSyncResult StoreSyncEvents(const Json &SyncData)
+{
+    TSyncResult Result;
+    if (!SyncData.is_array())
+        return Result;
+    for (const Json &Event : SyncData) {
+        if (!Event.is_object())
+            continue;
+        const TEventKind Kind = KindOf(AnswerText(Event, "sync_type"));
+        if (Kind == TEventKind::Ignored)
+            continue;
+        bool Stored = false;
+        try {
+            Stored = StoreEvent(Kind, Event);
+        } catch (const Exception &Error) {
+            DebugOutput(QStringLiteral("Событие обмена не сохранено: ") + Error.Message());
+        }
+        if (!Stored) {
+            ++Result.Skipped;
+            continue;
+        }
+        ++Result.Stored;
+        Result.OrderStates |= Kind == TEventKind::OrderState;
+        Result.TicketPosts |= Kind == TEventKind::TicketPost;
+        Result.OrderFiles |= Kind == TEventKind::OrderFile;
+    }
+    return Result;
+}

@@ -1,0 +1,20 @@
+// The events the server keeps for this device ("device_sync": order states, ticket posts, order files), stored in
+// the local database.
+#pragma once
+
+#include <QString>
+#include <nlohmann/json.hpp>
+
+// What one batch of events brought.
+struct TSyncResult {
+    bool OrderStates = false; // at least one order state was stored
+    bool TicketPosts = false; // at least one ticket post was stored
+    bool OrderFiles = false;  // at least one order file was stored
+    int Stored = 0;
+    int Skipped = 0; // unusable entries (unsafe file names, entries the database refused)
+};
+
+// Stores every element of the "sync_data" array in order: type "100" through SetOrderState (from the server), "101"
+// through AddTicketReply, "102" or "order_download" through AddOrderFile; other types are ignored. An entry that
+// cannot be stored is skipped and the rest are stored. SyncData that is not an array holds no events.
+TSyncResult StoreSyncEvents(const nlohmann::ordered_json &SyncData);

@@ -1,0 +1,221 @@
+// Package unpacking on libzip: a checking pass over every entry, then extraction in large pieces (see
+// uPackageUnzip.h).
+#include "core/uPackageUnzip.h"
+
+#include "platform/uExceptions.h"
+#include "platform/uPlatform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStorageInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#include <zip.h>
+
+namespace
+{
+
+constexpr qint64 PieceBytes = 1 << 20;
+
+struct TZipCloser {
+    void operator()(zip_t *Zip) const { zip_discard(Zip); }
+};
+using TZipHandle = std::unique_ptr<zip_t, TZipCloser>;
+
+struct TZipFileCloser {
+    void operator()(zip_file_t *File) const { zip_fclose(File); }
+};
+using TZipFileHandle = std::unique_ptr<zip_file_t, TZipFileCloser>;
+
+class TFd
+{
+public:
+    explicit TFd(int Fd) : FFd(Fd) {}
+    ~TFd()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    TFd(const TFd &) = delete;
+    TFd &operator=(const TFd &) = delete;
+    int Get() const { return FFd; }
+    // Closes now; false when closing reported an error (a write that failed late).
+    bool Close()
+    {
+        const int Fd = FFd;
+        FFd = -1;
+        return Fd < 0 || ::close(Fd) == 0;
+    }
+
+private:
+    int FFd;
+};
+
+[[noreturn]] void Refuse(const QString &Text)
+{
+    throw EFormatError(Text);
+}
+
+QString ZipErrorText(int Code)
+{
+    zip_error_t Error;
+    zip_error_init_with_code(&Error, Code);
+    const QString Text = QString::fromUtf8(zip_error_strerror(&Error));
+    zip_error_fini(&Error);
+    return Text;
+}
+
+struct TEntry {
+    zip_uint64_t Index;
+    QString Name;
+    qint64 Size;
+    bool Directory;
+};
+
+// The checking pass: every entry's name and kind, the count and the total size, before anything is written.
+std::vector<TEntry> CheckEntries(zip_t *Zip, const TUnzipFilter &Filter, const TUnzipLimits &Limits, qint64 &TotalBytes)
+{
+    const zip_int64_t Count = zip_get_num_entries(Zip, 0);
+    if (Count < 0)
+        Refuse(QStringLiteral("Архив пакета повреждён"));
+    if (Count > Limits.MaxEntries)
+        Refuse(QStringLiteral("Пакет содержит слишком много файлов (%1)").arg(Count));
+    std::vector<TEntry> Entries;
+    Entries.reserve(static_cast<size_t>(Count));
+    TotalBytes = 0;
+    for (zip_uint64_t I = 0; I < static_cast<zip_uint64_t>(Count); ++I) {
+        zip_stat_t Stat;
+        zip_stat_init(&Stat);
+        if (zip_stat_index(Zip, I, 0, &Stat) != 0 || !(Stat.valid & ZIP_STAT_NAME) || !(Stat.valid & ZIP_STAT_SIZE))
+            Refuse(QStringLiteral("Архив пакета повреждён: не читается запись %1").arg(I + 1));
+        const QString Name = QString::fromUtf8(Stat.name);
+        bool Directory = false;
+        if (!IsSafeArchivePath(Name, &Directory))
+            Refuse(QStringLiteral("Недопустимое имя файла в пакете: %1").arg(Name));
+        zip_uint8_t System = 0;
+        zip_uint32_t Attributes = 0;
+        if (zip_file_get_external_attributes(Zip, I, 0, &System, &Attributes) == 0 && System == ZIP_OPSYS_UNIX) {
+            const mode_t Mode = Attributes >> 16;
+            const mode_t Kind = Mode & S_IFMT;
+            if (Kind != 0 && Kind != S_IFREG && Kind != S_IFDIR)
+                Refuse(QStringLiteral("Пакет содержит ссылку или специальный файл: %1").arg(Name));
+        }
+        if (Directory || (Filter && !Filter(Name)))
+            continue;
+        const qint64 Size =
+            Stat.size > zip_uint64_t(Limits.MaxTotalBytes) ? Limits.MaxTotalBytes + 1 : qint64(Stat.size);
+        TotalBytes += Size;
+        if (TotalBytes > Limits.MaxTotalBytes)
+            Refuse(QStringLiteral("Пакет распаковывается в слишком большой объём (больше %1 байт)")
+                       .arg(Limits.MaxTotalBytes));
+        Entries.push_back({I, Name, Size, Directory});
+    }
+    return Entries;
+}
+
+// The folder of a file entry, created and checked to lie below Root (its canonical path).
+void PrepareFolder(const QString &Folder, const QString &Root, QSet<QString> &Checked)
+{
+    if (Checked.contains(Folder))
+        return;
+    if (!QDir().mkpath(Folder))
+        throw EFileError(QStringLiteral("Не удалось создать папку %1").arg(Folder));
+    const QString Canonical = QFileInfo(Folder).canonicalFilePath();
+    if (Canonical != Root && !Canonical.startsWith(Root + QLatin1Char('/')))
+        Refuse(QStringLiteral("Файл пакета оказался бы вне папки распаковки: %1").arg(Folder));
+    Checked.insert(Folder);
+}
+
+void ExtractEntry(zip_t *Zip, const TEntry &Entry, const QString &Target, std::vector<char> &Buffer)
+{
+    TZipFileHandle Source(zip_fopen_index(Zip, Entry.Index, 0));
+    if (!Source)
+        Refuse(QStringLiteral("Архив пакета повреждён: %1 (%2)")
+                   .arg(Entry.Name, QString::fromUtf8(zip_error_strerror(zip_get_error(Zip)))));
+    // Never through a link that might already stand at the target's place.
+    TFd Out(::open(QFile::encodeName(Target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (Out.Get() < 0)
+        throw EFileError(
+            QStringLiteral("Не удалось создать файл %1: %2").arg(Target, QString::fromLocal8Bit(strerror(errno))));
+    qint64 Written = 0;
+    for (;;) {
+        const zip_int64_t Read = zip_fread(Source.get(), Buffer.data(), Buffer.size());
+        if (Read < 0)
+            Refuse(QStringLiteral("Архив пакета повреждён: %1 (%2)")
+                       .arg(Entry.Name, QString::fromUtf8(zip_error_strerror(zip_file_get_error(Source.get())))));
+        if (Read == 0)
+            break;
+        Written += Read;
+        if (Written > Entry.Size)
+            Refuse(QStringLiteral("Файл пакета больше заявленного размера: %1").arg(Entry.Name));
+        for (zip_int64_t Done = 0; Done < Read;) {
+            const ssize_t Put = ::write(Out.Get(), Buffer.data() + Done, static_cast<size_t>(Read - Done));
+            if (Put < 0 && errno == EINTR)
+                continue;
+            if (Put <= 0)
+                throw EFileError(QStringLiteral("Не удалось записать файл %1: %2")
+                                     .arg(Target, QString::fromLocal8Bit(strerror(errno))));
+            Done += Put;
+        }
+    }
+    if (Written != Entry.Size)
+        Refuse(QStringLiteral("Архив пакета повреждён: файл %1 неполный").arg(Entry.Name));
+    if (!Out.Close())
+        throw EFileError(QStringLiteral("Не удалось записать файл %1").arg(Target));
+}
+
+} // namespace
+
+bool IsSafeArchivePath(const QString &Name, bool *Directory)
+{
+    if (Directory)
+        *Directory = Name.endsWith(QLatin1Char('/'));
+    if (Name.isEmpty() || Name.startsWith(QLatin1Char('/')) || Name.contains(QLatin1Char('\\')) ||
+        Name.contains(QLatin1Char(':')) || Name.contains(QChar(0)))
+        return false;
+    const QString Path = Name.endsWith(QLatin1Char('/')) ? Name.chopped(1) : Name;
+    if (Path.isEmpty())
+        return false;
+    for (const QString &Part : Path.split(QLatin1Char('/')))
+        if (Part.isEmpty() || Part == QLatin1String(".") || Part == QLatin1String(".."))
+            return false;
+    return true;
+}
+
+QStringList UnzipPackage(const QString &ZipFile, const QString &Folder, const TUnzipFilter &Filter,
+                         const TUnzipLimits &Limits)
+{
+    int OpenError = 0;
+    TZipHandle Zip(zip_open(QFile::encodeName(ZipFile).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &OpenError));
+    if (!Zip)
+        Refuse(QStringLiteral("Архив пакета повреждён или не является zip-архивом: %1").arg(ZipErrorText(OpenError)));
+    qint64 TotalBytes = 0;
+    const std::vector<TEntry> Entries = CheckEntries(Zip.get(), Filter, Limits, TotalBytes);
+
+    if (!QDir().mkpath(Folder))
+        throw EFileError(QStringLiteral("Не удалось создать папку %1").arg(Folder));
+    const QString Root = QFileInfo(Folder).canonicalFilePath();
+    const QStorageInfo Disk(Root);
+    if (Disk.isValid() && TotalBytes + Limits.DiskReserveBytes > Disk.bytesAvailable())
+        throw EFileError(QStringLiteral("Недостаточно места на диске для распаковки пакета (нужно %1 МБ)")
+                             .arg((TotalBytes + Limits.DiskReserveBytes) >> 20));
+
+    QSet<QString> Checked;
+    std::vector<char> Buffer(PieceBytes);
+    QStringList Written;
+    Written.reserve(static_cast<qsizetype>(Entries.size()));
+    for (const TEntry &Entry : Entries) {
+        const QString Target = PathJoin(Root, Entry.Name);
+        PrepareFolder(QFileInfo(Target).path(), Root, Checked);
+        ExtractEntry(Zip.get(), Entry, Target, Buffer);
+        Written << Entry.Name;
+    }
+    return Written;
+}

@@ -1,0 +1,175 @@
+// Tests of package unpacking: entry names and kinds refused before anything is written, size and count limits, damaged
+// and truncated archives, and a plain archive unpacked byte for byte.
+#include "core/uPackageUnzip.h"
+#include "platform/uExceptions.h"
+#include "support/freshen_test_support.h"
+#include "support/http_test_support.h"
+
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using freshentest::TZipItem;
+using freshentest::WriteZip;
+
+namespace
+{
+
+class PackageUnzipTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(FDir.isValid()); }
+
+    QString Zip() const { return FDir.filePath(QStringLiteral("p.zip")); }
+    QString Target() const { return FDir.filePath(QStringLiteral("out/target")); }
+    // Every file below the temporary folder except the archive itself.
+    QStringList WrittenFiles() const
+    {
+        QStringList Files;
+        QDirIterator It(FDir.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (It.hasNext()) {
+            const QString File = It.next();
+            if (File != Zip())
+                Files << QDir(FDir.path()).relativeFilePath(File);
+        }
+        return Files;
+    }
+
+    QTemporaryDir FDir;
+};
+
+TEST_F(PackageUnzipTest, UnpacksFilesWithTheirFoldersAndReplacesExistingOnes)
+{
+    const std::string Big = httptest::Payload(3 << 20); // more than one piece of the copy loop
+    ASSERT_TRUE(WriteZip(Zip(), {{"catalog.sqlite3", Big},
+                                 {"images/product/", ""},
+                                 {"images/product/a b.jpg", "picture", false, true},
+                                 {"resources/logo.png", "logo"}}));
+    ASSERT_TRUE(WriteFile(Target() + "/resources/logo.png", "old logo"));
+    const QStringList Files = UnzipPackage(Zip(), Target());
+    EXPECT_EQ(Files, (QStringList{"catalog.sqlite3", "images/product/a b.jpg", "resources/logo.png"}));
+    EXPECT_EQ(ReadFile(Target() + "/catalog.sqlite3"), httptest::Bytes(Big));
+    EXPECT_EQ(ReadFile(Target() + "/images/product/a b.jpg"), QByteArray("picture"));
+    EXPECT_EQ(ReadFile(Target() + "/resources/logo.png"), QByteArray("logo"));
+}
+
+TEST_F(PackageUnzipTest, FilterLeavesEntriesOut)
+{
+    ASSERT_TRUE(WriteZip(Zip(), {{"catalog.sqlite3", "db"}, {"plugins/evil.so", "code"}}));
+    const QStringList Files =
+        UnzipPackage(Zip(), Target(), [](const QString &Name) { return !Name.startsWith(QLatin1String("plugins/")); });
+    EXPECT_EQ(Files, QStringList{"catalog.sqlite3"});
+    EXPECT_FALSE(QFileInfo::exists(Target() + "/plugins"));
+}
+
+TEST_F(PackageUnzipTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
+{
+    struct Case {
+        const char *What;
+        std::vector<TZipItem> Items;
+    };
+    const Case Cases[] = {
+        {"parent folder", {{"catalog.sqlite3", "db"}, {"../evil.txt", "x"}}},
+        {"parent inside a path", {{"catalog.sqlite3", "db"}, {"images/../../evil.txt", "x"}}},
+        {"absolute name", {{"catalog.sqlite3", "db"}, {"/tmp/evil.txt", "x"}}},
+        {"drive letter", {{"catalog.sqlite3", "db"}, {"C:evil.txt", "x"}}},
+        {"backslashes", {{"catalog.sqlite3", "db"}, {"..\\evil.txt", "x"}}},
+        {"empty part", {{"catalog.sqlite3", "db"}, {"images//evil.txt", "x"}}},
+        {"symbolic link", {{"catalog.sqlite3", "db"}, {"images/evil", "/etc/passwd", true}}},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.What);
+        ASSERT_TRUE(WriteZip(Zip(), C.Items));
+        EXPECT_THROW(UnzipPackage(Zip(), Target()), EFormatError);
+        EXPECT_EQ(WrittenFiles(), QStringList());
+    }
+}
+
+TEST_F(PackageUnzipTest, LimitsRefuseBombsAndCrowdedArchives)
+{
+    const std::string Zeros(8 << 20, '\0'); // packs into a few kilobytes
+    ASSERT_TRUE(WriteZip(Zip(), {{"catalog.sqlite3", Zeros}, {"images/a.jpg", "a"}}));
+    TUnzipLimits Small;
+    Small.MaxTotalBytes = 4 << 20;
+    EXPECT_THROW(UnzipPackage(Zip(), Target(), nullptr, Small), EFormatError);
+    TUnzipLimits Few;
+    Few.MaxEntries = 1;
+    EXPECT_THROW(UnzipPackage(Zip(), Target(), nullptr, Few), EFormatError);
+    TUnzipLimits NoDisk;
+    NoDisk.DiskReserveBytes = qint64(1) << 60;
+    EXPECT_THROW(UnzipPackage(Zip(), Target(), nullptr, NoDisk), EFileError);
+    EXPECT_EQ(WrittenFiles(), QStringList());
+    EXPECT_EQ(UnzipPackage(Zip(), Target()).size(), 2);
+}
+
+// The sizes an entry declares in both of its headers are lowered, so its data unpacks to more than it claims.
+TEST_F(PackageUnzipTest, EntryLargerThanDeclaredIsStopped)
+{
+    const std::string Zeros(1 << 20, '\0');
+    ASSERT_TRUE(WriteZip(Zip(), {{"catalog.sqlite3", Zeros}}));
+    QByteArray Bytes = ReadFile(Zip());
+    const auto Patch = [&Bytes](qsizetype At) {
+        for (int I = 0; I < 4; ++I)
+            Bytes[At + I] = I == 0 ? char(16) : char(0); // 16 bytes
+    };
+    const qsizetype Local = Bytes.indexOf(QByteArray("PK\x03\x04", 4));
+    const qsizetype Central = Bytes.indexOf(QByteArray("PK\x01\x02", 4));
+    ASSERT_GE(Local, 0);
+    ASSERT_GT(Central, 0);
+    Patch(Local + 22);
+    Patch(Central + 24);
+    ASSERT_TRUE(WriteFile(Zip(), Bytes));
+    EXPECT_THROW(UnzipPackage(Zip(), Target()), EFormatError);
+    EXPECT_LE(QFileInfo(Target() + "/catalog.sqlite3").size(), 16);
+}
+
+TEST_F(PackageUnzipTest, DamagedArchivesFailWithAFormatError)
+{
+    const std::string Data = httptest::Payload(200000);
+    ASSERT_TRUE(WriteZip(Zip(), {{"catalog.sqlite3", Data, false, true}}));
+    const QByteArray Whole = ReadFile(Zip());
+
+    ASSERT_TRUE(WriteFile(Zip(), Whole.left(Whole.size() / 2)));
+    EXPECT_THROW(UnzipPackage(Zip(), Target()), EFormatError) << "truncated";
+
+    QByteArray Flipped = Whole;
+    Flipped[1000] = char(Flipped[1000] ^ 0x55); // inside the stored data: the CRC no longer matches
+    ASSERT_TRUE(WriteFile(Zip(), Flipped));
+    EXPECT_THROW(UnzipPackage(Zip(), Target()), EFormatError) << "bad checksum";
+
+    ASSERT_TRUE(WriteFile(Zip(), "this is not an archive"));
+    EXPECT_THROW(UnzipPackage(Zip(), Target()), EFormatError) << "garbage";
+    EXPECT_THROW(UnzipPackage(FDir.filePath("missing.zip"), Target()), EFormatError) << "missing";
+}
+
+TEST(SafeArchivePath, PlainRelativeNamesOnly)
+{
+    struct Case {
+        const char *Name;
+        bool Safe;
+        bool Directory;
+    };
+    const Case Cases[] = {
+        {"catalog.sqlite3", true, false},
+        {"images/product/1.jpg", true, false},
+        {"images/", true, true},
+        {"a..b/c", true, false},
+        {"..", false, false},
+        {"../a", false, false},
+        {"a/../b", false, false},
+        {"./a", false, false},
+        {"/a", false, false},
+        {"a\\b", false, false},
+        {"C:/a", false, false},
+        {"", false, false},
+        {"/", false, true},
+        {"a//b", false, false},
+    };
+    for (const Case &C : Cases) {
+        bool Directory = !C.Directory;
+        EXPECT_EQ(IsSafeArchivePath(QString::fromUtf8(C.Name), &Directory), C.Safe) << C.Name;
+        EXPECT_EQ(Directory, C.Directory) << C.Name;
+    }
+}
+
+} // namespace
