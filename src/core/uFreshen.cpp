@@ -199,31 +199,32 @@ void TFreshenCheck::Guarded(const std::function<void()> &Step)
     }
 }
 
-void TFreshenCheck::Post(THTTPRequest *Request, const QString &Task, TAnswerEvent OnAnswer, TErrorEvent OnError)
+void TFreshenCheck::Post(std::unique_ptr<THTTPRequest> Request, const QString &Task, TAnswerEvent OnAnswer,
+                         TErrorEvent OnError)
 {
-    FRequest =
-        new THTTPRequestThread(Request, [this, Task, OnAnswer = std::move(OnAnswer), OnError = std::move(OnError)](
-                                            THTTPRequestThread *, THTTPRequest *Done, int &, qint64, qint64) {
-            Guarded([&] {
-                const auto Answer = ServerAnswer(*Done, Task);
-                if (!Answer) {
-                    End();
-                    return;
-                }
-                const std::string ErrorKey = ServerErrorKey(Task).toStdString();
-                if (!Answer->contains(ErrorKey)) {
-                    OnAnswer(*Answer);
-                    return;
-                }
-                QString Text = AnswerText(*Answer, ErrorKey.c_str());
-                if (Done->ResultCode() != 200)
-                    Text += Done->ResponseText();
-                if (OnError)
-                    OnError(Text);
-                else
-                    Fail(Text);
-            });
-        });
+    FRequest = THTTPRequestThread::Create(std::move(Request),
+                                          [this, Task, OnAnswer = std::move(OnAnswer), OnError = std::move(OnError)](
+                                              THTTPRequestThread *, THTTPRequest *Done, int &, qint64, qint64) {
+                                              Guarded([&] {
+                                                  const auto Answer = ServerAnswer(*Done, Task);
+                                                  if (!Answer) {
+                                                      End();
+                                                      return;
+                                                  }
+                                                  const std::string ErrorKey = ServerErrorKey(Task).toStdString();
+                                                  if (!Answer->contains(ErrorKey)) {
+                                                      OnAnswer(*Answer);
+                                                      return;
+                                                  }
+                                                  QString Text = AnswerText(*Answer, ErrorKey.c_str());
+                                                  if (Done->ResultCode() != 200)
+                                                      Text += Done->ResponseText();
+                                                  if (OnError)
+                                                      OnError(Text);
+                                                  else
+                                                      Fail(Text);
+                                              });
+                                          });
 }
 
 void TFreshenCheck::SessionStep()
@@ -248,9 +249,9 @@ void TFreshenCheck::EventsStep()
     if (!Notify(ucSearching))
         return;
     const QString Task = QStringLiteral("device_sync");
-    THTTPRequest *Request = NewServerRequest(Task, ServerTimeout::Short);
+    auto Request = NewServerRequest(Task, ServerTimeout::Short);
     AddDeviceFields(*Request, Task);
-    Post(Request, Task, [this](const Json &Answer) {
+    Post(std::move(Request), Task, [this](const Json &Answer) {
         const auto Events = Answer.find("sync_data");
         const TSyncResult Stored = StoreSyncEvents(Events == Answer.end() ? Json() : *Events);
         if (Stored.OrderStates && !Notify(ucOrderStatesChanged))
@@ -269,9 +270,9 @@ void TFreshenCheck::EventsStep()
 namespace
 {
 
-THTTPRequest *NewHashRequest(const QString &FileName)
+std::unique_ptr<THTTPRequest> NewHashRequest(const QString &FileName)
 {
-    THTTPRequest *Request = NewServerRequest(QStringLiteral("get_file_hash"), ServerTimeout::Short);
+    auto Request = NewServerRequest(QStringLiteral("get_file_hash"), ServerTimeout::Short);
     Request->AddFormField(QStringLiteral("filename"), FileName);
     AddDeviceFields(*Request, QStringLiteral("get_file_hash_") + FileName);
     return Request;
@@ -336,13 +337,13 @@ void TFreshenCheck::DownloadStep(const TPackage &Package)
     QFile::remove(Package.CrcFile);
     const QFileInfo Existing(Package.File);
     const bool Resumed = Existing.exists() && Existing.size() > 0;
-    auto *Request = new THTTPRequest(QStringLiteral("GET"));
+    auto Request = std::make_unique<THTTPRequest>(QStringLiteral("GET"));
     Request->SetURL(PackageFileURL(Package.Name));
     Request->SetTimeout(PackageTimeout);
     Request->SetResume(Resumed);
     Request->SetKeepPartial(true);
-    FRequest = new THTTPDownloadFileThread(
-        Request,
+    FRequest = THTTPDownloadFileThread::Create(
+        std::move(Request),
         [this, Package, Resumed](THTTPRequestThread *, THTTPRequest *Done, int &Status, qint64 A, qint64 B) {
             if (Status == THTTPDownloadFileThread::StatusProgress) {
                 Notify(Package.ProgressCode, A, B);

@@ -89,7 +89,8 @@ private:
     void Guarded(const std::function<void()> &Step);
     // Runs a request on a request thread. On the main thread OnAnswer gets the answer object, or OnError (Fail when
     // not given) the error text; a 200 answer that is not a JSON object ends the check silently.
-    void Post(THTTPRequest *Request, const QString &Task, TAnswerEvent OnAnswer, TErrorEvent OnError = nullptr);
+    void Post(std::unique_ptr<THTTPRequest> Request, const QString &Task, TAnswerEvent OnAnswer,
+              TErrorEvent OnError = nullptr);
 
     void SessionStep();
     void EventsStep();

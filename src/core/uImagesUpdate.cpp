@@ -65,11 +65,11 @@ TImagesUpdate::~TImagesUpdate()
 
 void TImagesUpdate::Start()
 {
-    auto *Request = new THTTPRequest(QStringLiteral("GET"));
+    auto Request = std::make_unique<THTTPRequest>(QStringLiteral("GET"));
     Request->SetURL(ImageListURL());
     Request->SetTimeout(ListTimeout);
-    FRequest = new THTTPRequestThread(
-        Request, [this](THTTPRequestThread *, THTTPRequest *Done, int &, qint64, qint64) { Answered(*Done); });
+    FRequest = THTTPRequestThread::Create(std::move(Request), [this](THTTPRequestThread *, THTTPRequest *Done, int &,
+                                                                     qint64, qint64) { Answered(*Done); });
 }
 
 void TImagesUpdate::Answered(const THTTPRequest &Request)

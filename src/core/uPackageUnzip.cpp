@@ -2,6 +2,7 @@
 // uPackageUnzip.h).
 #include "core/uPackageUnzip.h"
 
+#include "core/uZipHandle.h"
 #include "platform/uExceptions.h"
 #include "platform/uPlatform.h"
 
@@ -17,22 +18,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-#include <zip.h>
 
 namespace
 {
 
 constexpr qint64 PieceBytes = 1 << 20;
-
-struct TZipCloser {
-    void operator()(zip_t *Zip) const { zip_discard(Zip); }
-};
-using TZipHandle = std::unique_ptr<zip_t, TZipCloser>;
-
-struct TZipFileCloser {
-    void operator()(zip_file_t *File) const { zip_fclose(File); }
-};
-using TZipFileHandle = std::unique_ptr<zip_file_t, TZipFileCloser>;
 
 class TFd
 {
@@ -135,7 +125,7 @@ void PrepareFolder(const QString &Folder, const QString &Root, QSet<QString> &Ch
 
 void ExtractEntry(zip_t *Zip, const TEntry &Entry, const QString &Target, std::vector<char> &Buffer)
 {
-    TZipFileHandle Source(zip_fopen_index(Zip, Entry.Index, 0));
+    TZipFile Source(zip_fopen_index(Zip, Entry.Index, 0));
     if (!Source)
         Refuse(QStringLiteral("Архив пакета повреждён: %1 (%2)")
                    .arg(Entry.Name, QString::fromUtf8(zip_error_strerror(zip_get_error(Zip)))));
@@ -193,7 +183,7 @@ QStringList UnzipPackage(const QString &ZipFile, const QString &Folder, const TU
                          const TUnzipLimits &Limits)
 {
     int OpenError = 0;
-    TZipHandle Zip(zip_open(QFile::encodeName(ZipFile).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &OpenError));
+    TZipArchive Zip(zip_open(QFile::encodeName(ZipFile).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &OpenError));
     if (!Zip)
         Refuse(QStringLiteral("Архив пакета повреждён или не является zip-архивом: %1").arg(ZipErrorText(OpenError)));
     qint64 TotalBytes = 0;
