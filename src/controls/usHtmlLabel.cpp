@@ -6,6 +6,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace
+{
+
+// Measuring without word wrap lays the caption out this wide, so that no line is cut at the label's current width.
+constexpr int UnwrappedLayoutWidth = 1 << 20;
+
+} // namespace
+
 TsHtmlLabel::TsHtmlLabel(QWidget *Parent) : QWidget(Parent), FPictureContainer(new TPictureContainer(this))
 {
     setAutoFillBackground(false);
@@ -74,7 +82,7 @@ int TsHtmlLabel::GetHTMLHeight()
     P.Selected = true;
     P.BlinkVisible = false;
     THTMLDrawResult Result;
-    DrawHTMLText(Canvas, FCaption, rect(), P, Result);
+    DrawHTMLText(Canvas, FCaption, QRect(0, 0, UnwrappedLayoutWidth, height()), P, Result);
     const QMargins Margins = contentsMargins();
     FMeasuredWidth = Result.Width > 0 ? Result.Width + Margins.left() + Margins.right() + 2 : 0;
     return Result.Height;
@@ -88,6 +96,25 @@ QSize TsHtmlLabel::sizeHint() const
     Limit = qBound(minimumWidth(), Limit, maximumWidth());
     const int Width = FAutoSize && FMeasuredWidth > 0 ? qMin(FMeasuredWidth, Limit) : width();
     return QSize(Width, Height);
+}
+
+bool TsHtmlLabel::hasHeightForWidth() const
+{
+    return FWordWrap;
+}
+
+int TsHtmlLabel::heightForWidth(int Width) const
+{
+    if (!FWordWrap)
+        return -1;
+    // Measured as painted: wrapped to the width.
+    auto *Self = const_cast<TsHtmlLabel *>(this);
+    THTMLQtCanvas Canvas(font(), Self, FontColor());
+    THTMLDrawParams P = Params();
+    P.MeasureOnly = true;
+    THTMLDrawResult Result;
+    DrawHTMLText(Canvas, FCaption, QRect(0, 0, qMax(Width, 1), qMax(height(), 1)), P, Result);
+    return Result.Height;
 }
 
 QRect TsHtmlLabel::CaptionRect()

@@ -45,7 +45,8 @@ public:
     THTMLPictureCache &PictureCache() { return FPictureCache; }
     TPictureContainer *PictureContainer() const { return FPictureContainer; }
 
-    // Measures the caption (no word wrap) and returns its height; also records the measured width.
+    // Measures the caption (no word wrap, whatever the label's width) and returns its height; also records the
+    // measured width.
     int GetHTMLHeight();
     // The caption's unwrapped width plus the left and right margins plus 2; 0 before anything was measured.
     int MeasuredWidth() const { return FMeasuredWidth; }
@@ -53,6 +54,10 @@ public:
     QString LinkAt(QPoint Point);
 
     QSize sizeHint() const override;
+    // With WordWrap, the height of the caption wrapped to a width, as painting wraps it; layouts give the label that
+    // height for the width they give it.
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int Width) const override;
 
 signals:
     void LinkClicked(const QString &Target);

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include "support/mouse.h"
@@ -17,7 +18,7 @@ class HtmlLabel : public ::testing::Test
 {
 protected:
     HtmlLabel() { Label = new TsHtmlLabel(&Parent); }
-    // The unwrapped width of Text in the label's font.
+    // The unwrapped width of Text in the label's font, laid out where every line has room.
     int UnwrappedWidth(const QString &Text)
     {
         THTMLQtCanvas Canvas(Label->font(), Label);
@@ -25,7 +26,7 @@ protected:
         Params.MeasureOnly = true;
         Params.WordWrap = false;
         THTMLDrawResult R;
-        DrawHTMLText(Canvas, Text, QRect(0, 0, 10, 10), Params, R);
+        DrawHTMLText(Canvas, Text, QRect(0, 0, 100000, 10), Params, R);
         return R.Width;
     }
     void Click(QPoint At) { SendLeftClick(Label, At); }
@@ -49,6 +50,47 @@ TEST_F(HtmlLabel, AutoSizeSetsTheWidthOnly)
     Label->resize(10, 50);
     Label->SetCaption("x");
     EXPECT_EQ(Label->width(), 10);
+}
+
+TEST_F(HtmlLabel, AutoSizeWidthDoesNotDependOnTheWidthBefore)
+{
+    const QString Caption = "<b>Карточка</b> клиента № 5<br>вторая строка <i>подлиннее</i> и ещё";
+    for (const int Before : {10, 60, 150, 2000}) {
+        Label->resize(Before, 20);
+        Label->SetCaption(Caption);
+        EXPECT_EQ(Label->width(), UnwrappedWidth(Caption) + 2) << Before;
+    }
+    // Measuring a narrow label keeps every line of the caption.
+    Label->SetAutoSize(false);
+    Label->resize(QFontMetrics(Label->font(), Label).horizontalAdvance("wwww wwww"), 20);
+    Label->SetCaption("<b>wwww wwww </b>w<br>two");
+    EXPECT_EQ(Label->GetHTMLHeight(), 2 * LineHeight());
+}
+
+// In a layout a word-wrapped label is as high as its lines wrapped to the width it is given, as a plain label with
+// word wrap is.
+TEST_F(HtmlLabel, WordWrappedLabelTakesTheHeightOfItsWrappedLines)
+{
+    QWidget Window;
+    auto *Column = new QVBoxLayout(&Window);
+    Column->setContentsMargins(0, 0, 0, 0);
+    auto *Wrapped = new TsHtmlLabel;
+    Column->addWidget(Wrapped);
+    Column->addStretch();
+    // Each word fits the width alone, two together do not: eight lines.
+    const int Width = QFontMetrics(Label->font(), Label).horizontalAdvance("wwww ") * 3 / 2;
+    Wrapped->SetWordWrap(true);
+    Wrapped->SetCaption(QString("wwww ").repeated(8).trimmed());
+    EXPECT_TRUE(Wrapped->hasHeightForWidth());
+    EXPECT_EQ(Wrapped->heightForWidth(Width), 8 * LineHeight());
+    Window.resize(Width, 20 * LineHeight());
+    Window.show();
+    Column->activate();
+    EXPECT_EQ(Wrapped->width(), Width);
+    EXPECT_EQ(Wrapped->height(), 8 * LineHeight());
+
+    Wrapped->SetWordWrap(false);
+    EXPECT_FALSE(Wrapped->hasHeightForWidth());
 }
 
 TEST_F(HtmlLabel, MeasuringDoesNotWrapButPaintingDoes)
