@@ -1,5 +1,5 @@
 // Measuring and drawing a typical grid cell text with the mini-HTML renderer, against QTextDocument laying out
-// and drawing the same HTML, both into a QImage.
+// and drawing the same HTML, both into a QImage; and texts of unclosed column tags of two lengths against each other.
 #include "controls/htmldrawing.h"
 #include "controls/htmlqtcanvas.h"
 
@@ -71,6 +71,25 @@ void BM_QTextDocumentLayoutAndDraw(benchmark::State &State)
     }
 }
 BENCHMARK(BM_QTextDocumentLayoutAndDraw);
+
+// A text of unclosed column tags (a damaged or hostile catalog text), drawn into a cell: the time must grow with the
+// length, so 240 KB takes about four times as long as 60 KB.
+void BM_UnclosedColumnTags(benchmark::State &State)
+{
+    const QString Tag = QStringLiteral("<col width=\"5\">");
+    const QString Text = Tag.repeated(State.range(0) / Tag.size());
+    QImage Image(CellRect.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter Painter(&Image);
+    Painter.setFont(CellFont());
+    for (auto _ : State) {
+        THTMLQtCanvas Canvas(Painter, clWhite);
+        THTMLDrawParams Params;
+        THTMLDrawResult Result;
+        DrawHTMLText(Canvas, Text, CellRect, Params, Result);
+        benchmark::DoNotOptimize(Result.Height);
+    }
+}
+BENCHMARK(BM_UnclosedColumnTags)->Arg(60 * 1024)->Arg(240 * 1024)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
