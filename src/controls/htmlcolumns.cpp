@@ -85,7 +85,9 @@ private:
     qsizetype FNext = 0;
 };
 
-TColDrawData ReadColumnTag(const QString &Tag, bool MeasureOnly)
+} // namespace
+
+TColDrawData HTMLColumnTag(const QString &Tag, bool MeasureOnly)
 {
     TColDrawData Column;
     Column.Width = qBound(0, HTMLNumber(HTMLAttr(Tag, QStringLiteral("width"))), 100000);
@@ -98,8 +100,6 @@ TColDrawData ReadColumnTag(const QString &Tag, bool MeasureOnly)
     }
     return Column;
 }
-
-} // namespace
 
 QVector<TColDrawData> SplitHTMLColumns(const QString &Source, bool MeasureOnly)
 {
@@ -116,7 +116,7 @@ QVector<TColDrawData> SplitHTMLColumns(const QString &Source, bool MeasureOnly)
         const qsizetype Close = Text.Find(QLatin1String(">"), Pos);
         if (Close < 0)
             break;
-        TColDrawData Column = ReadColumnTag(Text.Mid(Pos, Close - Pos + 1), MeasureOnly);
+        TColDrawData Column = HTMLColumnTag(Text.Mid(Pos, Close - Pos + 1), MeasureOnly);
         Text.CutTag(Pos, Close);
         TagFrom = qMax<qsizetype>(0, Pos - (ColumnTag.size() - 1));
         const qsizetype Across = qMax<qsizetype>(0, Pos - (ColumnEnd.size() - 1));

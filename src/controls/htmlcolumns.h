@@ -14,6 +14,10 @@ struct TColDrawData {
     TColor Color = clNone;
 };
 
+// A column tag read: its WIDTH (0 when missing or no number) and, unless MeasureOnly, its BGCOLOR ("cl" names and
+// "#" values); the column text is left empty.
+TColDrawData HTMLColumnTag(const QString &Tag, bool MeasureOnly);
+
 // The columns of Text. While "<col" occurs: the tag up to its first ">" is removed and read (WIDTH; BGCOLOR unless
 // MeasureOnly); when "</col>" then occurs, the text before it becomes a column with the tag's width and colour, and
 // the text up to and including "</col>" is removed. A tag without ">" ends the split. The time taken grows with the

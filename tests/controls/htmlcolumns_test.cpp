@@ -1,7 +1,6 @@
 // The column split of "<col>" texts: the same columns as the plain remove-and-search reading of the rule for any mix
 // of tags, and texts of millions of unclosed tags split at once.
 #include "controls/htmlcolumns.h"
-#include "controls/htmlmarkup.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -28,15 +27,7 @@ QVector<TColDrawData> ReferenceSplit(QString Text, bool MeasureOnly)
             break;
         const QString Tag = Text.mid(Pos, Close - Pos + 1);
         Text.remove(Pos, Close - Pos + 1);
-        TColDrawData Column;
-        Column.Width = qBound(0, HTMLNumber(HTMLAttr(Tag, QStringLiteral("width"))), 100000);
-        if (!MeasureOnly && Tag.contains(QLatin1String("BGCOLOR"), Qt::CaseInsensitive)) {
-            const QString Value = HTMLAttr(Tag, QStringLiteral("BGCOLOR"));
-            if (Value.contains(QLatin1String("CL"), Qt::CaseInsensitive))
-                Column.Color = HTMLColorByName(Value.toLower());
-            else if (Value.contains('#'))
-                Column.Color = HTMLHexColor(Value.mid(Value.indexOf('#')));
-        }
+        TColDrawData Column = HTMLColumnTag(Tag, MeasureOnly);
         const qsizetype End = Text.indexOf(QLatin1String("</col>"));
         if (End < 0)
             continue;
