@@ -106,8 +106,8 @@ TEST_F(ReportTemplates, OrderFormShowsTheOrderItsLinesAndTheAmountInWords)
     const QString pdf = Pdf(QStringLiteral("order.fr3"));
     const QString text = Text(pdf);
     for (const char *expected :
-         {"ООО «Вельмора»", "Заказ № 00042 от 5 марта 2024 г.", "Петров Пётр, ИП Петров", "7701234567",
-          "Безналичный расчёт", "Самовывоз", "Молоко 3,2%", "Сыр «Российский»", "Вес: 1 кг", "11 841.70",
+         {"ООО «Вельмора»", "info@example.ru", "Заказ № 00042 от 5 марта 2024 г.", "Петров Пётр, ИП Петров",
+          "7701234567", "Безналичный расчёт", "Самовывоз", "Молоко 3,2%", "Сыр «Российский»", "Вес: 1 кг", "11 841.70",
           "Итого: 12 021.50 р.", "Двенадцать тысяч двадцать один рубль 50 копеек", "Позвонить <до> обеда",
           "Заказ № 00042 — страница 1 из 1"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
