@@ -5,6 +5,10 @@ set(CATALOG_MARKER_TEXT "VelmoraCatalogMarker"
     CACHE STRING "Text that catalog constant 1 must decipher to")
 set(CATALOG_TOKEN_SEPARATOR "|"
     CACHE STRING "Separator character of the device request token")
+set(CATALOG_SUPPORT_EMAIL "support@velmora.example"
+    CACHE STRING "The program maker's support address, shown in the about window")
+set(CATALOG_PRODUCT_URL "https://velmora.example/catalog/"
+    CACHE STRING "The program's web page, shown in the about window")
 
 string(LENGTH "${CATALOG_CIPHER_BASE_TEXT}" _cipher_len)
 if(NOT _cipher_len EQUAL 64 OR NOT CATALOG_CIPHER_BASE_TEXT MATCHES "^[0-9a-f]+$")
