@@ -8,6 +8,8 @@
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
 
+#include "WidgetBenchmarkMain.h"
+
 namespace
 {
 
@@ -95,10 +97,5 @@ BENCHMARK(BM_UnclosedColumnTags)->Arg(60 * 1024)->Arg(240 * 1024)->Unit(benchmar
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication App(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

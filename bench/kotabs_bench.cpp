@@ -9,6 +9,8 @@
 #include <QTabBar>
 #include <benchmark/benchmark.h>
 
+#include "WidgetBenchmarkMain.h"
+
 namespace
 {
 
@@ -71,10 +73,5 @@ BENCHMARK(BM_QTabBarPlain);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication App(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }
