@@ -1,0 +1,351 @@
+// The program's one data grid: rows loaded on a thread of their own through the owner's query, columns built from
+// the catalog's views with their settings kept in "catalog.ini", quick and column filters, incremental search,
+// multi-column sorting and column totals.
+#pragma once
+
+#include "controls/uVTGridColumn.h"
+#include "core/uTemplateRow.h"
+#include "core/uVTGridData.h"
+#include "core/uVTGridViewport.h"
+
+#include <QStringList>
+#include <QTimer>
+#include <QTreeView>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TIniFile;
+class TImageList;
+class TLoadingPanel;
+class TNativeQuery;
+class TVTGrid;
+class TVTGridDataClassList;
+class TVTGridDataThread;
+class TVTGridHeader;
+class TVTGridModel;
+
+using TVTGridNotifyEvent = std::function<void(TVTGrid &Sender)>;
+// The owner's statement text, asked on the main thread before each load.
+using TOnVTGridGetSQL = std::function<void(TVTGrid &Sender, QString &SQL)>;
+// The owner's query for a load, created on the loading thread (never touch controls here). Load tells the load's
+// statement, view id and kind.
+using TOnVTGridCreateNativeQuery =
+    std::function<void(TVTGridDataThread &Load, std::unique_ptr<TNativeQuery> &aNativeQuery)>;
+// Binds the parameters, on the loading thread, after the statement was prepared on the query.
+using TOnVTGridNativeQuerySetParams = std::function<void(TVTGridDataThread &Load, TNativeQuery &aNativeQuery)>;
+using TOnVTGridRefreshNativeQuery = std::function<void(std::unique_ptr<TNativeQuery> &aNativeQuery, int aRefreshID)>;
+using TOnVTGridGetColumnValues =
+    std::function<void(TVTGrid &Sender, TVTGridColumn &Column, int GroupID, bool &aResult)>;
+using TOnVTGridControlCreate = std::function<void(TVTGrid &Sender, TVTGridColumn &Column, QWidget *&aControl)>;
+using TVTGridFocusChange = std::function<void(TVTGrid &Sender, TVTGridDataClass *Data, int Column)>;
+using TOnVTGridUTF8KeyPress = std::function<void(TVTGrid &Sender, QString &Key)>;
+// Makes the row objects of a load (on the loading thread); descendants of TVTGridDataClass add fields of their own.
+using TVTGridRowFactory = std::function<std::unique_ptr<TVTGridDataClass>(std::shared_ptr<TVTGridDataDefs> Defs)>;
+// Evaluates a cell script of an HTML column (the product text template engine); without one the cell keeps its text.
+using TVTGridCellScript = std::function<QString(TVTGrid &Grid, TVTGridDataClass &Row, TVTGridColumn &Column,
+                                                const QString &Script, const QString &Value)>;
+
+// One row of the grid (a tree node of the flat tree): its row object, which the node owns, and its node state.
+struct TVTGridNode {
+    std::unique_ptr<TVTGridDataClass> Data;
+    bool Visible = true;
+    bool Initialized = false;
+    bool MultiLine = false;
+    bool HasCheckBox = false;
+    bool Checked = false;
+    // The lower-cased, tag-masked text the quick filter reads, kept while the row and the columns stay the same.
+    QString QuickText;
+    quint32 QuickTextChange = 0;
+    quint32 QuickTextGeneration = 0;
+};
+
+class TVTGrid : public QTreeView, public TTemplateGrid
+{
+    Q_OBJECT
+
+public:
+    explicit TVTGrid(QWidget *Parent = nullptr);
+    // Stops the search clearing, cancels a running load (which never touches the grid again) and frees the rows.
+    ~TVTGrid() override;
+
+    // --- field definitions ---
+    void AddFieldDef(const QString &Name, int DataType, quint8 DateKind, bool IsID);
+    void ClearFieldDefs();
+    // The definition at Index; raises EListError "Index of Bounds TVTGrid.GetField" outside 0..GetFieldCount-1.
+    const TVTGridData_FieldDef &GetField(int Index) const;
+    int FieldIndexByName(const QString &Name) const;
+    int GetFieldCount() const;
+    const std::shared_ptr<TVTGridDataDefs> &FieldDefs() const { return FDefs; }
+
+    // --- rows ---
+    // Number of rows (nodes), visible or not.
+    int GetRecordCount() const;
+    int NodeCount() const { return GetRecordCount(); }
+    const TVTGridNode &Node(int NodeIndex) const;
+    // The row object of a node; null for a node without one.
+    TVTGridDataClass *NodeData(int NodeIndex) const;
+    // The node of a model row (a visible row), -1 for none; and back (-1 for a hidden node).
+    int NodeOfRow(int Row) const;
+    int RowOfNode(int NodeIndex) const;
+    // Number of visible rows.
+    int VisibleCount() const;
+    // Moves every row object out of the grid; the nodes stay, without rows and not initialised.
+    std::vector<std::unique_ptr<TVTGridDataClass>> ReleaseRows();
+    // Empties the tree and resets filter and search state and the modified flag.
+    void Clear();
+
+    // --- the focused row ---
+    TVTGridDataClass *FocusedData() const { return FFocusedData; }
+    // The focused node, -1 when none.
+    int FocusedNode() const;
+    int FocusedColumn() const;
+    // Focuses a node and scrolls it into view (centred when Centre); -1 clears the focus.
+    void FocusNode(int NodeIndex, bool Centre);
+    QString FocusedAsString(const QString &FieldName) const;
+    qint32 FocusedAsInteger(const QString &FieldName) const;
+    double FocusedAsFloat(const QString &FieldName) const;
+    void SetFocusedAsString(const QString &FieldName, const QString &Text);
+    void SetFocusedAsInteger(const QString &FieldName, qint32 Value);
+    void SetFocusedAsFloat(const QString &FieldName, double Value);
+
+    // --- loading ---
+    // Loads afresh through the owner's query and focuses the row whose id is SelectID (-1: the first row).
+    void RefreshData(int SelectID = -1);
+    // Appends the next page of rows.
+    void LoadMoreData();
+    // Cancels a running load and empties the grid.
+    void CloseData();
+    // Shows the rows kept in List, without a query; the grid takes them over.
+    void LoadFromDataList(TVTGridDataClassList &List, int SelectID = -1);
+    bool DataLoaded() const { return FDataLoaded; }
+    bool Loading() const { return FLoading; }
+    // The running load, null when none.
+    TVTGridDataThread *DataThread() const { return FDataThread; }
+    TLoadingPanel *LoadingPanel() const { return FLoadingPanel; }
+    void SetLoadingImages(TImageList *Images);
+    bool DelayOpen() const { return FDelayOpen; }
+    void SetDelayOpen(bool Value) { FDelayOpen = Value; }
+    int LoadMoreLimit() const { return FLoadMoreLimit; }
+    void SetLoadMoreLimit(int Value) { FLoadMoreLimit = Value; }
+    const QString &SQL() const { return FSQL; }
+    void SetSQL(const QString &Value) { FSQL = Value; }
+    TVTGridRowFactory RowFactory;
+
+    TOnVTGridGetSQL OnGetSQL;
+    TOnVTGridCreateNativeQuery OnCreateNativeQuery;
+    TOnVTGridNativeQuerySetParams OnNativeQuerySetParams;
+    TOnVTGridRefreshNativeQuery OnRefreshNativeQuery; // never fired
+    TVTGridNotifyEvent OnAfterDataLoad;
+    TVTGridNotifyEvent OnLoadMoreData;
+
+    // --- columns, views and settings ---
+    TVTGridHeader *Header() const { return FHeader; }
+    int ColumnCount() const { return int(FColumns.size()); }
+    // The column at Index; null outside the columns (also for -1).
+    TVTGridColumn *GridColumnByIndex(int Index) const;
+    // Index of the first column showing FieldName (any letter case); -1 when none.
+    int GridColumnIndexByField(const QString &FieldName) const;
+    // Appends a column; its width is the saved one when a settings store is set, else Width.
+    TVTGridColumn *AddColumn(const QString &Caption, const QString &FieldName, Qt::Alignment Alignment, int Width,
+                             bool Hidden);
+    void ClearColumns();
+    // The settings prefix: "tables/" + objectName + "/" (+ "view" + IDViewPort + "/").
+    QString GetConfigPath() const;
+    void SetIniFile(TIniFile *Store) { FIniFile = Store; }
+    TIniFile *IniFile() const { return FIniFile; }
+    int IDViewPort() const { return FIDViewPort; }
+    void SetIDViewPort(int Value) { FIDViewPort = Value; }
+    // Builds the columns from a view of `ViewportList` with their saved settings; a view that does not exist
+    // changes nothing.
+    void ApplyViewport(int ViewId);
+    int GetViewportRowHeight(int ViewId) const;
+    // The ORDER BY fragment of a view ("field ASC" or "field DESC"), empty when it has no sorted column.
+    QString GetViewportOrderBy(int ViewId) const;
+    // Empties the column's value list and asks the owner to fill it; false without a handler.
+    bool FillColumnValues(int ColumnIndex, int GroupID);
+    // Places the owner's header and footer controls in line with the columns (with FilterSupport).
+    void PlaceColumnControls();
+    // The column that takes the room left when the grid is resized (-1 none).
+    int AutoSizeIndex() const { return FAutoSizeIndex; }
+    void SetAutoSizeIndex(int Value);
+    bool AutoResize() const { return FAutoResize; }
+    void SetAutoResize(bool Value);
+    // Writes a column's width under its settings key (when a settings store is set).
+    void SaveColumnWidth(const TVTGridColumn &Column) const;
+
+    TOnViewportGetFieldName OnViewportGetFieldName;
+    TOnVTGridGetColumnValues OnGetColumnValues;
+    TOnVTGridControlCreate OnHeaderControlCreate;
+    TOnVTGridControlCreate OnFooterControlCreate;
+
+    // --- filters, search, sorting and totals ---
+    int SetQuickFilter(const QString &Text, bool SplitMode);
+    int SetColumnFilter(int Column, const QString &Text, bool Flag, int Operator);
+    void ClearFilters();
+    int ApplyFilters(const QString &Text, int Column, int Reserved, int Operator, bool SplitMode);
+    int SearchNext(bool Next);
+    void CalcTotals();
+    // Sorts the rows by the columns' sort positions and directions.
+    void SortTree();
+    // Adds a column at the end of the sort, or takes it out (later positions move down).
+    void ToggleSortColumn(int Column);
+    int SortedColumnCount() const;
+    // What a click on a column header does (SortSupport).
+    void HeaderClick(int Column, Qt::KeyboardModifiers Modifiers);
+    // Stores the visible row count and updates the view.
+    void SetVisibleRows(int Count);
+    // Adds a typed character to the incremental search.
+    void SearchKey(const QString &Key);
+
+    const QString &QuickFilterText() const { return FQuickFilterText; }
+    const QStringList &QuickFilterWords() const { return FQuickFilterWords; }
+    const QString &SearchText() const { return FSearchText; }
+    const QStringList &SearchWords() const { return FSearchWords; }
+    int SearchMatchNode() const { return FSearchMatchNode; }
+    int SearchMatchColumn() const { return FSearchMatchColumn; }
+    int FilteredCount() const { return FFilteredCount; }
+    bool SearchBeginLine() const { return FSearchBeginLine; }
+    void SetSearchBeginLine(bool Value);
+    bool SortSupport() const { return FSortSupport; }
+    void SetSortSupport(bool Value);
+    bool FilterSupport() const { return FFilterSupport; }
+    void SetFilterSupport(bool Value) { FFilterSupport = Value; }
+    // Milliseconds after a search miss until the search text is emptied (5000).
+    int SearchClearInterval() const { return FSearchClearTimer.interval(); }
+    void SetSearchClearInterval(int Ms) { FSearchClearTimer.setInterval(Ms); }
+
+    // --- cells and look ---
+    // The displayed text of a cell: the row's display text of the column's field, keys looked up for values type
+    // 3, and the column's script for HTML columns. Empty for column -1, before the data is loaded, and for a field
+    // the rows do not have.
+    QString GetCellText(int NodeIndex, int Column);
+    // The height of one text line in the grid's font; with Apply the default row height is raised to it.
+    int AutoRowHeight(bool Apply);
+    int DefaultNodeHeight() const { return FDefaultNodeHeight; }
+    void SetDefaultNodeHeight(int Value);
+    int DefaultRowHeight() const override { return FDefaultNodeHeight; }
+    bool ShowHorzGridLines() const { return FShowHorzGridLines; }
+    void SetShowHorzGridLines(bool Value);
+    bool ShowVertGridLines() const { return FShowVertGridLines; }
+    void SetShowVertGridLines(bool Value);
+    const QString &FloatFormat() const { return FFloatFormat; }
+    void SetFloatFormat(const QString &Value);
+    int Decimals() const { return FDecimals; }
+    void SetDecimals(int Value) { FDecimals = Value; }
+    bool CheckSupport() const { return FCheckSupport; }
+    void SetCheckSupport(bool Value) { FCheckSupport = Value; }
+    bool Multilines() const { return FMultilines; }
+    void SetMultilines(bool Value);
+    bool GridModified() const { return FModified; }
+    void SetModified(bool Value) { FModified = Value; }
+    int Tag() const { return FTag; }
+    void SetTag(int Value) { FTag = Value; }
+    // Evaluates the cell scripts of HTML columns for every grid; set once by the template engine's layer.
+    static void SetCellScript(TVTGridCellScript Script);
+
+    TVTGridFocusChange OnBeforeFocusChange;
+    TVTGridFocusChange OnFocusChange;
+    TOnVTGridUTF8KeyPress OnUTF8KeyPress;
+
+    // The model behind the view (one flat list of the visible rows).
+    TVTGridModel *GridModel() const { return FModel; }
+
+protected:
+    void keyPressEvent(QKeyEvent *Event) override;
+    void keyboardSearch(const QString &Search) override;
+    void currentChanged(const QModelIndex &Current, const QModelIndex &Previous) override;
+    void focusInEvent(QFocusEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
+    void scrollContentsBy(int Dx, int Dy) override;
+    void paintEvent(QPaintEvent *Event) override;
+    void drawRow(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override;
+
+private:
+    friend class TVTGridColumn;
+    friend class TVTGridDataThread;
+    friend class TVTGridModel;
+
+    // Loading stages, on the main thread, for the current load only.
+    void LoadStarted(TVTGridDataThread &Load);
+    void LoadProgress(TVTGridDataThread &Load, int Count);
+    void LoadDone(TVTGridDataThread &Load, std::vector<std::unique_ptr<TVTGridDataClass>> Rows,
+                  std::shared_ptr<TVTGridDataDefs> Defs, int CheckIndex, bool NoMorePages);
+    void LoadFailed(TVTGridDataThread &Load, const QString &Message);
+    void LoadEnded(TVTGridDataThread &Load);
+    void CancelLoad();
+    void StartLoad(bool Append, int SelectID);
+    void PlaceLoadingPanel(bool Append);
+    void HideLoadingPanel();
+    void BeginUpdate();
+    void EndUpdate();
+    void EndAllUpdates();
+    void ResetDataIndexes();
+    // Height of the default row from the view, raised to one text line.
+    void ApplyRowHeight();
+    void CheckLoadMore(int NodeIndex);
+
+    void ForgetSearchMatch();
+    void ClearSearch();
+    bool SearchMatches(int NodeIndex, int Column, const QString &LowerSearch);
+    bool PassesColumnFilter(int NodeIndex, TVTGridColumn &Column, int DataIndex);
+    QString QuickFilterRowText(int NodeIndex, bool SplitMode);
+    void InvalidateQuickFilterTexts();
+    void RefocusAfterFilter(TVTGridDataClass *Before);
+    void SyncSection(int Column);
+    void SectionResized(int Logical, int OldSize, int NewSize);
+    void AdjustAutoSize();
+    void FireFocusChange(int Column);
+
+    TVTGridModel *FModel = nullptr;
+    TVTGridHeader *FHeader = nullptr;
+    TLoadingPanel *FLoadingPanel = nullptr;
+    std::shared_ptr<TVTGridDataDefs> FDefs;
+    std::vector<std::unique_ptr<TVTGridColumn>> FColumns;
+    TVTGridDataClass *FFocusedData = nullptr;
+    int FFocusedColumn = -1;
+    bool FSettingFocus = false;
+
+    TVTGridDataThread *FDataThread = nullptr;
+    TVTGridNotifyEvent FSavedLoadMoreData;
+    bool FDataLoaded = false;
+    bool FLoading = false;
+    bool FDelayOpen = true;
+    int FLoadMoreLimit = 10;
+    QString FSQL;
+    int FUpdateCount = 0;
+    bool FPanelDocked = false;
+
+    TIniFile *FIniFile = nullptr;
+    int FIDViewPort = -1;
+    bool FApplyingViewport = false;
+    int FAutoSizeIndex = -1;
+    bool FAutoResize = false;
+    bool FAdjustingSizes = false;
+
+    QString FQuickFilterText;
+    QStringList FQuickFilterWords;
+    QString FSearchText;
+    QString FPrevSearchText;
+    QStringList FSearchWords;
+    int FSearchMatchNode = -1;
+    int FSearchMatchColumn = -1;
+    int FFilteredCount = 0;
+    QTimer FSearchClearTimer;
+    bool FSearchBeginLine = false;
+    bool FSortSupport = false;
+    bool FFilterSupport = false;
+    // Generation of the nodes' quick-filter texts: a change of columns, value lists or split mode starts a new one.
+    quint32 FQuickTextGeneration = 1;
+    bool FQuickTextsSplit = false;
+
+    int FDefaultNodeHeight = 18;
+    bool FShowHorzGridLines = true;
+    bool FShowVertGridLines = true;
+    QString FFloatFormat = QStringLiteral("0.00");
+    int FDecimals = 2;
+    bool FCheckSupport = false;
+    bool FMultilines = false;
+    bool FModified = false;
+    int FTag = 0;
+};

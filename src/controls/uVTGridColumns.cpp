@@ -1,0 +1,308 @@
+// Grid columns: adding and removing them, building them from a view with their saved settings, widths in the header
+// (the auto-size column and width saving), and the owner's controls above and below the columns.
+#include "controls/uVTGrid.h"
+#include "controls/uVTGridHeader.h"
+#include "controls/uVTGridModel.h"
+#include "core/uIniFile.h"
+#include "core/uVTGridSettings.h"
+
+#include <QScrollBar>
+
+namespace
+{
+
+const QString &ConfigSection()
+{
+    static const QString section = QStringLiteral("config");
+    return section;
+}
+
+// A saved width outside this range is no width a user gave, and is ignored.
+bool PlausibleWidth(int Width)
+{
+    return Width >= 1 && Width <= 10000;
+}
+
+} // namespace
+
+TVTGridColumn *TVTGrid::GridColumnByIndex(int Index) const
+{
+    return Index >= 0 && Index < ColumnCount() ? FColumns[std::size_t(Index)].get() : nullptr;
+}
+
+int TVTGrid::GridColumnIndexByField(const QString &FieldName) const
+{
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (FColumns[std::size_t(i)]->FieldName().compare(FieldName, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString TVTGrid::GetConfigPath() const
+{
+    return GridConfigPath(objectName(), FIDViewPort);
+}
+
+TVTGridColumn *TVTGrid::AddColumn(const QString &Caption, const QString &FieldName, Qt::Alignment Alignment, int Width,
+                                  bool Hidden)
+{
+    int width = Width;
+    if (FIniFile) {
+        const int saved = FIniFile->ReadInteger(
+            ConfigSection(), GetConfigPath() + QStringLiteral("column/") + GridColumnKey(FieldName) + "/width", Width);
+        if (PlausibleWidth(saved))
+            width = saved;
+    }
+    auto column = std::make_unique<TVTGridColumn>(*this);
+    column->FText = Caption;
+    column->FFieldName = FieldName;
+    column->FAlignment = Alignment;
+    column->FWidth = qMax(0, width);
+    if (Hidden) {
+        column->FHidden = true;
+        column->FWidth = 0;
+        column->FEnabled = false;
+        column->FVisible = false;
+    }
+    const int index = ColumnCount();
+    FModel->BeginInsertColumn(index);
+    FColumns.push_back(std::move(column));
+    FModel->EndInsertColumn();
+    SyncSection(index);
+    InvalidateQuickFilterTexts();
+    return FColumns.back().get();
+}
+
+void TVTGrid::ClearColumns()
+{
+    if (FColumns.empty())
+        return;
+    FModel->BeginRemoveAllColumns(ColumnCount());
+    std::vector<std::unique_ptr<TVTGridColumn>> columns;
+    columns.swap(FColumns);
+    FModel->EndRemoveAllColumns();
+    FAutoSizeIndex = -1;
+    InvalidateQuickFilterTexts();
+}
+
+void TVTGrid::SyncSection(int Column)
+{
+    TVTGridColumn *column = GridColumnByIndex(Column);
+    if (!column || Column >= FHeader->count())
+        return;
+    const bool adjusting = FAdjustingSizes;
+    FAdjustingSizes = true;
+    FHeader->setSectionHidden(Column, !column->Shown());
+    if (column->Shown())
+        FHeader->resizeSection(Column, column->Width());
+    FAdjustingSizes = adjusting;
+    AdjustAutoSize();
+}
+
+void TVTGrid::SectionResized(int Logical, int, int NewSize)
+{
+    TVTGridColumn *column = GridColumnByIndex(Logical);
+    if (!column || FHeader->isSectionHidden(Logical))
+        return;
+    column->FWidth = NewSize;
+    if (FAdjustingSizes || FApplyingViewport)
+        return;
+    SaveColumnWidth(*column);
+    if (Logical != FAutoSizeIndex)
+        AdjustAutoSize();
+    PlaceColumnControls();
+}
+
+void TVTGrid::SaveColumnWidth(const TVTGridColumn &Column) const
+{
+    if (FIniFile)
+        FIniFile->WriteInteger(ConfigSection(), Column.ConfigPath() + QStringLiteral("/width"), Column.Width());
+}
+
+void TVTGrid::SetAutoSizeIndex(int Value)
+{
+    FAutoSizeIndex = Value;
+    AdjustAutoSize();
+}
+
+void TVTGrid::SetAutoResize(bool Value)
+{
+    FAutoResize = Value;
+    AdjustAutoSize();
+}
+
+void TVTGrid::AdjustAutoSize()
+{
+    TVTGridColumn *autoColumn = GridColumnByIndex(FAutoSizeIndex);
+    if (!FAutoResize || !autoColumn || !autoColumn->Shown() || FAdjustingSizes)
+        return;
+    int others = 0;
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (i != FAutoSizeIndex && !FHeader->isSectionHidden(i))
+            others += FHeader->sectionSize(i);
+    const int width = qMax(FHeader->minimumSectionSize() + 20, viewport()->width() - others);
+    FAdjustingSizes = true;
+    FHeader->resizeSection(FAutoSizeIndex, width);
+    autoColumn->FWidth = width;
+    FAdjustingSizes = false;
+}
+
+void TVTGrid::SetSearchBeginLine(bool Value)
+{
+    if (Value == FSearchBeginLine)
+        return;
+    FSearchBeginLine = Value;
+    if (FIniFile && testAttribute(Qt::WA_WState_Created))
+        FIniFile->WriteInteger(ConfigSection(), GetConfigPath() + QStringLiteral("seachmode"), Value ? 1 : 0);
+}
+
+void TVTGrid::ApplyViewport(int ViewId)
+{
+    if (FApplyingViewport)
+        return;
+    const TVTGridViewportList::TViewport view = ViewportList.FindByID(ViewId);
+    if (!view)
+        return;
+    struct TApplying {
+        bool &Flag;
+        explicit TApplying(bool &flag) : Flag(flag) { Flag = true; }
+        ~TApplying() { Flag = false; }
+    } applying(FApplyingViewport);
+    const QString prefix = GetConfigPath();
+    const TOnViewportGetFieldName hook = [this](const TVTGridViewport &viewport, const TVTGridViewportColumn &column,
+                                                QString &name) {
+        if (OnViewportGetFieldName)
+            OnViewportGetFieldName(viewport, column, name);
+    };
+    BeginUpdate();
+    FAutoResize = false;
+    FAutoSizeIndex = -1;
+    SetDefaultNodeHeight(view->RowHeight);
+    SetShowHorzGridLines(view->RowLines);
+    SetShowVertGridLines(view->ColLines);
+    ClearColumns();
+    int candidate = -1;
+    bool sorted = false;
+    for (int i = 0; i < view->ColumnCount(); ++i) {
+        const TVTGridViewportColumn &source = *view->GetColumn(i);
+        int width = source.Width;
+        const bool hidden = width == 0;
+        const QString field = source.GetFieldName(hook);
+        const QString key = prefix + QStringLiteral("column/") + GridColumnKey(field);
+        if (source.WidthFixed && FIniFile && !hidden) {
+            const int saved = FIniFile->ReadInteger(ConfigSection(), key + QStringLiteral("/width"), width);
+            if (PlausibleWidth(saved))
+                width = saved;
+        }
+        TVTGridColumn *column = AddColumn(source.Title, field, source.Alignment, width, hidden);
+        const int index = ColumnCount() - 1;
+        if (!source.WidthFixed)
+            candidate = index;
+        column->FTotals = source.CalcTotal;
+        column->FIsHTML = source.IsHTML;
+        column->FScript = source.GridScript();
+        column->FValuesType = source.ValuesType;
+        if (source.ValuesType > 1)
+            FillColumnValues(index, source.AttrSetupID);
+        int position = source.SortOrder;
+        int direction = 0;
+        if (FIniFile && !hidden) {
+            if (FIniFile->ReadString(ConfigSection(), key + QStringLiteral("/visible"), QStringLiteral("1")) !=
+                QStringLiteral("1"))
+                column->FVisible = false;
+            if (FIniFile->ReadString(ConfigSection(), key + QStringLiteral("/sp_ch_ignore"), QStringLiteral("0")) ==
+                QStringLiteral("1"))
+                column->FSpChIgnore = true;
+            position = FIniFile->ReadInteger(ConfigSection(), key + QStringLiteral("/sortorder"), position);
+            direction = FIniFile->ReadInteger(ConfigSection(), key + QStringLiteral("/sortdirection"), 0);
+        }
+        if (position >= 1) {
+            column->FSortPosition = position;
+            column->FSortDirection = direction == 1 ? 1 : 0;
+            sorted = true;
+        }
+        SyncSection(index);
+    }
+    FAutoSizeIndex = candidate;
+    FAutoResize = candidate >= 0;
+    if (FIniFile)
+        SetSearchBeginLine(FIniFile->ReadInteger(ConfigSection(), prefix + QStringLiteral("seachmode"), 1) == 1);
+    EndUpdate();
+    InvalidateQuickFilterTexts();
+    FHeader->viewport()->update();
+    AdjustAutoSize();
+    if (FSortSupport && sorted)
+        SortTree();
+}
+
+int TVTGrid::GetViewportRowHeight(int ViewId) const
+{
+    const TVTGridViewportList::TViewport view = ViewportList.FindByID(ViewId);
+    return view ? view->RowHeight : FDefaultNodeHeight;
+}
+
+QString TVTGrid::GetViewportOrderBy(int ViewId) const
+{
+    const TVTGridViewportList::TViewport view = ViewportList.FindByID(ViewId);
+    return view ? ViewportOrderBy(*view) : QString();
+}
+
+bool TVTGrid::FillColumnValues(int ColumnIndex, int GroupID)
+{
+    TVTGridColumn *column = GridColumnByIndex(ColumnIndex);
+    if (!column)
+        return false;
+    column->SetValueList({});
+    bool result = false;
+    if (OnGetColumnValues)
+        OnGetColumnValues(*this, *column, GroupID, result);
+    return result;
+}
+
+void TVTGrid::PlaceColumnControls()
+{
+    if (!FFilterSupport || (!OnHeaderControlCreate && !OnFooterControlCreate))
+        return;
+    QWidget *headerParent = nullptr;
+    QWidget *footerParent = nullptr;
+    int headerHeight = 22, footerHeight = 22;
+    // The x of a point of the grid in the coordinates of a control's parent.
+    auto parentX = [this](QWidget *parent, int gridX) {
+        return parent->mapFromGlobal(mapToGlobal(QPoint(gridX, 0))).x();
+    };
+    for (int i = 0; i < ColumnCount(); ++i) {
+        TVTGridColumn &column = *FColumns[std::size_t(i)];
+        const int left = FHeader->sectionViewportPosition(i) + viewport()->x();
+        const int width = FHeader->isSectionHidden(i) ? 0 : FHeader->sectionSize(i);
+        QWidget *control = column.HeaderControl();
+        if (OnHeaderControlCreate) {
+            OnHeaderControlCreate(*this, column, control);
+            column.SetHeaderControl(control);
+        }
+        if (control && control->parentWidget()) {
+            if (!headerParent) {
+                headerParent = control->parentWidget();
+                headerParent->setUpdatesEnabled(false);
+                headerHeight = headerParent->contentsRect().height();
+            }
+            control->setGeometry(parentX(control->parentWidget(), left), 0, width + 1, headerHeight);
+        }
+        control = column.FooterControl();
+        if (OnFooterControlCreate) {
+            OnFooterControlCreate(*this, column, control);
+            column.SetFooterControl(control);
+        }
+        if (control && control->parentWidget()) {
+            if (!footerParent) {
+                footerParent = control->parentWidget();
+                footerParent->setUpdatesEnabled(false);
+                footerHeight = footerParent->contentsRect().height();
+            }
+            control->setGeometry(parentX(control->parentWidget(), left + 1), 0, width, footerHeight);
+        }
+    }
+    if (headerParent)
+        headerParent->setUpdatesEnabled(true);
+    if (footerParent)
+        footerParent->setUpdatesEnabled(true);
+}

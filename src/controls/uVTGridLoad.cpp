@@ -1,0 +1,250 @@
+// Grid loading: refreshing, appending pages, closing, refilling from kept rows, and the stages of a load as the main
+// thread handles them.
+#include "controls/uLoadingPanel.h"
+#include "controls/uVTGrid.h"
+#include "controls/uVTGridDataList.h"
+#include "controls/uVTGridDataThread.h"
+#include "controls/uVTGridModel.h"
+
+#include <QTimer>
+
+void TVTGrid::SetLoadingImages(TImageList *Images)
+{
+    FLoadingPanel->SetImages(Images);
+}
+
+void TVTGrid::RefreshData(int SelectID)
+{
+    FDataLoaded = false;
+    if (OnGetSQL)
+        OnGetSQL(*this, FSQL);
+    CancelLoad();
+    StartLoad(false, SelectID);
+}
+
+void TVTGrid::LoadMoreData()
+{
+    if (OnGetSQL)
+        OnGetSQL(*this, FSQL);
+    StartLoad(true, -1);
+}
+
+void TVTGrid::StartLoad(bool Append, int SelectID)
+{
+    auto *load = new TVTGridDataThread(*this, Append, SelectID);
+    FDataThread = load;
+    load->Start();
+}
+
+void TVTGrid::CancelLoad()
+{
+    if (!FDataThread)
+        return;
+    FDataThread->Cancel(true);
+    FDataThread = nullptr;
+}
+
+void TVTGrid::CloseData()
+{
+    FDataLoaded = false;
+    CancelLoad();
+    FLoading = false;
+    HideLoadingPanel();
+    Clear();
+    for (auto &column : FColumns) {
+        column->SetTag(-1);
+        column->SetDataIndex(-1);
+    }
+    EndAllUpdates();
+}
+
+void TVTGrid::BeginUpdate()
+{
+    if (FUpdateCount++ == 0)
+        viewport()->setUpdatesEnabled(false);
+}
+
+void TVTGrid::EndUpdate()
+{
+    if (FUpdateCount > 0 && --FUpdateCount == 0)
+        viewport()->setUpdatesEnabled(true);
+}
+
+void TVTGrid::EndAllUpdates()
+{
+    if (FUpdateCount > 0) {
+        FUpdateCount = 0;
+        viewport()->setUpdatesEnabled(true);
+    }
+}
+
+void TVTGrid::ApplyRowHeight()
+{
+    SetDefaultNodeHeight(GetViewportRowHeight(FIDViewPort));
+    AutoRowHeight(true);
+}
+
+void TVTGrid::PlaceLoadingPanel(bool Append)
+{
+    FPanelDocked = Append;
+    if (Append)
+        FLoadingPanel->setGeometry(0, height() - 25, width(), 25);
+    else
+        FLoadingPanel->setGeometry(rect());
+    FLoadingPanel->raise();
+}
+
+void TVTGrid::HideLoadingPanel()
+{
+    FLoadingPanel->StopAnimation();
+    FLoadingPanel->hide();
+}
+
+void TVTGrid::LoadStarted(TVTGridDataThread &Load)
+{
+    FDataLoaded = false;
+    FLoading = true;
+    FLoadingPanel->SetText(TLoadingPanel::LoadingText());
+    if (!Load.Append())
+        ClearFieldDefs();
+    PlaceLoadingPanel(Load.Append());
+    FLoadingPanel->show();
+    FLoadingPanel->StartAnimation();
+    BeginUpdate();
+    if (!Load.Append()) {
+        Clear();
+        ApplyRowHeight();
+    }
+}
+
+void TVTGrid::LoadProgress(TVTGridDataThread &, int Count)
+{
+    FTag = Count;
+    EndUpdate();
+    FLoadingPanel->update();
+    BeginUpdate();
+}
+
+void TVTGrid::LoadDone(TVTGridDataThread &Load, std::vector<std::unique_ptr<TVTGridDataClass>> Rows,
+                       std::shared_ptr<TVTGridDataDefs> Defs, int CheckIndex, bool NoMorePages)
+{
+    const bool append = Load.Append();
+    if (!append) {
+        FDefs = std::move(Defs);
+        ResetDataIndexes();
+    } else {
+        for (auto &row : Rows)
+            row->SetDefs(FDefs);
+    }
+    const int first = FModel->NodeCount();
+    FModel->AppendNodes(std::move(Rows), FMultilines);
+    int focusNode = -1;
+    for (int i = first; i < FModel->NodeCount(); ++i) {
+        TVTGridNode &node = FModel->Node(i);
+        if (focusNode < 0 && Load.SelectID() != -1 && node.Data->ID() == Load.SelectID())
+            focusNode = i;
+        if (FCheckSupport) {
+            node.HasCheckBox = true;
+            node.Checked = CheckIndex >= 0 && node.Data->AsInteger(CheckIndex) == 1;
+        }
+    }
+    if (NoMorePages)
+        FSavedLoadMoreData = nullptr;
+    FLoading = false;
+    FDataLoaded = true;
+    if (!append)
+        ApplyViewport(FIDViewPort);
+    CalcTotals();
+    EndAllUpdates();
+    HideLoadingPanel();
+    SetVisibleRows(FModel->NodeCount());
+    if (focusNode >= 0)
+        FocusNode(focusNode, true);
+    else if (!append && FModel->NodeCount() > 0)
+        FocusNode(0, false);
+    else if (append && FocusedNode() >= 0)
+        scrollTo(FModel->NodeIndex(FocusedNode(), qMax(0, FocusedColumn())), QAbstractItemView::PositionAtCenter);
+    struct TRestorePaging {
+        TVTGrid &Grid;
+        bool Append;
+        ~TRestorePaging()
+        {
+            if (Append)
+                Grid.OnLoadMoreData = Grid.FSavedLoadMoreData;
+        }
+    } restore{*this, append};
+    if (OnAfterDataLoad)
+        OnAfterDataLoad(*this);
+}
+
+void TVTGrid::LoadFailed(TVTGridDataThread &, const QString &Message)
+{
+    FLoading = false;
+    EndAllUpdates();
+    FLoadingPanel->StopAnimation();
+    FLoadingPanel->SetText(Message);
+    PlaceLoadingPanel(false);
+    FLoadingPanel->show();
+}
+
+void TVTGrid::LoadEnded(TVTGridDataThread &Load)
+{
+    if (FDataThread == &Load)
+        FDataThread = nullptr;
+}
+
+void TVTGrid::LoadFromDataList(TVTGridDataClassList &List, int SelectID)
+{
+    FDataLoaded = false;
+    CancelLoad();
+    BeginUpdate();
+    int focusNode = -1;
+    {
+        struct TFinish {
+            TVTGrid &Grid;
+            TVTGridDataClassList &List;
+            ~TFinish()
+            {
+                List.ForgetRows();
+                Grid.EndUpdate();
+                Grid.FDataLoaded = true;
+                Grid.FLoading = false;
+                Grid.HideLoadingPanel();
+                Grid.ApplyViewport(Grid.FIDViewPort);
+            }
+        } finish{*this, List};
+        FFocusedData = nullptr;
+        FModel->ClearNodes();
+        ApplyRowHeight();
+        ClearFieldDefs();
+        for (int i = 0; i < List.FieldDefs().Count(); ++i) {
+            const TVTGridData_FieldDef &def = List.FieldDefs().Item(i);
+            AddFieldDef(def.Name, def.DataType, def.DateKind, def.IsID);
+        }
+        std::vector<std::unique_ptr<TVTGridDataClass>> rows = List.TakeRows();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            rows[i]->SetDefs(FDefs);
+            if (focusNode < 0 && SelectID != -1 && rows[i]->ID() == SelectID)
+                focusNode = int(i);
+        }
+        FModel->AppendNodes(std::move(rows), FMultilines);
+    }
+    if (OnAfterDataLoad)
+        OnAfterDataLoad(*this);
+    if (focusNode >= 0)
+        FocusNode(focusNode, true);
+}
+
+void TVTGrid::CheckLoadMore(int NodeIndex)
+{
+    if (!FDataLoaded || !OnLoadMoreData || NodeIndex != FModel->NodeCount() - 1 || FModel->NodeCount() < FLoadMoreLimit)
+        return;
+    FSavedLoadMoreData = OnLoadMoreData;
+    OnLoadMoreData = nullptr;
+    // Painting must not change the rows: the page is asked for once the paint is over.
+    QTimer::singleShot(0, this, [this] {
+        if (FSavedLoadMoreData)
+            FSavedLoadMoreData(*this);
+        LoadMoreData();
+    });
+}

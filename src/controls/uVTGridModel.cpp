@@ -1,0 +1,212 @@
+// The grid's flat model: nodes, the visible list and the view notifications of row, column and layout changes.
+#include "controls/uVTGridModel.h"
+
+#include "core/uVTGridMatch.h"
+
+#include <QSize>
+#include <algorithm>
+
+TVTGridModel::TVTGridModel(TVTGrid &Grid) : QAbstractItemModel(&Grid), FGrid(Grid) {}
+
+QModelIndex TVTGridModel::index(int Row, int Column, const QModelIndex &Parent) const
+{
+    if (Parent.isValid() || Row < 0 || Row >= VisibleCount() || Column < 0 || Column >= FGrid.ColumnCount())
+        return QModelIndex();
+    return createIndex(Row, Column);
+}
+
+QModelIndex TVTGridModel::parent(const QModelIndex &) const
+{
+    return QModelIndex();
+}
+
+int TVTGridModel::rowCount(const QModelIndex &Parent) const
+{
+    return Parent.isValid() ? 0 : VisibleCount();
+}
+
+int TVTGridModel::columnCount(const QModelIndex &Parent) const
+{
+    return Parent.isValid() ? 0 : FGrid.ColumnCount();
+}
+
+bool TVTGridModel::hasChildren(const QModelIndex &Parent) const
+{
+    return !Parent.isValid() && VisibleCount() > 0;
+}
+
+QVariant TVTGridModel::data(const QModelIndex &Index, int Role) const
+{
+    const int node = Index.isValid() ? NodeOfRow(Index.row()) : -1;
+    TVTGridColumn *column = FGrid.GridColumnByIndex(Index.column());
+    if (node < 0 || !column)
+        return QVariant();
+    switch (Role) {
+    case Qt::DisplayRole:
+        return FGrid.GetCellText(node, Index.column());
+    case Qt::ToolTipRole:
+        return FGrid.DataLoaded() ? RemoveGridTags(FGrid.GetCellText(node, Index.column())) : QString();
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(column->Alignment() | Qt::AlignVCenter);
+    case Qt::SizeHintRole:
+        return QSize(column->Width(), FGrid.DefaultNodeHeight());
+    case Qt::CheckStateRole:
+        if (Index.column() == 0 && Node(node).HasCheckBox)
+            return Node(node).Checked ? Qt::Checked : Qt::Unchecked;
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+bool TVTGridModel::setData(const QModelIndex &Index, const QVariant &Value, int Role)
+{
+    const int node = Index.isValid() ? NodeOfRow(Index.row()) : -1;
+    if (node < 0 || Role != Qt::CheckStateRole || Index.column() != 0 || !Node(node).HasCheckBox)
+        return false;
+    Node(node).Checked = Value.toInt() == Qt::Checked;
+    emit dataChanged(Index, Index, {Qt::CheckStateRole});
+    return true;
+}
+
+QVariant TVTGridModel::headerData(int Section, Qt::Orientation Orientation, int Role) const
+{
+    TVTGridColumn *column = Orientation == Qt::Horizontal ? FGrid.GridColumnByIndex(Section) : nullptr;
+    if (!column)
+        return QVariant();
+    if (Role == Qt::DisplayRole)
+        return column->Text();
+    if (Role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(column->Alignment() | Qt::AlignVCenter);
+    return QVariant();
+}
+
+Qt::ItemFlags TVTGridModel::flags(const QModelIndex &Index) const
+{
+    const int node = Index.isValid() ? NodeOfRow(Index.row()) : -1;
+    if (node < 0)
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (Index.column() == 0 && Node(node).HasCheckBox)
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+int TVTGridModel::NodeOfRow(int Row) const
+{
+    return Row >= 0 && Row < VisibleCount() ? FVisible[std::size_t(Row)] : -1;
+}
+
+int TVTGridModel::RowOfNode(int NodeIndex) const
+{
+    const auto it = std::lower_bound(FVisible.begin(), FVisible.end(), NodeIndex);
+    return it != FVisible.end() && *it == NodeIndex ? int(it - FVisible.begin()) : -1;
+}
+
+QModelIndex TVTGridModel::NodeIndex(int NodeIndex, int Column) const
+{
+    return index(RowOfNode(NodeIndex), Column);
+}
+
+void TVTGridModel::AppendNodes(std::vector<std::unique_ptr<TVTGridDataClass>> Rows, bool MultiLine)
+{
+    if (Rows.empty())
+        return;
+    const int first = VisibleCount();
+    beginInsertRows(QModelIndex(), first, first + int(Rows.size()) - 1);
+    FNodes.reserve(FNodes.size() + Rows.size());
+    FVisible.reserve(FVisible.size() + Rows.size());
+    for (auto &row : Rows) {
+        FVisible.push_back(NodeCount());
+        TVTGridNode &node = FNodes.emplace_back();
+        node.Data = std::move(row);
+        node.Initialized = true;
+        node.MultiLine = MultiLine;
+    }
+    endInsertRows();
+}
+
+void TVTGridModel::ClearNodes()
+{
+    if (FNodes.empty())
+        return;
+    if (!FVisible.empty()) {
+        beginRemoveRows(QModelIndex(), 0, VisibleCount() - 1);
+        FVisible.clear();
+        endRemoveRows();
+    }
+    // The rows go after the view has let go of them.
+    std::vector<TVTGridNode> nodes;
+    nodes.swap(FNodes);
+}
+
+std::vector<std::unique_ptr<TVTGridDataClass>> TVTGridModel::ReleaseRows()
+{
+    std::vector<std::unique_ptr<TVTGridDataClass>> rows;
+    rows.reserve(FNodes.size());
+    for (TVTGridNode &node : FNodes) {
+        if (node.Data)
+            rows.push_back(std::move(node.Data));
+        node.Initialized = false;
+    }
+    AllChanged();
+    return rows;
+}
+
+void TVTGridModel::RebuildVisible()
+{
+    FVisible.clear();
+    for (int i = 0; i < NodeCount(); ++i)
+        if (FNodes[std::size_t(i)].Visible)
+            FVisible.push_back(i);
+}
+
+template <class ChangeFn, class MapFn> void TVTGridModel::ChangeLayout(ChangeFn Change, MapFn NewNodeOf)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList from = persistentIndexList();
+    std::vector<int> nodes;
+    nodes.reserve(std::size_t(from.size()));
+    for (const QModelIndex &index : from)
+        nodes.push_back(NodeOfRow(index.row()));
+    Change();
+    RebuildVisible();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (qsizetype i = 0; i < from.size(); ++i) {
+        const int node = nodes[std::size_t(i)] < 0 ? -1 : NewNodeOf(nodes[std::size_t(i)]);
+        const int row = node < 0 ? -1 : RowOfNode(node);
+        to << (row < 0 ? QModelIndex() : createIndex(row, from[i].column()));
+    }
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TVTGridModel::UpdateVisible()
+{
+    ChangeLayout([] {}, [](int node) { return node; });
+}
+
+void TVTGridModel::Reorder(const std::vector<int> &Order)
+{
+    std::vector<int> newOf(FNodes.size(), -1);
+    for (std::size_t i = 0; i < Order.size(); ++i)
+        newOf[std::size_t(Order[i])] = int(i);
+    ChangeLayout(
+        [&] {
+            std::vector<TVTGridNode> nodes;
+            nodes.reserve(FNodes.size());
+            for (const int old : Order)
+                nodes.push_back(std::move(FNodes[std::size_t(old)]));
+            FNodes.swap(nodes);
+        },
+        [&](int node) { return newOf[std::size_t(node)]; });
+}
+
+void TVTGridModel::AllChanged()
+{
+    if (VisibleCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(VisibleCount() - 1, columnCount() - 1));
+    if (columnCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}

@@ -1,0 +1,15 @@
+// Grid settings keys.
+#include "core/uVTGridSettings.h"
+
+QString GridConfigPath(const QString &GridName, int ViewId)
+{
+    QString path = QStringLiteral("tables/") + GridName + u'/';
+    if (ViewId != -1)
+        path += QStringLiteral("view") + QString::number(ViewId) + u'/';
+    return path;
+}
+
+QString GridColumnKey(const QString &FieldName)
+{
+    return FieldName.toLower();
+}

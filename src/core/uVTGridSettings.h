@@ -1,0 +1,10 @@
+// Settings keys of the program's grids in "catalog.ini": the per-grid prefix and the field part of column keys.
+#pragma once
+
+#include <QString>
+
+// "tables/" + grid name + "/", then "view" + view id + "/" unless ViewId is -1.
+QString GridConfigPath(const QString &GridName, int ViewId);
+// The field part of a column key: the field name in lower case. (The settings file escapes what a key cannot hold,
+// so no catalog name can add keys or sections to it.)
+QString GridColumnKey(const QString &FieldName);

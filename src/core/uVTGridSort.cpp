@@ -1,0 +1,107 @@
+// Grid row sorting on keys computed once per row.
+#include "core/uVTGridSort.h"
+
+#include "core/uNativeSQL.h"
+#include "core/uVTGridData.h"
+
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <variant>
+
+namespace
+{
+
+// The keys of one sort field for every row.
+using TKeyColumn = std::variant<std::vector<qint32>, std::vector<double>, std::vector<QString>>;
+
+TKeyColumn KeyColumn(const std::vector<const TVTGridDataClass *> &Rows, const TVTGridSortKey &Key)
+{
+    switch (Key.DataType) {
+    case NativeFieldType::Integer: {
+        std::vector<qint32> keys(Rows.size());
+        for (std::size_t i = 0; i < Rows.size(); ++i)
+            keys[i] = Rows[i] ? Rows[i]->AsInteger(Key.DataIndex) : 0;
+        return keys;
+    }
+    case NativeFieldType::Float:
+    case NativeFieldType::DateTime: {
+        std::vector<double> keys(Rows.size());
+        for (std::size_t i = 0; i < Rows.size(); ++i)
+            keys[i] = Rows[i] ? Rows[i]->AsFloat(Key.DataIndex) : 0;
+        // A value that is no number sorts first, so the order stays a strict one.
+        for (double &key : keys)
+            if (std::isnan(key))
+                key = -std::numeric_limits<double>::infinity();
+        return keys;
+    }
+    default: {
+        std::vector<QString> keys(Rows.size());
+        for (std::size_t i = 0; i < Rows.size(); ++i)
+            if (Rows[i])
+                keys[i] = Rows[i]->AsDisplayText(Key.DataIndex).toLower();
+        return keys;
+    }
+    }
+}
+
+// One key: sorts (key, position) pairs, which keeps the compared keys next to each other in memory.
+template <class T> std::vector<int> SortOneKey(std::vector<T> &&Keys, bool Descending)
+{
+    std::vector<std::pair<T, int>> items;
+    items.reserve(Keys.size());
+    for (std::size_t i = 0; i < Keys.size(); ++i)
+        items.emplace_back(std::move(Keys[i]), int(i));
+    if (Descending)
+        std::stable_sort(items.begin(), items.end(), [](const auto &a, const auto &b) { return b.first < a.first; });
+    else
+        std::stable_sort(items.begin(), items.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<int> order;
+    order.reserve(items.size());
+    for (const auto &item : items)
+        order.push_back(item.second);
+    return order;
+}
+
+int CompareKey(const TKeyColumn &Column, int A, int B)
+{
+    return std::visit(
+        [A, B](const auto &keys) {
+            const auto &a = keys[std::size_t(A)];
+            const auto &b = keys[std::size_t(B)];
+            return a < b ? -1 : (b < a ? 1 : 0);
+        },
+        Column);
+}
+
+} // namespace
+
+std::vector<int> GridSortOrder(const std::vector<const TVTGridDataClass *> &Rows,
+                               const std::vector<TVTGridSortKey> &Keys)
+{
+    if (Keys.empty()) {
+        std::vector<int> order(Rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        return order;
+    }
+    if (Keys.size() == 1)
+        return std::visit([&](auto &&keys) { return SortOneKey(std::move(keys), Keys[0].Descending); },
+                          KeyColumn(Rows, Keys[0]));
+    std::vector<TKeyColumn> columns;
+    columns.reserve(Keys.size());
+    for (const TVTGridSortKey &key : Keys)
+        columns.push_back(KeyColumn(Rows, key));
+    std::vector<int> order(Rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (std::size_t k = 0; k < Keys.size(); ++k) {
+            const int result = CompareKey(columns[k], a, b);
+            if (result != 0)
+                return Keys[k].Descending ? result > 0 : result < 0;
+        }
+        return false;
+    });
+    return order;
+}

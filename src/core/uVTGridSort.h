@@ -1,0 +1,18 @@
+// Sorting grid rows by several fields: integers and floats by value, texts by their displayed form without regard
+// to letter case; each key ascending or descending; equal rows keep their order.
+#pragma once
+
+#include <vector>
+
+class TVTGridDataClass;
+
+struct TVTGridSortKey {
+    int DataIndex = -1; // the field's position in the rows' values
+    int DataType = 0;   // NativeFieldType: integers by AsInteger, floats and dates by AsFloat, texts by AsDisplayText
+    bool Descending = false;
+};
+
+// The new order of Rows: element i of the result is the position in Rows of the row that comes i-th. Null rows
+// compare as empty. The first key that tells two rows apart decides.
+std::vector<int> GridSortOrder(const std::vector<const TVTGridDataClass *> &Rows,
+                               const std::vector<TVTGridSortKey> &Keys);

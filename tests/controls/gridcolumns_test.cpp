@@ -1,0 +1,315 @@
+// Tests of grid columns built from views and their settings in "catalog.ini": key names, hidden, fixed and
+// auto-size columns, saved visibility, sort and special-character options, width saving, bad settings and catalog
+// names, value lists, the owner's column controls and the header's look.
+#include "controls/uVTGridHeader.h"
+#include "core/uIniFile.h"
+#include "support/gridtest.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace
+{
+
+struct TViewColumn {
+    QString Field;
+    int Width = 80;
+    bool Fixed = true;
+    int Sort = 0;
+    bool Totals = false;
+    int ValuesType = 0;
+    int AttrId = 0;
+    QString Title = "Колонка";
+};
+
+void AddView(int id, const std::vector<TViewColumn> &columns, int rowHeight = 30)
+{
+    auto view = std::make_unique<TVTGridViewport>();
+    view->ID = id;
+    view->Title = QString("Вид %1").arg(id);
+    view->RowHeight = rowHeight;
+    view->RowLines = true;
+    for (const TViewColumn &c : columns) {
+        auto column = std::make_unique<TVTGridViewportColumn>();
+        column->FieldName = c.Field;
+        column->Width = c.Width;
+        column->WidthFixed = c.Fixed;
+        column->SortOrder = c.Sort;
+        column->CalcTotal = c.Totals;
+        column->ValuesType = c.ValuesType;
+        column->AttrSetupID = c.AttrId;
+        column->Title = c.Title.isEmpty() ? c.Field : c.Title;
+        view->AddColumn(std::move(column));
+    }
+    ViewportList.Add(std::move(view));
+}
+
+const QString Products = "SELECT 1 AS _id, 'B-2' AS fnumber, 'Болт' AS fname, 30.5 AS fprice, '1;2' AS fcolor "
+                         "UNION ALL SELECT 2, 'A-1', 'Гайка', 10, '2' UNION ALL SELECT 3, 'C-3', 'Шайба', 20, ''";
+
+class GridColumns : public TGridTest
+{
+protected:
+    void SetUp() override
+    {
+        TGridTest::SetUp();
+        ViewportList.Clear();
+        Ini = std::make_unique<TIniFile>(Dir.filePath("catalog.ini"));
+        Grid->SetIniFile(Ini.get());
+        Grid->SetSortSupport(true);
+    }
+    void TearDown() override
+    {
+        TGridTest::TearDown();
+        ViewportList.Clear();
+    }
+
+    QString Read(const QString &key) { return Ini->ReadString("config", key, "<none>"); }
+    void Write(const QString &key, const QString &value) { Ini->WriteString("config", key, value); }
+
+    std::unique_ptr<TIniFile> Ini;
+};
+
+TEST_F(GridColumns, SettingsKeysNameTheGridTheViewAndTheField)
+{
+    Grid->SetIDViewPort(7);
+    TVTGridColumn *column = Grid->AddColumn("Цена", "FPRICE", Qt::AlignRight, 80, false);
+    EXPECT_EQ(Grid->GetConfigPath(), "tables/gProducts/view7/");
+    EXPECT_EQ(column->ConfigPath(), "tables/gProducts/view7/column/fprice");
+    Grid->SetIDViewPort(-1);
+    EXPECT_EQ(column->ConfigPath(), "tables/gProducts/column/fprice");
+    Grid->SaveColumnWidth(*column);
+    EXPECT_EQ(Read("tables/gProducts/column/fprice/width"), "80");
+    // A saved width is read back by the next column of that field.
+    Write("tables/gProducts/column/fname/width", "123");
+    EXPECT_EQ(Grid->AddColumn("Имя", "FName", Qt::AlignLeft, 50, false)->Width(), 123);
+}
+
+TEST_F(GridColumns, AViewBuildsColumnsWithHiddenFixedAndAutoSizeColumns)
+{
+    AddView(1, {{"fnumber", 90}, {"fname", 200, false}, {"fprice", 60}, {"fimages", 0}, {"fcolor", 70, false}});
+    Grid->SetIDViewPort(1);
+    Write("tables/gProducts/view1/column/fnumber/width", "111");   // fixed: used
+    Write("tables/gProducts/view1/column/fimages/visible", "1");   // hidden: never shown
+    Write("tables/gProducts/view1/column/fimages/sortorder", "1"); // hidden: ignored
+    Write("tables/gProducts/view1/column/fprice/visible", "0");
+    Write("tables/gProducts/view1/column/fname/sp_ch_ignore", "1");
+    Grid->show();
+    ASSERT_TRUE(Load(Products));
+    ASSERT_EQ(Grid->ColumnCount(), 5);
+    EXPECT_EQ(Grid->DefaultNodeHeight(), 30);
+    EXPECT_TRUE(Grid->ShowHorzGridLines());
+    EXPECT_FALSE(Grid->ShowVertGridLines());
+    EXPECT_EQ(Grid->GridColumnByIndex(0)->Width(), 111);
+    EXPECT_TRUE(Grid->GridColumnByIndex(1)->SpChIgnore());
+    EXPECT_FALSE(Grid->GridColumnByIndex(2)->Visible());
+    EXPECT_TRUE(Grid->Header()->isSectionHidden(2));
+    TVTGridColumn *images = Grid->GridColumnByIndex(3);
+    EXPECT_TRUE(images->Hidden());
+    EXPECT_EQ(images->Width(), 0);
+    EXPECT_EQ(images->SortPosition(), 0);
+    EXPECT_TRUE(Grid->Header()->isSectionHidden(3));
+    // The last column that is not fixed takes the room left.
+    EXPECT_EQ(Grid->AutoSizeIndex(), 4);
+    EXPECT_TRUE(Grid->AutoResize());
+    const int before = Grid->GridColumnByIndex(4)->Width();
+    Grid->resize(Grid->width() + 100, Grid->height());
+    QApplication::processEvents();
+    EXPECT_EQ(Grid->GridColumnByIndex(4)->Width(), before + 100);
+    // The view gives the rows in catalog order; no column is sorted.
+    EXPECT_EQ(Column(0), "B-2|A-1|C-3");
+}
+
+TEST_F(GridColumns, AViewThatDoesNotExistChangesNothing)
+{
+    AddView(1, {{"fname"}});
+    Grid->AddColumn("Артикул", "fnumber", Qt::AlignLeft, 50, false);
+    Grid->SetIDViewPort(42);
+    ASSERT_TRUE(Load(Products));
+    ASSERT_EQ(Grid->ColumnCount(), 1);
+    EXPECT_EQ(Grid->GridColumnByIndex(0)->FieldName(), "fnumber");
+    EXPECT_EQ(Grid->GetViewportRowHeight(42), Grid->DefaultNodeHeight());
+    EXPECT_EQ(Grid->GetViewportOrderBy(42), "");
+}
+
+TEST_F(GridColumns, SavedSortOrderAndDirectionSortTheRows)
+{
+    struct TCase {
+        const char *what;
+        std::map<QString, QString> saved;
+        int viewSort; // sort value of fnumber in the view
+        QString expected;
+    };
+    const TCase cases[] = {
+        {"the view's sort", {}, 1, "A-1|B-2|C-3"},
+        {"saved descending", {{"fnumber/sortdirection", "1"}}, 1, "C-3|B-2|A-1"},
+        {"saved sort on another column", {{"fnumber/sortorder", "0"}, {"fprice/sortorder", "1"}}, 1, "A-1|C-3|B-2"},
+        {"garbage values", {{"fnumber/sortorder", "x"}, {"fnumber/sortdirection", "7"}}, 1, "A-1|B-2|C-3"},
+        {"a saved sort of a field no longer selected",
+         {{"fgone/sortorder", "1"}, {"fnumber/sortorder", "2"}},
+         0,
+         "A-1|B-2|C-3"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewportList.Clear();
+        Ini->EraseSection("config");
+        AddView(1, {{"fnumber", 90, true, c.viewSort}, {"fprice"}, {"fgone"}});
+        for (const auto &[key, value] : c.saved)
+            Write("tables/gProducts/view1/column/" + key, value);
+        Grid->SetIDViewPort(1);
+        ASSERT_TRUE(Load(Products));
+        EXPECT_EQ(Column(0), c.expected);
+    }
+}
+
+TEST_F(GridColumns, SortChangesAreSavedWhileDataIsLoadedButApplyingAViewWritesNothing)
+{
+    AddView(3, {{"fnumber", 90, true, 1}, {"fname"}});
+    Grid->SetIDViewPort(3);
+    ASSERT_TRUE(Load(Products));
+    EXPECT_FALSE(Ini->SectionExists("config"));
+    Grid->HeaderClick(1, Qt::NoModifier);
+    EXPECT_EQ(Read("tables/gProducts/view3/column/fname/sortorder"), "1");
+    EXPECT_EQ(Read("tables/gProducts/view3/column/fnumber/sortorder"), "0");
+    Grid->HeaderClick(1, Qt::NoModifier);
+    EXPECT_EQ(Read("tables/gProducts/view3/column/fname/sortdirection"), "1");
+    EXPECT_EQ(Column(1), "Шайба|Гайка|Болт");
+    Grid->GridColumnByIndex(0)->SetSpChIgnore(true);
+    EXPECT_EQ(Read("tables/gProducts/view3/column/fnumber/sp_ch_ignore"), "1");
+}
+
+TEST_F(GridColumns, AUserResizeSavesTheWidthAndTwoColumnsOfOneFieldShareIt)
+{
+    AddView(2, {{"fname", 100}, {"fname", 50}});
+    Grid->SetIDViewPort(2);
+    ASSERT_TRUE(Load(Products));
+    Grid->Header()->resizeSection(0, 140);
+    EXPECT_EQ(Read("tables/gProducts/view2/column/fname/width"), "140");
+    Grid->ApplyViewport(2);
+    EXPECT_EQ(Grid->GridColumnByIndex(0)->Width(), 140);
+    EXPECT_EQ(Grid->GridColumnByIndex(1)->Width(), 140);
+}
+
+TEST_F(GridColumns, CatalogFieldNamesCannotWriteOtherKeysAndMissingFieldsGiveEmptyCells)
+{
+    AddView(4, {{"f=x\n[proxy]\nactive=1"}, {"a=b"}, {"fname"}});
+    Grid->SetIDViewPort(4);
+    ASSERT_TRUE(Load(Products));
+    Grid->Header()->resizeSection(0, 77);
+    Grid->Header()->resizeSection(1, 66);
+    TIniFile reread(Ini->FileName());
+    EXPECT_EQ(reread.ReadSections(), QStringList{"config"});
+    EXPECT_FALSE(reread.ValueExists("config", "active"));
+    EXPECT_EQ(reread.ReadSection("config").size(), 2);
+    EXPECT_EQ(reread.ReadString("config", "tables/gProducts/view4/column/a=b/width", ""), "66");
+    Grid->ApplyViewport(4);
+    EXPECT_EQ(Grid->GridColumnByIndex(1)->Width(), 66);
+    EXPECT_EQ(Column(0), "||");
+    EXPECT_EQ(Column(2), "Болт|Гайка|Шайба");
+}
+
+TEST_F(GridColumns, GarbageSavedWidthsAreIgnored)
+{
+    AddView(5, {{"fnumber", 90}, {"fname", 100}, {"fprice", 70}});
+    Write("tables/gProducts/view5/column/fnumber/width", "abc");
+    Write("tables/gProducts/view5/column/fname/width", "-40");
+    Write("tables/gProducts/view5/column/fprice/width", "99999999");
+    Grid->SetIDViewPort(5);
+    ASSERT_TRUE(Load(Products));
+    EXPECT_EQ(Grid->GridColumnByIndex(0)->Width(), 90);
+    EXPECT_EQ(Grid->GridColumnByIndex(1)->Width(), 100);
+    EXPECT_EQ(Grid->GridColumnByIndex(2)->Width(), 70);
+}
+
+TEST_F(GridColumns, TheOwnerRenamesViewFieldsAndTheSearchModeIsRead)
+{
+    AddView(6, {{"FPRICE"}});
+    Grid->OnViewportGetFieldName = [](const TVTGridViewport &, const TVTGridViewportColumn &, QString &name) {
+        if (name.compare("fprice", Qt::CaseInsensitive) == 0)
+            name = "FPRICECALC";
+    };
+    Write("tables/gProducts/view6/seachmode", "0");
+    Grid->SetSearchBeginLine(true);
+    Grid->SetIDViewPort(6);
+    ASSERT_TRUE(Load("SELECT 1 AS _id, 12.5 AS FPRICECALC"));
+    EXPECT_EQ(Grid->GridColumnByIndex(0)->FieldName(), "FPRICECALC");
+    EXPECT_EQ(Column(0), "12.50");
+    EXPECT_FALSE(Grid->SearchBeginLine());
+}
+
+TEST_F(GridColumns, ValueListsTurnKeysIntoTexts)
+{
+    AddView(7, {{"fcolor", 80, true, 0, false, 3, 6}});
+    Grid->OnGetColumnValues = [](TVTGrid &, TVTGridColumn &column, int group, bool &result) {
+        if (group == 6) {
+            column.AddValue("1", "Красный");
+            column.AddValue("2", "Синий");
+            result = true;
+        }
+    };
+    Grid->SetIDViewPort(7);
+    ASSERT_TRUE(Load(Products));
+    EXPECT_EQ(Column(0), "Красный; Синий|Синий|");
+    EXPECT_TRUE(Grid->FillColumnValues(0, 6));
+    EXPECT_FALSE(Grid->FillColumnValues(0, 5));
+    EXPECT_EQ(Column(0), "; ||"); // an empty list knows no key
+}
+
+TEST_F(GridColumns, OwnerControlsFollowTheColumns)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *above = new QWidget;
+    above->setFixedHeight(24);
+    layout->addWidget(above);
+    Grid->setParent(&window);
+    layout->addWidget(Grid.get());
+    std::map<TVTGridColumn *, QLabel *> labels;
+    Grid->SetFilterSupport(true);
+    Grid->OnHeaderControlCreate = [&](TVTGrid &, TVTGridColumn &column, QWidget *&control) {
+        if (!labels[&column])
+            labels[&column] = new QLabel(column.FieldName(), above);
+        control = labels[&column];
+    };
+    AddView(8, {{"fnumber", 90}, {"fname", 120}});
+    Grid->SetIDViewPort(8);
+    window.resize(500, 300);
+    window.show();
+    ASSERT_TRUE(Load(Products));
+    Grid->PlaceColumnControls();
+    const QLabel *second = labels[Grid->GridColumnByIndex(1)];
+    ASSERT_TRUE(second);
+    const int gridLeft = Grid->viewport()->mapTo(&window, QPoint(0, 0)).x();
+    EXPECT_EQ(second->geometry(), QRect(gridLeft + 90, 0, 121, 24));
+    Grid->Header()->resizeSection(0, 150);
+    EXPECT_EQ(second->x(), gridLeft + 150);
+    Grid.release(); // the window owns the grid now
+}
+
+TEST_F(GridColumns, HeaderShowsCaptionsAndSortTriangles)
+{
+    AddView(9, {{"fnumber", 90, true, 1, false, 0, 0, "Артикул"},
+                {"fname", 200, false, 0, false, 0, 0, "Наименование"},
+                {"fprice", 80, true, 0, true, 0, 0, "Цена"}});
+    Grid->SetIDViewPort(9);
+    Grid->show();
+    ASSERT_TRUE(Load(Products));
+    Grid->HeaderClick(0, Qt::NoModifier); // descending: the triangle points up
+    const QImage image = Grid->grab().toImage();
+    image.save(Dir.filePath("grid.png"));
+    if (!qEnvironmentVariableIsEmpty("GRID_SHOT"))
+        image.save(qEnvironmentVariable("GRID_SHOT"));
+    const int frame = Grid->frameWidth();
+    // Header background, its bottom line, and the triangle's apex at the top of the first cell's centre.
+    EXPECT_EQ(image.pixelColor(frame + 30, frame + 1), TVTGridHeader::BackgroundColor());
+    EXPECT_EQ(image.pixelColor(frame + 30, frame + 20), TVTGridHeader::LineColor());
+    EXPECT_NE(image.pixelColor(frame + 45, frame + 0), TVTGridHeader::BackgroundColor());
+    EXPECT_EQ(image.pixelColor(frame + 45, frame + 2), TVTGridHeader::BackgroundColor());
+}
+
+} // namespace
