@@ -70,8 +70,12 @@ int InfoPanelTag(const QWidget *Panel)
 
 TShowInfoPanel *TShowInfoPanel::Create(QWidget *Panel, TInfoPanelMode Mode)
 {
-    auto *Thread = new TShowInfoPanel(Panel, Mode);
-    Thread->Start();
+    TShowInfoPanel *Thread = nullptr;
+    // The slide keeps a guarded reference to the panel, which is made where the panel lives.
+    SyncToMainThread({}, [&] {
+        Thread = new TShowInfoPanel(Panel, Mode);
+        Thread->Start();
+    });
     return Thread;
 }
 

@@ -154,8 +154,21 @@ void TCustomSpeedButtonEx::SetCaption(const QString &Value)
         return;
     FCaption = Value;
     UpdateShortcut();
+    ContentChanged();
+}
+
+void TCustomSpeedButtonEx::ContentChanged()
+{
     updateGeometry();
+    if (FAutoSize)
+        resize(sizeHint());
     update();
+}
+
+void TCustomSpeedButtonEx::SetAutoSize(bool Value)
+{
+    FAutoSize = Value;
+    ContentChanged();
 }
 
 void TCustomSpeedButtonEx::UpdateShortcut()
@@ -254,8 +267,7 @@ void TCustomSpeedButtonEx::SetLayout(int Value)
     if (FLayout == Value || Value < blGlyphLeft || Value > blGlyphBottom)
         return;
     FLayout = Value;
-    updateGeometry();
-    update();
+    ContentChanged();
 }
 
 void TCustomSpeedButtonEx::SetMargin(int Value)
@@ -263,8 +275,7 @@ void TCustomSpeedButtonEx::SetMargin(int Value)
     if (FMargin == Value)
         return;
     FMargin = Value;
-    updateGeometry();
-    update();
+    ContentChanged();
 }
 
 void TCustomSpeedButtonEx::SetSpacing(int Value)
@@ -272,8 +283,7 @@ void TCustomSpeedButtonEx::SetSpacing(int Value)
     if (FSpacing == Value)
         return;
     FSpacing = Value;
-    updateGeometry();
-    update();
+    ContentChanged();
 }
 
 void TCustomSpeedButtonEx::SetNumGlyphs(int Value)
@@ -282,8 +292,7 @@ void TCustomSpeedButtonEx::SetNumGlyphs(int Value)
     if (FNumGlyphs == Value)
         return;
     FNumGlyphs = Value;
-    updateGeometry();
-    update();
+    ContentChanged();
 }
 
 void TCustomSpeedButtonEx::SetShowCaption(bool Value)
@@ -291,8 +300,7 @@ void TCustomSpeedButtonEx::SetShowCaption(bool Value)
     if (FShowCaption == Value)
         return;
     FShowCaption = Value;
-    updateGeometry();
-    update();
+    ContentChanged();
 }
 
 void TCustomSpeedButtonEx::SetTransparent(bool Value)
@@ -304,8 +312,7 @@ void TCustomSpeedButtonEx::SetTransparent(bool Value)
 void TCustomSpeedButtonEx::SetGlyph(const QPixmap &Value)
 {
     FGlyph = Value;
-    updateGeometry();
-    update();
+    ContentChanged();
 }
 
 void TCustomSpeedButtonEx::SetAction(QAction *Action)
@@ -340,8 +347,7 @@ void TCustomSpeedButtonEx::ActionChanged(bool CheckDefaults)
         const QSize Size = Sizes.isEmpty() ? QSize(16, 16) : Sizes.first();
         FGlyph = Action->icon().pixmap(Size);
         FNumGlyphs = 1;
-        updateGeometry();
-        update();
+        ContentChanged();
     }
 }
 

@@ -74,6 +74,7 @@ class TCustomSpeedButtonEx : public QWidget
     Q_PROPERTY(bool ShowCaption READ ShowCaption WRITE SetShowCaption)
     Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
     Q_PROPERTY(QPixmap Glyph READ Glyph WRITE SetGlyph)
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
 
 public:
     // The themed look of a state: a toolbar button when flat, else a push button.
@@ -114,6 +115,10 @@ public:
     void SetTransparent(bool Value);
     QPixmap Glyph() const { return FGlyph; }
     void SetGlyph(const QPixmap &Value);
+
+    // With AutoSize the button takes its preferred size whenever glyph, caption or their placement change.
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool Value);
 
     // Takes the action's caption, state, hint and (when the button has no glyph) its picture; clicks execute it.
     void SetAction(QAction *Action);
@@ -164,6 +169,8 @@ private:
     QSize ContentGlyphSize() const;
     // The caption's accelerator ("&" before a letter) toggles a grouped button and clicks.
     void UpdateShortcut();
+    // A change of what the preferred size depends on.
+    void ContentChanged();
     void AcceleratorPressed();
 
     QString FCaption;
@@ -182,6 +189,7 @@ private:
     bool FDragging = false;
     TDrawDetails FLastDrawDetails;
     QShortcut *FAccelerator = nullptr;
+    bool FAutoSize = false;
     TSpeedButtonExActionLink *FActionLink = nullptr;
 };
 

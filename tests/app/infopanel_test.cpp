@@ -145,6 +145,18 @@ TEST_F(InfoPanel, StoppingWaitsForAWaitingSlideUntilItsTagIsSet)
     EXPECT_FALSE(Panel->isHidden());
 }
 
+TEST_F(InfoPanel, SlideStartedByAWorkerThread)
+{
+    TAnonymousThread Worker([this](TAnonymousThread &) { TShowInfoPanel::Create(Panel, ipShowWaitHide); });
+    Worker.Start();
+    Worker.WaitFor();
+    ASSERT_TRUE(WaitUntil([&] { return Panel->property("Anchor") == "right"; }));
+    EXPECT_FALSE(Panel->isHidden());
+    SetInfoPanelTag(Panel, 1);
+    ASSERT_TRUE(WaitUntil([&] { return Panel->isHidden(); }));
+    EXPECT_TRUE(SlidesEnded());
+}
+
 TEST_F(InfoPanel, PanelFreedWhileSliding)
 {
     TShowInfoPanel::Create(Panel, ipShowWaitHide);

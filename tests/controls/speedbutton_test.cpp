@@ -203,6 +203,10 @@ TEST(SpeedButton, GlyphPictureFollowsTheState)
     Button.SetNumGlyphs(5);
     Button.SetGroupIndex(1);
     EXPECT_EQ(Button.sizeHint(), QSize(16 + 4, 16 + 4));
+    Button.SetAutoSize(true);
+    EXPECT_EQ(Button.size(), QSize(20, 20));
+    Button.SetAutoSize(false);
+    Button.resize(40, 30);
     // The glyph is centred: 12 pixels from the left, 7 from the top, and moved by one pixel while pressed.
     const auto ColourAtGlyph = [&](QPoint Offset = {}) {
         return Button.grab().toImage().pixelColor(QPoint(12 + 8, 7 + 8) + Offset).rgb();
