@@ -2,24 +2,11 @@
 #include "controls/uLoadingPanel.h"
 
 #include "controls/htmldrawing.h"
+#include "controls/htmlmarkup.h"
 #include "controls/htmlqtcanvas.h"
 #include "controls/uImageList.h"
 
 #include <QPainter>
-
-namespace
-{
-
-QString EscapeMarkup(const QString &Text)
-{
-    QString text = Text;
-    text.replace(u'&', QStringLiteral("&amp;"));
-    text.replace(u'<', QStringLiteral("&lt;"));
-    text.replace(u'>', QStringLiteral("&gt;"));
-    return text;
-}
-
-} // namespace
 
 TLoadingPanel::TLoadingPanel(QWidget *Parent) : QWidget(Parent), FText(LoadingText())
 {
@@ -46,7 +33,7 @@ QString TLoadingPanel::Markup() const
     return QStringLiteral("<FONT size=\"10px\"> </FONT><IMG src=\"idx:%1\" align=\"middle\" width=\"16\" "
                           "height=\"16\"><B> %2</B>")
         .arg(FImageIndex)
-        .arg(EscapeMarkup(FText));
+        .arg(HTMLEscape(FText));
 }
 
 void TLoadingPanel::StartAnimation()

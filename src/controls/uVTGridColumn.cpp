@@ -154,3 +154,10 @@ void TVTGridColumn::SetSortDirection(int Value)
         WriteSetting(QStringLiteral("/sortdirection"), QString::number(Value));
     FGrid.Header()->viewport()->update();
 }
+
+void TVTGridColumn::SetSortState(int Position, int Direction)
+{
+    FSortPosition = qMax(0, Position);
+    FSortDirection = Direction == 1 ? 1 : 0;
+    FGrid.Header()->viewport()->update();
+}

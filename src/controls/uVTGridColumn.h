@@ -102,6 +102,9 @@ public:
     void SetSortPosition(int Value);
     int SortDirection() const { return FSortDirection; }
     void SetSortDirection(int Value);
+    // Takes a saved sort without saving it again: a position below 1 means not sorted, a direction other than 1
+    // ascending.
+    void SetSortState(int Position, int Direction);
 
     // Controls the owner placed above and below the column.
     QWidget *HeaderControl() const { return FHeaderControl; }

@@ -17,12 +17,6 @@ const QString &ConfigSection()
     return section;
 }
 
-// A saved width outside this range is no width a user gave, and is ignored.
-bool PlausibleWidth(int Width)
-{
-    return Width >= 1 && Width <= 10000;
-}
-
 } // namespace
 
 TVTGridColumn *TVTGrid::GridColumnByIndex(int Index) const
@@ -48,10 +42,11 @@ TVTGridColumn *TVTGrid::AddColumn(const QString &Caption, const QString &FieldNa
 {
     int width = Width;
     if (FIniFile) {
-        const int saved = FIniFile->ReadInteger(
-            ConfigSection(), GetConfigPath() + QStringLiteral("column/") + GridColumnKey(FieldName) + "/width", Width);
-        if (PlausibleWidth(saved))
-            width = saved;
+        width = SavedGridWidth(
+            FIniFile->ReadInteger(ConfigSection(),
+                                  GetConfigPath() + QStringLiteral("column/") + GridColumnKey(FieldName) + "/width",
+                                  Width),
+            Width);
     }
     auto column = std::make_unique<TVTGridColumn>(*this);
     column->FText = Caption;
@@ -190,9 +185,8 @@ void TVTGrid::ApplyViewport(int ViewId)
         const QString field = source.GetFieldName(hook);
         const QString key = prefix + QStringLiteral("column/") + GridColumnKey(field);
         if (source.WidthFixed && FIniFile && !hidden) {
-            const int saved = FIniFile->ReadInteger(ConfigSection(), key + QStringLiteral("/width"), width);
-            if (PlausibleWidth(saved))
-                width = saved;
+            width =
+                SavedGridWidth(FIniFile->ReadInteger(ConfigSection(), key + QStringLiteral("/width"), width), width);
         }
         TVTGridColumn *column = AddColumn(source.Title, field, source.Alignment, width, hidden);
         const int index = ColumnCount() - 1;
@@ -217,8 +211,7 @@ void TVTGrid::ApplyViewport(int ViewId)
             direction = FIniFile->ReadInteger(ConfigSection(), key + QStringLiteral("/sortdirection"), 0);
         }
         if (position >= 1) {
-            column->FSortPosition = position;
-            column->FSortDirection = direction == 1 ? 1 : 0;
+            column->SetSortState(position, direction);
             sorted = true;
         }
         SyncSection(index);

@@ -13,3 +13,8 @@ QString GridColumnKey(const QString &FieldName)
 {
     return FieldName.toLower();
 }
+
+int SavedGridWidth(int Saved, int Default)
+{
+    return Saved >= 1 && Saved <= 10000 ? Saved : Default;
+}

@@ -8,3 +8,6 @@ QString GridConfigPath(const QString &GridName, int ViewId);
 // The field part of a column key: the field name in lower case. (The settings file escapes what a key cannot hold,
 // so no catalog name can add keys or sections to it.)
 QString GridColumnKey(const QString &FieldName);
+// A saved column width, or Default when the saved value is no width a user could have given (below 1 or above
+// 10000 pixels).
+int SavedGridWidth(int Saved, int Default);
