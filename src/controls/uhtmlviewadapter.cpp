@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QScrollBar>
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 
@@ -80,9 +79,7 @@ THtmlViewAdapter::THtmlViewAdapter(QObject *Owner, QWidget *Panel) : QObject(Own
     FViewer->document()->setDefaultStyleSheet(QStringLiteral("pre, code, tt {font-family: \"Courier New\";}"));
     FViewer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FViewer->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    QPalette Palette = FViewer->palette();
-    Palette.setColor(QPalette::Base, Palette.color(QPalette::Active, QPalette::Base));
-    FViewer->setPalette(Palette);
+    FViewer->setBackgroundRole(QPalette::Base);
     FViewer->OnImageRequest = [this](const QString &Source, QByteArray &Data) { return ImageRequest(Source, Data); };
 }
 

@@ -12,7 +12,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
