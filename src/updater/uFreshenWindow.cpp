@@ -1,12 +1,13 @@
 // The updater's window: fixed 432 × 73, centred, started by its own timer once shown.
 #include "updater/uFreshenWindow.h"
 
+#include "controls/htmlmarkup.h"
+#include "controls/udialoghtml.h"
 #include "controls/usHtmlLabel.h"
 #include "platform/uPlatform.h"
 
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStyle>
@@ -45,7 +46,7 @@ TfMain::TfMain(const QString &Folder, std::optional<QString> RestartName, const 
     StartTimer->setSingleShot(true);
     connect(StartTimer, &QTimer::timeout, this, &TfMain::StartTimerTimer);
 
-    ReportFailure = [this](const QString &Message) { QMessageBox::warning(this, windowTitle(), Message); };
+    ReportFailure = [](const QString &Message) { MsgError(HTMLEscape(Message)); };
     StartProgram = [](const QString &Program, const QStringList &Args) {
         return StartDetachedProcess(Program, Args, QString());
     };
