@@ -548,26 +548,26 @@ private:
         return node;
     }
 
-    TNodePtr Disjunction()
+    // The next of Ops (symbols or keywords) when it follows; nullptr otherwise.
+    const char *TakeAny(std::initializer_list<const char *> Ops)
     {
-        TNodePtr left = Conjunction();
-        while (true) {
-            if (TakeKeyword("or"))
-                left = MakeBinary(QStringLiteral("or"), std::move(left), Conjunction());
-            else if (TakeKeyword("xor"))
-                left = MakeBinary(QStringLiteral("xor"), std::move(left), Conjunction());
-            else
-                return left;
-        }
+        for (const char *op : Ops)
+            if (QChar::fromLatin1(op[0]).isLetter() ? TakeKeyword(op) : TakeOp(op))
+                return op;
+        return nullptr;
     }
 
-    TNodePtr Conjunction()
+    // One level of operators that apply left to right; Next reads the operands (the next tighter level).
+    TNodePtr Level(std::initializer_list<const char *> Ops, TNodePtr (TParser::*Next)())
     {
-        TNodePtr left = Negation();
-        while (TakeKeyword("and"))
-            left = MakeBinary(QStringLiteral("and"), std::move(left), Negation());
+        TNodePtr left = (this->*Next)();
+        while (const char *op = TakeAny(Ops))
+            left = MakeBinary(QString::fromLatin1(op), std::move(left), (this->*Next)());
         return left;
     }
+
+    TNodePtr Disjunction() { return Level({"or", "xor"}, &TParser::Conjunction); }
+    TNodePtr Conjunction() { return Level({"and"}, &TParser::Negation); }
 
     TNodePtr Negation()
     {
@@ -584,41 +584,13 @@ private:
     TNodePtr Comparison()
     {
         TNodePtr left = Sum();
-        for (const char *op : {"=", "<>", "<=", ">=", "<", ">"})
-            if (TakeOp(op))
-                return MakeBinary(QString::fromLatin1(op), std::move(left), Sum());
+        if (const char *op = TakeAny({"=", "<>", "<=", ">=", "<", ">"}))
+            return MakeBinary(QString::fromLatin1(op), std::move(left), Sum());
         return left;
     }
 
-    TNodePtr Sum()
-    {
-        TNodePtr left = Product();
-        while (true) {
-            if (TakeOp("+"))
-                left = MakeBinary(QStringLiteral("+"), std::move(left), Product());
-            else if (TakeOp("-"))
-                left = MakeBinary(QStringLiteral("-"), std::move(left), Product());
-            else
-                return left;
-        }
-    }
-
-    TNodePtr Product()
-    {
-        TNodePtr left = Sign();
-        while (true) {
-            if (TakeOp("*"))
-                left = MakeBinary(QStringLiteral("*"), std::move(left), Sign());
-            else if (TakeOp("/"))
-                left = MakeBinary(QStringLiteral("/"), std::move(left), Sign());
-            else if (TakeKeyword("div"))
-                left = MakeBinary(QStringLiteral("div"), std::move(left), Sign());
-            else if (TakeKeyword("mod"))
-                left = MakeBinary(QStringLiteral("mod"), std::move(left), Sign());
-            else
-                return left;
-        }
-    }
+    TNodePtr Sum() { return Level({"+", "-"}, &TParser::Product); }
+    TNodePtr Product() { return Level({"*", "/", "div", "mod"}, &TParser::Sign); }
 
     TNodePtr Sign()
     {

@@ -215,6 +215,16 @@ private:
         return close + 1;
     }
 
+    // "[" at Pos: "[[" adds a "[", anything else an expression; returns the position after it.
+    int Bracket(int Pos, int End, bool InTag, TReportNodes &Into)
+    {
+        if (Pos + 1 < End && FText[Pos + 1] == u'[') {
+            AddText(Into, u"[");
+            return Pos + 2;
+        }
+        return Expression(Pos, End, InTag, Into);
+    }
+
     // Text inside a tag from Begin to End: expressions and "[[" only.
     void Inline(int Begin, int End, TReportNodes &Into)
     {
@@ -226,11 +236,7 @@ private:
                 continue;
             }
             AddText(Into, QStringView(FText).mid(literal, i - literal));
-            if (i + 1 < End && FText[i + 1] == u'[') {
-                AddText(Into, u"[");
-                i += 2;
-            } else
-                i = Expression(i, End, true, Into);
+            i = Bracket(i, End, true, Into);
             literal = i;
         }
         AddText(Into, QStringView(FText).mid(literal, End - literal));
@@ -452,6 +458,12 @@ private:
         const auto flush = [&](int To) { AddText(Current(), QStringView(FText).mid(literal, To - literal)); };
         while (i < End) {
             const QChar c = FText[i];
+            if (c == u'[') {
+                flush(i);
+                i = Bracket(i, End, inTag, Current());
+                literal = i;
+                continue;
+            }
             if (inTag) {
                 if (!quote.isNull()) {
                     if (c == quote)
@@ -460,28 +472,10 @@ private:
                     quote = c;
                 else if (c == u'>')
                     inTag = false;
-                if (c == u'[') {
-                    flush(i);
-                    if (i + 1 < End && FText[i + 1] == u'[') {
-                        AddText(Current(), u"[");
-                        i += 2;
-                    } else
-                        i = Expression(i, End, true, Current());
-                    literal = i;
-                    continue;
-                }
                 ++i;
                 continue;
             }
-            if (c == u'[') {
-                flush(i);
-                if (i + 1 < End && FText[i + 1] == u'[') {
-                    AddText(Current(), u"[");
-                    i += 2;
-                } else
-                    i = Expression(i, End, false, Current());
-                literal = i;
-            } else if (c == u'<' && At(i, "<!--#")) {
+            if (c == u'<' && At(i, "<!--#")) {
                 flush(i);
                 i = Marker(i, End);
                 literal = i;

@@ -63,13 +63,10 @@ protected:
     // The message of a template that fails to load or to prepare; empty when it did not fail.
     QString Failure(const QString &Text)
     {
-        try {
+        return ReportFailure([&] {
             FReport.LoadFromText(Text, FFolder.filePath(QStringLiteral("bad.fr3")));
             FReport.Prepare();
-        } catch (const EReportError &error) {
-            return error.Message();
-        }
-        return QString();
+        });
     }
 
     QTemporaryDir FFolder;

@@ -33,12 +33,7 @@ protected:
     // The message of the failure of compiling or running Expression; empty when it did not fail.
     QString Failure(const QString &Expression)
     {
-        try {
-            TReportExpression(Expression).Evaluate(FNames);
-        } catch (const EReportError &error) {
-            return error.Message();
-        }
-        return QString();
+        return ReportFailure([&] { TReportExpression(Expression).Evaluate(FNames); });
     }
 
     TFunctions FFunctions;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "extensions/reportdata.h"
+#include "extensions/reportexpr.h"
 
 #include <QProcess>
 #include <QString>
@@ -41,4 +42,15 @@ inline QString RunPdfTool(const QString &Tool, const QStringList &Arguments)
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return QString();
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The message of the report error Action raises; empty when it raises none.
+template <class TAction> QString ReportFailure(TAction &&Action)
+{
+    try {
+        Action();
+    } catch (const EReportError &error) {
+        return error.Message();
+    }
+    return QString();
 }
