@@ -1,0 +1,215 @@
+// Reading a 10 000-line cart sheet from .xlsx: the spreadsheet adapter against libzip and QXmlStreamReader alone
+// (baseline), each also followed by inserting the lines into a scratch SQLite table with one prepared statement in
+// one transaction. The cart import is to stay within 2 times the baseline with the insert; when it exists, its run
+// replaces BM_AdapterReadAndInsert's body.
+#include "core/uTextParse.h"
+#include "extensions/uSpreadSheetRW.h"
+
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <vector>
+#include <xlsxwriter.h>
+#include <zip.h>
+
+namespace
+{
+
+constexpr int LineCount = 10000;
+
+struct TCartLine {
+    QString Number;
+    QString Qty;
+};
+
+// A cart sheet as a spreadsheet program saves it: a caption row, then number, product code, name, quantity and
+// price per line (codes and names as shared strings, the rest as numbers).
+struct TBenchFiles {
+    QTemporaryDir Dir;
+    QString Sheet = Dir.filePath(QStringLiteral("cart.xlsx"));
+    QString Database = Dir.filePath(QStringLiteral("scratch.sqlite3"));
+
+    TBenchFiles()
+    {
+        lxw_workbook *Book = workbook_new(Sheet.toUtf8().constData());
+        lxw_worksheet *Page = workbook_add_worksheet(Book, "Корзина");
+        const char *Captions[] = {"№", "Артикул", "Наименование", "Кол-во", "Цена"};
+        for (int Col = 0; Col < 5; ++Col)
+            worksheet_write_string(Page, 0, lxw_col_t(Col), Captions[Col], nullptr);
+        for (int Line = 1; Line <= LineCount; ++Line) {
+            worksheet_write_number(Page, lxw_row_t(Line), 0, Line, nullptr);
+            worksheet_write_string(Page, lxw_row_t(Line), 1,
+                                   QStringLiteral("ART-%1").arg(Line * 37 % 100000, 6, 10, QLatin1Char('0')).toUtf8(),
+                                   nullptr);
+            worksheet_write_string(Page, lxw_row_t(Line), 2,
+                                   QStringLiteral("Товар каталога № %1, упаковка %2 шт.")
+                                       .arg(Line)
+                                       .arg(Line % 12 + 1)
+                                       .toUtf8()
+                                       .constData(),
+                                   nullptr);
+            worksheet_write_number(Page, lxw_row_t(Line), 3, Line % 7 == 0 ? 2.5 : Line % 50 + 1, nullptr);
+            worksheet_write_number(Page, lxw_row_t(Line), 4, 10.0 + Line % 1000 / 4.0, nullptr);
+        }
+        workbook_close(Book);
+
+        sqlite3 *Db = nullptr;
+        sqlite3_open(Database.toUtf8().constData(), &Db);
+        sqlite3_exec(Db, "create table cart_line (_id integer primary key, fnumber text, fqty real)", nullptr, nullptr,
+                     nullptr);
+        sqlite3_close(Db);
+    }
+};
+
+TBenchFiles &Files()
+{
+    static TBenchFiles Files;
+    return Files;
+}
+
+QByteArray ReadPart(zip_t *Zip, const char *Name)
+{
+    zip_stat_t Stat;
+    zip_stat(Zip, Name, 0, &Stat);
+    QByteArray Data(qsizetype(Stat.size), Qt::Uninitialized);
+    zip_file_t *File = zip_fopen(Zip, Name, 0);
+    zip_fread(File, Data.data(), Stat.size);
+    zip_fclose(File);
+    return Data;
+}
+
+// The baseline: shared strings, then the cells of columns B and D of every row after the first.
+std::vector<TCartLine> ReadRaw(const QString &FileName)
+{
+    zip_t *Zip = zip_open(FileName.toUtf8().constData(), ZIP_RDONLY, nullptr);
+    std::vector<QString> Strings;
+    QXmlStreamReader StringsXml(ReadPart(Zip, "xl/sharedStrings.xml"));
+    while (!StringsXml.atEnd())
+        if (StringsXml.readNext() == QXmlStreamReader::StartElement && StringsXml.name() == QLatin1StringView("t"))
+            Strings.push_back(StringsXml.readElementText());
+
+    std::vector<TCartLine> Lines;
+    QXmlStreamReader Sheet(ReadPart(Zip, "xl/worksheets/sheet1.xml"));
+    TCartLine Line;
+    QChar Column;
+    bool Shared = false;
+    int Row = 0;
+    while (!Sheet.atEnd()) {
+        const auto Token = Sheet.readNext();
+        if (Token == QXmlStreamReader::StartElement) {
+            if (Sheet.name() == QLatin1StringView("row")) {
+                ++Row;
+                Line = TCartLine();
+            } else if (Sheet.name() == QLatin1StringView("c")) {
+                const QXmlStreamAttributes A = Sheet.attributes();
+                Column = A.value(QLatin1StringView("r")).at(0);
+                Shared = A.value(QLatin1StringView("t")) == QLatin1StringView("s");
+            } else if (Sheet.name() == QLatin1StringView("v")) {
+                const QString Value = Sheet.readElementText();
+                if (Column == QLatin1Char('B'))
+                    Line.Number = Shared ? Strings[size_t(Value.toInt())] : Value;
+                else if (Column == QLatin1Char('D'))
+                    Line.Qty = Value;
+            }
+        } else if (Token == QXmlStreamReader::EndElement && Sheet.name() == QLatin1StringView("row") && Row > 1) {
+            Lines.push_back(Line);
+        }
+    }
+    zip_discard(Zip);
+    return Lines;
+}
+
+std::vector<TCartLine> ReadThroughAdapter(const QString &FileName)
+{
+    TSpreadSheetRW Reader = TSpreadSheetRW::CreateReader();
+    Reader.Open(FileName);
+    std::vector<TCartLine> Lines;
+    for (int Row = 1; Row < Reader.RowCount(); ++Row)
+        Lines.push_back({Reader.GetCellText(Row, 1).trimmed(), Reader.GetCellText(Row, 3).trimmed()});
+    return Lines;
+}
+
+void InsertLines(const QString &Database, const std::vector<TCartLine> &Lines)
+{
+    sqlite3 *Db = nullptr;
+    sqlite3_open(Database.toUtf8().constData(), &Db);
+    sqlite3_exec(Db, "begin", nullptr, nullptr, nullptr);
+    sqlite3_stmt *Insert = nullptr;
+    sqlite3_prepare_v2(Db, "insert into cart_line (fnumber, fqty) values (?, ?)", -1, &Insert, nullptr);
+    for (const TCartLine &Line : Lines) {
+        const QByteArray Number = Line.Number.toUtf8();
+        sqlite3_bind_text(Insert, 1, Number.constData(), int(Number.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_double(Insert, 2, StrToFloatAnySeparator(Line.Qty));
+        sqlite3_step(Insert);
+        sqlite3_reset(Insert);
+    }
+    sqlite3_finalize(Insert);
+    sqlite3_exec(Db, "commit", nullptr, nullptr, nullptr);
+    sqlite3_close(Db);
+}
+
+void ClearLines(const QString &Database)
+{
+    sqlite3 *Db = nullptr;
+    sqlite3_open(Database.toUtf8().constData(), &Db);
+    sqlite3_exec(Db, "delete from cart_line", nullptr, nullptr, nullptr);
+    sqlite3_close(Db);
+}
+
+void CheckLines(benchmark::State &State, const std::vector<TCartLine> &Lines)
+{
+    if (Lines.size() != LineCount || Lines.front().Number != QLatin1String("ART-000037") ||
+        Lines[6].Qty != QLatin1String("2.5"))
+        State.SkipWithError("the sheet was not read as written");
+}
+
+void BM_RawXlsxRead(benchmark::State &State)
+{
+    for (auto _ : State) {
+        const std::vector<TCartLine> Lines = ReadRaw(Files().Sheet);
+        CheckLines(State, Lines);
+        benchmark::DoNotOptimize(Lines.data());
+    }
+    State.SetItemsProcessed(State.iterations() * LineCount);
+}
+
+void BM_AdapterXlsxRead(benchmark::State &State)
+{
+    for (auto _ : State) {
+        const std::vector<TCartLine> Lines = ReadThroughAdapter(Files().Sheet);
+        CheckLines(State, Lines);
+        benchmark::DoNotOptimize(Lines.data());
+    }
+    State.SetItemsProcessed(State.iterations() * LineCount);
+}
+
+void BM_RawReadAndInsert(benchmark::State &State)
+{
+    for (auto _ : State) {
+        InsertLines(Files().Database, ReadRaw(Files().Sheet));
+        State.PauseTiming();
+        ClearLines(Files().Database);
+        State.ResumeTiming();
+    }
+    State.SetItemsProcessed(State.iterations() * LineCount);
+}
+
+void BM_AdapterReadAndInsert(benchmark::State &State)
+{
+    for (auto _ : State) {
+        InsertLines(Files().Database, ReadThroughAdapter(Files().Sheet));
+        State.PauseTiming();
+        ClearLines(Files().Database);
+        State.ResumeTiming();
+    }
+    State.SetItemsProcessed(State.iterations() * LineCount);
+}
+
+} // namespace
+
+BENCHMARK(BM_RawXlsxRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdapterXlsxRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawReadAndInsert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdapterReadAndInsert)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,109 @@
+// Sparse cell storage of one worksheet and the shared failure texts of the spreadsheet readers.
+#include "extensions/uSheetData.h"
+
+#include "platform/uExceptions.h"
+
+#include <QFileInfo>
+
+QString TSheet::Cell(int Row, int Col) const
+{
+    if (Row < 0 || Col < 0)
+        return QString();
+    const auto It = FCells.find(Key(Row, Col));
+    return It == FCells.end() ? QString() : It->second;
+}
+
+void TSheet::SetCell(int Row, int Col, const QString &Text)
+{
+    Q_ASSERT(Row >= 0 && Col >= 0);
+    const quint64 K = Key(Row, Col);
+    if (Text.isEmpty()) {
+        if (FCells.erase(K) && Row == FLastRow)
+            UpdateLastRow();
+        return;
+    }
+    // Readers fill a sheet row by row, so the new cell usually belongs at the end.
+    if (FCells.empty() || FCells.rbegin()->first < K)
+        FCells.emplace_hint(FCells.end(), K, Text);
+    else
+        FCells.insert_or_assign(K, Text);
+    FLastRow = qMax(FLastRow, Row);
+}
+
+qint64 TSheet::ClearCovered(int Row1, int Col1, int Row2, int Col2)
+{
+    // Visits only rows that hold cells: each step finds the next cell at or after the range's left edge.
+    qint64 Steps = 0;
+    for (qint64 Row = Row1; Row <= Row2; ++Row) {
+        ++Steps;
+        auto It = FCells.lower_bound(Key(int(Row), Row == Row1 ? Col1 + 1 : Col1));
+        if (It == FCells.end())
+            break;
+        if (KeyRow(It->first) > Row) {
+            Row = KeyRow(It->first) - 1;
+            continue;
+        }
+        const quint64 Last = Key(int(Row), Col2);
+        while (It != FCells.end() && It->first <= Last)
+            It = FCells.erase(It);
+    }
+    UpdateLastRow();
+    return Steps;
+}
+
+void TSheet::UpdateLastRow()
+{
+    FLastRow = FCells.empty() ? 0 : KeyRow(FCells.rbegin()->first);
+}
+
+QString SheetCellName(int Row, int Col)
+{
+    QString Letters;
+    for (int C = Col + 1; C > 0; C = (C - 1) / 26)
+        Letters.prepend(QChar('A' + (C - 1) % 26));
+    return Letters + QString::number(Row + 1);
+}
+
+QString SheetFileTitle(const QString &FileName)
+{
+    return QStringLiteral("«%1»").arg(QFileInfo(FileName).fileName());
+}
+
+void RaiseSheetNotFound(const QString &FileName)
+{
+    throw EFileError(QStringLiteral("Файл %1 не найден.").arg(SheetFileTitle(FileName)));
+}
+
+void RaiseSheetOpenFailed(const QString &FileName, const QString &Reason)
+{
+    throw EFileError(QStringLiteral("Не удалось открыть файл %1: %2").arg(SheetFileTitle(FileName), Reason));
+}
+
+void RaiseSheetDamaged(const QString &FileName, const QString &Detail)
+{
+    throw EFormatError(QStringLiteral("Файл %1 повреждён или записан не полностью (%2). Откройте его в программе "
+                                      "электронных таблиц и сохраните заново.")
+                           .arg(SheetFileTitle(FileName), Detail));
+}
+
+void RaiseSheetPasswordProtected(const QString &FileName)
+{
+    throw EFormatError(QStringLiteral("Файл %1 защищён паролем. Снимите пароль в программе электронных таблиц, "
+                                      "сохраните файл и повторите.")
+                           .arg(SheetFileTitle(FileName)));
+}
+
+void RaiseSheetTooManyCells(const QString &FileName, const TSheetLimits &Limits)
+{
+    throw EFormatError(QStringLiteral("Файл %1 слишком велик: в нём больше %2 заполненных ячеек.")
+                           .arg(SheetFileTitle(FileName))
+                           .arg(Limits.MaxCells));
+}
+
+void RaiseSheetTooLarge(const QString &FileName, qint64 Bytes)
+{
+    const QString Size = Bytes >= (1 << 20) ? QStringLiteral("%1 МБ").arg(Bytes >> 20)
+                                            : QStringLiteral("%1 КБ").arg(qMax<qint64>(1, Bytes >> 10));
+    throw EFormatError(
+        QStringLiteral("Файл %1 слишком велик: его данные занимают больше %2.").arg(SheetFileTitle(FileName), Size));
+}

@@ -1,0 +1,9 @@
+// Reader of the first worksheet of an .xls workbook (Excel 97–2003, BIFF in an OLE compound file) through freexl;
+// formulas come as the results the file stores.
+#pragma once
+
+#include "extensions/uSheetData.h"
+
+// Raises EFileError when the file cannot be opened and EFormatError for a damaged, password-protected or oversized
+// workbook, for an encrypted .xlsx (which is an OLE file too) and for OLE files of other programs.
+TSheetRead ReadXlsSheet(const QString &FileName, const TSheetLimits &Limits);

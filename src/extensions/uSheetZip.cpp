@@ -1,0 +1,129 @@
+// Bounded reading of the parts of an .xlsx zip package.
+#include "extensions/uSheetZip.h"
+
+#include "extensions/uSheetData.h"
+
+#include <QFile>
+#include <zip.h>
+
+namespace
+{
+
+// One part's unpacked bytes as a sequential device; counts them against the package's shared bound.
+class TZipPartDevice : public QIODevice
+{
+public:
+    TZipPartDevice(zip_file_t *File, qint64 &Unpacked, qint64 MaxUnpacked)
+        : FFile(File), FUnpacked(Unpacked), FMaxUnpacked(MaxUnpacked)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    ~TZipPartDevice() override { zip_fclose(FFile); }
+
+    bool isSequential() const override { return true; }
+    bool atEnd() const override { return FEnd && QIODevice::bytesAvailable() == 0; }
+
+    bool OverLimit = false;
+    QString DataError;
+
+protected:
+    qint64 readData(char *Data, qint64 MaxSize) override
+    {
+        if (FEnd)
+            return OverLimit || !DataError.isEmpty() ? -1 : 0;
+        if (MaxSize <= 0)
+            return 0;
+        const zip_int64_t Read = zip_fread(FFile, Data, zip_uint64_t(MaxSize));
+        if (Read < 0) {
+            DataError = QString::fromUtf8(zip_file_strerror(FFile));
+            FEnd = true;
+            return -1;
+        }
+        FUnpacked += Read;
+        if (FUnpacked > FMaxUnpacked) {
+            OverLimit = true;
+            FEnd = true;
+            return -1;
+        }
+        FEnd = Read == 0;
+        return Read;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    zip_file_t *FFile;
+    qint64 &FUnpacked;
+    qint64 FMaxUnpacked;
+    bool FEnd = false;
+};
+
+QString ZipErrorText(int Code)
+{
+    zip_error_t Error;
+    zip_error_init_with_code(&Error, Code);
+    const QString Text = QString::fromUtf8(zip_error_strerror(&Error));
+    zip_error_fini(&Error);
+    return Text;
+}
+
+} // namespace
+
+TSheetZip::TSheetZip(const QString &FileName, qint64 MaxUnpackedBytes)
+    : FFileName(FileName), FMaxUnpacked(MaxUnpackedBytes)
+{
+    int Code = 0;
+    FZip = zip_open(QFile::encodeName(FileName).constData(), ZIP_RDONLY, &Code);
+    if (FZip)
+        return;
+    if (Code == ZIP_ER_NOENT)
+        RaiseSheetNotFound(FileName);
+    if (Code == ZIP_ER_OPEN || Code == ZIP_ER_READ || Code == ZIP_ER_MEMORY)
+        RaiseSheetOpenFailed(FileName, ZipErrorText(Code));
+    RaiseSheetDamaged(FileName, QStringLiteral("архив ZIP: %1").arg(ZipErrorText(Code)));
+}
+
+TSheetZip::~TSheetZip()
+{
+    zip_discard(FZip);
+}
+
+namespace
+{
+
+zip_int64_t LocatePart(zip_t *Zip, const QString &Part)
+{
+    const QByteArray Name = Part.toUtf8();
+    const zip_int64_t Index = zip_name_locate(Zip, Name.constData(), 0);
+    return Index >= 0 ? Index : zip_name_locate(Zip, Name.constData(), ZIP_FL_NOCASE);
+}
+
+} // namespace
+
+bool TSheetZip::Has(const QString &Part) const
+{
+    return LocatePart(FZip, Part) >= 0;
+}
+
+std::unique_ptr<QIODevice> TSheetZip::OpenPart(const QString &Part)
+{
+    const zip_int64_t Index = LocatePart(FZip, Part);
+    if (Index < 0)
+        return nullptr;
+    zip_file_t *File = zip_fopen_index(FZip, zip_uint64_t(Index), 0);
+    if (!File) {
+        const int Code = zip_error_code_zip(zip_get_error(FZip));
+        if (Code == ZIP_ER_NOPASSWD || Code == ZIP_ER_WRONGPASSWD || Code == ZIP_ER_ENCRNOTSUPP)
+            RaiseSheetPasswordProtected(FFileName);
+        RaiseSheetDamaged(FFileName, QStringLiteral("%1: %2").arg(Part, ZipErrorText(Code)));
+    }
+    return std::make_unique<TZipPartDevice>(File, FUnpacked, FMaxUnpacked);
+}
+
+void TSheetZip::CheckStream(const QIODevice &Stream) const
+{
+    const auto &Device = static_cast<const TZipPartDevice &>(Stream);
+    if (Device.OverLimit)
+        RaiseSheetTooLarge(FFileName, FMaxUnpacked);
+    if (!Device.DataError.isEmpty())
+        RaiseSheetDamaged(FFileName, Device.DataError);
+}
