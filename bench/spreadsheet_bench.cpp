@@ -164,46 +164,46 @@ void CheckLines(benchmark::State &State, const std::vector<TCartLine> &Lines)
         State.SkipWithError("the sheet was not read as written");
 }
 
-void BM_RawXlsxRead(benchmark::State &State)
+template <typename Read> void RunRead(benchmark::State &State, Read ReadLines)
 {
     for (auto _ : State) {
-        const std::vector<TCartLine> Lines = ReadRaw(Files().Sheet);
+        const std::vector<TCartLine> Lines = ReadLines(Files().Sheet);
         CheckLines(State, Lines);
         benchmark::DoNotOptimize(Lines.data());
     }
     State.SetItemsProcessed(State.iterations() * LineCount);
+}
+
+// The table is emptied outside the measured time, so every run inserts into the same empty table.
+template <typename Read> void RunReadAndInsert(benchmark::State &State, Read ReadLines)
+{
+    for (auto _ : State) {
+        InsertLines(Files().Database, ReadLines(Files().Sheet));
+        State.PauseTiming();
+        ClearLines(Files().Database);
+        State.ResumeTiming();
+    }
+    State.SetItemsProcessed(State.iterations() * LineCount);
+}
+
+void BM_RawXlsxRead(benchmark::State &State)
+{
+    RunRead(State, ReadRaw);
 }
 
 void BM_AdapterXlsxRead(benchmark::State &State)
 {
-    for (auto _ : State) {
-        const std::vector<TCartLine> Lines = ReadThroughAdapter(Files().Sheet);
-        CheckLines(State, Lines);
-        benchmark::DoNotOptimize(Lines.data());
-    }
-    State.SetItemsProcessed(State.iterations() * LineCount);
+    RunRead(State, ReadThroughAdapter);
 }
 
 void BM_RawReadAndInsert(benchmark::State &State)
 {
-    for (auto _ : State) {
-        InsertLines(Files().Database, ReadRaw(Files().Sheet));
-        State.PauseTiming();
-        ClearLines(Files().Database);
-        State.ResumeTiming();
-    }
-    State.SetItemsProcessed(State.iterations() * LineCount);
+    RunReadAndInsert(State, ReadRaw);
 }
 
 void BM_AdapterReadAndInsert(benchmark::State &State)
 {
-    for (auto _ : State) {
-        InsertLines(Files().Database, ReadThroughAdapter(Files().Sheet));
-        State.PauseTiming();
-        ClearLines(Files().Database);
-        State.ResumeTiming();
-    }
-    State.SetItemsProcessed(State.iterations() * LineCount);
+    RunReadAndInsert(State, ReadThroughAdapter);
 }
 
 } // namespace

@@ -4,8 +4,6 @@
 #include "core/uCSV.h"
 #include "platform/uExceptions.h"
 
-#include <QFile>
-
 namespace
 {
 
@@ -34,16 +32,7 @@ QString CsvCell(const QString &Text)
 
 TSheet ReadCsvSheet(const QString &FileName, const TSheetLimits &Limits)
 {
-    QFile File(FileName);
-    if (!File.exists())
-        RaiseSheetNotFound(FileName);
-    if (!File.open(QIODevice::ReadOnly))
-        RaiseSheetOpenFailed(FileName, File.errorString());
-    if (File.size() > Limits.MaxFileBytes)
-        RaiseSheetTooLarge(FileName, Limits.MaxFileBytes);
-    const QByteArray Bytes = File.read(Limits.MaxFileBytes + 1);
-    if (Bytes.size() > Limits.MaxFileBytes)
-        RaiseSheetTooLarge(FileName, Limits.MaxFileBytes);
+    const QByteArray Bytes = ReadSheetFile(FileName, Limits);
     if (Bytes.startsWith("\xFF\xFE") || Bytes.startsWith("\xFE\xFF"))
         throw EFormatError(QStringLiteral("Файл %1 записан в кодировке UTF-16. Сохраните его как CSV в кодировке "
                                           "UTF-8 или Windows-1251.")

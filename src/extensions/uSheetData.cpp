@@ -3,6 +3,7 @@
 
 #include "platform/uExceptions.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 QString TSheet::Cell(int Row, int Col) const
@@ -67,6 +68,22 @@ QString SheetCellName(int Row, int Col)
 QString SheetFileTitle(const QString &FileName)
 {
     return QStringLiteral("«%1»").arg(QFileInfo(FileName).fileName());
+}
+
+QByteArray ReadSheetFile(const QString &FileName, const TSheetLimits &Limits)
+{
+    QFile File(FileName);
+    if (!File.exists())
+        RaiseSheetNotFound(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        RaiseSheetOpenFailed(FileName, File.errorString());
+    if (File.size() > Limits.MaxFileBytes)
+        RaiseSheetTooLarge(FileName, Limits.MaxFileBytes);
+    // The size is checked again on what was read: a file may grow while it is read.
+    QByteArray Bytes = File.read(Limits.MaxFileBytes + 1);
+    if (Bytes.size() > Limits.MaxFileBytes)
+        RaiseSheetTooLarge(FileName, Limits.MaxFileBytes);
+    return Bytes;
 }
 
 void RaiseSheetNotFound(const QString &FileName)

@@ -2,6 +2,7 @@
 // and the texts of the failures the readers and writers share.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -69,6 +70,10 @@ QString SheetCellName(int Row, int Col);
 
 // The file's name as messages show it: «name.xlsx».
 QString SheetFileTitle(const QString &FileName);
+
+// The whole file (CSV, .xls) within the limit on file bytes; raises the failures below when it is missing, cannot
+// be read or is too large.
+QByteArray ReadSheetFile(const QString &FileName, const TSheetLimits &Limits);
 
 // Failures every reader reports alike (EFileError or EFormatError with a Russian message).
 [[noreturn]] void RaiseSheetNotFound(const QString &FileName);

@@ -6,6 +6,7 @@
 #include "extensions/uSheetCellText.h"
 #include "extensions/uSheetOle.h"
 #include "platform/uExceptions.h"
+#include "platform/uOwnedHandle.h"
 
 #include <QFile>
 #include <freexl.h>
@@ -18,24 +19,7 @@ namespace
 constexpr qint64 DeclaredCellsPerCell = 4;
 
 // A freexl workbook handle, closed on every path (freexl wants it closed after a failed open too).
-class TFreeXlHandle
-{
-public:
-    ~TFreeXlHandle() { freexl_close(Handle); }
-    const void *Handle = nullptr;
-};
-
-QByteArray ReadWhole(const QString &FileName, const TSheetLimits &Limits)
-{
-    QFile File(FileName);
-    if (!File.exists())
-        RaiseSheetNotFound(FileName);
-    if (!File.open(QIODevice::ReadOnly))
-        RaiseSheetOpenFailed(FileName, File.errorString());
-    if (File.size() > Limits.MaxFileBytes)
-        RaiseSheetTooLarge(FileName, Limits.MaxFileBytes);
-    return File.read(Limits.MaxFileBytes);
-}
+using TFreeXlBook = TOwnedHandle<const void, &freexl_close>;
 
 [[noreturn]] void RaiseNotWorkbook(const QString &FileName)
 {
@@ -47,7 +31,7 @@ QByteArray ReadWhole(const QString &FileName, const TSheetLimits &Limits)
 // sheets that declare more cells than the limits allow.
 TBiffScan CheckWorkbook(const QString &FileName, const TSheetLimits &Limits)
 {
-    TOleFile Ole(ReadWhole(FileName, Limits));
+    TOleFile Ole(ReadSheetFile(FileName, Limits));
     if (!Ole.IsValid())
         RaiseSheetDamaged(FileName, Ole.Error());
     // An encrypted .xlsx is an OLE file holding the encryption header and the encrypted package.
@@ -103,30 +87,31 @@ TSheetRead ReadXlsSheet(const QString &FileName, const TSheetLimits &Limits)
 {
     const TBiffScan Scan = CheckWorkbook(FileName, Limits);
 
-    TFreeXlHandle Book;
-    int Code = freexl_open(QFile::encodeName(FileName).constData(), &Book.Handle);
+    const void *Handle = nullptr;
+    int Code = freexl_open(QFile::encodeName(FileName).constData(), &Handle);
+    const TFreeXlBook Book(Handle);
     if (Code == FREEXL_INSUFFICIENT_MEMORY)
         RaiseSheetTooManyCells(FileName, Limits);
     if (Code != FREEXL_OK)
         RaiseSheetDamaged(FileName, QStringLiteral("ошибка чтения XLS %1").arg(Code));
     unsigned int Sheets = 0;
-    if (freexl_get_info(Book.Handle, FREEXL_BIFF_SHEET_COUNT, &Sheets) != FREEXL_OK || Sheets == 0)
+    if (freexl_get_info(Book, FREEXL_BIFF_SHEET_COUNT, &Sheets) != FREEXL_OK || Sheets == 0)
         return {};
 
     const char *Name = nullptr;
     unsigned int Rows = 0;
     unsigned short Cols = 0;
-    if (freexl_select_active_worksheet(Book.Handle, 0) != FREEXL_OK ||
-        freexl_worksheet_dimensions(Book.Handle, &Rows, &Cols) != FREEXL_OK)
+    if (freexl_select_active_worksheet(Book, 0) != FREEXL_OK ||
+        freexl_worksheet_dimensions(Book, &Rows, &Cols) != FREEXL_OK)
         RaiseSheetDamaged(FileName, QStringLiteral("нет первого листа"));
-    freexl_get_worksheet_name(Book.Handle, 0, &Name);
+    freexl_get_worksheet_name(Book, 0, &Name);
 
     TSheetRead Result;
     TSheet &Sheet = Result.Sheet.emplace(QString::fromUtf8(Name ? Name : ""));
     for (unsigned int Row = 0; Row < Rows; ++Row) {
         for (unsigned short Col = 0; Col < Cols; ++Col) {
             FreeXL_CellValue Value;
-            Code = freexl_get_cell_value(Book.Handle, Row, Col, &Value);
+            Code = freexl_get_cell_value(Book, Row, Col, &Value);
             if (Code != FREEXL_OK)
                 RaiseSheetDamaged(FileName, QStringLiteral("ошибка чтения XLS %1").arg(Code));
             StoreCell(Sheet, int(Row), int(Col), CellText(Value), FileName, Limits);

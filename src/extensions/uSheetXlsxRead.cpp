@@ -69,7 +69,7 @@ public:
             if (Budget < 0)
                 RaiseSheetTooManyCells(FZip.FileName(), FLimits);
         }
-        if (!FFormulaCells.isEmpty())
+        if (FFormulaCount > 0)
             Result.Notes << FormulaNote();
     }
 
@@ -150,7 +150,8 @@ private:
         else
             Text = NumberText(Value, Style);
 
-        if (HasFormula && Value.isEmpty() && !HasInline && Type != QLatin1StringView("str"))
+        if (HasFormula && Value.isEmpty() && !HasInline && Type != QLatin1StringView("str") &&
+            ++FFormulaCount <= NamedFormulaCells)
             FFormulaCells << SheetCellName(Cell.Row, Cell.Col);
         if (Text.isEmpty())
             return;
@@ -189,19 +190,20 @@ private:
         const TCellRef First = ParseCellRef(Ref.left(Colon)), Last = ParseCellRef(Ref.mid(Colon + 1));
         if (First.Row < 0 || Last.Row < 0)
             RaiseDamaged(QStringLiteral("неверный диапазон объединённых ячеек «%1»").arg(Ref));
+        if (qint64(FMerged.size()) >= FLimits.MaxCells)
+            RaiseSheetTooManyCells(FZip.FileName(), FLimits);
         FMerged.push_back({{qMin(First.Row, Last.Row), qMin(First.Col, Last.Col)},
                            {qMax(First.Row, Last.Row), qMax(First.Col, Last.Col)}});
     }
 
     QString FormulaNote() const
     {
-        const QStringList Named = FFormulaCells.mid(0, NamedFormulaCells);
         return QStringLiteral("В файле %1 формулы без сохранённого результата (%2 шт.: %3%4) прочитаны как пустые "
                               "ячейки. Откройте файл в программе электронных таблиц, пересчитайте и сохраните.")
             .arg(SheetFileTitle(FZip.FileName()))
-            .arg(FFormulaCells.size())
-            .arg(Named.join(QStringLiteral(", ")),
-                 FFormulaCells.size() > NamedFormulaCells ? QStringLiteral(", …") : QString());
+            .arg(FFormulaCount)
+            .arg(FFormulaCells.join(QStringLiteral(", ")),
+                 FFormulaCount > NamedFormulaCells ? QStringLiteral(", …") : QString());
     }
 
     TSheetZip &FZip;
@@ -212,7 +214,8 @@ private:
     bool FDate1904;
     int FRow = -1, FNextRow = 0, FNextCol = 0;
     std::vector<std::pair<TCellRef, TCellRef>> FMerged;
-    QStringList FFormulaCells;
+    QStringList FFormulaCells; // the first few formula cells without a stored result
+    qint64 FFormulaCount = 0;
 };
 
 } // namespace

@@ -13,12 +13,11 @@ namespace
 class TZipPartDevice : public QIODevice
 {
 public:
-    TZipPartDevice(zip_file_t *File, qint64 &Unpacked, qint64 MaxUnpacked)
-        : FFile(File), FUnpacked(Unpacked), FMaxUnpacked(MaxUnpacked)
+    TZipPartDevice(TZipFile File, qint64 &Unpacked, qint64 MaxUnpacked)
+        : FFile(std::move(File)), FUnpacked(Unpacked), FMaxUnpacked(MaxUnpacked)
     {
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
-    ~TZipPartDevice() override { zip_fclose(FFile); }
 
     bool isSequential() const override { return true; }
     bool atEnd() const override { return FEnd && QIODevice::bytesAvailable() == 0; }
@@ -51,7 +50,7 @@ protected:
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
-    zip_file_t *FFile;
+    TZipFile FFile;
     qint64 &FUnpacked;
     qint64 FMaxUnpacked;
     bool FEnd = false;
@@ -72,7 +71,7 @@ TSheetZip::TSheetZip(const QString &FileName, qint64 MaxUnpackedBytes)
     : FFileName(FileName), FMaxUnpacked(MaxUnpackedBytes)
 {
     int Code = 0;
-    FZip = zip_open(QFile::encodeName(FileName).constData(), ZIP_RDONLY, &Code);
+    FZip.reset(zip_open(QFile::encodeName(FileName).constData(), ZIP_RDONLY, &Code));
     if (FZip)
         return;
     if (Code == ZIP_ER_NOENT)
@@ -80,11 +79,6 @@ TSheetZip::TSheetZip(const QString &FileName, qint64 MaxUnpackedBytes)
     if (Code == ZIP_ER_OPEN || Code == ZIP_ER_READ || Code == ZIP_ER_MEMORY)
         RaiseSheetOpenFailed(FileName, ZipErrorText(Code));
     RaiseSheetDamaged(FileName, QStringLiteral("архив ZIP: %1").arg(ZipErrorText(Code)));
-}
-
-TSheetZip::~TSheetZip()
-{
-    zip_discard(FZip);
 }
 
 namespace
@@ -109,14 +103,14 @@ std::unique_ptr<QIODevice> TSheetZip::OpenPart(const QString &Part)
     const zip_int64_t Index = LocatePart(FZip, Part);
     if (Index < 0)
         return nullptr;
-    zip_file_t *File = zip_fopen_index(FZip, zip_uint64_t(Index), 0);
+    TZipFile File(zip_fopen_index(FZip, zip_uint64_t(Index), 0));
     if (!File) {
         const int Code = zip_error_code_zip(zip_get_error(FZip));
         if (Code == ZIP_ER_NOPASSWD || Code == ZIP_ER_WRONGPASSWD || Code == ZIP_ER_ENCRNOTSUPP)
             RaiseSheetPasswordProtected(FFileName);
         RaiseSheetDamaged(FFileName, QStringLiteral("%1: %2").arg(Part, ZipErrorText(Code)));
     }
-    return std::make_unique<TZipPartDevice>(File, FUnpacked, FMaxUnpacked);
+    return std::make_unique<TZipPartDevice>(std::move(File), FUnpacked, FMaxUnpacked);
 }
 
 void TSheetZip::CheckStream(const QIODevice &Stream) const

@@ -2,12 +2,11 @@
 // one bound on the unpacked bytes, so a small archive that unpacks to gigabytes is refused, not unpacked.
 #pragma once
 
+#include "core/uZipHandle.h"
+
 #include <QIODevice>
 #include <QString>
 #include <memory>
-
-struct zip;
-struct zip_file;
 
 class TSheetZip
 {
@@ -15,9 +14,6 @@ public:
     // Opens the package; raises EFileError when the file cannot be opened and EFormatError when it is no intact
     // zip archive.
     TSheetZip(const QString &FileName, qint64 MaxUnpackedBytes);
-    ~TSheetZip();
-    TSheetZip(const TSheetZip &) = delete;
-    TSheetZip &operator=(const TSheetZip &) = delete;
 
     const QString &FileName() const { return FFileName; }
     bool Has(const QString &Part) const;
@@ -29,7 +25,7 @@ public:
 
 private:
     QString FFileName;
-    zip *FZip = nullptr;
+    TZipArchive FZip;
     qint64 FMaxUnpacked = 0;
     qint64 FUnpacked = 0; // bytes unpacked so far, all parts together
 };
