@@ -79,10 +79,18 @@ QByteArray ReadSheetFile(const QString &FileName, const TSheetLimits &Limits)
         RaiseSheetOpenFailed(FileName, File.errorString());
     if (File.size() > Limits.MaxFileBytes)
         RaiseSheetTooLarge(FileName, Limits.MaxFileBytes);
-    // The size is checked again on what was read: a file may grow while it is read.
-    QByteArray Bytes = File.read(Limits.MaxFileBytes + 1);
-    if (Bytes.size() > Limits.MaxFileBytes)
-        RaiseSheetTooLarge(FileName, Limits.MaxFileBytes);
+    // Read in pieces up to the limit (a file may grow while it is read, and a single read of the limit's size would
+    // reserve that much memory).
+    QByteArray Bytes;
+    Bytes.reserve(File.size());
+    while (!File.atEnd()) {
+        const QByteArray Piece = File.read(1 << 20);
+        if (Piece.isEmpty())
+            break;
+        Bytes += Piece;
+        if (Bytes.size() > Limits.MaxFileBytes)
+            RaiseSheetTooLarge(FileName, Limits.MaxFileBytes);
+    }
     return Bytes;
 }
 

@@ -254,11 +254,9 @@ TEST_F(XlsxTest, RandomlyBrokenFilesAreRefusedOrReadWithinLimits)
     Limits.MaxCells = 5000;
     QRandomGenerator Random(2024);
     int Refused = 0, Read = 0;
-    const int Rounds =
-        qEnvironmentVariableIntValue("SHEET_FUZZ_ROUNDS") > 0 ? qEnvironmentVariableIntValue("SHEET_FUZZ_ROUNDS") : 300;
-    for (int Round = 0; Round < Rounds; ++Round) {
+    for (int Round = 0; Round < 300; ++Round) {
         QByteArray Bytes = Sources[Round % 3];
-        for (int Hits = Random.bounded(1, 9); Hits > 0; --Hits) {
+        for (int Hits = Random.bounded(1, 9); Hits > 0 && !Bytes.isEmpty(); --Hits) {
             const qsizetype At = Random.bounded(int(Bytes.size()));
             if (Random.bounded(4) == 0)
                 Bytes.truncate(At);
