@@ -56,3 +56,14 @@ double StrToFloatAnySeparator(const QString &Text)
     double Value = 0;
     return TryTextToFloat(Text, NumberSeparatorOf(Text), Value) ? Value : 0;
 }
+
+bool SameTextAscii(QStringView A, QStringView B)
+{
+    if (A.size() != B.size())
+        return false;
+    auto Lower = [](QChar C) { return (C >= u'A' && C <= u'Z') ? QChar(C.unicode() + 32) : C; };
+    for (qsizetype i = 0; i < A.size(); ++i)
+        if (Lower(A[i]) != Lower(B[i]))
+            return false;
+    return true;
+}

@@ -25,3 +25,6 @@ bool TryTextToFloat(QStringView Text, QChar Separator, double &Value);
 // The number of the text read with the separator it uses (NumberSeparatorOf); with "," a "." is not allowed.
 // Anything else, the empty text and values out of range give 0.
 double StrToFloatAnySeparator(const QString &Text);
+
+// True when the texts are equal with ASCII letters compared without regard to case (other characters as they are).
+bool SameTextAscii(QStringView A, QStringView B);

@@ -11,6 +11,8 @@ namespace
 
 std::mutex HandlerMutex;
 TExceptionHandler Handler;
+// The sender class of the exception being handled; the handler runs on the main thread only.
+QString CurrentSenderClass;
 
 void WriteToStderr(const QString &text) noexcept
 {
@@ -24,9 +26,15 @@ void WriteToStderr(const QString &text) noexcept
 }
 
 // Runs the installed handler (or the default) on the calling thread.
-void RunHandler(std::exception_ptr error) noexcept
+void RunHandler(std::exception_ptr error, const QString &senderClass) noexcept
 {
+    struct TSenderScope {
+        QString Saved;
+        explicit TSenderScope(const QString &Name) : Saved(CurrentSenderClass) { CurrentSenderClass = Name; }
+        ~TSenderScope() { CurrentSenderClass = Saved; }
+    };
     try {
+        TSenderScope scope(senderClass);
         TExceptionHandler handler;
         {
             std::lock_guard lock(HandlerMutex);
@@ -42,6 +50,19 @@ void RunHandler(std::exception_ptr error) noexcept
     }
 }
 
+// Runs the handler on the main thread: at once there, queued from other threads.
+void Dispatch(std::exception_ptr error, const QString &senderClass) noexcept
+{
+    try {
+        if (IsMainThread())
+            RunHandler(error, senderClass);
+        else if (!QueueToMainThread({}, [error, senderClass] { RunHandler(error, senderClass); }))
+            WriteToStderr(ExceptionMessage(error)); // the handler may touch widgets: never off the main thread
+    } catch (...) {
+        WriteToStderr(ExceptionMessage(error));
+    }
+}
+
 } // namespace
 
 void SetExceptionHandler(TExceptionHandler handler)
@@ -52,14 +73,24 @@ void SetExceptionHandler(TExceptionHandler handler)
 
 void HandleException(std::exception_ptr error) noexcept
 {
+    Dispatch(error, QString());
+}
+
+void HandleException(std::exception_ptr error, const QObject *sender) noexcept
+{
+    QString senderClass;
     try {
-        if (IsMainThread())
-            RunHandler(error);
-        else if (!QueueToMainThread({}, [error] { RunHandler(error); }))
-            WriteToStderr(ExceptionMessage(error)); // the handler may touch widgets: never off the main thread
+        if (sender)
+            senderClass = QString::fromLatin1(sender->metaObject()->className());
     } catch (...) {
-        WriteToStderr(ExceptionMessage(error));
+        senderClass.clear();
     }
+    Dispatch(error, senderClass);
+}
+
+QString ExceptionSenderClass()
+{
+    return IsMainThread() ? CurrentSenderClass : QString();
 }
 
 QString ExceptionMessage(std::exception_ptr error)

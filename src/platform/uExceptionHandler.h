@@ -19,6 +19,12 @@ void SetExceptionHandler(TExceptionHandler Handler);
 // is left to run it, the message goes to stderr instead). A handler that throws itself falls back to stderr. Never
 // throws.
 void HandleException(std::exception_ptr Error) noexcept;
+// The same for an exception raised while Sender handled an event: while the handler runs, ExceptionSenderClass()
+// gives the class name of Sender (read on the calling thread).
+void HandleException(std::exception_ptr Error, const QObject *Sender) noexcept;
+// Inside the handler: the class name of the object whose event raised the exception being handled; empty when none is
+// known (queued calls, threads).
+QString ExceptionSenderClass();
 // The text of an exception: Message() of our Exception, what() of a std::exception, a fixed text otherwise.
 QString ExceptionMessage(std::exception_ptr Error);
 
@@ -37,7 +43,7 @@ public:
         try {
             return TBase::notify(Receiver, Event);
         } catch (...) {
-            HandleException(std::current_exception());
+            HandleException(std::current_exception(), Receiver);
         }
         return false;
     }
