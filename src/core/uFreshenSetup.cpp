@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <filesystem>
+#include <unistd.h>
 
 namespace
 {
@@ -30,9 +31,13 @@ TThreadList<TSetupFreshenThread *> &SetupThreads()
     return *List;
 }
 
-// Moves a file over another in one step; the old file stays until the new one is in place.
-void MoveIntoPlace(const QString &From, const QString &To)
+// Moves a file over another in one step; the old file stays until the new one is in place. With Replace false the
+// old file is removed first: a move over an existing file makes the file system write the new one out at once, which
+// for thousands of pictures costs seconds, and with the catalog's holders stopped nobody sees the gap.
+void MoveIntoPlace(const QString &From, const QString &To, bool Replace = true)
 {
+    if (!Replace)
+        ::unlink(QFile::encodeName(To).constData());
     std::error_code Error;
     std::filesystem::rename(QFile::encodeName(From).toStdString(), QFile::encodeName(To).toStdString(), Error);
     if (Error)
@@ -81,7 +86,7 @@ void SwapIn(const QString &Staging, const QStringList &Files, int SwapTimeoutMs)
                 throw EFileError(QStringLiteral("Не удалось создать папку ") + Folder);
             Folders.insert(Folder);
         }
-        MoveIntoPlace(Staging + File, Target);
+        MoveIntoPlace(Staging + File, Target, false);
     }
     ForgetReplacedPictures(Files);
     // Journal files of the old catalog must never be applied to the new one.

@@ -30,20 +30,6 @@ TThreadList<TImagesListUpdateThread *> &UpdateThreads()
     return *List;
 }
 
-TServerPictureList ServerList(const Json &Answer)
-{
-    TServerPictureList List;
-    const auto Files = Answer.find("fileslist");
-    if (Files == Answer.end() || !Files->is_object())
-        return List;
-    List.reserve(static_cast<qsizetype>(Files->size()));
-    for (auto It = Files->begin(); It != Files->end(); ++It) {
-        const QString Md5 = It->is_string() ? QString::fromStdString(It->get<std::string>()) : QString();
-        List.insert(QString::fromStdString(It.key()), Md5.left(MaxCrcValueLength));
-    }
-    return List;
-}
-
 // Moves a file over another in one step (the old file stays until the new one is in place).
 bool ReplaceFile(const QString &From, const QString &To)
 {
@@ -133,7 +119,7 @@ void TImagesListUpdateThread::Compare()
         Names = ProductPictureNames(Query);
     }
     FCrcMap = LoadCrcMap(FilesListCrcFile());
-    TServerPictureList Server = ServerList(FAnswer);
+    TServerPictureList Server = ServerPictureList(FAnswer);
     FAnswer = Json();
     FPending = PicturesToFetch(Names, Server, FCrcMap, ProductImagesDir, FChanged, [this] { return Terminated(); });
 }

@@ -72,6 +72,20 @@ QStringList ProductPictureNames(TNativeQuery &Query)
     return Names;
 }
 
+TServerPictureList ServerPictureList(const nlohmann::ordered_json &Answer)
+{
+    TServerPictureList List;
+    const auto Files = Answer.find("fileslist");
+    if (Files == Answer.end() || !Files->is_object())
+        return List;
+    List.reserve(static_cast<qsizetype>(Files->size()));
+    for (auto It = Files->begin(); It != Files->end(); ++It) {
+        const QString Md5 = It->is_string() ? QString::fromStdString(It->get<std::string>()) : QString();
+        List.insert(QString::fromStdString(It.key()), Md5.left(MaxCrcValueLength));
+    }
+    return List;
+}
+
 QStringList PicturesToFetch(const QStringList &Names, TServerPictureList &Server, TCrcMap &CrcMap,
                             const QString &Folder, bool &Changed, const std::function<bool()> &Terminated)
 {

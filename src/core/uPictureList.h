@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <nlohmann/json.hpp>
 
 class TNativeQuery;
 
@@ -34,6 +35,10 @@ bool SaveCrcMap(const QString &FileName, const TCrcMap &Map);
 // "fimages" (a picture name, optionally followed by "|" and the picture's MD5), empty and unusable entries left out.
 // Query is a query on the catalog database.
 QStringList ProductPictureNames(TNativeQuery &Query);
+
+// The picture list of a "get_image_list" answer: the members of its object "fileslist" (MD5 texts cut to
+// MaxCrcValueLength; a value that is not a text reads as empty).
+TServerPictureList ServerPictureList(const nlohmann::ordered_json &Answer);
 
 // For each name, in order, until Terminated() says so: a name the server lists (and that has not been handled yet) is
 // taken out of Server; when the file exists in Folder, its MD5 is the one in CrcMap or, when the map has none, the
