@@ -40,6 +40,7 @@ const TPackage &Package()
         TDemoCatalogOptions Options;
         Options.Products = CatalogProducts;
         Options.WriteClient = false;
+        Options.WriteUpdate = false;
         Options.BannersEnabled = false;
         const TDemoCatalogInfo Info = BuildDemoCatalog(Dir.filePath("source"), Options);
         return TPackage{Info.PackageFile, Info.PackageMd5, Dir.filePath("baseline")};

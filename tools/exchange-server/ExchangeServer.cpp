@@ -681,7 +681,7 @@ TExchangeServer::FindFile(const std::map<std::string, std::shared_ptr<const std:
     }
     if (FOptions.DataDir.empty() || !IsPlainName(Name))
         return nullptr;
-    return ReadWholeFile(std::filesystem::path(FOptions.DataDir) / SubFolder / Name);
+    return ReadWholeFile(std::filesystem::path(ContentDir()) / SubFolder / Name);
 }
 
 std::shared_ptr<const std::string> TExchangeServer::FindPackage(const std::string &Name) const
@@ -699,7 +699,7 @@ std::map<std::string, std::string> TExchangeServer::ImageList() const
     std::map<std::string, std::string> List;
     if (!FOptions.DataDir.empty()) {
         std::error_code Error;
-        const auto Folder = std::filesystem::path(FOptions.DataDir) / ImageFolder;
+        const auto Folder = std::filesystem::path(ContentDir()) / ImageFolder;
         for (const auto &Item : std::filesystem::directory_iterator(Folder, Error)) {
             const std::string Name = Item.path().filename().string();
             if (Name == "fileslist.crc" || !IsPlainName(Name))

@@ -89,6 +89,10 @@ public:
     void SetImage(const std::string &Name, std::string Bytes);
     // Events handed out once, to the next device_sync.
     void AddSyncEvent(nlohmann::ordered_json Event);
+    // The demo's newer catalog: when on, the package and the pictures come from the data folder's "update" folder
+    // (when it exists) instead of the data folder itself (ExchangeServerUpdate.cpp).
+    void SetOfferUpdate(bool Value);
+    bool OfferUpdate() const;
 
     // Devices: registration as device_register does it, and the token the server expects.
     int RegisterDevice(const std::string &Uid, const std::string &Type);
@@ -137,6 +141,8 @@ private:
     std::shared_ptr<const std::string> FindPackage(const std::string &Name) const;
     std::shared_ptr<const std::string> FindImage(const std::string &Name) const;
     std::map<std::string, std::string> ImageList() const;
+    // The folder the package and the pictures are served from: the data folder or its "update" folder.
+    std::string ContentDir() const;
     std::optional<TFault> FaultFor(const std::string &Task) const;
     void Record(TLoggedRequest Entry);
     // Sleeps up to Ms, ending early when the server stops, the peer on Socket (-1: none) has gone, or - for a stall,
@@ -164,6 +170,7 @@ private:
     size_t FPaceBytes = 0;
     int FPaceMs = 0;
     std::atomic<bool> FStopping{false};
+    std::atomic<bool> FOfferUpdate{false};
     std::atomic<int> FStallGeneration{0};
 };
 

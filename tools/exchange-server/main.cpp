@@ -1,6 +1,7 @@
 // exchange-server: serves the demo catalog's package and pictures (as make-demo-catalog writes them) on
 // 127.0.0.1 until SIGINT or SIGTERM.
 #include "ExchangeServer.h"
+#include "ExchangeServerUpdate.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,7 +19,7 @@ constexpr int DefaultPort = 8765;
 
 void PrintHelp()
 {
-    std::printf("Usage: exchange-server [--port P] [--data DIR] [--key KEY] [--host HOST]\n"
+    std::printf("Usage: exchange-server [--port P] [--data DIR] [--key KEY] [--host HOST] [--offer-update]\n"
                 "\n"
                 "Serves the exchange endpoint http://HOST:P/index.php?route=update/exchange2 for the catalog client.\n"
                 "  --port P    port to listen on (default %d; 0: any free port, shown in the first line)\n"
@@ -28,6 +29,9 @@ void PrintHelp()
                 "  --key KEY   the server key every request must carry as \"pass\"; when not given, the value\n"
                 "              \"pass\" of DIR/server.json is used if that file exists, else \"demo-key\"\n"
                 "  --host HOST address to listen on (default 127.0.0.1)\n"
+                "  --offer-update  offer the newer catalog of DIR/update/ (its package and pictures); the signal\n"
+                "              SIGUSR1 switches between the two catalogs while the server runs\n"
+                "The events of DIR/server.json (\"sync_events\") go to the first device that synchronises.\n"
                 "Devices and sessions are kept in memory only.\n",
                 DefaultPort);
 }
@@ -51,6 +55,7 @@ int main(int argc, char **argv)
 {
     int Port = DefaultPort;
     std::string Host = "127.0.0.1", DataDir = ".", Key;
+    bool OfferUpdate = false;
     for (int I = 1; I < argc; ++I) {
         const std::string Arg = argv[I];
         const bool HasValue = I + 1 < argc;
@@ -68,6 +73,8 @@ int main(int argc, char **argv)
             Key = argv[++I];
         } else if (Arg == "--host" && HasValue) {
             Host = argv[++I];
+        } else if (Arg == "--offer-update") {
+            OfferUpdate = true;
         } else {
             std::fprintf(stderr, "exchange-server: unknown or incomplete argument \"%s\" (see --help)\n", Arg.c_str());
             return 2;
@@ -90,9 +97,12 @@ int main(int argc, char **argv)
     sigemptyset(&Signals);
     sigaddset(&Signals, SIGINT);
     sigaddset(&Signals, SIGTERM);
+    sigaddset(&Signals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &Signals, nullptr);
 
     exchange::TExchangeServer Server(Options);
+    Server.SetOfferUpdate(OfferUpdate);
+    exchange::LoadDemoSyncEvents(Server, DataDir);
     try {
         Server.Start(Host, Port);
     } catch (const std::exception &Error) {
@@ -103,7 +113,11 @@ int main(int argc, char **argv)
     std::fflush(stdout);
 
     int Signal = 0;
-    sigwait(&Signals, &Signal);
+    while (sigwait(&Signals, &Signal) == 0 && Signal == SIGUSR1) {
+        Server.SetOfferUpdate(!Server.OfferUpdate());
+        std::printf("exchange-server: offering the %s catalog\n", Server.OfferUpdate() ? "newer" : "first");
+        std::fflush(stdout);
+    }
     std::printf("exchange-server: stopping\n");
     Server.Stop();
     return 0;

@@ -4,6 +4,7 @@
 
 #include "BuildConstants.h"
 #include "DemoCatalogDb.h"
+#include "DemoCatalogUpdate.h"
 #include "DemoPictures.h"
 #include "DemoSqlite.h"
 #include "core/uCipher.h"
@@ -72,9 +73,11 @@ bool HasPictures(const TDemoCatalogOptions &Options, int Id)
     return Id <= 1500 && Id % 7 != 0;
 }
 
+} // namespace
+
 // The package: the files of Dir named by their relative paths (catalog.sqlite3 at the root, pictures under
 // images/product/, logo and icon under resources/).
-void WritePackage(const QString &Dir, const QString &PackageFile, const QStringList &Entries)
+void WriteDemoPackage(const QString &Dir, const QString &PackageFile, const QStringList &Entries)
 {
     QFile::remove(PackageFile);
     int error = 0;
@@ -93,6 +96,9 @@ void WritePackage(const QString &Dir, const QString &PackageFile, const QStringL
             QString("Не удалось записать архив %1: %2").arg(PackageFile, QString::fromUtf8(zip_strerror(zip))));
     zip.release(); // closed and freed
 }
+
+namespace
+{
 
 // A local database at the base schema that knows the server, as an installation would ship it; the program
 // upgrades it at its first start. The installation also brings its payment and shipping methods and asks for them,
@@ -187,6 +193,7 @@ void WriteServerSettings(const QString &Dir, const TDemoCatalogOptions &Options,
     settings["images_dir"] = "images/product";
     settings["banners"] = WriteBanners(Dir);
     settings["news"] = DemoNews();
+    settings["sync_events"] = DemoSyncEvents();
     WriteFile(Dir + "/server.json", QByteArray::fromStdString(settings.dump(2)));
 }
 
@@ -199,6 +206,7 @@ TDemoCatalogOptions TDemoCatalogOptions::Small()
     options.PictureProducts = 12;
     options.WritePackage = false;
     options.WriteClient = false;
+    options.WriteUpdate = false;
     return options;
 }
 
@@ -296,10 +304,12 @@ TDemoCatalogInfo BuildDemoCatalog(const QString &Dir, const TDemoCatalogOptions 
         for (const QString &name : pictures)
             entries << "images/product/" + name;
         info.PackageFile = Dir + "/cpcatalog.zip";
-        WritePackage(Dir, info.PackageFile, entries);
+        WriteDemoPackage(Dir, info.PackageFile, entries);
         info.PackageMd5 = FileMd5(info.PackageFile);
         if (info.PackageMd5.isEmpty())
             throw EFileError(QString("Не удалось прочитать архив %1").arg(info.PackageFile));
+        if (Options.WriteUpdate)
+            info.UpdatePackageFile = WriteDemoUpdate(Dir).PackageFile;
         WriteServerSettings(Dir, Options, info.PackageMd5);
     }
     if (Options.WriteClient) {

@@ -18,6 +18,8 @@ struct TDemoCatalogOptions {
     bool WritePackage = true;
     // DIR/client/: a local database that knows the server address and key.
     bool WriteClient = true;
+    // DIR/update/: a newer catalog with its package, for the exchange server to offer (needs WritePackage).
+    bool WriteUpdate = true;
     QString ServerAddress = "http://127.0.0.1:8765/";
     QString ServerKey = "demo-key";
     // Catalog constant CatalogSearchSetting: 1 catalog filter, 2 full-text search.
@@ -37,9 +39,10 @@ struct TDemoConstant {
 
 struct TDemoCatalogInfo {
     QString CatalogFile;
-    QString PackageFile; // empty when no package was written
-    QString PackageMd5;  // lower-case hex MD5 of the package
-    QString ClientDir;   // empty when no client folder was written
+    QString PackageFile;       // empty when no package was written
+    QString PackageMd5;        // lower-case hex MD5 of the package
+    QString ClientDir;         // empty when no client folder was written
+    QString UpdatePackageFile; // DIR/update/cpcatalog.zip; empty when no newer catalog was written
     int Products = 0;
     int Categories = 0;
     int Pictures = 0;
@@ -48,7 +51,10 @@ struct TDemoCatalogInfo {
 // The constants of a catalog built with Options, in ascending id order.
 std::vector<TDemoConstant> DemoCatalogConstants(const TDemoCatalogOptions &Options);
 
+// Writes the zip archive PackageFile holding the files of Dir named by their relative paths (Entries).
+void WriteDemoPackage(const QString &Dir, const QString &PackageFile, const QStringList &Entries);
+
 // Writes Dir/catalog.sqlite3 and, as Options ask, Dir/images/product/..., Dir/resources/..., Dir/cpcatalog.zip,
-// Dir/server.json, Dir/banners/... and Dir/client/orders.sqlite3. Raises Exception on failure; an existing catalog in
-// Dir is replaced.
+// Dir/server.json, Dir/banners/..., Dir/update/... and Dir/client/orders.sqlite3. Raises Exception on failure; an
+// existing catalog in Dir is replaced.
 TDemoCatalogInfo BuildDemoCatalog(const QString &Dir, const TDemoCatalogOptions &Options);
