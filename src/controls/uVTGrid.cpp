@@ -161,8 +161,13 @@ std::vector<std::unique_ptr<TVTGridDataClass>> TVTGrid::ReleaseRows()
 
 void TVTGrid::Clear()
 {
+    ClearAndTakeNodes();
+}
+
+std::vector<TVTGridNode> TVTGrid::ClearAndTakeNodes()
+{
     FFocusedData = nullptr;
-    FModel->ClearNodes();
+    std::vector<TVTGridNode> nodes = FModel->ClearNodes();
     FFilteredCount = 0;
     FQuickFilterText.clear();
     FQuickFilterWords.clear();
@@ -170,6 +175,7 @@ void TVTGrid::Clear()
     FPrevSearchText.clear();
     ForgetSearchMatch();
     FModified = false;
+    return nodes;
 }
 
 // --- the focused row ---

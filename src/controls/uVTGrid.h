@@ -54,10 +54,13 @@ struct TVTGridNode {
     bool MultiLine = false;
     bool HasCheckBox = false;
     bool Checked = false;
-    // The lower-cased, tag-masked text the quick filter reads, kept while the row and the columns stay the same.
+    // Texts kept from the last filtering and sorting while rows, columns and formats stay the same: the lower-cased,
+    // tag-masked text the quick filter reads, and the sort key of one text field.
     QString QuickText;
-    quint32 QuickTextChange = 0;
     quint32 QuickTextGeneration = 0;
+    QString SortKey;
+    int SortKeyField = -1;
+    quint32 SortKeyGeneration = 0;
 };
 
 class TVTGrid : public QTreeView, public TTemplateGrid
@@ -94,6 +97,8 @@ public:
     std::vector<std::unique_ptr<TVTGridDataClass>> ReleaseRows();
     // Empties the tree and resets filter and search state and the modified flag.
     void Clear();
+    // As Clear, but hands the removed nodes to the caller, who frees them.
+    std::vector<TVTGridNode> ClearAndTakeNodes();
 
     // --- the focused row ---
     TVTGridDataClass *FocusedData() const { return FFocusedData; }
@@ -289,7 +294,9 @@ private:
     void ClearSearch();
     bool SearchMatches(int NodeIndex, int Column, const QString &LowerSearch);
     bool PassesColumnFilter(int NodeIndex, TVTGridColumn &Column, int DataIndex);
-    QString QuickFilterRowText(int NodeIndex, bool SplitMode);
+    const QString &QuickFilterRowText(int NodeIndex, bool SplitMode);
+    // The generation of the texts kept in the nodes; a change of a row's value starts a new one.
+    quint32 KeptTextGeneration();
     void InvalidateQuickFilterTexts();
     void RefocusAfterFilter(TVTGridDataClass *Before);
     void SyncSection(int Column);
@@ -335,8 +342,10 @@ private:
     bool FSearchBeginLine = false;
     bool FSortSupport = false;
     bool FFilterSupport = false;
-    // Generation of the nodes' quick-filter texts: a change of columns, value lists or split mode starts a new one.
-    quint32 FQuickTextGeneration = 1;
+    // Generation of the texts kept in the nodes: a change of rows, columns, value lists, formats or split mode starts
+    // a new one.
+    quint32 FTextGeneration = 1;
+    quint32 FSeenRowChanges = 0;
     bool FQuickTextsSplit = false;
 
     int FDefaultNodeHeight = 18;

@@ -135,6 +135,7 @@ void TVTGridDataThread::Read()
 {
     if (!Deliver([&](TVTGrid &grid) { grid.LoadStarted(*this); }))
         return;
+    std::vector<TVTGridNode>().swap(FOldNodes);
     std::shared_ptr<TVTGridDataDefs> defs = FAppendDefs ? FAppendDefs : std::make_shared<TVTGridDataDefs>();
     defs->SetFloatFormat(FFloatFormat);
 

@@ -39,6 +39,8 @@ protected:
     void Execute() override;
 
 private:
+    friend class TVTGrid;
+
     void Read();
     // Delivers a stage: runs Stage on the main thread with the grid when this is still the grid's current load.
     bool Deliver(const std::function<void(TVTGrid &)> &Stage);
@@ -59,4 +61,5 @@ private:
     TVTGridRowFactory FRowFactory;
     TOnVTGridCreateNativeQuery FOnCreateNativeQuery;
     TOnVTGridNativeQuerySetParams FOnNativeQuerySetParams;
+    std::vector<TVTGridNode> FOldNodes; // the rows the start stage took out of the grid, freed here
 };

@@ -35,18 +35,26 @@ struct TColumnFilter {
 
 void TVTGrid::InvalidateQuickFilterTexts()
 {
-    ++FQuickTextGeneration;
+    ++FTextGeneration;
 }
 
-QString TVTGrid::QuickFilterRowText(int NodeIndex, bool SplitMode)
+quint32 TVTGrid::KeptTextGeneration()
+{
+    if (FDefs->RowChanges() != FSeenRowChanges) {
+        FSeenRowChanges = FDefs->RowChanges();
+        InvalidateQuickFilterTexts();
+    }
+    return FTextGeneration;
+}
+
+const QString &TVTGrid::QuickFilterRowText(int NodeIndex, bool SplitMode)
 {
     TVTGridNode &node = FModel->Node(NodeIndex);
     if (FQuickTextsSplit != SplitMode) {
         FQuickTextsSplit = SplitMode;
         InvalidateQuickFilterTexts();
     }
-    const quint32 change = node.Data ? node.Data->ChangeCount() : 0;
-    if (node.QuickTextGeneration == FQuickTextGeneration && node.QuickTextChange == change)
+    if (node.QuickTextGeneration == FTextGeneration)
         return node.QuickText;
     QString text;
     for (int i = 0; i < ColumnCount(); ++i) {
@@ -63,9 +71,8 @@ QString TVTGrid::QuickFilterRowText(int NodeIndex, bool SplitMode)
     if (SplitMode)
         text = RemoveGridSpecialChars(text);
     node.QuickText = text;
-    node.QuickTextChange = change;
-    node.QuickTextGeneration = FQuickTextGeneration;
-    return text;
+    node.QuickTextGeneration = FTextGeneration;
+    return node.QuickText;
 }
 
 bool TVTGrid::PassesColumnFilter(int NodeIndex, TVTGridColumn &Column, int)
@@ -96,6 +103,7 @@ int TVTGrid::ApplyFilters(const QString &Text, int Column, int, int Operator, bo
     FSearchWords = GridSearchWords(Text);
     FQuickFilterWords = GridQuickFilterWords(FQuickFilterText, SplitMode);
     TWaitCursor wait;
+    KeptTextGeneration();
 
     std::vector<TColumnFilter> filters;
     for (auto &owned : FColumns) {
@@ -348,7 +356,22 @@ void TVTGrid::SortTree()
     rows.reserve(std::size_t(FModel->NodeCount()));
     for (int node = 0; node < FModel->NodeCount(); ++node)
         rows.push_back(FModel->Node(node).Data.get());
-    const std::vector<int> order = GridSortOrder(rows, keys);
+    // The keys of a first text field are kept in the nodes, so sorting by it again reads no row.
+    std::vector<QString> firstKeys;
+    if (keys[0].DataType == NativeFieldType::Text) {
+        const quint32 generation = KeptTextGeneration();
+        firstKeys.reserve(rows.size());
+        for (int i = 0; i < FModel->NodeCount(); ++i) {
+            TVTGridNode &node = FModel->Node(i);
+            if (node.SortKeyGeneration != generation || node.SortKeyField != keys[0].DataIndex) {
+                node.SortKey = node.Data ? GridTextSortKey(*node.Data, keys[0].DataIndex) : QString();
+                node.SortKeyField = keys[0].DataIndex;
+                node.SortKeyGeneration = generation;
+            }
+            firstKeys.push_back(node.SortKey);
+        }
+    }
+    const std::vector<int> order = GridSortOrder(rows, keys, std::move(firstKeys));
     ForgetSearchMatch();
     FModel->Reorder(order);
     const int focused = FocusedNode();

@@ -112,7 +112,8 @@ void TVTGrid::LoadStarted(TVTGridDataThread &Load)
     FLoadingPanel->StartAnimation();
     BeginUpdate();
     if (!Load.Append()) {
-        Clear();
+        // The old rows are freed by the load's thread, so a refresh of many rows does not stall the window.
+        Load.FOldNodes = ClearAndTakeNodes();
         ApplyRowHeight();
     }
 }

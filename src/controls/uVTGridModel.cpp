@@ -126,18 +126,19 @@ void TVTGridModel::AppendNodes(std::vector<std::unique_ptr<TVTGridDataClass>> Ro
     endInsertRows();
 }
 
-void TVTGridModel::ClearNodes()
+std::vector<TVTGridNode> TVTGridModel::ClearNodes()
 {
+    std::vector<TVTGridNode> nodes;
     if (FNodes.empty())
-        return;
+        return nodes;
     if (!FVisible.empty()) {
         beginRemoveRows(QModelIndex(), 0, VisibleCount() - 1);
         FVisible.clear();
         endRemoveRows();
     }
     // The rows go after the view has let go of them.
-    std::vector<TVTGridNode> nodes;
     nodes.swap(FNodes);
+    return nodes;
 }
 
 std::vector<std::unique_ptr<TVTGridDataClass>> TVTGridModel::ReleaseRows()
@@ -194,11 +195,24 @@ void TVTGridModel::Reorder(const std::vector<int> &Order)
         newOf[std::size_t(Order[i])] = int(i);
     ChangeLayout(
         [&] {
-            std::vector<TVTGridNode> nodes;
-            nodes.reserve(FNodes.size());
-            for (const int old : Order)
-                nodes.push_back(std::move(FNodes[std::size_t(old)]));
-            FNodes.swap(nodes);
+            // In place, one cycle of the permutation at a time: no second list of nodes to allocate.
+            std::vector<char> placed(FNodes.size(), 0);
+            for (std::size_t start = 0; start < FNodes.size(); ++start) {
+                if (placed[start])
+                    continue;
+                TVTGridNode carried = std::move(FNodes[start]);
+                std::size_t at = start;
+                for (;;) {
+                    placed[at] = 1;
+                    const std::size_t from = std::size_t(Order[at]);
+                    if (from == start) {
+                        FNodes[at] = std::move(carried);
+                        break;
+                    }
+                    FNodes[at] = std::move(FNodes[from]);
+                    at = from;
+                }
+            }
         },
         [&](int node) { return newOf[std::size_t(node)]; });
 }

@@ -36,8 +36,8 @@ public:
 
     // Appends nodes holding Rows (visible, initialised) in one insertion.
     void AppendNodes(std::vector<std::unique_ptr<TVTGridDataClass>> Rows, bool MultiLine);
-    // Deletes every node and its row object.
-    void ClearNodes();
+    // Removes every node; the caller frees them (and their row objects) when it drops the result.
+    std::vector<TVTGridNode> ClearNodes();
     // Moves the row objects out; the nodes stay without rows, not initialised.
     std::vector<std::unique_ptr<TVTGridDataClass>> ReleaseRows();
     // Shows exactly the nodes whose Visible flag is set (one layout change).

@@ -165,7 +165,8 @@ TVTGridData_Field *TVTGridDataClass::ValueAt(int Index)
 void TVTGridDataClass::Changed()
 {
     FModified = true;
-    ++FChangeCount;
+    if (FDefs)
+        FDefs->NoteRowChange();
 }
 
 QString TVTGridDataClass::AsString(int Index) const

@@ -41,11 +41,17 @@ public:
     void SetFloatFormat(const QString &Value);
     int FloatDecimals() const { return FFloatDecimals; }
 
+    // Grows whenever a value of a row using these definitions changes, so texts computed from the rows (filter
+    // texts, sort keys) can tell they are stale.
+    quint32 RowChanges() const { return FRowChanges; }
+    void NoteRowChange() { ++FRowChanges; }
+
 private:
     std::vector<TVTGridData_FieldDef> FItems;
     QHash<QString, int> FNames;
     QString FFloatFormat = QStringLiteral("0.00");
     int FFloatDecimals = 2;
+    quint32 FRowChanges = 0;
 };
 
 // Builds a field's definitions from a result column: the first column named "_id" or "fid" (any letter case) becomes
@@ -123,8 +129,6 @@ public:
     void SetModified(bool Flag) { FModified = Flag; }
     qint32 ID() const { return FID; }
     void SetID(qint32 Value) { FID = Value; }
-    // Grows with every change of a value, so that texts computed from the row can tell they are stale.
-    quint32 ChangeCount() const { return FChangeCount; }
 
     const std::shared_ptr<TVTGridDataDefs> &Defs() const { return FDefs; }
     void SetDefs(std::shared_ptr<TVTGridDataDefs> Defs) { FDefs = std::move(Defs); }
@@ -142,6 +146,5 @@ private:
     std::shared_ptr<TVTGridDataDefs> FDefs;
     std::vector<TVTGridData_Field> FValues;
     qint32 FID = 0;
-    quint32 FChangeCount = 0;
     bool FModified = false;
 };

@@ -41,7 +41,7 @@ TKeyColumn KeyColumn(const std::vector<const TVTGridDataClass *> &Rows, const TV
         std::vector<QString> keys(Rows.size());
         for (std::size_t i = 0; i < Rows.size(); ++i)
             if (Rows[i])
-                keys[i] = Rows[i]->AsDisplayText(Key.DataIndex).toLower();
+                keys[i] = GridTextSortKey(*Rows[i], Key.DataIndex);
         return keys;
     }
     }
@@ -78,21 +78,29 @@ int CompareKey(const TKeyColumn &Column, int A, int B)
 
 } // namespace
 
+QString GridTextSortKey(const TVTGridDataClass &Row, int DataIndex)
+{
+    return Row.AsDisplayText(DataIndex).toLower();
+}
+
 std::vector<int> GridSortOrder(const std::vector<const TVTGridDataClass *> &Rows,
-                               const std::vector<TVTGridSortKey> &Keys)
+                               const std::vector<TVTGridSortKey> &Keys, std::vector<QString> FirstTextKeys)
 {
     if (Keys.empty()) {
         std::vector<int> order(Rows.size());
         std::iota(order.begin(), order.end(), 0);
         return order;
     }
+    const bool givenFirst = Keys[0].DataType == NativeFieldType::Text && FirstTextKeys.size() == Rows.size();
+    auto keyColumn = [&](std::size_t k) {
+        return k == 0 && givenFirst ? TKeyColumn(std::move(FirstTextKeys)) : KeyColumn(Rows, Keys[k]);
+    };
     if (Keys.size() == 1)
-        return std::visit([&](auto &&keys) { return SortOneKey(std::move(keys), Keys[0].Descending); },
-                          KeyColumn(Rows, Keys[0]));
+        return std::visit([&](auto &&keys) { return SortOneKey(std::move(keys), Keys[0].Descending); }, keyColumn(0));
     std::vector<TKeyColumn> columns;
     columns.reserve(Keys.size());
-    for (const TVTGridSortKey &key : Keys)
-        columns.push_back(KeyColumn(Rows, key));
+    for (std::size_t k = 0; k < Keys.size(); ++k)
+        columns.push_back(keyColumn(k));
     std::vector<int> order(Rows.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {

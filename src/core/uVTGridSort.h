@@ -2,6 +2,7 @@
 // to letter case; each key ascending or descending; equal rows keep their order.
 #pragma once
 
+#include <QString>
 #include <vector>
 
 class TVTGridDataClass;
@@ -13,6 +14,9 @@ struct TVTGridSortKey {
 };
 
 // The new order of Rows: element i of the result is the position in Rows of the row that comes i-th. Null rows
-// compare as empty. The first key that tells two rows apart decides.
+// compare as empty. The first key that tells two rows apart decides. FirstTextKeys, when given for a first key of
+// type text, are that key's values already lower-cased (one per row), which saves reading them from the rows.
 std::vector<int> GridSortOrder(const std::vector<const TVTGridDataClass *> &Rows,
-                               const std::vector<TVTGridSortKey> &Keys);
+                               const std::vector<TVTGridSortKey> &Keys, std::vector<QString> FirstTextKeys = {});
+// The sort key of a text value: its displayed text lower-cased.
+QString GridTextSortKey(const TVTGridDataClass &Row, int DataIndex);

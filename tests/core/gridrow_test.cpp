@@ -143,11 +143,11 @@ TEST(GridRow, TypedSettersChangeOnlyTheirKinds)
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.what);
         TRowFixture f;
-        const quint32 before = f.row.ChangeCount();
+        const quint32 before = f.defs->RowChanges();
         c.change(f.row);
         EXPECT_EQ(f.row.AsString(c.index), c.text);
         EXPECT_EQ(f.row.Modified(), c.modified);
-        EXPECT_EQ(f.row.ChangeCount() != before, c.modified);
+        EXPECT_EQ(f.defs->RowChanges() != before, c.modified);
     }
 }
 
