@@ -1,6 +1,6 @@
-// What the program takes from an .xls workbook stream (BIFF5/BIFF8 records) beside freexl: whether it is encrypted,
-// how many cells its sheets declare, and the first sheet's cells that freexl leaves out (formula results, booleans
-// and error values).
+// The first worksheet of an .xls workbook stream (BIFF5/BIFF8 records): strings of the shared string table and of
+// labels, numbers (with their date and zero-padded formats), formula results, booleans and error values; whether the
+// workbook is encrypted. Every length and index is checked against the record it stands in.
 #pragma once
 
 #include <QByteArray>
@@ -10,9 +10,12 @@
 
 struct TBiffScan {
     bool Encrypted = false;
-    qint64 DeclaredCells = 0;                         // rows × columns of every sheet's declared range, added up
-    std::vector<std::tuple<int, int, QString>> Cells; // row, column, text
+    bool HasSheet = false;
+    bool TooManyCells = false;
+    QString SheetName;
+    std::vector<std::tuple<int, int, QString>> Cells; // row, column, text; later entries replace earlier ones
     QString Error;                                    // what is damaged; empty when the records are sound
 };
 
-TBiffScan ScanBiffWorkbook(const QByteArray &Workbook);
+// Reads at most MaxCells cells (then TooManyCells is set).
+TBiffScan ScanBiffWorkbook(const QByteArray &Workbook, qint64 MaxCells);

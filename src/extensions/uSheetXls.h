@@ -1,5 +1,5 @@
-// Reader of the first worksheet of an .xls workbook (Excel 97–2003, BIFF in an OLE compound file) through freexl;
-// formulas come as the results the file stores.
+// Reader of the first worksheet of an .xls workbook (Excel 95–2003, BIFF records in an OLE compound file); formulas
+// come as the results the file stores.
 #pragma once
 
 #include "extensions/uSheetData.h"

@@ -240,6 +240,7 @@ TEST_F(SpreadSheetTest, ReadsWorkbooksOfOtherPrograms)
         {2, 2, "2.5"},
         {2, 3, "0.1"},
         {2, 4, "01.03.2024 10:20:30"},
+        {3, 0, "001234"},
         {3, 2, "пять"},
         {3, 3, "-3"},
         {5, 0, "Итого по заказу"},
@@ -251,14 +252,13 @@ TEST_F(SpreadSheetTest, ReadsWorkbooksOfOtherPrograms)
     };
     struct Case {
         const char *File;
-        QString Code, Sum;
+        QString Sum;
         bool SumNote;
     } Cases[] = {
-        // freexl gives no number formats, so the zero-padded code of an .xls comes as the plain number.
-        {"libreoffice-order.xlsx", "001234", "12.6", false},
-        {"libreoffice-order.xls", "1234", "12.6", false},
-        {"openpyxl-order.xlsx", "001234", "", true},
-        {"xlwt-order.xls", "1234", "", false},
+        {"libreoffice-order.xlsx", "12.6", false},
+        {"libreoffice-order.xls", "12.6", false},
+        {"openpyxl-order.xlsx", "", true},
+        {"xlwt-order.xls", "", false},
     };
     for (const Case &C : Cases) {
         SCOPED_TRACE(C.File);
@@ -267,12 +267,26 @@ TEST_F(SpreadSheetTest, ReadsWorkbooksOfOtherPrograms)
         EXPECT_EQ(Reader.RowCount(), 40);
         for (const auto &[Row, Col, Text] : Common)
             EXPECT_EQ(Reader.GetCellText(Row, Col), Text) << Row << "," << Col;
-        EXPECT_EQ(Reader.GetCellText(3, 0), C.Code);
         EXPECT_EQ(Reader.GetCellText(3, 4), "TRUE");
         EXPECT_EQ(Reader.GetCellText(5, 3), C.Sum);
         EXPECT_EQ(Reader.ReadNotes().size(), C.SumNote ? 1 : 0);
         if (C.SumNote)
             EXPECT_TRUE(Reader.ReadNotes().value(0).contains("D6")) << Reader.ReadNotes().value(0).toStdString();
+    }
+}
+
+// Long texts make the shared string table of an .xls run on over several records, some switching between 8-bit
+// and UTF-16 characters where a record ends.
+TEST_F(SpreadSheetTest, ReadsXlsStringsThatRunOverSeveralRecords)
+{
+    TSpreadSheetRW Reader = TSpreadSheetRW::CreateReader();
+    Reader.Open(SheetFixture("xlwt-long-strings.xls"));
+    ASSERT_EQ(Reader.RowCount(), 6);
+    for (int N = 0; N < 6; ++N) {
+        const QString Expected =
+            QString(3000 + N * 1500, N % 2 ? QChar(0x0416) : QChar('z')) + "|" + QString::number(N);
+        EXPECT_EQ(Reader.GetCellText(N, 0), Expected) << N;
+        EXPECT_EQ(Reader.GetCellText(N, 1), QString::number(N));
     }
 }
 
