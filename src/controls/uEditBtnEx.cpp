@@ -2,7 +2,7 @@
 #include "controls/uEditBtnEx.h"
 
 #include "controls/htmlcolors.h"
-#include "controls/uNamedPictures.h"
+#include "platform/uNamedResources.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -76,8 +76,10 @@ void TEditButtonEx::SetGlyph(const QPixmap &Glyph)
 
 void TEditButtonEx::LoadGlyphFromResource(const QString &Name)
 {
-    const QPixmap glyph = NamedPicture(Name);
-    if (!glyph.isNull())
+    RegisterEditButtonGlyphs();
+    QByteArray data;
+    QPixmap glyph;
+    if (FindNamedResource(Name, QStringLiteral("PNG"), data) && glyph.loadFromData(data, "PNG"))
         SetGlyph(glyph);
 }
 

@@ -20,6 +20,9 @@ class TImageList;
 class TfFormPopupPickList;
 struct TPickListRow;
 
+// Registers the glyphs "EDITBUTTONEXDROPDOWN" and "EDITBUTTONEXDATE" as named PNG resources (once).
+void RegisterEditButtonGlyphs();
+
 class TEditButtonEx : public QWidget
 {
     Q_OBJECT
@@ -60,7 +63,7 @@ public:
     // The placeholder text of the edit and the hint of the button.
     void SetTextHint(const QString &Value);
     void SetButtonHint(const QString &Value);
-    // The button's glyph, or one of the program's named pictures.
+    // The button's glyph, or a named PNG resource of the program (nothing when there is none).
     void SetGlyph(const QPixmap &Glyph);
     void LoadGlyphFromResource(const QString &Name);
 

@@ -1,7 +1,9 @@
-// The registry of named pictures and the program's own button glyphs.
-#include "controls/uNamedPictures.h"
+// The button glyphs of the entries, drawn once and registered as named PNG resources.
+#include "controls/uEditBtnEx.h"
 
-#include <QHash>
+#include "platform/uNamedResources.h"
+
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QPolygonF>
@@ -47,41 +49,23 @@ QImage DateGlyph()
     return image;
 }
 
-// Three dots: a choice made in a dialog.
-QImage SelectGlyph()
+QByteArray PngOf(const QImage &Image)
 {
-    QImage image = NewGlyph(11, 3);
-    QPainter painter(&image);
-    for (int x = 0; x <= 8; x += 4)
-        painter.fillRect(x, 0, 3, 3, GlyphColor);
-    return image;
-}
-
-struct TRegistry {
-    QHash<QString, QPixmap> Pictures;
-    bool BuiltIn = false;
-};
-
-TRegistry &Registry()
-{
-    static TRegistry registry;
-    if (!registry.BuiltIn) {
-        registry.BuiltIn = true;
-        registry.Pictures.insert(QStringLiteral("EDITBUTTONEXDROPDOWN"), QPixmap::fromImage(DropDownGlyph()));
-        registry.Pictures.insert(QStringLiteral("EDITBUTTONEXDATE"), QPixmap::fromImage(DateGlyph()));
-        registry.Pictures.insert(QStringLiteral("VTG_BTNSELECT"), QPixmap::fromImage(SelectGlyph()));
-    }
-    return registry;
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    Image.save(&buffer, "PNG");
+    return data;
 }
 
 } // namespace
 
-QPixmap NamedPicture(const QString &Name)
+void RegisterEditButtonGlyphs()
 {
-    return Registry().Pictures.value(Name.toUpper());
-}
-
-void RegisterNamedPicture(const QString &Name, const QPixmap &Picture)
-{
-    Registry().Pictures.insert(Name.toUpper(), Picture);
+    static const bool registered = [] {
+        RegisterNamedResource(QStringLiteral("EDITBUTTONEXDROPDOWN"), QStringLiteral("PNG"), PngOf(DropDownGlyph()));
+        RegisterNamedResource(QStringLiteral("EDITBUTTONEXDATE"), QStringLiteral("PNG"), PngOf(DateGlyph()));
+        return true;
+    }();
+    Q_UNUSED(registered);
 }
