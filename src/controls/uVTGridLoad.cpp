@@ -2,9 +2,9 @@
 // thread handles them.
 #include "controls/uLoadingPanel.h"
 #include "controls/uVTGrid.h"
-#include "controls/uVTGridDataList.h"
 #include "controls/uVTGridDataThread.h"
 #include "controls/uVTGridModel.h"
+#include "core/uVTGridDataList.h"
 
 #include <QTimer>
 

@@ -2,6 +2,7 @@
 #include "core/FilesUpdatePro.h"
 
 #include "core/uAppEnv.h"
+#include "core/uTextParse.h"
 #include "platform/uExceptions.h"
 #include "platform/uPlatform.h"
 
@@ -12,57 +13,7 @@
 namespace
 {
 
-constexpr QChar Delimiter = QLatin1Char(';');
-constexpr QChar Quote = QLatin1Char('"');
 constexpr int DigestBytes = 16;
-
-bool IsBlank(QChar C)
-{
-    return C.unicode() <= ' ';
-}
-
-// The usual delimited-text rules: ";" separates entries; outside quotes blanks and control characters also end an
-// entry and are skipped around it; a quoted entry may hold ";" and blanks, a doubled quote standing for one.
-QStringList SplitDelimited(const QString &Text)
-{
-    QStringList Entries;
-    const qsizetype Size = Text.size();
-    qsizetype I = 0;
-    bool NotFirst = false;
-    while (I < Size) {
-        if (NotFirst && Text[I] == Delimiter)
-            ++I;
-        while (I < Size && IsBlank(Text[I]))
-            ++I;
-        if (I < Size && Text[I] == Quote) {
-            QString Entry;
-            qsizetype J = I + 1;
-            for (; J < Size; ++J) {
-                if (Text[J] == Quote) {
-                    if (J + 1 < Size && Text[J + 1] == Quote)
-                        ++J; // a doubled quote stands for one
-                    else
-                        break;
-                }
-                Entry += Text[J];
-            }
-            Entries << Entry;
-            I = J + 1; // past the closing quote (or the end of an unterminated entry)
-        } else if (I < Size) {
-            qsizetype J = I;
-            while (J < Size && !IsBlank(Text[J]) && Text[J] != Delimiter)
-                ++J;
-            Entries << Text.mid(I, J - I);
-            I = J;
-        } else if (NotFirst) {
-            Entries << QString();
-        }
-        while (I < Size && IsBlank(Text[I]))
-            ++I;
-        NotFirst = true;
-    }
-    return Entries;
-}
 
 QByteArray ParseDigest(const QString &Hex)
 {
@@ -76,7 +27,7 @@ TFilesUpdatePro::TFilesUpdatePro() = default;
 
 void TFilesUpdatePro::LoadFromString(const QString &Text)
 {
-    for (const QString &Entry : SplitDelimited(Text)) {
+    for (const QString &Entry : SplitDelimitedText(Text, QLatin1Char(';'), QLatin1Char('"'))) {
         const qsizetype Bar = Entry.indexOf(QLatin1Char('|'));
         const QString Name = Bar < 0 ? Entry : Entry.left(Bar);
         if (!Name.isEmpty())

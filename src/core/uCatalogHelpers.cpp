@@ -4,6 +4,7 @@
 #include "core/uNativeSQLLite3.h"
 
 #include "core/uLocalQuery.h"
+#include "core/uTextParse.h"
 #include "platform/uExceptions.h"
 
 #include <QRegularExpression>
@@ -87,13 +88,41 @@ void BuildFullTextIndex(const QString &CatalogFile)
     }
 }
 
+bool HasFullTextTable()
+{
+    auto query = NewCatalogQuery();
+    return OpenStatement(*query, "select name from sqlite_master where type = 'table' and name='products_fts5'");
+}
+
+QStringList FullTextSearchWords(const QString &SearchText)
+{
+    static const QString separators = QStringLiteral("~}|{`_]\\[@?>=<;:/.-,+*)(&%$#\"! ");
+    QStringList words;
+    QString word;
+    for (const QChar c : TrimControls(SearchText)) {
+        if (separators.contains(c)) {
+            if (!word.isEmpty())
+                words << word;
+            word.clear();
+        } else
+            word += c;
+    }
+    if (!word.isEmpty())
+        words << word;
+    return words;
+}
+
 QString FullTextSearchExpression(const QString &SearchText)
 {
+    // Each word is an FTS5 string (it never holds a double quote, a separator) with the prefix mark, so operators
+    // and other FTS5 syntax in the user's text stay plain words. A repeated word adds nothing to the AND.
     QStringList terms;
-    for (const QString &word : SearchText.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts)) {
-        QString escaped = word;
-        escaped.replace('"', "\"\"");
-        terms << '"' + escaped + "\"*";
+    QSet<QString> seen;
+    for (const QString &word : FullTextSearchWords(SearchText)) {
+        if (seen.contains(word.toLower()))
+            continue;
+        seen.insert(word.toLower());
+        terms << '"' + word + "\"*";
     }
     return terms.join(" AND ");
 }

@@ -13,8 +13,13 @@ void BuildFullTextIndex(const QString &CatalogFile);
 // The text attribute columns the full-text table is made of: the names that attrsetup lists and that are columns
 // of "products", in attrsetup order, each once.
 QStringList FullTextColumns();
-// The full-text expression for a search text: each word as a quoted prefix ("word"*), joined by " AND "; empty
-// when the text holds no word.
+// True when the catalog holds the full-text table "products_fts5".
+bool HasFullTextTable();
+// The words of a full-text search text: the trimmed text cut at each of the separators
+// ~ } | { ` _ ] \ [ @ ? > = < ; : / . - , + * ) ( & % $ # " ! and the blank; empty words are dropped.
+QStringList FullTextSearchWords(const QString &SearchText);
+// The full-text expression for a search text: each of its words (each once) as a quoted prefix ("word"*), joined
+// by " AND "; empty when the text holds no word.
 QString FullTextSearchExpression(const QString &SearchText);
 
 int CountOptions(int ProductId);

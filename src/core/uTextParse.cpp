@@ -67,3 +67,44 @@ bool SameTextAscii(QStringView A, QStringView B)
             return false;
     return true;
 }
+
+QStringList SplitDelimitedText(const QString &Text, QChar Delimiter, QChar Quote)
+{
+    QStringList Entries;
+    const qsizetype Size = Text.size();
+    qsizetype I = 0;
+    bool NotFirst = false;
+    while (I < Size) {
+        if (NotFirst && Text[I] == Delimiter)
+            ++I;
+        while (I < Size && Text[I].unicode() <= ' ')
+            ++I;
+        if (I < Size && Text[I] == Quote) {
+            QString Entry;
+            qsizetype J = I + 1;
+            for (; J < Size; ++J) {
+                if (Text[J] == Quote) {
+                    if (J + 1 < Size && Text[J + 1] == Quote)
+                        ++J; // a doubled quote stands for one
+                    else
+                        break;
+                }
+                Entry += Text[J];
+            }
+            Entries << Entry;
+            I = J + 1; // past the closing quote (or the end of an unterminated entry)
+        } else if (I < Size) {
+            qsizetype J = I;
+            while (J < Size && Text[J].unicode() > ' ' && Text[J] != Delimiter)
+                ++J;
+            Entries << Text.mid(I, J - I);
+            I = J;
+        } else if (NotFirst) {
+            Entries << QString();
+        }
+        while (I < Size && Text[I].unicode() <= ' ')
+            ++I;
+        NotFirst = true;
+    }
+    return Entries;
+}

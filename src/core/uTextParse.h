@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 // Which characters trimming removes from either end of a text.
@@ -28,3 +29,8 @@ double StrToFloatAnySeparator(const QString &Text);
 
 // True when the texts are equal with ASCII letters compared without regard to case (other characters as they are).
 bool SameTextAscii(QStringView A, QStringView B);
+
+// Entries of a delimited text: Delimiter separates entries; outside quotes blanks and control characters also end an
+// entry and are skipped around it; an entry enclosed in Quote may hold Delimiter and blanks, a doubled Quote standing
+// for one.
+QStringList SplitDelimitedText(const QString &Text, QChar Delimiter, QChar Quote);

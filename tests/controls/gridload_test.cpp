@@ -1,6 +1,6 @@
 // Tests of grid loading: stages, field definitions and row ids, focusing, the delayed start, cancellation (also of a
 // long first step and by destroying the grid), errors, check boxes, paging and rows kept out of the grid.
-#include "controls/uVTGridDataList.h"
+#include "core/uVTGridDataList.h"
 #include "platform/uExceptions.h"
 #include "support/gridtest.h"
 

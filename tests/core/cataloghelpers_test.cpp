@@ -90,7 +90,10 @@ TEST_F(CatalogHelpersTest, SearchExpressionQuotesEveryWord)
         {"руч шар", R"("руч"* AND "шар"*)"},
         {"  ", ""},
         {"OR", R"("OR"*)"},
-        {"a\"b it's", R"("a""b"* AND "it's"*)"},
+        {"a\"b it's", R"("a"* AND "b"* AND "it's"*)"},
+        {"слово 3x2,5 СЛОВО", R"("слово"* AND "3x2"* AND "5"*)"},
+        {"(руч*) | {шар}", R"("руч"* AND "шар"*)"},
+        {"~}|{`_]\\[@?>=<;:/.-,+*)(&%$#\"! ", ""},
     };
     for (const auto &[text, expected] : cases)
         EXPECT_EQ(FullTextSearchExpression(QString::fromUtf8(text)), QString::fromUtf8(expected)) << text;

@@ -1,18 +1,10 @@
-// Taking rows out of a grid and keeping them.
-#include "controls/uVTGridDataList.h"
+// Keeping rows out of a grid.
+#include "core/uVTGridDataList.h"
 
-#include "controls/uVTGrid.h"
-
-void TVTGridDataClassList::TakeFromGrid(TVTGrid &Grid)
+void TVTGridDataClassList::Keep(const TVTGridDataDefs &Defs, std::vector<std::unique_ptr<TVTGridDataClass>> Rows)
 {
-    FDefs = std::make_shared<TVTGridDataDefs>();
-    FDefs->SetFloatFormat(Grid.FloatFormat());
-    for (int i = 0; i < Grid.GetFieldCount(); ++i) {
-        const TVTGridData_FieldDef &def = Grid.GetField(i);
-        FDefs->Add(def.Name, def.DataType, def.DateKind, def.IsID);
-    }
-    std::vector<std::unique_ptr<TVTGridDataClass>> rows = Grid.ReleaseRows();
-    for (auto &row : rows) {
+    FDefs = std::make_shared<TVTGridDataDefs>(Defs);
+    for (auto &row : Rows) {
         row->SetDefs(FDefs);
         FRows.push_back(std::move(row));
     }

@@ -7,8 +7,6 @@
 #include <memory>
 #include <vector>
 
-class TVTGrid;
-
 class TVTGridDataClassList
 {
 public:
@@ -17,8 +15,19 @@ public:
     TVTGridDataClassList &operator=(const TVTGridDataClassList &) = delete;
 
     // Copies the grid's field definitions and takes every row object out of the grid, in tree order; the grid keeps
-    // its nodes, without rows. The list must hold no rows.
-    void TakeFromGrid(TVTGrid &Grid);
+    // its nodes, without rows. The list must hold no rows. (Any grid with the data grid's row interface.)
+    template <class TGrid> void TakeFromGrid(TGrid &Grid)
+    {
+        TVTGridDataDefs defs;
+        defs.SetFloatFormat(Grid.FloatFormat());
+        for (int i = 0; i < Grid.GetFieldCount(); ++i) {
+            const TVTGridData_FieldDef &def = Grid.GetField(i);
+            defs.Add(def.Name, def.DataType, def.DateKind, def.IsID);
+        }
+        Keep(defs, Grid.ReleaseRows());
+    }
+    // Keeps Rows with a copy of Defs, which the rows then share. The list must hold no rows.
+    void Keep(const TVTGridDataDefs &Defs, std::vector<std::unique_ptr<TVTGridDataClass>> Rows);
     // Frees the rows and the definition copies.
     void Clear();
 

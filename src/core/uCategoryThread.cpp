@@ -1,0 +1,145 @@
+// The product count thread of the category tree.
+#include "core/uCategoryThread.h"
+
+#include "core/uAppEnv.h"
+#include "core/uCategoryTree.h"
+#include "core/uConst.h"
+#include "core/uLocalQuery.h"
+#include "core/uNativeSQLLite3.h"
+#include "core/uProductListSQL.h"
+
+namespace
+{
+
+// The running count; read and written on the main thread only.
+TCategoryThread *RunningCount = nullptr;
+
+} // namespace
+
+QString CategoryCountSQL(const QString &Stock)
+{
+    QString sql = QStringLiteral("select count(p._id) from products p LEFT JOIN product_to_category p2c ON (p._id = "
+                                 "p2c.product_id)  where p2c.category_id=?");
+    if (!Stock.isEmpty())
+        sql += QStringLiteral(" and (p.") + ProductColumnSQL(Stock) + QStringLiteral("<>0)");
+    return sql;
+}
+
+void StartCategoryThread(TCategoryTree &Tree)
+{
+    if (AppConst->CountProducts() != 1)
+        return;
+    StopCategoryThread(false);
+    RunningCount = TCategoryThread::Create(Tree);
+}
+
+void StopCategoryThread(bool Wait)
+{
+    if (RunningCount)
+        RunningCount->Terminate();
+    if (Wait)
+        WaitWhile([] { return RunningCount != nullptr; }, 10);
+}
+
+bool CategoryThreadRunning()
+{
+    return RunningCount != nullptr;
+}
+
+TCategoryThread *TCategoryThread::Create(TCategoryTree &Tree)
+{
+    return Started(std::unique_ptr<TCategoryThread>(new TCategoryThread(Tree)));
+}
+
+TCategoryThread::TCategoryThread(TCategoryTree &Tree)
+    : FTree(&Tree), FGuard(Tree.AliveToken()), FGeneration(Tree.Generation())
+{
+    SetFreeOnTerminate(true);
+    // Column names are checked on the main thread, where the application constants live.
+    if (AppConst->HideOutOfStock())
+        FStock = CheckedStockColumn(AppConst->StockField(), ProductColumns());
+}
+
+TCategoryThread::~TCategoryThread()
+{
+    if (RunningCount == this)
+        RunningCount = nullptr;
+}
+
+bool TCategoryThread::TreeUsable() const
+{
+    return !Terminated() && FTree->Generation() == FGeneration;
+}
+
+bool TCategoryThread::TakeNext(TCategoryNode *&Node, int &Id, int &DirType, bool &Special)
+{
+    bool taken = false;
+    Synchronize(FGuard, [&] {
+        if (!TreeUsable())
+            return;
+        Node = Node ? FTree->Next(Node) : FTree->First();
+        taken = Node != nullptr;
+        if (!taken)
+            return;
+        TCategoryDataClass *row = Node->Row();
+        Id = row->ID();
+        DirType = row->DirType();
+        Special = Id == ciFavorites || Id == ciGeneralList;
+    });
+    return taken;
+}
+
+bool TCategoryThread::Store(TCategoryNode *Node, int Count)
+{
+    bool stored = false;
+    Synchronize(FGuard, [&] {
+        if (!TreeUsable())
+            return;
+        stored = true;
+        TCategoryDataClass *row = Node->Row();
+        const int id = row->ID();
+        if (id != ciFavorites && id != ciGeneralList)
+            row->SetProductCount(Count);
+        if (row->DirType() != cdtNotInParents)
+            for (TCategoryNode *parent = Node->Parent(); parent; parent = parent->Parent())
+                parent->Row()->SetProductCount(parent->Row()->ProductCount() + row->ProductCount());
+        if (++FProcessed >= RepaintEvery) {
+            FTree->Repaint();
+            FProcessed = 0;
+        }
+    });
+    return stored;
+}
+
+void TCategoryThread::Repaint()
+{
+    Synchronize(FGuard, [&] {
+        if (TreeUsable())
+            FTree->Repaint();
+    });
+}
+
+void TCategoryThread::Execute()
+{
+    try {
+        auto query = NewCatalogQuery();
+        PrepareStatement(*query, CategoryCountSQL(FStock));
+        TCategoryNode *node = nullptr;
+        int id = 0, dirType = 0;
+        bool special = false;
+        while (!Terminated() && TakeNext(node, id, dirType, special)) {
+            int count = 0;
+            if (!special && dirType != cdtDirectory) {
+                query->BindInteger(0, id);
+                query->Open();
+                if (!query->Eof())
+                    count = query->AsInteger(0);
+            }
+            if (!Store(node, count))
+                break;
+        }
+        Repaint();
+    } catch (...) {
+        // A failing count ends quietly; the counts stored so far stay.
+    }
+}

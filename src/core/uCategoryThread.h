@@ -1,0 +1,56 @@
+// Product counts of the category tree, counted in the background: one thread walks the tree depth first, counts
+// each category's products on a connection of its own and adds each count to the category's parents. It touches the
+// tree only on the main thread, through synchronous calls that do nothing once it was asked to stop.
+#pragma once
+
+#include "platform/uThread.h"
+
+#include <QString>
+#include <memory>
+
+class TCategoryTree;
+class TCategoryNode;
+class TNativeQuerySqlite3;
+
+// Starts counting the products of every category of Tree when product counting is on (local constant
+// CountProducts = 1). A count still running is asked to stop, without waiting for it. Main thread.
+void StartCategoryThread(TCategoryTree &Tree);
+// Asks the running count to stop; with Wait it also waits until the thread has ended (running pending synchronous
+// calls meanwhile). Main thread.
+void StopCategoryThread(bool Wait);
+// True while a count thread exists (main thread).
+bool CategoryThreadRunning();
+
+// The statement counting the products of one category (its id bound as the only parameter); Stock is a checked
+// stock column, empty when out-of-stock products are not hidden.
+QString CategoryCountSQL(const QString &Stock);
+
+class TCategoryThread : public TThread
+{
+public:
+    // Made on the main thread; the thread frees itself when it ends.
+    static TCategoryThread *Create(TCategoryTree &Tree);
+    ~TCategoryThread() override;
+
+    // Repaint the tree after this many processed nodes (and at the end).
+    static constexpr int RepaintEvery = 11;
+
+protected:
+    void Execute() override;
+
+private:
+    explicit TCategoryThread(TCategoryTree &Tree);
+    // The node after Node in tree order (the first one for null), read on the main thread: false when the thread
+    // was asked to stop or the tree is gone or was rebuilt.
+    bool TakeNext(TCategoryNode *&Node, int &Id, int &DirType, bool &Special);
+    // Stores the count of Node and adds it to its parents, on the main thread.
+    bool Store(TCategoryNode *Node, int Count);
+    void Repaint();
+    bool TreeUsable() const;
+
+    TCategoryTree *FTree;
+    TSyncGuard FGuard;
+    quint64 FGeneration;
+    QString FStock;
+    int FProcessed = 0;
+};
