@@ -1,4 +1,11 @@
 // The programs' application object (see uApplication.h).
 #include "controls/uApplication.h"
 
+#include "controls/uVTGridDataThread.h"
+
 TCatalogApplication::TCatalogApplication(int &argc, char **argv) : TGuardedApplication<QApplication>(argc, argv) {}
+
+TCatalogApplication::~TCatalogApplication()
+{
+    TVTGridDataThread::StopAll();
+}

@@ -12,4 +12,6 @@ class TCatalogApplication : public TGuardedApplication<QApplication>
 
 public:
     TCatalogApplication(int &argc, char **argv);
+    // Stops the grid loads still running, so no loading thread reads a database once the program ends.
+    ~TCatalogApplication() override;
 };

@@ -135,24 +135,24 @@ void TVTGridColumn::SetSpChIgnore(bool Value)
     WriteSetting(QStringLiteral("/sp_ch_ignore"), Value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+void TVTGridColumn::SetSortValue(int &Field, int Value, const QString &Key)
+{
+    if (Value == Field)
+        return;
+    Field = Value;
+    if (FGrid.DataLoaded())
+        WriteSetting(Key, QString::number(Value));
+    FGrid.Header()->viewport()->update();
+}
+
 void TVTGridColumn::SetSortPosition(int Value)
 {
-    if (Value == FSortPosition)
-        return;
-    FSortPosition = Value;
-    if (FGrid.DataLoaded())
-        WriteSetting(QStringLiteral("/sortorder"), QString::number(Value));
-    FGrid.Header()->viewport()->update();
+    SetSortValue(FSortPosition, Value, QStringLiteral("/sortorder"));
 }
 
 void TVTGridColumn::SetSortDirection(int Value)
 {
-    if (Value == FSortDirection)
-        return;
-    FSortDirection = Value;
-    if (FGrid.DataLoaded())
-        WriteSetting(QStringLiteral("/sortdirection"), QString::number(Value));
-    FGrid.Header()->viewport()->update();
+    SetSortValue(FSortDirection, Value, QStringLiteral("/sortdirection"));
 }
 
 void TVTGridColumn::SetSortState(int Position, int Direction)

@@ -118,6 +118,8 @@ public:
 private:
     friend class TVTGrid;
     void WriteSetting(const QString &Key, const QString &Value) const;
+    // Sets a sort value, saving it under Key while the grid's data is loaded, and repaints the header.
+    void SetSortValue(int &Field, int Value, const QString &Key);
 
     TVTGrid &FGrid;
     QString FText;

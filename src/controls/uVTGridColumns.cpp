@@ -256,46 +256,43 @@ void TVTGrid::PlaceColumnControls()
 {
     if (!FFilterSupport || (!OnHeaderControlCreate && !OnFooterControlCreate))
         return;
-    QWidget *headerParent = nullptr;
-    QWidget *footerParent = nullptr;
-    int headerHeight = 22, footerHeight = 22;
-    // The x of a point of the grid in the coordinates of a control's parent.
-    auto parentX = [this](QWidget *parent, int gridX) {
-        return parent->mapFromGlobal(mapToGlobal(QPoint(gridX, 0))).x();
+    // One row of controls: the owner's control of each column, placed at the column's x in its parent, as high as
+    // the parent of the first one found (22 until then); the parent's layout waits until all are placed.
+    struct TControlRow {
+        TOnVTGridControlCreate &Create;
+        QWidget *(TVTGridColumn::*Get)() const;
+        void (TVTGridColumn::*Set)(QWidget *);
+        int LeftShift, WidthShift;
+        QWidget *Parent = nullptr;
+        int Height = 22;
+    };
+    TControlRow rows[] = {
+        {OnHeaderControlCreate, &TVTGridColumn::HeaderControl, &TVTGridColumn::SetHeaderControl, 0, 1},
+        {OnFooterControlCreate, &TVTGridColumn::FooterControl, &TVTGridColumn::SetFooterControl, 1, 0},
     };
     for (int i = 0; i < ColumnCount(); ++i) {
         TVTGridColumn &column = *FColumns[std::size_t(i)];
         const int left = FHeader->sectionViewportPosition(i) + viewport()->x();
         const int width = FHeader->isSectionHidden(i) ? 0 : FHeader->sectionSize(i);
-        QWidget *control = column.HeaderControl();
-        if (OnHeaderControlCreate) {
-            OnHeaderControlCreate(*this, column, control);
-            column.SetHeaderControl(control);
-        }
-        if (control && control->parentWidget()) {
-            if (!headerParent) {
-                headerParent = control->parentWidget();
-                headerParent->setUpdatesEnabled(false);
-                headerHeight = headerParent->contentsRect().height();
+        for (TControlRow &row : rows) {
+            QWidget *control = (column.*row.Get)();
+            if (row.Create) {
+                row.Create(*this, column, control);
+                (column.*row.Set)(control);
             }
-            control->setGeometry(parentX(control->parentWidget(), left), 0, width + 1, headerHeight);
-        }
-        control = column.FooterControl();
-        if (OnFooterControlCreate) {
-            OnFooterControlCreate(*this, column, control);
-            column.SetFooterControl(control);
-        }
-        if (control && control->parentWidget()) {
-            if (!footerParent) {
-                footerParent = control->parentWidget();
-                footerParent->setUpdatesEnabled(false);
-                footerHeight = footerParent->contentsRect().height();
+            QWidget *parent = control ? control->parentWidget() : nullptr;
+            if (!parent)
+                continue;
+            if (!row.Parent) {
+                row.Parent = parent;
+                parent->setUpdatesEnabled(false);
+                row.Height = parent->contentsRect().height();
             }
-            control->setGeometry(parentX(control->parentWidget(), left + 1), 0, width, footerHeight);
+            const int x = parent->mapFromGlobal(mapToGlobal(QPoint(left + row.LeftShift, 0))).x();
+            control->setGeometry(x, 0, width + row.WidthShift, row.Height);
         }
     }
-    if (headerParent)
-        headerParent->setUpdatesEnabled(true);
-    if (footerParent)
-        footerParent->setUpdatesEnabled(true);
+    for (const TControlRow &row : rows)
+        if (row.Parent)
+            row.Parent->setUpdatesEnabled(true);
 }

@@ -43,9 +43,9 @@ QVariant TVTGridModel::data(const QModelIndex &Index, int Role) const
         return QVariant();
     switch (Role) {
     case Qt::DisplayRole:
-        return FGrid.GetCellText(node, Index.column());
+        return CellText(node, Index.column());
     case Qt::ToolTipRole:
-        return FGrid.DataLoaded() ? RemoveGridTags(FGrid.GetCellText(node, Index.column())) : QString();
+        return FGrid.DataLoaded() ? RemoveGridTags(CellText(node, Index.column())) : QString();
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(column->Alignment() | Qt::AlignVCenter);
     case Qt::SizeHintRole:
@@ -90,6 +90,18 @@ Qt::ItemFlags TVTGridModel::flags(const QModelIndex &Index) const
     if (Index.column() == 0 && Node(node).HasCheckBox)
         flags |= Qt::ItemIsUserCheckable;
     return flags;
+}
+
+QString TVTGridModel::CellText(int NodeIndex, int Column) const
+{
+    // The view asks while it paints: a cell script that fails shows the field's own text instead of ending the paint.
+    try {
+        return FGrid.GetCellText(NodeIndex, Column);
+    } catch (...) {
+        TVTGridDataClass *data = FGrid.NodeData(NodeIndex);
+        const TVTGridColumn *column = FGrid.GridColumnByIndex(Column);
+        return data && column ? data->AsDisplayText(column->DataIndex()) : QString();
+    }
 }
 
 int TVTGridModel::NodeOfRow(int Row) const

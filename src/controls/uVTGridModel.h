@@ -54,6 +54,7 @@ public:
     void AllChanged();
 
 private:
+    QString CellText(int NodeIndex, int Column) const;
     // Runs Change as one layout change; NewNodeOf maps an old node index to its new one.
     template <class ChangeFn, class MapFn> void ChangeLayout(ChangeFn Change, MapFn NewNodeOf);
     void RebuildVisible();

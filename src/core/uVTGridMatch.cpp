@@ -66,12 +66,15 @@ QString RemoveGridTags(const QString &Text)
 namespace
 {
 
-template <class Separator> QStringList SplitWords(const QString &Text, Separator IsSeparator)
+// Lower-cased words of Text ended by separators; empty words are dropped. With SeparatorStartsWord a separator met
+// while the current word is empty becomes the first character of the next word.
+template <class Separator>
+QStringList SplitWords(const QString &Text, Separator IsSeparator, bool SeparatorStartsWord = false)
 {
     QStringList words;
     QString word;
     for (const QChar ch : Text) {
-        if (IsSeparator(ch)) {
+        if (IsSeparator(ch) && !(SeparatorStartsWord && word.isEmpty())) {
             if (!word.isEmpty())
                 words << word.toLower();
             word.clear();
@@ -95,18 +98,8 @@ QStringList GridQuickFilterWords(const QString &Text, bool SplitMode)
 
 QStringList GridColumnFilterWords(const QString &Text)
 {
-    QStringList words;
-    QString word;
-    for (const QChar ch : Text.trimmed()) {
-        if ((ch == u' ' || ch == u'*') && !word.isEmpty()) {
-            words << word.toLower();
-            word.clear();
-        } else
-            word.append(ch);
-    }
-    if (!word.isEmpty())
-        words << word.toLower();
-    return words;
+    return SplitWords(
+        Text.trimmed(), [](QChar ch) { return ch == u' ' || ch == u'*'; }, true);
 }
 
 QStringList GridSearchWords(const QString &Text)

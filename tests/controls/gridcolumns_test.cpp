@@ -3,6 +3,7 @@
 // names, value lists, the owner's column controls and the header's look.
 #include "controls/uVTGridHeader.h"
 #include "core/uIniFile.h"
+#include "platform/uExceptions.h"
 #include "support/gridtest.h"
 
 #include <QApplication>
@@ -256,6 +257,36 @@ TEST_F(GridColumns, ValueListsTurnKeysIntoTexts)
     EXPECT_TRUE(Grid->FillColumnValues(0, 6));
     EXPECT_FALSE(Grid->FillColumnValues(0, 5));
     EXPECT_EQ(Column(0), "; ||"); // an empty list knows no key
+}
+
+TEST_F(GridColumns, CellScriptsOfHtmlColumnsMakeTheTextAndAFailingOneNeverEndsAPaint)
+{
+    auto view = std::make_unique<TVTGridViewport>();
+    view->ID = 10;
+    for (const char *field : {"fname", "fnumber"}) {
+        auto column = std::make_unique<TVTGridViewportColumn>();
+        column->FieldName = field;
+        column->Width = 100;
+        column->IsHTML = true;
+        column->Script = "<b>[@FNAME]</b>";
+        view->AddColumn(std::move(column));
+    }
+    ViewportList.Add(std::move(view));
+    TVTGrid::SetCellScript([](TVTGrid &, TVTGridDataClass &row, TVTGridColumn &column, const QString &script,
+                              const QString &value) -> QString {
+        if (column.FieldName() == "fnumber")
+            throw Exception("ошибка шаблона");
+        return script + "|" + value + "|" + row.FieldText("fname");
+    });
+    Grid->SetIDViewPort(10);
+    ASSERT_TRUE(Load(Products));
+    EXPECT_EQ(Grid->GetCellText(0, 0), "<b>[@FNAME]</b>|Болт|Болт");
+    EXPECT_THROW(Grid->GetCellText(0, 1), Exception);
+    EXPECT_EQ(Grid->model()->index(0, 1).data().toString(), "B-2");
+    EXPECT_EQ(Grid->model()->index(0, 0).data(Qt::ToolTipRole).toString(), "[@FNAME]|Болт|Болт");
+    Grid->show();
+    Grid->grab();
+    TVTGrid::SetCellScript({});
 }
 
 TEST_F(GridColumns, OwnerControlsFollowTheColumns)

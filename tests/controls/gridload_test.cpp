@@ -5,6 +5,7 @@
 #include "support/gridtest.h"
 
 #include <QApplication>
+#include <QImage>
 
 namespace
 {
@@ -280,6 +281,38 @@ TEST_F(GridLoad, RowsKeptOutOfTheGridComeBackInOrderWithoutAQuery)
     EXPECT_EQ(Grid->FocusedAsString("fname"), "Шайба");
     // The rows serve templates with the grid's definitions.
     EXPECT_EQ(Grid->NodeData(1)->FieldText("FPRICE"), "0.75");
+}
+
+TEST_F(GridLoad, TheLoadingPanelCoversTheGridWhileItLoads)
+{
+    Grid->AddColumn("Наименование", "fname", Qt::AlignLeft, 200, false);
+    ASSERT_TRUE(Load(ThreeRows));
+    Grid->show();
+    const QImage loaded = Grid->grab().toImage();
+    WatchOpening();
+    Grid->SetSQL(SlowStatement);
+    Grid->RefreshData();
+    ASSERT_TRUE(WaitWhile([&] { return !Opening; }, 5, 2000));
+    TLoadingPanel *panel = Grid->LoadingPanel();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->geometry(), Grid->rect());
+    EXPECT_EQ(panel->Text(), "Загрузка");
+    EXPECT_TRUE(panel->Animating());
+    EXPECT_EQ(Grid->GetRecordCount(), 0);
+    const QImage loading = Grid->grab().toImage();
+    if (!qEnvironmentVariableIsEmpty("GRID_SHOT")) {
+        loaded.save(qEnvironmentVariable("GRID_SHOT") + "-loaded.png");
+        loading.save(qEnvironmentVariable("GRID_SHOT") + "-loading.png");
+    }
+    // The rows are gone and the text "Загрузка" is drawn near the middle.
+    bool textInMiddle = false;
+    for (int x = loading.width() / 2 - 30; x < loading.width() / 2 + 30 && !textInMiddle; ++x)
+        for (int y = loading.height() / 2 - 8; y < loading.height() / 2 + 8; ++y)
+            textInMiddle = textInMiddle || loading.pixelColor(x, y).lightness() < 100;
+    EXPECT_TRUE(textInMiddle);
+    Grid->CloseData();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(panel->Animating());
 }
 
 TEST_F(GridLoad, StopAllEndsEveryRunningLoad)
