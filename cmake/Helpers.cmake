@@ -37,7 +37,7 @@ function(catalog_tests prefix)
         target_compile_definitions(${_target} PRIVATE CATALOG_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
         set_target_properties(${_target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
         gtest_discover_tests(${_target} DISCOVERY_TIMEOUT 60
-            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CATALOG_SOURCE_DIR=${CMAKE_SOURCE_DIR}" TIMEOUT 300)
+            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
     endforeach()
 endfunction()
 

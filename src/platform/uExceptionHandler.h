@@ -35,8 +35,13 @@ template <class TBase> class TGuardedApplication : public TBase
 {
 public:
     TGuardedApplication(int &argc, char **argv) : TBase(argc, argv) { SetMainThreadCallsOpen(true); }
-    // Drops the calls of workers still waiting for the main thread, so none of them waits for ever.
-    ~TGuardedApplication() override { SetMainThreadCallsOpen(false); }
+    // Stops the self-freeing workers still running (so none outlives the application and what it shuts down), then
+    // drops the calls of workers still waiting for the main thread, so none of them waits for ever.
+    ~TGuardedApplication() override
+    {
+        StopSelfFreeingThreads(10000);
+        SetMainThreadCallsOpen(false);
+    }
 
     bool notify(QObject *Receiver, QEvent *Event) override
     {

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <chrono>
 #include <deque>
+#include <set>
 
 namespace
 {
@@ -43,6 +44,19 @@ TCallQueue &Queue()
 {
     static TCallQueue queue;
     return queue;
+}
+
+// The self-freeing threads that are running: nobody else holds them, so shut-down finds them here. A thread leaves
+// the set once its work is over, just before it is deleted.
+struct TLiveThreads {
+    std::mutex Mutex;
+    std::set<TThread *> Threads;
+};
+
+TLiveThreads &LiveThreads()
+{
+    static TLiveThreads live;
+    return live;
 }
 
 void WakeMainThread()
@@ -257,6 +271,10 @@ void TThread::Start()
 {
     if (FStarted.exchange(true))
         return;
+    if (FFreeOnTerminate) {
+        std::lock_guard lock(LiveThreads().Mutex);
+        LiveThreads().Threads.insert(this);
+    }
     FThread = std::thread([this] { Run(); });
 }
 
@@ -314,10 +332,38 @@ void TThread::Run()
         FFinished = true;
         FWake.notify_all();
     }
+    if (!selfFree) {
+        WakeMainThread();
+        // From here on the object may be deleted by its owner (whose destructor joins this thread): touch no member.
+        return;
+    }
+    const bool deleteQueued = QueueToMainThread({}, [this] { delete this; });
+    {
+        std::lock_guard lock(LiveThreads().Mutex);
+        LiveThreads().Threads.erase(this);
+    }
     WakeMainThread();
-    // From here on the object may be deleted by its owner (whose destructor joins this thread): touch no member.
-    if (selfFree && !QueueToMainThread({}, [this] { delete this; }))
+    if (!deleteQueued)
         delete this;
+}
+
+bool StopSelfFreeingThreads(int timeoutMs)
+{
+    TLiveThreads &live = LiveThreads();
+    {
+        // Under the lock: a listed thread cannot reach its deletion while it is told to stop.
+        std::lock_guard lock(live.Mutex);
+        for (TThread *thread : live.Threads)
+            thread->Terminate();
+    }
+    const auto none = [&live] {
+        std::lock_guard lock(live.Mutex);
+        return !live.Threads.empty();
+    };
+    const bool stopped = WaitWhile(none, 10, std::max(timeoutMs, 0) / 10 + 1);
+    // The deletions those threads handed to the main thread.
+    CheckSynchronize();
+    return stopped;
 }
 
 TAnonymousThread::~TAnonymousThread()

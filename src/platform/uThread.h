@@ -68,6 +68,11 @@ bool CheckSynchronize();
 // waiting for workers blocked in a synchronous call cannot deadlock. Returns true when predicate() became false.
 bool WaitWhile(const std::function<bool()> &predicate, int stepMs, int maxSteps = -1);
 
+// Tells every running self-freeing thread to stop and waits up to timeoutMs for their work to end (on the main thread
+// running their pending calls meanwhile), then runs the deletions they handed to the main thread. True when none was
+// left running. The application object does this before it goes, so no worker outlives it.
+bool StopSelfFreeingThreads(int timeoutMs);
+
 // Base of every worker thread. Derive, override Execute(), build the object, then Start() it: a thread never starts
 // itself in its constructor, where a class derived from it would still be half-built when Execute() runs. A thread
 // class that should start as it is made gets a static factory that builds it and hands it to Started().

@@ -185,6 +185,36 @@ TEST(ThreadTest, RunInThreadRunsTheBodyAndFreesItself)
     EXPECT_TRUE(ran);
 }
 
+// Shut-down: workers that would run for ever (sleeping, or calling into the main thread over and over) are told to
+// stop, their work ends and their objects are freed before the wait returns.
+TEST(ThreadTest, StopSelfFreeingThreadsEndsRunningWorkersAndFreesThem)
+{
+    constexpr int Workers = 6;
+    auto token = NewAliveToken();
+    std::weak_ptr<int> watch = token;
+    std::atomic<int> started{0};
+    std::atomic<int> ended{0};
+    for (int i = 0; i < Workers; ++i)
+        RunInThread([&started, &ended, token, i](TAnonymousThread &self) {
+            ++started;
+            while (!self.Terminated()) {
+                if (i % 2)
+                    self.Synchronize([] {});
+                else
+                    self.Sleep(1000);
+            }
+            ++ended;
+        });
+    token.reset();
+    ASSERT_TRUE(WaitWhile([&] { return started < Workers; }, StepMs, MaxSteps));
+    EXPECT_TRUE(StopSelfFreeingThreads(10000));
+    EXPECT_EQ(ended, Workers);
+    // Every thread object (and with it the body holding the token) is gone.
+    EXPECT_TRUE(watch.expired());
+    // Nothing left: a second stop returns at once.
+    EXPECT_TRUE(StopSelfFreeingThreads(0));
+}
+
 // Workers hammer the main thread with synchronous calls while it waits for them in each of the ways offered.
 TEST(ThreadTest, MainThreadWaitsForWorkersBlockedInSynchronizeDoNotDeadlock)
 {
