@@ -205,26 +205,30 @@ void TFreshenCheck::Post(std::unique_ptr<THTTPRequest> Request, const QString &T
     FRequest = THTTPRequestThread::Create(std::move(Request),
                                           [this, Task, OnAnswer = std::move(OnAnswer), OnError = std::move(OnError)](
                                               THTTPRequestThread *, THTTPRequest *Done, int &, qint64, qint64) {
-                                              Guarded([&] {
-                                                  const auto Answer = ServerAnswer(*Done, Task);
-                                                  if (!Answer) {
-                                                      End();
-                                                      return;
-                                                  }
-                                                  const std::string ErrorKey = ServerErrorKey(Task).toStdString();
-                                                  if (!Answer->contains(ErrorKey)) {
-                                                      OnAnswer(*Answer);
-                                                      return;
-                                                  }
-                                                  QString Text = AnswerText(*Answer, ErrorKey.c_str());
-                                                  if (Done->ResultCode() != 200)
-                                                      Text += Done->ResponseText();
-                                                  if (OnError)
-                                                      OnError(Text);
-                                                  else
-                                                      Fail(Text);
-                                              });
+                                              Guarded([&] { Answered(*Done, Task, OnAnswer, OnError); });
                                           });
+}
+
+void TFreshenCheck::Answered(const THTTPRequest &Done, const QString &Task, const TAnswerEvent &OnAnswer,
+                             const TErrorEvent &OnError)
+{
+    const auto Answer = ServerAnswer(Done, Task);
+    if (!Answer) {
+        End();
+        return;
+    }
+    const std::string ErrorKey = ServerErrorKey(Task).toStdString();
+    if (!Answer->contains(ErrorKey)) {
+        OnAnswer(*Answer);
+        return;
+    }
+    QString Text = AnswerText(*Answer, ErrorKey.c_str());
+    if (Done.ResultCode() != 200)
+        Text += Done.ResponseText();
+    if (OnError)
+        OnError(Text);
+    else
+        Fail(Text);
 }
 
 void TFreshenCheck::SessionStep()

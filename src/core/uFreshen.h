@@ -91,6 +91,8 @@ private:
     // not given) the error text; a 200 answer that is not a JSON object ends the check silently.
     void Post(std::unique_ptr<THTTPRequest> Request, const QString &Task, TAnswerEvent OnAnswer,
               TErrorEvent OnError = nullptr);
+    void Answered(const THTTPRequest &Done, const QString &Task, const TAnswerEvent &OnAnswer,
+                  const TErrorEvent &OnError);
 
     void SessionStep();
     void EventsStep();

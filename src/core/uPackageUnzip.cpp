@@ -53,15 +53,6 @@ private:
     throw EFormatError(Text);
 }
 
-QString ZipErrorText(int Code)
-{
-    zip_error_t Error;
-    zip_error_init_with_code(&Error, Code);
-    const QString Text = QString::fromUtf8(zip_error_strerror(&Error));
-    zip_error_fini(&Error);
-    return Text;
-}
-
 struct TEntry {
     zip_uint64_t Index;
     QString Name;

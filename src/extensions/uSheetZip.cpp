@@ -56,15 +56,6 @@ private:
     bool FEnd = false;
 };
 
-QString ZipErrorText(int Code)
-{
-    zip_error_t Error;
-    zip_error_init_with_code(&Error, Code);
-    const QString Text = QString::fromUtf8(zip_error_strerror(&Error));
-    zip_error_fini(&Error);
-    return Text;
-}
-
 } // namespace
 
 TSheetZip::TSheetZip(const QString &FileName, qint64 MaxUnpackedBytes)
