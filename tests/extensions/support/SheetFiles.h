@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TestFiles.h"
+#include "TestPrint.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,12 +11,6 @@
 #include <utility>
 #include <vector>
 #include <zip.h>
-
-// GoogleTest shows texts in failure messages as text.
-inline void PrintTo(const QString &Text, std::ostream *Out)
-{
-    *Out << '"' << Text.toStdString() << '"';
-}
 
 using TZipParts = std::vector<std::pair<QString, QByteArray>>;
 
