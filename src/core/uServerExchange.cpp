@@ -222,3 +222,8 @@ QString ProductImageURL(const QString &Name)
     return DownloadBase(QStringLiteral("get_image")) + QStringLiteral("&d=") + QString::number(AppConst->DeviceId()) +
            QStringLiteral("&w=-1&n=") + THTTPRequest::EncodeParam(Name);
 }
+
+QString ShownProductImageURL(const QString &Name)
+{
+    return DownloadBase(QStringLiteral("get_image")) + QStringLiteral("&w=-1&n=") + THTTPRequest::EncodeParam(Name);
+}

@@ -80,3 +80,5 @@ QString PackageFileURL(const QString &FileName);
 QString ImageListURL();
 // One product picture.
 QString ProductImageURL(const QString &Name);
+// One product picture fetched for a product being shown (the device is not named).
+QString ShownProductImageURL(const QString &Name);

@@ -511,6 +511,9 @@ TExchangeServer::TAnswer TExchangeServer::Dispatch(const TLoggedRequest &Entry)
         return PostTask(Entry);
     if (AtEndpoint && Entry.Method == "GET" && Route.rfind(std::string(EndpointRoute) + "/", 0) == 0)
         return GetTask(Entry);
+    if (Entry.Method == "GET")
+        if (auto Banner = FindBannerFile(Entry.Path))
+            return FileAnswer(Entry, std::move(Banner));
     return TAnswer::Status_(404);
 }
 
@@ -593,6 +596,8 @@ TExchangeServer::TAnswer TExchangeServer::PostTask(const TLoggedRequest &Entry)
             return TAnswer::Error(*Error);
         return TAnswer::Object(Json{{"hash", HashOf(FileName)}});
     }
+    if (Task == "banners_list")
+        return TAnswer::Object(BannerListAnswer());
     return TAnswer::Error("Неизвестная задача: " + Task);
 }
 

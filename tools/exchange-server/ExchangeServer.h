@@ -89,6 +89,10 @@ public:
     void SetImage(const std::string &Name, std::string Bytes);
     // Events handed out once, to the next device_sync.
     void AddSyncEvent(nlohmann::ordered_json Event);
+    // Banners (ExchangeServerBanners.cpp): the rows banners_list answers, and banner pictures served at their
+    // "file_name" besides the data folder's "banners" folder.
+    void SetBanners(nlohmann::ordered_json Rows);
+    void SetBannerFile(const std::string &Name, std::string Bytes);
     // The demo's newer catalog: when on, the package and the pictures come from the data folder's "update" folder
     // (when it exists) instead of the data folder itself (ExchangeServerUpdate.cpp).
     void SetOfferUpdate(bool Value);
@@ -149,6 +153,9 @@ private:
     // given the stall generation current when its request came - the stalls were released since.
     void Pause(int Ms, int Socket, int StallGeneration = -1) const;
     std::string NewSession();
+    nlohmann::ordered_json BannerListAnswer() const;
+    // The banner picture a GET of Path asks for ("/banners/" + a plain name); nullptr when it is none.
+    std::shared_ptr<const std::string> FindBannerFile(const std::string &Path) const;
 
     TServerOptions FOptions;
     std::unique_ptr<httplib::Server> FServer;
@@ -164,6 +171,8 @@ private:
     std::map<std::string, std::shared_ptr<const std::string>> FPackages;
     std::map<std::string, std::shared_ptr<const std::string>> FImages;
     std::vector<nlohmann::ordered_json> FSyncEvents;
+    nlohmann::ordered_json FBanners = nlohmann::ordered_json::array();
+    std::map<std::string, std::shared_ptr<const std::string>> FBannerFiles;
     std::map<std::string, TFault> FFaults;
     bool FIgnoreRange = false;
     THashMode FHashMode = THashMode::Normal;

@@ -1,6 +1,7 @@
 // exchange-server: serves the demo catalog's package and pictures (as make-demo-catalog writes them) on
 // 127.0.0.1 until SIGINT or SIGTERM.
 #include "ExchangeServer.h"
+#include "ExchangeServerBanners.h"
 #include "ExchangeServerUpdate.h"
 
 #include <nlohmann/json.hpp>
@@ -103,6 +104,7 @@ int main(int argc, char **argv)
     exchange::TExchangeServer Server(Options);
     Server.SetOfferUpdate(OfferUpdate);
     exchange::LoadDemoSyncEvents(Server, DataDir);
+    exchange::LoadDemoBanners(Server, DataDir);
     try {
         Server.Start(Host, Port);
     } catch (const std::exception &Error) {
