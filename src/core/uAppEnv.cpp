@@ -4,6 +4,7 @@
 #include "core/FilesUpdatePro.h"
 #include "core/uNativeSQLLite3.h"
 #include "core/uTextParse.h"
+#include "core/ulanglist.h"
 #include "platform/uExceptions.h"
 #include "platform/uPlatform.h"
 
@@ -74,6 +75,10 @@ void InitAppEnv(const QString &appDirOverride)
     const QString manual = PathJoin(FAppDir, QStringLiteral("manual.pdf"));
     FManualFile = QFileInfo(manual).isFile() ? manual : QString();
     FConfigIni = std::make_unique<TIniFile>(PathJoin(FDataDir, QStringLiteral("catalog.ini")));
+    // The languages of the "languages" folder; the user's language applies before any window exists.
+    ResetAppLangList();
+    AppLangList().LoadLanguages(FLanguagesDir);
+    SetAppLanguage(ConfigReadString(QStringLiteral("lng"), QStringLiteral("ru")));
     for (const QString *folder : {&FUserIniDir, &FTempDir, &FCacheDir, &FDownloadsDir, &FResourcesDir,
                                   &FProductImagesDir, &FCategoryImagesDir, &FBannerImagesDir})
         CreateFolder(*folder);

@@ -1,0 +1,306 @@
+// Readers of PO and MO translation files (see uPOFile.h).
+#include "core/uPOFile.h"
+
+#include "platform/uExceptions.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QtEndian>
+
+namespace
+{
+
+QString DamagedText(const QString &Name, const QString &Why)
+{
+    return QStringLiteral("Файл перевода «%1» повреждён: %2").arg(QFileInfo(Name).fileName(), Why);
+}
+
+[[noreturn]] void RaiseDamaged(const QString &Name, const QString &Why)
+{
+    throw EFormatError(DamagedText(Name, Why));
+}
+
+// One entry of a PO file as it is read.
+struct TPOEntry {
+    QStringList Identifiers;
+    bool Fuzzy = false;
+    bool HasContext = false;
+    QByteArray Context;
+    QByteArray Original;
+    QByteArray Translation; // msgstr or msgstr[0]
+    bool HasOriginal = false;
+};
+
+// Reads a quoted C string at Line[Pos] (the opening quote) up to its closing quote, which must end the line.
+bool ReadQuoted(const QByteArray &Line, int Pos, QByteArray &Out)
+{
+    if (Pos >= Line.size() || Line[Pos] != '"')
+        return false;
+    for (int I = Pos + 1; I < Line.size(); ++I) {
+        const char C = Line[I];
+        if (C == '"')
+            return Line.mid(I + 1).trimmed().isEmpty();
+        if (C != '\\') {
+            Out += C;
+            continue;
+        }
+        if (++I >= Line.size())
+            return false;
+        switch (Line[I]) {
+        case 'n':
+            Out += '\n';
+            break;
+        case 't':
+            Out += '\t';
+            break;
+        case 'r':
+            Out += '\r';
+            break;
+        case 'a':
+            Out += '\a';
+            break;
+        case 'b':
+            Out += '\b';
+            break;
+        case 'f':
+            Out += '\f';
+            break;
+        case 'v':
+            Out += '\v';
+            break;
+        case '"':
+        case '\\':
+        case '\'':
+        case '?':
+            Out += Line[I];
+            break;
+        default:
+            if (Line[I] >= '0' && Line[I] <= '7') {
+                int Value = 0;
+                int Digits = 0;
+                while (I < Line.size() && Digits < 3 && Line[I] >= '0' && Line[I] <= '7') {
+                    Value = Value * 8 + (Line[I] - '0');
+                    ++I;
+                    ++Digits;
+                }
+                --I;
+                Out += char(Value & 0xFF);
+                break;
+            }
+            return false;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QByteArray ReadTranslationFile(const QString &FileName)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        throw EFileError(
+            QStringLiteral("Не удалось прочитать файл перевода «%1»: %2").arg(FileName, File.errorString()));
+    if (File.size() > MaxTranslationFileSize)
+        RaiseDamaged(FileName, QStringLiteral("файл слишком велик."));
+    return File.read(MaxTranslationFileSize + 1);
+}
+
+TPOFile TPOFile::FromFile(const QString &FileName)
+{
+    return FromText(ReadTranslationFile(FileName), FileName);
+}
+
+TPOFile TPOFile::FromText(const QByteArray &Text, const QString &Name)
+{
+    TPOFile Result;
+    TPOEntry Entry;
+    // Which string continuation lines add to: 0 none, 1 context, 2 original, 3 plural original, 4 translation,
+    // 5 another plural form.
+    int Target = 0;
+    bool InTranslation = false;
+    auto Finish = [&] {
+        if (Entry.HasOriginal && !Entry.Original.isEmpty() && !Entry.Translation.isEmpty() && !Entry.Fuzzy) {
+            const QString Translation = QString::fromUtf8(Entry.Translation);
+            for (const QString &Id : std::as_const(Entry.Identifiers))
+                Result.FByIdentifier.insert(Id.toUpper(), Translation);
+            QString Key = QString::fromUtf8(Entry.Original);
+            if (Entry.HasContext)
+                Key = QString::fromUtf8(Entry.Context) + QChar(4) + Key;
+            Result.FByOriginal.insert(Key, Translation);
+        }
+        Entry = TPOEntry();
+        Target = 0;
+        InTranslation = false;
+    };
+
+    QList<QByteArray> Lines = Text.split('\n');
+    if (Text.startsWith("\xEF\xBB\xBF"))
+        Lines[0] = Lines[0].mid(3);
+    for (int N = 0; N < Lines.size(); ++N) {
+        const QByteArray Line = Lines[N].trimmed();
+        const auto Bad = [&](const QString &Why) {
+            RaiseDamaged(Name, QStringLiteral("строка %1: %2").arg(N + 1).arg(Why));
+        };
+        if (Line.isEmpty()) {
+            if (InTranslation)
+                Finish();
+            continue;
+        }
+        if (Line.startsWith('#')) {
+            if (InTranslation)
+                Finish();
+            if (Line.startsWith("#:")) {
+                for (const QByteArray &Id : Line.mid(2).simplified().split(' '))
+                    if (!Id.isEmpty())
+                        Entry.Identifiers.append(QString::fromUtf8(Id));
+            } else if (Line.startsWith("#,")) {
+                if (Line.contains("fuzzy"))
+                    Entry.Fuzzy = true;
+            }
+            Target = 0;
+            continue;
+        }
+        if (Line.startsWith('"')) {
+            QByteArray Part;
+            if (Target == 0 || !ReadQuoted(Line, 0, Part))
+                Bad(QStringLiteral("строка без ключевого слова или с неверными кавычками."));
+            if (Target == 1)
+                Entry.Context += Part;
+            else if (Target == 2)
+                Entry.Original += Part;
+            else if (Target == 4)
+                Entry.Translation += Part;
+            continue;
+        }
+        const int Space = Line.indexOf(' ');
+        const QByteArray Keyword = Space < 0 ? Line : Line.left(Space);
+        QByteArray Value;
+        int Pos = Space < 0 ? Line.size() : Space + 1;
+        while (Pos < Line.size() && (Line[Pos] == ' ' || Line[Pos] == '\t'))
+            ++Pos;
+        if (!ReadQuoted(Line, Pos, Value))
+            Bad(QStringLiteral("значение «%1» не в кавычках.").arg(QString::fromUtf8(Keyword)));
+        if (Keyword == "msgctxt" || Keyword == "msgid") {
+            if (InTranslation)
+                Finish(); // a new entry without a blank line before it
+            if (Keyword == "msgctxt") {
+                if (Entry.HasContext || Entry.HasOriginal)
+                    Bad(QStringLiteral("повторный msgctxt."));
+                Entry.HasContext = true;
+                Entry.Context = Value;
+                Target = 1;
+            } else {
+                if (Entry.HasOriginal)
+                    Bad(QStringLiteral("повторный msgid."));
+                Entry.HasOriginal = true;
+                Entry.Original = Value;
+                Target = 2;
+            }
+        } else if (Keyword == "msgid_plural") {
+            if (!Entry.HasOriginal || InTranslation)
+                Bad(QStringLiteral("msgid_plural без msgid."));
+            Target = 3;
+        } else if (Keyword == "msgstr") {
+            if (!Entry.HasOriginal || InTranslation)
+                Bad(QStringLiteral("msgstr без msgid."));
+            Entry.Translation = Value;
+            InTranslation = true;
+            Target = 4;
+        } else if (Keyword.startsWith("msgstr[") && Keyword.endsWith(']')) {
+            bool Ok = false;
+            const int Index = QString::fromLatin1(Keyword.mid(7, Keyword.size() - 8)).toInt(&Ok);
+            if (!Ok || Index < 0 || Index > 99 || !Entry.HasOriginal)
+                Bad(QStringLiteral("неверная форма множественного числа «%1».").arg(QString::fromUtf8(Keyword)));
+            if (Index == 0)
+                Entry.Translation = Value;
+            InTranslation = true;
+            Target = Index == 0 ? 4 : 5;
+        } else {
+            Bad(QStringLiteral("неизвестное ключевое слово «%1».").arg(QString::fromUtf8(Keyword.left(40))));
+        }
+    }
+    if (Entry.HasOriginal && !InTranslation)
+        RaiseDamaged(Name, QStringLiteral("файл обрывается посреди записи."));
+    Finish();
+    return Result;
+}
+
+QString TPOFile::Translate(const QString &Identifier, const QString &Original) const
+{
+    if (!Identifier.isEmpty()) {
+        const auto Found = FByIdentifier.constFind(Identifier.toUpper());
+        if (Found != FByIdentifier.cend())
+            return *Found;
+    }
+    const auto Found = FByOriginal.constFind(Original);
+    return Found != FByOriginal.cend() && !Original.isEmpty() ? *Found : Original;
+}
+
+QString TPOFile::Translation(const QString &Identifier) const
+{
+    return FByIdentifier.value(Identifier.toUpper());
+}
+
+TMOFile TMOFile::FromFile(const QString &FileName)
+{
+    return FromData(ReadTranslationFile(FileName), FileName);
+}
+
+TMOFile TMOFile::FromData(const QByteArray &Data, const QString &Name)
+{
+    const auto Size = quint64(Data.size());
+    if (Size < 20)
+        RaiseDamaged(Name, QStringLiteral("слишком короткий заголовок."));
+    const auto *Bytes = reinterpret_cast<const uchar *>(Data.constData());
+    const quint32 MagicLE = qFromLittleEndian<quint32>(Bytes);
+    bool Little = true;
+    if (MagicLE == 0x950412deU)
+        Little = true;
+    else if (qFromBigEndian<quint32>(Bytes) == 0x950412deU)
+        Little = false;
+    else
+        RaiseDamaged(Name, QStringLiteral("это не MO-файл."));
+    const auto Word = [&](quint64 Offset) -> quint32 {
+        if (Offset + 4 > Size)
+            RaiseDamaged(Name, QStringLiteral("смещение за концом файла."));
+        return Little ? qFromLittleEndian<quint32>(Bytes + Offset) : qFromBigEndian<quint32>(Bytes + Offset);
+    };
+    const quint32 Revision = Word(4);
+    if ((Revision >> 16) > 1)
+        RaiseDamaged(Name, QStringLiteral("неизвестная версия формата."));
+    const quint64 Count = Word(8);
+    const quint64 Originals = Word(12);
+    const quint64 Translations = Word(16);
+    if (Count > Size / 16 || Originals + Count * 8 > Size || Translations + Count * 8 > Size)
+        RaiseDamaged(Name, QStringLiteral("таблица строк за концом файла."));
+    // A string of the table at Table: its length and offset, the bytes within the file and a NUL after them.
+    const auto String = [&](quint64 Table, quint64 Index) -> QByteArray {
+        const quint64 Length = Word(Table + Index * 8);
+        const quint64 Offset = Word(Table + Index * 8 + 4);
+        if (Offset > Size || Length >= Size - Offset || Data[qsizetype(Offset + Length)] != '\0')
+            RaiseDamaged(Name, QStringLiteral("строка %1 за концом файла.").arg(Index + 1));
+        return Data.mid(qsizetype(Offset), qsizetype(Length));
+    };
+    TMOFile Result;
+    for (quint64 I = 0; I < Count; ++I) {
+        QByteArray Original = String(Originals, I);
+        QByteArray Translation = String(Translations, I);
+        if (Original.isEmpty())
+            continue; // the header entry
+        // Plural entries: singular and plural originals, and each form, are separated by NUL.
+        if (const int Nul = Original.indexOf('\0'); Nul >= 0)
+            Original.truncate(Nul);
+        if (const int Nul = Translation.indexOf('\0'); Nul >= 0)
+            Translation.truncate(Nul);
+        if (!Translation.isEmpty())
+            Result.FItems.insert(QString::fromUtf8(Original), QString::fromUtf8(Translation));
+    }
+    return Result;
+}
+
+QString TMOFile::Translate(const QString &Key) const
+{
+    return FItems.value(Key);
+}

@@ -1,0 +1,51 @@
+// The interface languages the program offers: the built-in Russian and one language per translation file in the
+// program's "languages" folder, and the switch to one of them.
+#pragma once
+
+#include "core/uPOFile.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+struct TLangData {
+    QString FileName;    // the translation file (empty for the built-in language)
+    QString Code;        // "en" for "lang.en.po"
+    QString DisplayName; // the file's own name of its language
+    std::shared_ptr<const TPOFile> PoFile;
+
+    // Loads the PO file FileName (raises EFileError or EFormatError as TPOFile does).
+    void SetFileName(const QString &Value);
+};
+
+class TAppLangList
+{
+public:
+    // The built-in "ru" entry, current.
+    TAppLangList();
+
+    // Appends one entry per "*.po" file of Folder and its subfolders (sorted by path). The files of the platform's
+    // own texts ("lclstrconsts.*") are no languages; a file that cannot be read is left out (LoadErrors says why).
+    void LoadLanguages(const QString &Folder);
+    int Count() const { return int(FItems.size()); }
+    const TLangData &Items(int Index) const { return FItems[std::size_t(Index)]; }
+    // Index of the first entry with Code (letter case ignored), -1 when none.
+    int IndexOf(const QString &Code) const;
+    const QString &Current() const { return FCurrent; }
+    void SetCurrent(const QString &Value) { FCurrent = Value; }
+    const QStringList &LoadErrors() const { return FLoadErrors; }
+
+private:
+    std::vector<TLangData> FItems;
+    QString FCurrent;
+    QStringList FLoadErrors;
+};
+
+// The program's language list (main thread).
+TAppLangList &AppLangList();
+// Starts the list afresh with the built-in entry alone.
+void ResetAppLangList();
+// Makes the language Code current (the first entry when no entry has that code) and applies its translation file,
+// translating the open windows again. True when a translation was applied.
+bool SetAppLanguage(const QString &Code);

@@ -1,0 +1,287 @@
+// Tests of the translations: the PO and MO readers on well-formed files (the MO files made by msgfmt) and on
+// damaged ones, the resource strings, the file search, the language list and the language switch.
+#include "core/uAppEnv.h"
+#include "core/uPOFile.h"
+#include "core/uResourceStrings.h"
+#include "core/ulanglist.h"
+#include "core/uveltranslator.h"
+#include "platform/uExceptions.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "TestFiles.h"
+
+namespace
+{
+
+const TResourceString sTestLoggedIn("ucustomerlogin.smsgloggedin", "Успешная авторизация");
+const TResourceString sTestClose("utest.sclose", "Закрыть");
+const TResourceString sTestUntranslated("utest.snone", "Без перевода");
+const TResourceString sTestYes("lclstrconsts.rsmbyes", "Да");
+
+QString Fixture(const QString &Name)
+{
+    return QStringLiteral(CATALOG_SOURCE_DIR "/tests/core/fixtures/translations/") + Name;
+}
+
+const QString Context = QStringLiteral("TFCUSTOMERLOGIN.ALOGIN.CAPTION") + QChar(4);
+
+} // namespace
+
+TEST(POFile, ReadsIdentifiersContextsEscapesAndPlurals)
+{
+    const TPOFile File = TPOFile::FromFile(Fixture("sample.po"));
+    EXPECT_EQ(File.Translation("UResourceString.sLanguageName"), "English");
+    EXPECT_EQ(File.Translate("ucustomerlogin.smsgloggedin", "x"), "Logged in");
+    EXPECT_EQ(File.Translation("tfcustomerlogin.alogin.caption"), "Sign in");
+    EXPECT_EQ(File.Translate("unknown.id", "Закрыть"), "Close") << "found by its original text";
+    EXPECT_EQ(File.Translate("unknown.id", "Отмена"), "Отмена") << "fuzzy entries translate nothing";
+    EXPECT_EQ(File.Translate("", "Две строки"), "Line one\nLine \"two\"\t!");
+    EXPECT_EQ(File.Translate("", "%d товар"), "%d product") << "the first plural form";
+    EXPECT_EQ(File.Translate("", "Без перевода"), "Без перевода");
+    EXPECT_EQ(File.Translation("nothing"), "");
+}
+
+TEST(POFile, DamagedFilesRaiseARussianMessage)
+{
+    const struct {
+        const char *Name;
+        QByteArray Text;
+    } Cases[] = {
+        {"truncated inside an entry", "msgid \"Войти\"\n"},
+        {"truncated inside a string", "msgid \"Войти\"\nmsgstr \"Sign"},
+        {"continuation without keyword", "\"loose\"\n"},
+        {"unknown keyword", "msgid \"a\"\nmsgtext \"b\"\n"},
+        {"translation before original", "msgstr \"b\"\n"},
+        {"plural index garbage", "msgid \"a\"\nmsgid_plural \"as\"\nmsgstr[x] \"b\"\n"},
+        {"plural index negative", "msgid \"a\"\nmsgid_plural \"as\"\nmsgstr[-1] \"b\"\n"},
+        {"unknown escape", "msgid \"a\"\nmsgstr \"b\\q\"\n"},
+        {"text after the closing quote", "msgid \"a\" x\nmsgstr \"b\"\n"},
+        {"second original", "msgid \"a\"\nmsgid \"b\"\nmsgstr \"c\"\n"},
+    };
+    for (const auto &Case : Cases) {
+        try {
+            TPOFile::FromText(Case.Text, "lang.en.po");
+            ADD_FAILURE() << Case.Name << ": no error";
+        } catch (const EFormatError &E) {
+            EXPECT_TRUE(E.Message().startsWith("Файл перевода «lang.en.po» повреждён")) << Case.Name;
+        }
+    }
+}
+
+TEST(POFile, EveryPrefixOfAGoodFileReadsOrFailsCleanly)
+{
+    const QByteArray Text = ReadFile(Fixture("sample.po"));
+    ASSERT_FALSE(Text.isEmpty());
+    for (int Length = 0; Length <= Text.size(); ++Length) {
+        try {
+            const TPOFile File = TPOFile::FromText(Text.left(Length), "x.po");
+            EXPECT_LE(File.Count(), 6);
+        } catch (const EFormatError &) {
+        }
+    }
+}
+
+TEST(MOFile, FilesMadeByMsgfmtReadInBothByteOrders)
+{
+    for (const char *Name : {"sample.mo", "sample-be.mo"}) {
+        SCOPED_TRACE(Name);
+        const TMOFile File = TMOFile::FromFile(Fixture(Name));
+        EXPECT_EQ(File.Translate("Русский"), "English");
+        EXPECT_EQ(File.Translate(Context + "Войти"), "Sign in");
+        EXPECT_EQ(File.Translate("Войти"), "") << "only with its context";
+        EXPECT_EQ(File.Translate("Две строки"), "Line one\nLine \"two\"\t!");
+        EXPECT_EQ(File.Translate("%d товар"), "%d product");
+        EXPECT_EQ(File.Translate("Отмена"), "") << "msgfmt leaves fuzzy entries out";
+        EXPECT_EQ(File.Translate("Без перевода"), "");
+    }
+}
+
+TEST(MOFile, DamagedFilesRaiseARussianMessage)
+{
+    const QByteArray Good = ReadFile(Fixture("sample.mo"));
+    ASSERT_GT(Good.size(), 40);
+    auto Patched = [&](int Offset, quint32 Value) {
+        QByteArray Data = Good;
+        for (int I = 0; I < 4; ++I)
+            Data[Offset + I] = char((Value >> (8 * I)) & 0xFF);
+        return Data;
+    };
+    const quint32 OriginalsTable = quint8(Good[12]) | quint8(Good[13]) << 8;
+    const struct {
+        const char *Name;
+        QByteArray Data;
+    } Cases[] = {
+        {"empty", QByteArray()},
+        {"header cut", Good.left(12)},
+        {"wrong magic", Patched(0, 0x12345678)},
+        {"unknown major revision", Patched(4, 0x00020000)},
+        {"count beyond the file", Patched(8, 0x7FFFFFFF)},
+        {"table beyond the file", Patched(12, 0xFFFFFFF0)},
+        {"string offset beyond the file", Patched(int(OriginalsTable) + 12, 0x7FFFFFFF)},
+        {"string length beyond the file", Patched(int(OriginalsTable) + 8, 0xFFFFFFFF)},
+        {"string without its NUL", Patched(int(OriginalsTable) + 8, 1)},
+        {"strings cut off", Good.left(Good.size() - 10)},
+    };
+    for (const auto &Case : Cases) {
+        try {
+            TMOFile::FromData(Case.Data, "lang.en.mo");
+            ADD_FAILURE() << Case.Name << ": no error";
+        } catch (const EFormatError &E) {
+            EXPECT_TRUE(E.Message().startsWith("Файл перевода «lang.en.mo» повреждён")) << Case.Name;
+        }
+    }
+}
+
+TEST(MOFile, AnySingleByteChangeReadsOrFailsCleanly)
+{
+    const QByteArray Good = ReadFile(Fixture("sample.mo"));
+    for (int Offset = 0; Offset < Good.size(); ++Offset)
+        for (const char Value : {'\0', '\x7F', '\xFF'}) {
+            QByteArray Data = Good;
+            Data[Offset] = Value;
+            try {
+                const TMOFile File = TMOFile::FromData(Data, "x.mo");
+                EXPECT_LE(File.Count(), 7) << Offset;
+            } catch (const EFormatError &) {
+            }
+        }
+}
+
+namespace
+{
+
+// A program folder of its own with the environment initialised on it; the translation state starts built-in.
+class TranslationTest : public testing::Test
+{
+protected:
+    void SetUp() override { ResetTranslation(); }
+    void TearDown() override
+    {
+        ResetTranslation();
+        ResetAppLangList();
+    }
+    QString App(const QString &Name = QString()) const { return FApp.path() + "/" + Name; }
+    void Put(const QString &Name, const QString &From = "sample.po")
+    {
+        ASSERT_TRUE(WriteFile(App(Name), ReadFile(Fixture(From))));
+    }
+
+    QTemporaryDir FApp;
+};
+
+} // namespace
+
+TEST_F(TranslationTest, FilesAreFoundInTheirPlaces)
+{
+    InitAppEnv(App());
+    const struct {
+        const char *File;
+        const char *Lang;
+        const char *Ext;
+        const char *Dir;
+    } Cases[] = {
+        {"en/lang.po", "en", ".po", ""},
+        {"languages/nl/lang.po", "nl_BE", ".po", ""},
+        {"locale/de/lang.po", "de", ".po", ""},
+        {"locale/de/LC_MESSAGES/lang.mo", "de_AT", ".mo", ""},
+        {"lang.fr.po", "fr", ".po", ""},
+        {"locale/lang.it.po", "it_IT", ".po", ""},
+        {"languages/lang.es.mo", "es", ".mo", ""},
+        {"mine/pl/lang.po", "pl", ".po", "mine"},
+        {"mine/lang.pt.po", "pt_BR", ".po", "mine"},
+    };
+    for (const auto &Case : Cases) {
+        Put(Case.File);
+        EXPECT_EQ(LocateTranslationFile(Case.Lang, Case.Ext, Case.Dir), App(Case.File)) << Case.File;
+    }
+    EXPECT_EQ(LocateTranslationFile("en", ".mo"), "");
+    EXPECT_EQ(LocateTranslationFile("uk", ".po"), "");
+    // The folder of the full code comes before the folder of its two letters.
+    Put("languages/en_US/lang.po");
+    EXPECT_EQ(LocateTranslationFile("en_US", ".po"), App("languages/en_US/lang.po"));
+}
+
+TEST_F(TranslationTest, LanguageListTakesEveryPoFileWithItsCodeAndName)
+{
+    Put("languages/lang.en.po");
+    Put("languages/de/lang.de.po");
+    ASSERT_TRUE(WriteFile(App("languages/lang.xx.po"), "msgid \"a\"\n"));
+    ASSERT_TRUE(WriteFile(App("languages/noname.po"), "msgid \"a\"\nmsgstr \"b\"\n"));
+    Put("languages/lclstrconsts.en.po");
+    InitAppEnv(App());
+    const TAppLangList &List = AppLangList();
+    ASSERT_EQ(List.Count(), 4);
+    const QStringList Expected[] = {{"ru", "Русский", ""},
+                                    {"de", "English", App("languages/de/lang.de.po")},
+                                    {"en", "English", App("languages/lang.en.po")},
+                                    {"", "noname.po", App("languages/noname.po")}};
+    for (int I = 0; I < List.Count(); ++I)
+        EXPECT_EQ(QStringList({List.Items(I).Code, List.Items(I).DisplayName, List.Items(I).FileName}), Expected[I]);
+    ASSERT_EQ(List.LoadErrors().size(), 1);
+    EXPECT_TRUE(List.LoadErrors()[0].contains("lang.xx.po"));
+    EXPECT_EQ(List.Current(), "ru");
+}
+
+TEST_F(TranslationTest, SwitchingLanguageTranslatesTheResourceStrings)
+{
+    Put("languages/de/lang.de.po");
+    ASSERT_TRUE(
+        WriteFile(App("languages/de/lclstrconsts.de.po"), "#: lclstrconsts.rsmbyes\nmsgid \"Да\"\nmsgstr \"Ja\"\n"));
+    InitAppEnv(App());
+    EXPECT_EQ(sTestLoggedIn.Text(), "Успешная авторизация");
+
+    // A language listed from a subfolder is applied from its own file.
+    EXPECT_TRUE(SetAppLanguage("DE"));
+    EXPECT_EQ(AppLangList().Current(), "DE");
+    EXPECT_EQ(sTestLoggedIn.Text(), "Logged in");
+    EXPECT_EQ(QString(sTestClose), "Close");
+    EXPECT_EQ(sTestUntranslated.Text(), "Без перевода");
+    EXPECT_EQ(sTestYes.Text(), "Ja") << "the platform's texts from lclstrconsts of the same folder";
+    EXPECT_EQ(ResourceStringText("UCUSTOMERLOGIN.SMSGLOGGEDIN"), "Logged in");
+
+    // An unknown language makes the built-in one current; without a file for it the texts stay.
+    EXPECT_FALSE(SetAppLanguage("zz"));
+    EXPECT_EQ(AppLangList().Current(), "ru");
+    EXPECT_EQ(sTestLoggedIn.Text(), "Logged in");
+}
+
+TEST_F(TranslationTest, TheSettingAppliesAtStart)
+{
+    Put("languages/lang.en.po");
+    ASSERT_TRUE(WriteFile(App("catalog.ini"), "[config]\nlng=en\n"));
+    InitAppEnv(App());
+    EXPECT_EQ(AppLangList().Current(), "en");
+    EXPECT_EQ(sTestLoggedIn.Text(), "Logged in");
+    EXPECT_TRUE(CurrentFormTranslator() != nullptr);
+}
+
+TEST_F(TranslationTest, AnMoFileServesWhereNoPoFileIs)
+{
+    Put("locale/en/LC_MESSAGES/lang.mo", "sample.mo");
+    ASSERT_TRUE(WriteFile(App("catalog.ini"), "[config]\nlng=en\n"));
+    InitAppEnv(App());
+    EXPECT_EQ(AppLangList().Count(), 1) << "MO files are no entries of the list";
+    EXPECT_EQ(AppLangList().Current(), "ru") << "a language without an entry gives the built-in one";
+    EXPECT_EQ(sTestLoggedIn.Text(), "Успешная авторизация");
+    EXPECT_TRUE(ApplyTranslation("en_GB"));
+    EXPECT_EQ(sTestLoggedIn.Text(), "Logged in") << "found by its original text";
+}
+
+TEST_F(TranslationTest, ADamagedFileChangesNothingAndSaysWhy)
+{
+    Put("languages/lang.en.po");
+    InitAppEnv(App());
+    ASSERT_TRUE(SetAppLanguage("en"));
+    const auto Translator = CurrentFormTranslator();
+    EXPECT_TRUE(WriteFile(App("languages/lang.de.po"), "msgid \"Войти\"\nmsgstr[z] \"x\"\n"));
+    EXPECT_FALSE(ApplyTranslation("de"));
+    EXPECT_TRUE(LastTranslationError().contains("lang.de.po")) << LastTranslationError().toStdString();
+    EXPECT_EQ(sTestLoggedIn.Text(), "Logged in");
+    EXPECT_EQ(CurrentFormTranslator(), Translator);
+    // A damaged PO file counts as none: the MO file beside it serves.
+    Put("languages/lang.de.mo", "sample.mo");
+    EXPECT_TRUE(ApplyTranslation("de"));
+    EXPECT_NE(CurrentFormTranslator(), Translator);
+}
