@@ -1,9 +1,13 @@
 // The programs' application object (see uApplication.h).
 #include "controls/uApplication.h"
 
+#include "controls/uFormTranslation.h"
 #include "controls/uVTGridDataThread.h"
 
-TCatalogApplication::TCatalogApplication(int &argc, char **argv) : TGuardedApplication<QApplication>(argc, argv) {}
+TCatalogApplication::TCatalogApplication(int &argc, char **argv) : TGuardedApplication<QApplication>(argc, argv)
+{
+    InstallFormTranslation(this);
+}
 
 TCatalogApplication::~TCatalogApplication()
 {

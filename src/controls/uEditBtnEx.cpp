@@ -58,6 +58,11 @@ void TEditButtonEx::SetDirectInput(bool Value)
     FEdit->setReadOnly(!Value);
 }
 
+QString TEditButtonEx::TextHint() const
+{
+    return FEdit->placeholderText();
+}
+
 void TEditButtonEx::SetTextHint(const QString &Value)
 {
     FEdit->setPlaceholderText(Value);

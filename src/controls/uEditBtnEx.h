@@ -31,6 +31,7 @@ class TEditButtonEx : public QWidget
     Q_PROPERTY(QString TagString READ TagString WRITE SetTagString)
     Q_PROPERTY(bool DirectInput READ DirectInput WRITE SetDirectInput)
     Q_PROPERTY(int ButtonWidth READ ButtonWidth WRITE SetButtonWidth)
+    Q_PROPERTY(QString TextHint READ TextHint WRITE SetTextHint)
 
 public:
     // Frame colours (0xBBGGRR): normal and in the error state.
@@ -61,6 +62,7 @@ public:
     bool DirectInput() const { return FDirectInput; }
     virtual void SetDirectInput(bool Value);
     // The placeholder text of the edit and the hint of the button.
+    QString TextHint() const;
     void SetTextHint(const QString &Value);
     void SetButtonHint(const QString &Value);
     // The button's glyph, or a named PNG resource of the program (nothing when there is none).

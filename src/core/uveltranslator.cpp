@@ -241,6 +241,7 @@ QString FindTranslationFile(const QString &Ext, const QString &Lang, const QStri
 bool ApplyTranslationFile(const QString &FileName, bool ForceUpdate)
 {
     const bool IsMO = FileName.endsWith(QLatin1String(".mo"), Qt::CaseInsensitive);
+    SetError(QString());
     try {
         const QString PlatformFile = PlatformStringsFile(FileName);
         std::shared_ptr<const TUpdateTranslator> Translator;
@@ -272,6 +273,7 @@ bool ApplyTranslationFile(const QString &FileName, bool ForceUpdate)
 
 bool ApplyTranslation(const QString &Lang, const QString &Dir, bool ForceUpdate)
 {
+    SetError(QString());
     for (const QString &Ext : {QStringLiteral(".po"), QStringLiteral(".mo")}) {
         const QString File = FindTranslationFile(Ext, Lang, Dir);
         if (!File.isEmpty() && ApplyTranslationFile(File, ForceUpdate))

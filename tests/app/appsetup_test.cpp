@@ -1,0 +1,176 @@
+// Tests of the settings dialog: values shown and saved on close (also by the proxy page alone), the proxy password
+// never in the clear, the search mode only where the catalog offers it, the interval bounds and the language choice.
+#include "app/uAppSetup.h"
+#include "controls/KoTabs.h"
+#include "controls/uEditBtnEx.h"
+#include "core/uAppEnv.h"
+#include "core/uAppSetupValues.h"
+#include "core/uConst.h"
+#include "core/ulanglist.h"
+#include "core/uveltranslator.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+#include "TestFiles.h"
+#include "support/catalog_fixture.h"
+#include "support/modal_answer.h"
+
+namespace
+{
+
+class AppSetup : public TCatalogTest
+{
+protected:
+    void SetUp() override
+    {
+        TCatalogTest::SetUp();
+        AppConst->LoadLocalConst();
+    }
+    void TearDown() override
+    {
+        ResetTranslation();
+        ResetAppLangList();
+    }
+    QString Ini() const { return QString::fromUtf8(ReadFile(DataDir + "catalog.ini")); }
+};
+
+TEST_F(AppSetup, ShowsTheSettingsAndSavesEveryValueOnClose)
+{
+    ConfigWriteInteger("update/interval", 30);
+    ConfigWriteInteger("proxy/active", 1);
+    ConfigWriteString("proxy/host", "proxy.local");
+    ConfigWriteString("proxy/pass", "old plain secret"); // as an older installation stored it
+    AppConst->SetImageDownloadMode(2);
+    {
+        TfAppSetup Dialog(true, true);
+        EXPECT_EQ(Dialog.seCheckInterval->value(), 30);
+        EXPECT_TRUE(Dialog.cbProxyActive->isChecked());
+        EXPECT_EQ(Dialog.eProxyServer->text(), "proxy.local");
+        EXPECT_EQ(Dialog.eProxyPass->text(), "old plain secret");
+        EXPECT_EQ(Dialog.eProxyPass->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(Dialog.DownloadImagesItems->checkedId(), 2);
+        EXPECT_TRUE(Dialog.cbCalcCategoryTree->isChecked());
+        EXPECT_EQ(Dialog.EditSelectLanguage->Text(), "Русский");
+
+        Dialog.seCheckInterval->setValue(45);
+        Dialog.eProxyPort->setText("3128x"); // kept as typed
+        Dialog.eProxyUser->setText("ivan");
+        Dialog.eProxyPass->setText("new secret");
+        Dialog.DownloadImagesItems->button(0)->setChecked(true);
+        Dialog.cbCalcCategoryTree->setChecked(false);
+        Dialog.aClose->trigger();
+        EXPECT_EQ(Dialog.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(ConfigReadInteger("update/interval", 15), 45);
+    EXPECT_EQ(ConfigReadString("proxy/port", ""), "3128x");
+    EXPECT_EQ(ConfigReadString("proxy/user", ""), "ivan");
+    EXPECT_FALSE(Ini().contains("secret")) << Ini().toStdString();
+    EXPECT_EQ(ReadProxySettings().Password, "new secret");
+    EXPECT_EQ(AppConst->PictureDownloadMode(), 0);
+    EXPECT_EQ(AppConst->CountProducts(), 0);
+    // Written through: a fresh read of the local database gives the same.
+    TAppConst Fresh;
+    Fresh.LoadLocalConst();
+    EXPECT_EQ(Fresh.PictureDownloadMode(), 0);
+    EXPECT_EQ(Fresh.CountProducts(), 0);
+}
+
+TEST_F(AppSetup, TheProxyPageAloneStillWritesTheOtherSettingsUnchanged)
+{
+    ConfigWriteInteger("update/interval", 20);
+    const int Pictures = AppConst->PictureDownloadMode();
+    const int Counting = AppConst->CountProducts();
+    {
+        TfAppSetup Dialog(false, true);
+        EXPECT_TRUE(Dialog.PUPDATE->isHidden());
+        EXPECT_EQ(Dialog.Tabs->TabCount(), 1);
+        Dialog.cbProxyActive->setChecked(true);
+        Dialog.eProxyServer->setText("10.0.0.1");
+        Dialog.reject(); // the window's close
+    }
+    EXPECT_EQ(ConfigReadInteger("update/interval", 15), 20);
+    EXPECT_EQ(ConfigReadInteger("proxy/active", 0), 1);
+    EXPECT_EQ(ConfigReadString("proxy/host", ""), "10.0.0.1");
+    EXPECT_EQ(AppConst->PictureDownloadMode(), Pictures);
+    EXPECT_EQ(AppConst->CountProducts(), Counting);
+}
+
+TEST_F(AppSetup, IntervalOutsideItsBoundsCannotBeEnteredNorRead)
+{
+    ConfigWriteInteger("update/interval", 0);
+    TfAppSetup Dialog(true, true);
+    EXPECT_EQ(Dialog.seCheckInterval->value(), 5);
+    Dialog.seCheckInterval->setValue(61);
+    EXPECT_EQ(Dialog.seCheckInterval->value(), 60);
+    Dialog.seCheckInterval->setValue(-3);
+    EXPECT_EQ(Dialog.seCheckInterval->value(), 5);
+}
+
+TEST_F(AppSetup, SearchModeOnlyWhereTheCatalogOffersIt)
+{
+    SetCatalogConst(TCatalogConst::CatalogSearchSetting, "0");
+    {
+        TfAppSetup Dialog(true, true);
+        EXPECT_TRUE(Dialog.rgModeSearch->isHidden());
+        Dialog.ModeSearchItems->button(1)->setChecked(true);
+        TModalAnswer Answer;
+        Dialog.reject();
+        EXPECT_TRUE(Answer.Messages.isEmpty());
+    }
+    EXPECT_EQ(AppConst->SearchMode(), 0) << "closing never changes the search mode";
+
+    SetCatalogConst(TCatalogConst::CatalogSearchSetting, "1");
+    AppConst->LoadLocalConst();
+    TfAppSetup Dialog(true, true);
+    EXPECT_FALSE(Dialog.rgModeSearch->isHidden());
+    EXPECT_EQ(Dialog.ModeSearchItems->checkedId(), AppConst->SearchMode() - 1);
+    Dialog.ModeSearchItems->button(1)->setChecked(true);
+    TModalAnswer Answer;
+    Dialog.reject();
+    EXPECT_EQ(AppConst->SearchMode(), 2);
+    EXPECT_EQ(Answer.Messages, QStringList{"Режим поиска изменится после перезапуска программы."});
+}
+
+TEST_F(AppSetup, ChoosingALanguageAppliesAndStoresItAtOnce)
+{
+    const QByteArray Po = "#: uresourcestring.slanguagename\nmsgid \"Русский\"\nmsgstr \"English\"\n\n"
+                          "#: tfappsetup.caption\nmsgid \"Настройки программы\"\nmsgstr \"Settings\"\n\n"
+                          "#: tfappsetup.cbproxyactive.caption\nmsgid \"x\"\nmsgstr \"Use a proxy server\"\n";
+    ASSERT_TRUE(WriteFile(LanguagesDir + "lang.en.po", Po));
+    ASSERT_TRUE(WriteFile(LanguagesDir + "lang.de.po", "msgid \"a\"\nmsgstr[q] \"b\"\n"));
+    ResetAppLangList();
+    AppLangList().LoadLanguages(LanguagesDir);
+
+    TfAppSetup Dialog(true, true);
+    Dialog.show();
+    TModalAnswer Answer;
+    Dialog.SelectLanguage("en");
+    EXPECT_EQ(AppLangList().Current(), "en");
+    EXPECT_EQ(ConfigReadString("lng", ""), "en");
+    EXPECT_EQ(Dialog.windowTitle(), "Settings") << "open windows are translated again";
+    EXPECT_EQ(Dialog.cbProxyActive->text(), "Use a proxy server");
+    EXPECT_EQ(Answer.Messages, QStringList{"Для применения параметров языка перезапустите программу!"});
+
+    // The language that is already current: stored again, the same notice.
+    Dialog.SelectLanguage("en");
+    EXPECT_EQ(Answer.Messages.size(), 2);
+
+    // A language whose file went bad meanwhile: a message, the setting and the language stay.
+    ASSERT_TRUE(WriteFile(LanguagesDir + "lang.en.po", "msgid \"a\"\n"));
+    Dialog.SelectLanguage("en");
+    ASSERT_EQ(Answer.Messages.size(), 3);
+    EXPECT_TRUE(Answer.Messages[2].contains("lang.en.po")) << Answer.Messages[2].toStdString();
+    EXPECT_EQ(ConfigReadString("lng", ""), "en");
+    Dialog.SelectLanguage("ru");
+    EXPECT_EQ(ConfigReadString("lng", ""), "ru");
+    EXPECT_EQ(AppLangList().Current(), "ru");
+    Dialog.reject();
+}
+
+} // namespace
