@@ -2,10 +2,12 @@
 // running SQLite statement, and the list of running loads.
 #include "controls/uVTGridDataThread.h"
 
+#include "core/uCatalogUsers.h"
 #include "core/uNativeSQLLite3.h"
 #include "platform/uExceptionHandler.h"
 
 #include <chrono>
+#include <optional>
 #include <sqlite3.h>
 
 namespace
@@ -139,12 +141,21 @@ void TVTGridDataThread::Read()
     std::shared_ptr<TVTGridDataDefs> defs = FAppendDefs ? FAppendDefs : std::make_shared<TVTGridDataDefs>();
     defs->SetFloatFormat(FFloatFormat);
 
+    // Declared before the query, so the catalog is let go only once the query is closed.
+    std::optional<TCatalogUse> catalogUse;
     std::unique_ptr<TNativeQuery> query;
     TQueryCloser closer{query};
     if (FOnCreateNativeQuery)
         FOnCreateNativeQuery(*this, query);
     if (!query)
         return;
+    // A database load may read the catalog (directly or attached): a catalog installation cancels it before it
+    // replaces the file, and a load that starts during the installation waits for the new catalog.
+    if (dynamic_cast<TNativeQuerySqlite3 *>(query.get()))
+        catalogUse.emplace([this] {
+            FCancelled.store(true);
+            Terminate();
+        });
 
     std::vector<std::unique_ptr<TVTGridDataClass>> rows;
     using TClock = std::chrono::steady_clock;

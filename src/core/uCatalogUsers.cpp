@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
-#include <vector>
 
 namespace
 {
@@ -60,18 +59,17 @@ TCatalogUse::~TCatalogUse()
 TCatalogSwap::TCatalogSwap(int TimeoutMs)
 {
     TRegistry &R = Registry();
-    std::vector<std::function<void()>> Stops;
     {
+        // The stop functions run under the lock: a holder cannot unregister meanwhile, so the work a stop function
+        // reaches (a self-freeing thread) still exists while it runs.
         std::lock_guard Lock(R.Lock);
         if (R.Swapping)
             return;
         R.Swapping = true;
         for (const auto &[Id, Stop] : R.Users)
-            Stops.push_back(Stop);
+            if (Stop)
+                Stop();
     }
-    for (const auto &Stop : Stops)
-        if (Stop)
-            Stop();
     FAcquired = WaitWhile([] { return CatalogUserCount() > 0; }, WaitStepMs, std::max(TimeoutMs, 0) / WaitStepMs);
     if (!FAcquired) {
         std::lock_guard Lock(R.Lock);

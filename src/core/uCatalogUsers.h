@@ -6,7 +6,8 @@
 
 // One registered holder of the catalog. Create it before the work opens the catalog and destroy it once the work has
 // closed every catalog connection. Stop is called, from the installing thread, to ask the work to end (set a flag,
-// terminate a thread); it must not wait. While a catalog swap runs, creating a TCatalogUse waits until the swap has
+// terminate a thread); it must not wait, nor register or unregister a holder (it runs
+// while the registry is locked). While a catalog swap runs, creating a TCatalogUse waits until the swap has
 // ended (on the main thread the wait keeps running the workers' calls into it).
 class TCatalogUse
 {

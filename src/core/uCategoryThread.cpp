@@ -2,6 +2,7 @@
 #include "core/uCategoryThread.h"
 
 #include "core/uAppEnv.h"
+#include "core/uCatalogUsers.h"
 #include "core/uCategoryTree.h"
 #include "core/uConst.h"
 #include "core/uLocalQuery.h"
@@ -122,6 +123,8 @@ void TCategoryThread::Repaint()
 void TCategoryThread::Execute()
 {
     try {
+        // A catalog installation stops the count before it replaces the catalog file.
+        const TCatalogUse catalogUse([this] { Terminate(); });
         auto query = NewCatalogQuery();
         PrepareStatement(*query, CategoryCountSQL(FStock));
         TCategoryNode *node = nullptr;

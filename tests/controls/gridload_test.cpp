@@ -1,5 +1,6 @@
 // Tests of grid loading: stages, field definitions and row ids, focusing, the delayed start, cancellation (also of a
 // long first step and by destroying the grid), errors, check boxes, paging and rows kept out of the grid.
+#include "core/uCatalogUsers.h"
 #include "core/uVTGridDataList.h"
 #include "platform/uExceptions.h"
 #include "support/gridtest.h"
@@ -324,6 +325,24 @@ TEST_F(GridLoad, StopAllEndsEveryRunningLoad)
     TVTGridDataThread::StopAll();
     EXPECT_EQ(TVTGridDataThread::RunningCount(), 0);
     EXPECT_EQ(Loads, 0);
+}
+
+TEST_F(GridLoad, ACatalogInstallationCancelsARunningDatabaseLoad)
+{
+    WatchOpening();
+    Grid->SetSQL(SlowStatement);
+    Grid->RefreshData();
+    ASSERT_TRUE(WaitWhile([&] { return !Opening; }, 5, 2000));
+    EXPECT_EQ(CatalogUserCount(), 1);
+    {
+        const TCatalogSwap swap(5000);
+        EXPECT_TRUE(swap.Acquired());
+    }
+    EXPECT_TRUE(WaitWhile([] { return TVTGridDataThread::RunningCount() > 0; }, 10, 1000));
+    EXPECT_EQ(Loads, 0);
+    // Loads run again once the catalog is in place.
+    ASSERT_TRUE(Load(ThreeRows));
+    EXPECT_EQ(Grid->GetRecordCount(), 3);
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 // Tests of the background product count of the category tree: counts, directory types, hidden stock, repaints and
 // counts that replace each other or lose their tree.
+#include "core/uCatalogUsers.h"
 #include "core/uCategoryThread.h"
 #include "core/uCategoryTree.h"
 #include "support/tinycatalog.h"
+
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -113,6 +117,21 @@ TEST_F(CategoryThreadTest, LargeTreesRepaintEveryElevenNodes)
     StartCategoryThread(Tree);
     Counts();
     EXPECT_EQ(Repaints, 37 / 11 + 1); // 37 nodes
+}
+
+TEST_F(CategoryThreadTest, ACatalogInstallationStopsTheCount)
+{
+    StartCategoryThread(Tree);
+    // The count holds the catalog before it opens it; its first call into the tree waits here, since this thread
+    // runs no calls while it only sleeps.
+    for (int i = 0; i < 2000 && CatalogUserCount() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(CatalogUserCount(), 1);
+    {
+        const TCatalogSwap swap(5000);
+        EXPECT_TRUE(swap.Acquired());
+    }
+    EXPECT_EQ(Counts(), QStringList({"-10=0", "-100=0", "1=0", "2=0", "3=0", "4=0", "5=0"}));
 }
 
 } // namespace
