@@ -155,6 +155,11 @@ bool InstallPendingCatalogPackage()
     return Result.Installed;
 }
 
+TSetupFreshenThread *TSetupFreshenThread::Create(const QString &ZipFile, TUpdateNotifyEvent OnNotify)
+{
+    return Started(std::unique_ptr<TSetupFreshenThread>(new TSetupFreshenThread(ZipFile, std::move(OnNotify))));
+}
+
 TSetupFreshenThread::TSetupFreshenThread(const QString &ZipFile, TUpdateNotifyEvent OnNotify)
     : FZipFile(ZipFile), FOnNotify(std::move(OnNotify))
 {
@@ -208,8 +213,7 @@ bool StartCatalogInstall(const QString &ZipFile, TUpdateNotifyEvent OnNotify)
     if (IsCatalogInstallRunning())
         return false;
     SetUpdateErrorText(QString());
-    auto *Thread = new TSetupFreshenThread(ZipFile, std::move(OnNotify));
-    Thread->Start();
+    TSetupFreshenThread::Create(ZipFile, std::move(OnNotify));
     return true;
 }
 

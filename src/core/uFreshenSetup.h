@@ -46,11 +46,12 @@ bool InstallPendingCatalogPackage();
 // The installation while the program runs: reports 5 (started), installs (with the full-text table in search mode 2),
 // deletes the package and its .crc file, stores the package's MD5 as the installed catalog hash on success, and
 // reports 7 (finished) and then 0, or -1 in place of 0 after a failure (UpdateErrorText() tells why). Every report
-// runs synchronously on the main thread. Frees itself when it ends. Built on the main thread, then Start()ed.
+// runs synchronously on the main thread. Frees itself when it ends.
 class TSetupFreshenThread : public TThread
 {
 public:
-    TSetupFreshenThread(const QString &ZipFile, TUpdateNotifyEvent OnNotify);
+    // Builds the thread for ZipFile on the main thread and starts it.
+    static TSetupFreshenThread *Create(const QString &ZipFile, TUpdateNotifyEvent OnNotify);
     ~TSetupFreshenThread() override;
 
     const QString &ZipFile() const { return FZipFile; }
@@ -61,6 +62,7 @@ protected:
     void Execute() override;
 
 private:
+    TSetupFreshenThread(const QString &ZipFile, TUpdateNotifyEvent OnNotify);
     void Report(int Code);
 
     QString FZipFile;

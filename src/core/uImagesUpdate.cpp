@@ -70,8 +70,13 @@ void TImagesUpdate::Answered(const THTTPRequest &Request)
     const auto Files = Answer->find("fileslist");
     if (Files == Answer->end() || !Files->is_object() || Files->empty())
         return;
-    auto *Thread = new TImagesListUpdateThread(std::move(*Answer), FOnNotify);
-    Thread->Start();
+    TImagesListUpdateThread::Create(std::move(*Answer), FOnNotify);
+}
+
+TImagesListUpdateThread *TImagesListUpdateThread::Create(Json Answer, TUpdateNotifyEvent OnNotify)
+{
+    return Started(
+        std::unique_ptr<TImagesListUpdateThread>(new TImagesListUpdateThread(std::move(Answer), std::move(OnNotify))));
 }
 
 TImagesListUpdateThread::TImagesListUpdateThread(Json Answer, TUpdateNotifyEvent OnNotify)

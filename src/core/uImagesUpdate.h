@@ -31,8 +31,7 @@ private:
 };
 
 // Compares and fetches on a thread of its own; listed among the picture update threads from its creation until its
-// destruction and registered as a holder of the catalog while it runs. Frees itself when it ends. Built on the main
-// thread, then started with Start().
+// destruction and registered as a holder of the catalog while it runs. Frees itself when it ends.
 class TImagesListUpdateThread : public TThread
 {
 public:
@@ -40,8 +39,9 @@ public:
     static constexpr int PictureTimeout = 3000;
     static constexpr int ReportInterval = 1000;
 
-    // Answer: the picture list answer, with its object "fileslist" (name to MD5).
-    TImagesListUpdateThread(nlohmann::ordered_json Answer, TUpdateNotifyEvent OnNotify);
+    // Builds the thread on the main thread and starts it. Answer: the picture list answer, with its object
+    // "fileslist" (name to MD5).
+    static TImagesListUpdateThread *Create(nlohmann::ordered_json Answer, TUpdateNotifyEvent OnNotify);
     ~TImagesListUpdateThread() override;
 
 protected:
@@ -49,6 +49,7 @@ protected:
     void TerminatedSet() override;
 
 private:
+    TImagesListUpdateThread(nlohmann::ordered_json Answer, TUpdateNotifyEvent OnNotify);
     void Compare();
     void Fetch();
     // Fetches one picture into a temporary file, checks it against Md5 and moves it into the picture folder.
