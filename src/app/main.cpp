@@ -1,6 +1,7 @@
 // The catalog program: prepares the program environment and opens the main window of the ordering client.
 #include "controls/uApplication.h"
 #include "core/uAppEnv.h"
+#include "extensions/uVTGridTemplates.h"
 #include "platform/uExceptions.h"
 
 #include <QMainWindow>
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "catalog: %s\n", e.what());
         return 1;
     }
+    InstallGridCellTemplates();
     TCatalogApplication::setApplicationDisplayName(QStringLiteral("Каталог товаров"));
     QMainWindow window;
     window.setObjectName(QStringLiteral("fMain"));

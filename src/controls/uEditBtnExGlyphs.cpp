@@ -1,4 +1,5 @@
-// The button glyphs of the entries, drawn once and registered as named PNG resources.
+// The button glyphs of the entries and of the grid editor's select button, drawn once and registered as named PNG
+// resources.
 #include "controls/uEditBtnEx.h"
 
 #include "platform/uNamedResources.h"
@@ -49,6 +50,16 @@ QImage DateGlyph()
     return image;
 }
 
+// Three dots: the select button of the grid's in-place editor, which opens the owner's choice.
+QImage SelectGlyph()
+{
+    QImage image = NewGlyph(11, 3);
+    QPainter painter(&image);
+    for (int x = 0; x <= 8; x += 4)
+        painter.fillRect(x, 0, 3, 3, GlyphColor);
+    return image;
+}
+
 QByteArray PngOf(const QImage &Image)
 {
     QByteArray data;
@@ -65,6 +76,7 @@ void RegisterEditButtonGlyphs()
     static const bool registered = [] {
         RegisterNamedResource(QStringLiteral("EDITBUTTONEXDROPDOWN"), QStringLiteral("PNG"), PngOf(DropDownGlyph()));
         RegisterNamedResource(QStringLiteral("EDITBUTTONEXDATE"), QStringLiteral("PNG"), PngOf(DateGlyph()));
+        RegisterNamedResource(QStringLiteral("VTG_BTNSELECT"), QStringLiteral("PNG"), PngOf(SelectGlyph()));
         return true;
     }();
     Q_UNUSED(registered);

@@ -45,6 +45,7 @@ TVTGrid::TVTGrid(QWidget *Parent) : QTreeView(Parent), FDefs(std::make_shared<TV
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSortingEnabled(false);
     FLoadingPanel = new TLoadingPanel(this);
+    InitDrawing();
     FSearchClearTimer.setSingleShot(true);
     FSearchClearTimer.setInterval(5000);
     connect(&FSearchClearTimer, &QTimer::timeout, this, [this] {

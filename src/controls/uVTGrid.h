@@ -3,6 +3,7 @@
 // multi-column sorting and column totals.
 #pragma once
 
+#include "controls/htmlpictures.h"
 #include "controls/uVTGridColumn.h"
 #include "core/uTemplateRow.h"
 #include "core/uVTGridData.h"
@@ -22,7 +23,9 @@ class TNativeQuery;
 class TVTGrid;
 class TVTGridDataClassList;
 class TVTGridDataThread;
+class TVTGridEditLink;
 class TVTGridHeader;
+class QPainter;
 class TVTGridModel;
 
 using TVTGridNotifyEvent = std::function<void(TVTGrid &Sender)>;
@@ -45,6 +48,20 @@ using TVTGridRowFactory = std::function<std::unique_ptr<TVTGridDataClass>(std::s
 // Evaluates a cell script of an HTML column (the product text template engine); without one the cell keeps its text.
 using TVTGridCellScript = std::function<QString(TVTGrid &Grid, TVTGridDataClass &Row, TVTGridColumn &Column,
                                                 const QString &Script, const QString &Value)>;
+// Cell painting hooks of the owner: the painter's pen, brush and font are given back afterwards.
+using TVTGridBeforeDataPaint = std::function<void(TVTGrid &Sender, int NodeIndex, TVTGridDataClass *Data, int Column,
+                                                  QPainter &TargetCanvas, const QRect &CellRect)>;
+// The owner may change the font (and pen) of a cell's text.
+using TVTGridPainTextData =
+    std::function<void(TVTGrid &Sender, int NodeIndex, TVTGridDataClass *Data, int Column, QPainter &TargetCanvas)>;
+// The picture of a cell: an index into ImageList (the grid's image list unless the owner gives another); -1 none.
+using TVTGridDataImageIndex =
+    std::function<void(TVTGrid &Sender, TVTGridDataClass *Data, int Column, int &aImageIndex, TImageList *&ImageList)>;
+// The owner chooses the kind of an in-place editor: 0 text, 1 integer, 2 float, 3 text with a select button.
+using TOnVTGridCreateEditLink = std::function<void(TVTGrid &Sender, int Column, int &EditType)>;
+using TVTGridEditLinkEvent = std::function<void(TVTGridEditLink &Link)>;
+using TVTGridAfterModify = std::function<void(TVTGrid &Sender, TVTGridDataClass *Data, int Column)>;
+using TVTGridDataChange = std::function<void(TVTGrid &Sender, TVTGridDataClass *Data)>;
 
 // One row of the grid (a tree node of the flat tree): its row object, which the node owns, and its node state.
 struct TVTGridNode {
@@ -253,6 +270,54 @@ public:
     TVTGridFocusChange OnFocusChange;
     TOnVTGridUTF8KeyPress OnUTF8KeyPress;
 
+    // --- drawing, clipboard, in-place editing, new and deleted rows, export ---
+    // Colours of the cells: even rows, the focused cell of the selected row and its other cells while the grid has
+    // the focus, the selected row without the focus, the selection frame.
+    static QColor EvenRowColor() { return QColor(242, 249, 255); }
+    static QColor FocusedSelectionColor() { return QColor(55, 149, 223); }
+    static QColor SelectedCellColor() { return QColor(106, 175, 232); }
+    static QColor UnfocusedSelectionColor() { return QColor(170, 213, 255); }
+    static QColor SelectionBlendColor() { return QColor(36, 146, 255); }
+    // Pictures of "IDX:" sources in mini-HTML cells and of OnDataImageIndex.
+    TImageList *Images() const { return FImages; }
+    void SetImages(TImageList *Value);
+    THTMLPictureCache *PictureCache() const { return FPictureCache.get(); }
+    TPictureContainer *PictureContainer() const { return FPictureContainer; }
+    // Height of a mini-HTML cell's text wrapped to Width.
+    int MeasureHTMLCell(int NodeIndex, int Column, int Width);
+    // The displayed text of the focused row's cell in Column; empty without loaded data, focused row or column.
+    QString GetFocusedCellText(int Column);
+    // Puts the focused cell's text on the clipboard.
+    void CopyCellToClipboard();
+
+    // Cells are edited in place (double click or F2).
+    bool InlineEdit() const { return FInlineEdit; }
+    void SetInlineEdit(bool Value);
+    // A cell's editor is open.
+    bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
+    // Stores an edited text by the field's type (integer: 0 when no integer; float: either decimal separator; other
+    // fields as the row converts texts, which may raise), marks row and grid modified, tells OnAfterModifyData.
+    void StoreCellText(int NodeIndex, int Column, const QString &Text);
+    // Inserts a row below the focused one (at the end without one) with the columns' default values and ID in the
+    // id field, focuses it and tells OnNewRecord.
+    void NewRecord(qint32 ID);
+    // Deletes the focused row; the next row (or the one before) gets the focus. Nothing without a focused row.
+    void DeleteFocusedRecord();
+    // Writes the column captions and every row's displayed texts (hidden rows included) as ";"-separated lines.
+    // Raises EFileError when the file cannot be written; nothing is written for a grid without rows.
+    void ExportToCSV(const QString &FileName);
+
+    TVTGridBeforeDataPaint OnBeforeDataPaint;
+    TVTGridBeforeDataPaint OnAfterDataPaint;
+    TVTGridPainTextData OnPainTextData;
+    TVTGridDataImageIndex OnDataImageIndex;
+    TOnVTGridCreateEditLink OnBeforeCreateEdit;
+    TVTGridEditLinkEvent OnAfterCreateEdit;
+    TVTGridNotifyEvent OnAfterEditChange; // never fired
+    TVTGridAfterModify OnAfterModifyData;
+    TVTGridDataChange OnNewRecord;
+    TVTGridNotifyEvent OnAfterDataDelete;
+
     // The model behind the view (one flat list of the visible rows).
     TVTGridModel *GridModel() const { return FModel; }
 
@@ -289,6 +354,8 @@ private:
     // Height of the default row from the view, raised to one text line.
     void ApplyRowHeight();
     void CheckLoadMore(int NodeIndex);
+    // Sets up the cell drawing: the delegate, the picture cache and container, the colours.
+    void InitDrawing();
 
     void ForgetSearchMatch();
     void ClearSearch();
@@ -357,4 +424,9 @@ private:
     bool FMultilines = false;
     bool FModified = false;
     int FTag = 0;
+
+    TImageList *FImages = nullptr;
+    std::unique_ptr<THTMLPictureCache> FPictureCache;
+    TPictureContainer *FPictureContainer = nullptr;
+    bool FInlineEdit = false;
 };

@@ -4,6 +4,7 @@
 #include "controls/uVTGridFilterWindow.h"
 #include "controls/uVTGridHeader.h"
 #include "controls/uVTGridModel.h"
+#include "controls/uWaitCursor.h"
 #include "core/uNativeSQL.h"
 #include "core/uVTGridMatch.h"
 #include "core/uVTGridSort.h"
@@ -12,14 +13,6 @@
 
 namespace
 {
-
-// The hourglass for the time of a pass over the rows, given back in every case.
-struct TWaitCursor {
-    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
 
 // How one column filters in a pass, decided once per pass.
 struct TColumnFilter {

@@ -89,6 +89,8 @@ Qt::ItemFlags TVTGridModel::flags(const QModelIndex &Index) const
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     if (Index.column() == 0 && Node(node).HasCheckBox)
         flags |= Qt::ItemIsUserCheckable;
+    if (FGrid.InlineEdit())
+        flags |= Qt::ItemIsEditable;
     return flags;
 }
 
@@ -118,6 +120,39 @@ int TVTGridModel::RowOfNode(int NodeIndex) const
 QModelIndex TVTGridModel::NodeIndex(int NodeIndex, int Column) const
 {
     return index(RowOfNode(NodeIndex), Column);
+}
+
+void TVTGridModel::InsertNode(int NodeIndex, std::unique_ptr<TVTGridDataClass> Row, bool MultiLine)
+{
+    const auto at = std::lower_bound(FVisible.begin(), FVisible.end(), NodeIndex);
+    const int row = int(at - FVisible.begin());
+    beginInsertRows(QModelIndex(), row, row);
+    for (auto it = at; it != FVisible.end(); ++it)
+        ++*it;
+    FVisible.insert(FVisible.begin() + row, NodeIndex);
+    TVTGridNode node;
+    node.Data = std::move(Row);
+    node.Initialized = true;
+    node.MultiLine = MultiLine;
+    FNodes.insert(FNodes.begin() + NodeIndex, std::move(node));
+    endInsertRows();
+}
+
+void TVTGridModel::DeleteNode(int NodeIndex)
+{
+    const int row = RowOfNode(NodeIndex);
+    if (row >= 0)
+        beginRemoveRows(QModelIndex(), row, row);
+    auto from = std::lower_bound(FVisible.begin(), FVisible.end(), NodeIndex);
+    if (row >= 0)
+        from = FVisible.erase(from);
+    for (auto it = from; it != FVisible.end(); ++it)
+        --*it;
+    // The row goes after the view has let go of it.
+    const TVTGridNode node = std::move(FNodes[std::size_t(NodeIndex)]);
+    FNodes.erase(FNodes.begin() + NodeIndex);
+    if (row >= 0)
+        endRemoveRows();
 }
 
 void TVTGridModel::AppendNodes(std::vector<std::unique_ptr<TVTGridDataClass>> Rows, bool MultiLine)

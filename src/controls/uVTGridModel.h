@@ -36,6 +36,10 @@ public:
 
     // Appends nodes holding Rows (visible, initialised) in one insertion.
     void AppendNodes(std::vector<std::unique_ptr<TVTGridDataClass>> Rows, bool MultiLine);
+    // Inserts a node holding Row before NodeIndex (at the end for NodeCount()), visible and initialised.
+    void InsertNode(int NodeIndex, std::unique_ptr<TVTGridDataClass> Row, bool MultiLine);
+    // Deletes one node and its row object.
+    void DeleteNode(int NodeIndex);
     // Removes every node; the caller frees them (and their row objects) when it drops the result.
     std::vector<TVTGridNode> ClearNodes();
     // Moves the row objects out; the nodes stay without rows, not initialised.

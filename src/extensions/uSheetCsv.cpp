@@ -2,6 +2,7 @@
 #include "extensions/uSheetCsv.h"
 
 #include "core/uCSV.h"
+#include "core/uCsvWrite.h"
 #include "platform/uExceptions.h"
 
 namespace
@@ -13,19 +14,6 @@ constexpr QChar Quote = QLatin1Char('"');
 bool IsLineEnd(QChar C)
 {
     return C == QLatin1Char('\n') || C == QLatin1Char('\r');
-}
-
-// A cell that would not read back as it is written goes in quotes, inner quotes doubled.
-QString CsvCell(const QString &Text)
-{
-    bool NeedsQuotes = false;
-    for (QChar C : Text)
-        NeedsQuotes = NeedsQuotes || C == Delimiter || C == Quote || IsLineEnd(C);
-    if (!NeedsQuotes)
-        return Text;
-    QString Quoted = Text;
-    Quoted.replace(Quote, QStringLiteral("\"\""));
-    return Quote + Quoted + Quote;
 }
 
 } // namespace
@@ -98,7 +86,7 @@ QByteArray CsvSheetBytes(const TSheet &Sheet)
             Text += QLatin1String("\r\n");
         for (; Col < CellCol; ++Col)
             Text += Delimiter;
-        Text += CsvCell(Cell);
+        Text += CsvQuoteCell(Cell);
     });
     if (Sheet.CellCount() > 0)
         Text += QLatin1String("\r\n");
