@@ -134,6 +134,8 @@ struct THTTPRequest::TTransfer {
     CURLcode Run(const QByteArray &Url, const QByteArray &Body, qint64 Range, TSink BodySink);
     CURLcode Perform();
     int Status() const;
+    // Request body bytes handed to the connection.
+    qint64 Uploaded() const;
     // The failure description: status, reason phrase, then the transfer error with its details.
     QString Describe(int StatusCode, CURLcode Code) const;
     // Rethrows what a callback raised (a progress handler, a full disk); the transfer was stopped at that point.
@@ -312,6 +314,14 @@ int THTTPRequest::TTransfer::Status() const
     return static_cast<int>(Code);
 }
 
+qint64 THTTPRequest::TTransfer::Uploaded() const
+{
+    curl_off_t Bytes = 0;
+    if (Handle)
+        curl_easy_getinfo(Handle, CURLINFO_SIZE_UPLOAD_T, &Bytes);
+    return static_cast<qint64>(Bytes);
+}
+
 QString THTTPRequest::TTransfer::Describe(int StatusCode, CURLcode Code) const
 {
     QString Text;
@@ -420,6 +430,7 @@ bool THTTPRequest::Execute()
 {
     FResponseText.clear();
     FDocumentSize = 0;
+    FBodySent = false;
     QByteArray Body;
     if (!FBody.isEmpty()) {
         Body = FBody + "--" + FBoundary.toLatin1() + "--\r\n";
@@ -433,6 +444,7 @@ bool THTTPRequest::Execute()
     });
     // An answer cut short counts as no answer: its status must not pass for a complete one.
     const int Status = Code == CURLE_OK ? Transfer.Status() : 0;
+    FBodySent = Transfer.Status() != 0 || Transfer.Uploaded() >= Body.size();
     if (Status == 200) {
         FDocumentSize = Answer.size();
         FResponseText = QString::fromUtf8(Answer);

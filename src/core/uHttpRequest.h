@@ -69,6 +69,9 @@ public:
     int ResultCode() const { return FResultCode; }
     const QString &ResponseText() const { return FResponseText; }
     qint64 DocumentSize() const { return FDocumentSize; }
+    // After Execute: true when the whole request body was handed to the connection. False means the server cannot
+    // have received all of it (the connection failed before, or broke while sending).
+    bool BodySent() const { return FBodySent; }
 
     // The proxy every request uses from its next start on; off and empty at program start.
     static void SetProxy(bool Use, const QString &Host, const QString &Port, const QString &User,
@@ -91,6 +94,7 @@ private:
     int FResultCode = 0;
     QString FResponseText;
     qint64 FDocumentSize = 0;
+    bool FBodySent = false;
     TProgressEvent FOnProgress;
     std::atomic<bool> FRunning{false};
     std::atomic<bool> FAbortRequested{false};

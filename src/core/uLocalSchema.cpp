@@ -121,6 +121,12 @@ const std::vector<TUpgradeStep> &UpgradeSteps()
          {"ALTER TABLE customer_order ADD fdebit_bonuses REAL NOT NULL DEFAULT  0 ",
           "ALTER TABLE customer ADD fbonuses REAL NOT NULL DEFAULT  0 "}},
         {14, 15, {"ALTER TABLE customer_address ADD fpricing text default '' not null "}},
+        // The order's own upload id, sent with every upload of it so the server can recognise a repeat, and whether
+        // an upload went out without the server's confirmation coming back.
+        {15,
+         16,
+         {"ALTER TABLE customer_order ADD fupload_uid TEXT NOT NULL DEFAULT '' ",
+          "ALTER TABLE customer_order ADD fupload_state INTEGER NOT NULL DEFAULT 0 "}},
     };
     return steps;
 }

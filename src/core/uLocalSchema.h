@@ -10,7 +10,7 @@ namespace LocalSchema
 {
 
 // The schema version the upgrade steps end at.
-inline constexpr int NewestVersion = 15;
+inline constexpr int NewestVersion = 16;
 
 // One upgrade step: its statements bring a database at From to To.
 struct TUpgradeStep {
@@ -23,7 +23,7 @@ struct TUpgradeStep {
 // "1").
 const QStringList &BaseSchemaStatements();
 
-// The upgrade steps in order, 1 -> 2 up to 14 -> 15.
+// The upgrade steps in order, 1 -> 2 up to 15 -> 16.
 const std::vector<TUpgradeStep> &UpgradeSteps();
 
 // What an upgrade statement adds, so that a step met a second time can see it is already there: a column

@@ -40,6 +40,8 @@ void SaveOrderHeader(int OrderId, int PaymentId, int ShippingId, const QString &
                      const QString &Annotation, double DebitBonuses);
 // Stores the server's number and id of a sent order and sets its state to 1.
 void MarkOrderSent(int OrderId, int SyncId, const QString &Number);
+// MarkOrderSent and the state-1 history row in one transaction, with the order's upload no longer unconfirmed.
+void MarkOrderAccepted(int OrderId, int SyncId, const QString &Number);
 // Records a state change with a history row. FromServer: OrderId is the server's order id. StateId 0: the state
 // is looked up (or added) by StateName. An empty Date is the current date and time.
 void SetOrderState(int OrderId, int StateId, const QString &StateName, const QString &Comment, const QString &Date,

@@ -95,6 +95,17 @@ void MarkOrderSent(int OrderId, int SyncId, const QString &Number)
               {Number, SyncId, 1, OrderId});
 }
 
+void MarkOrderAccepted(int OrderId, int SyncId, const QString &Number)
+{
+    auto query = NewOrdersQuery();
+    InTransaction(*query, [&] {
+        ExecStatement(*query,
+                      "UPDATE customer_order SET  fnumber=?,fsync_id=?, fstate_id=?, fupload_state=0  where _id=?",
+                      {Number, SyncId, 1, OrderId});
+        SetOrderStateOn(*query, OrderId, 1, QString(), QString(), QString(), false);
+    });
+}
+
 void SetOrderState(int OrderId, int StateId, const QString &StateName, const QString &Comment, const QString &Date,
                    bool FromServer)
 {

@@ -70,7 +70,7 @@ TEST_F(AppConstTest, NewDatabaseIsCreatedAndUpgradedToNewestVersion)
 {
     TAppConst c;
     EXPECT_TRUE(c.LoadLocalConst());
-    EXPECT_EQ(Version(), "15");
+    EXPECT_EQ(Version(), QString::number(LocalSchema::NewestVersion));
     EXPECT_TRUE(Columns(OrdersDBFile, "customer_contract").contains("fcontract_uid"));
     EXPECT_TRUE(Columns(OrdersDBFile, "banners").contains("fpicture_href"));
     EXPECT_TRUE(Columns(OrdersDBFile, "customer_address").contains("fpricing"));
@@ -93,7 +93,7 @@ TEST_F(AppConstTest, EveryOlderVersionUpgradesToTheSameSchema)
         RawExec(OrdersDBFile, {"INSERT INTO customer (_id, fnumber, femail) VALUES (7, 'K-7', 'a@b.c')"});
         TAppConst c;
         EXPECT_TRUE(c.LoadLocalConst());
-        EXPECT_EQ(Version(), "15");
+        EXPECT_EQ(Version(), QString::number(LocalSchema::NewestVersion));
         EXPECT_EQ(SchemaOf(OrdersDBFile), expected);
         EXPECT_EQ(RawValue(OrdersDBFile, "select fnumber, femail, fbonuses=0 from customer where _id=7"),
                   "K-7|a@b.c|1");
@@ -102,10 +102,10 @@ TEST_F(AppConstTest, EveryOlderVersionUpgradesToTheSameSchema)
 
 TEST_F(AppConstTest, NewestVersionAndMissingVersionAreLeftAlone)
 {
-    MakeLocalDatabaseAt(15);
+    MakeLocalDatabaseAt(LocalSchema::NewestVersion);
     TAppConst c;
     EXPECT_FALSE(c.LoadLocalConst());
-    EXPECT_EQ(Version(), "15");
+    EXPECT_EQ(Version(), QString::number(LocalSchema::NewestVersion));
 
     QFile::remove(OrdersDBFile);
     MakeLocalDatabaseAt(3);
@@ -123,7 +123,7 @@ TEST_F(AppConstTest, StepMetAgainOnAnUpgradedTableKeepsDataAndAdvances)
              QString("UPDATE const SET fvalue='9' WHERE _id=%1").arg(ConstId(TLocalConst::SchemaVersion))});
     TAppConst c;
     EXPECT_TRUE(c.LoadLocalConst());
-    EXPECT_EQ(Version(), "15");
+    EXPECT_EQ(Version(), QString::number(LocalSchema::NewestVersion));
     EXPECT_EQ(RawValue(OrdersDBFile, "select fcustomer_id, fcontract_uid from customer_contract"), "2|U1");
 }
 
@@ -689,7 +689,7 @@ TEST_F(AppConstTest, DemoClientFolderStartsWithTheSavedServer)
     InitAppEnv(info.ClientDir);
     TAppConst c;
     EXPECT_TRUE(c.LoadLocalConst()); // shipped at the base version, upgraded at the first start
-    EXPECT_EQ(Version(), "15");
+    EXPECT_EQ(Version(), QString::number(LocalSchema::NewestVersion));
     EXPECT_EQ(c.SavedServerAddress(), "http://127.0.0.1:8765/");
     EXPECT_EQ(c.SavedServerKey(), options.ServerKey);
 }

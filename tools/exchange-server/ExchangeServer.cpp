@@ -598,6 +598,8 @@ TExchangeServer::TAnswer TExchangeServer::PostTask(const TLoggedRequest &Entry)
     }
     if (Task == "banners_list")
         return TAnswer::Object(BannerListAnswer());
+    if (auto Answer = FOrders.Answer(Entry))
+        return TAnswer::Object(*Answer);
     return TAnswer::Error("Неизвестная задача: " + Task);
 }
 

@@ -2,6 +2,7 @@
 // downloads, with a request log and fault knobs for tests; runs in-process or as the exchange-server program.
 #pragma once
 
+#include "ExchangeServerOrders.h"
 #include "MultipartForm.h"
 
 #include <nlohmann/json.hpp>
@@ -103,6 +104,9 @@ public:
     std::string SessionOf(int DeviceId) const;
     std::string TokenFor(int DeviceId, const std::string &TaskKey) const;
 
+    // Orders received by "order_create" (ExchangeServerOrders.cpp).
+    TOrderStore &Orders() { return FOrders; }
+
     // Fault knobs.
     void SetFault(const std::string &Task, TFault Fault);
     void ClearFaults();
@@ -178,6 +182,7 @@ private:
     THashMode FHashMode = THashMode::Normal;
     size_t FPaceBytes = 0;
     int FPaceMs = 0;
+    TOrderStore FOrders;
     std::atomic<bool> FStopping{false};
     std::atomic<bool> FOfferUpdate{false};
     std::atomic<int> FStallGeneration{0};

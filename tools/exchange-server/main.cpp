@@ -26,7 +26,8 @@ void PrintHelp()
                 "  --port P    port to listen on (default %d; 0: any free port, shown in the first line)\n"
                 "  --data DIR  folder written by make-demo-catalog --out DIR (default: the current folder):\n"
                 "              DIR/cpcatalog.zip is the catalog package (its hash is the file's MD5),\n"
-                "              DIR/images/product/* are the product pictures\n"
+                "              DIR/images/product/* are the product pictures,\n"
+                "              DIR/orders.json keeps the orders received (numbered on from the last one)\n"
                 "  --key KEY   the server key every request must carry as \"pass\"; when not given, the value\n"
                 "              \"pass\" of DIR/server.json is used if that file exists, else \"demo-key\"\n"
                 "  --host HOST address to listen on (default 127.0.0.1)\n"
@@ -105,6 +106,7 @@ int main(int argc, char **argv)
     Server.SetOfferUpdate(OfferUpdate);
     exchange::LoadDemoSyncEvents(Server, DataDir);
     exchange::LoadDemoBanners(Server, DataDir);
+    Server.Orders().SetFile((std::filesystem::path(DataDir) / "orders.json").string());
     try {
         Server.Start(Host, Port);
     } catch (const std::exception &Error) {

@@ -1,0 +1,253 @@
+// Order sending: device registration, the delayed upload thread, the answer's meaning and what it records.
+#include "core/uOrderSend.h"
+#include "core/uAppEnv.h"
+#include "core/uConst.h"
+#include "core/uLocalQuery.h"
+#include "core/uMoney.h"
+#include "core/uNativeSQLLite3.h"
+#include "core/uOrdersData.h"
+#include "core/uServerExchange.h"
+#include "platform/uExceptions.h"
+
+namespace
+{
+
+using Json = nlohmann::ordered_json;
+
+const QString OrderTask = QStringLiteral("order_create");
+// The longest part of a body that is not an answer shown as the error.
+constexpr int LongestRawError = 1000;
+
+QString FailedTitle()
+{
+    return QStringLiteral("Ошибка отправки.");
+}
+
+QString ConnectionError(const QString &ResponseText)
+{
+    return ConnectionFailedText() + QLatin1Char(' ') + ResponseText;
+}
+
+} // namespace
+
+// ---- the upload thread ------------------------------------------------------------------------------------------
+
+TOrderUploadThread *TOrderUploadThread::Create(std::unique_ptr<THTTPRequest> Request, TDoneEvent OnDone,
+                                               TBeforeSend BeforeSend, int Delay)
+{
+    return Started(std::unique_ptr<TOrderUploadThread>(
+        new TOrderUploadThread(std::move(Request), std::move(OnDone), std::move(BeforeSend), Delay)));
+}
+
+TOrderUploadThread::TOrderUploadThread(std::unique_ptr<THTTPRequest> Request, TDoneEvent OnDone, TBeforeSend BeforeSend,
+                                       int Delay)
+    : THTTPRequestThread(std::move(Request), std::move(OnDone), Delay), FBeforeSend(std::move(BeforeSend))
+{
+}
+
+void TOrderUploadThread::Execute()
+{
+    // A cancel during the start delay ends the thread here; the one after it is decided on the main thread, where
+    // cancelling happens too, so the two can never cross.
+    if (Terminated())
+        return;
+    Synchronize([this] { FWentOut = !Terminated() && FBeforeSend && FBeforeSend(); });
+    if (Terminated())
+        return;
+    if (!FWentOut) {
+        ReportDone();
+        return;
+    }
+    THTTPRequestThread::Execute();
+}
+
+// ---- the answer -------------------------------------------------------------------------------------------------
+
+TOrderAnswer ReadOrderAnswer(int ResultCode, const QString &ResponseText)
+{
+    TOrderAnswer Answer;
+    if (ResultCode != 200) {
+        Answer.ErrorText = ConnectionError(ResponseText);
+        return Answer;
+    }
+    Json Object = Json::object();
+    if (!ResponseText.trimmed().isEmpty()) {
+        Object = Json::parse(ResponseText.toStdString(), nullptr, false);
+        if (!Object.is_object()) {
+            Answer.ErrorText = ResponseText.trimmed().left(LongestRawError);
+            return Answer;
+        }
+    }
+    for (const char *Key : {"error_msg", "error_text"})
+        if (Object.contains(Key)) {
+            Answer.Kind = TOrderAnswer::Refused;
+            Answer.ErrorText = AnswerText(Object, Key);
+            if (Answer.ErrorText.isEmpty())
+                Answer.ErrorText = QStringLiteral("Сервер отказался принять заказ.");
+            return Answer;
+        }
+    const qint64 SyncId = AnswerInteger(Object, "order_id");
+    Answer.SyncId = SyncId > 0 && SyncId <= std::numeric_limits<int>::max() ? int(SyncId) : 0;
+    Answer.Number = AnswerText(Object, "order_number").trimmed();
+    if (Answer.SyncId > 0 || !Answer.Number.isEmpty())
+        Answer.Kind = TOrderAnswer::Accepted;
+    else
+        Answer.ErrorText = QStringLiteral("Сервер не подтвердил прием заказа: в ответе нет номера заказа.");
+    return Answer;
+}
+
+// ---- the send ---------------------------------------------------------------------------------------------------
+
+TOrderSend::TOrderSend(int OrderId, TDoneEvent OnDone) : FOrderId(OrderId), FOnDone(std::move(OnDone)) {}
+
+TOrderSend::~TOrderSend()
+{
+    Cancel();
+}
+
+void TOrderSend::Start()
+{
+    if (FRunning)
+        return;
+    FRunning = true;
+    if (AppConst->DeviceId() != 0) {
+        StartUpload();
+        return;
+    }
+    FThread = StartDeviceRegister(ServerTimeout::Default, [this](const TSessionResult &Session) {
+        switch (Session.Kind) {
+        case TSessionResult::Opened:
+            StartUpload();
+            break;
+        case TSessionResult::Failed:
+            Finish(Failure(Session.HttpResult != 200 && !Session.ResponseText.isEmpty()
+                               ? Session.ErrorText + QLatin1Char(' ') + Session.ResponseText
+                               : Session.ErrorText,
+                           false));
+            break;
+        case TSessionResult::Ignored:
+            Finish(Failure(QStringLiteral("Не удалось зарегистрировать устройство на сервере."), false));
+            break;
+        }
+    });
+}
+
+void TOrderSend::Cancel()
+{
+    FThread.Cancel();
+    FRunning = false;
+}
+
+void TOrderSend::StartUpload()
+{
+    std::unique_ptr<THTTPRequest> Request;
+    try {
+        Request = NewServerRequest(OrderTask);
+        Request->AddFormField(QStringLiteral("jsondata"), QString::fromStdString(BuildOrderUpload(FOrderId).dump(
+                                                              -1, ' ', false, Json::error_handler_t::replace)));
+    } catch (const Exception &Error) {
+        Finish(Failure(Error.Message(), false));
+        return;
+    }
+    FThread = TOrderUploadThread::Create(
+        std::move(Request),
+        [this](THTTPRequestThread *Sender, THTTPRequest *Done, int &, qint64, qint64) {
+            UploadDone(static_cast<TOrderUploadThread &>(*Sender), *Done);
+        },
+        [this] { return BeforeUpload(); }, FUploadDelay);
+}
+
+bool TOrderSend::BeforeUpload()
+{
+    // From here on the server may get the order, so the order is marked unconfirmed before the request goes out.
+    try {
+        FStateBefore = OrderUploadState(FOrderId);
+        SetOrderUploadState(FOrderId, TOrderUploadState::Unconfirmed);
+        return true;
+    } catch (const Exception &Error) {
+        FLocalError = Error.Message();
+        return false;
+    }
+}
+
+void TOrderSend::UploadDone(TOrderUploadThread &Thread, const THTTPRequest &Request)
+{
+    if (!Thread.WentOut()) {
+        Finish(Failure(FLocalError, false));
+        return;
+    }
+    const TOrderAnswer Answer = ReadOrderAnswer(Request.ResultCode(), Request.ResponseText());
+    try {
+        if (Answer.Kind == TOrderAnswer::Accepted) {
+            if (const int Other = FindOtherSentOrder(FOrderId, Answer.Number, Answer.SyncId)) {
+                Q_UNUSED(Other);
+                Finish(Failure(QStringLiteral("Сервер вернул номер заказа «%1», который уже принадлежит другому "
+                                              "отправленному заказу. Заказ не отмечен как отправленный.")
+                                   .arg(Answer.Number.isEmpty() ? QString::number(Answer.SyncId) : Answer.Number),
+                               true));
+                return;
+            }
+            MarkOrderAccepted(FOrderId, Answer.SyncId, Answer.Number);
+            TOrderSendResult Result;
+            Result.Succeeded = true;
+            Result.Title = QStringLiteral("Заказ успешно отправлен.");
+            Result.Text = QStringLiteral("Номер заказа: ") + Answer.Number;
+            Result.OrderNumber = Answer.Number;
+            if (FBonusesEnabled) {
+                double Balance = 0;
+                if (const int CustomerId = DebitOrderBonuses(FOrderId, Balance); CustomerId != 0 && OnBonusesChanged)
+                    OnBonusesChanged(CustomerId, Balance);
+            }
+            Finish(Result);
+            return;
+        }
+        // A request that never got its whole body out cannot have reached the server, and a refusal says the server
+        // did not take this upload: either way the order is as unconfirmed as it was before.
+        const bool MayBeOnServer = Answer.Kind == TOrderAnswer::Unconfirmed && Request.BodySent();
+        if (!MayBeOnServer)
+            SetOrderUploadState(FOrderId, FStateBefore);
+        Finish(Failure(Answer.ErrorText, MayBeOnServer || FStateBefore == TOrderUploadState::Unconfirmed));
+    } catch (const Exception &Error) {
+        Finish(Failure(Error.Message(), true));
+    }
+}
+
+TOrderSendResult TOrderSend::Failure(const QString &Text, bool MayBeOnServer) const
+{
+    TOrderSendResult Result;
+    Result.Title = FailedTitle();
+    Result.Text = Text;
+    Result.MayBeOnServer = MayBeOnServer;
+    if (MayBeOnServer)
+        Result.Text += QStringLiteral("\nВозможно, сервер уже получил этот заказ: перед следующей отправкой программа "
+                                      "спросит, отправлять ли его еще раз.");
+    return Result;
+}
+
+void TOrderSend::Finish(TOrderSendResult Result)
+{
+    FRunning = false;
+    if (FOnDone)
+        FOnDone(Result);
+}
+
+int DebitOrderBonuses(int OrderId, double &Balance)
+{
+    Balance = 0;
+    auto Query = NewOrdersQuery();
+    return InTransaction(*Query, [&] {
+        if (!OpenStatement(*Query,
+                           "select o.fdebit_bonuses, o.fcustomer_id, c.fbonuses from customer_order o join customer c "
+                           "on c._id=o.fcustomer_id where o._id=?",
+                           {OrderId}))
+            return 0;
+        const TMoney Debit = MoneyFromDouble(Query->AsFloat(0));
+        const int CustomerId = Query->AsInteger(1);
+        const TMoney Before = MoneyFromDouble(Query->AsFloat(2));
+        if (Debit <= 0)
+            return 0;
+        Balance = MoneyToDouble(std::max<TMoney>(Before - Debit, 0));
+        ExecStatement(*Query, "UPDATE customer SET fbonuses=? where _id=?", {Balance, CustomerId});
+        return CustomerId;
+    });
+}
