@@ -74,6 +74,28 @@ TCategoryNode *TCategoryTree::FindNodeById(int Id) const
     return nullptr;
 }
 
+void TCategoryTree::SetCheckState(TCategoryNode *Node, int State)
+{
+    if (!Node)
+        return;
+    std::vector<TCategoryNode *> open{Node};
+    while (!open.empty()) {
+        TCategoryNode *node = open.back();
+        open.pop_back();
+        node->CheckState = State;
+        for (auto &child : node->FChildren)
+            open.push_back(child.get());
+    }
+    for (TCategoryNode *parent = Node->FParent; parent; parent = parent->FParent) {
+        bool all = true, none = true;
+        for (const auto &child : parent->FChildren) {
+            all = all && child->CheckState == 2;
+            none = none && child->CheckState == 0;
+        }
+        parent->CheckState = all ? 2 : none ? 0 : 1;
+    }
+}
+
 void TCategoryTree::Repaint() const
 {
     if (OnRepaint)

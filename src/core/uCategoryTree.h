@@ -55,6 +55,9 @@ public:
     TCategoryNode *Next(const TCategoryNode *Node) const;
     // The first node in tree order whose row id is Id, or null.
     TCategoryNode *FindNodeById(int Id) const;
+    // Checks or unchecks a node with all its sub-nodes (State 0 or 2); each parent above it then becomes checked
+    // when all its sub-nodes are, unchecked when none is, and partly checked otherwise.
+    void SetCheckState(TCategoryNode *Node, int State);
     // Changes every time the nodes are rebuilt or cleared: a product count holds on to the generation it walks.
     quint64 Generation() const { return FGeneration; }
 

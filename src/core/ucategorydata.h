@@ -5,6 +5,7 @@
 #include "core/uVTGridDataList.h"
 
 #include <QString>
+#include <memory>
 
 // Ids of the category tree's special nodes.
 enum TCategorySpecialId : int {
@@ -50,7 +51,11 @@ public:
     int ViewId() const { return FViewId; }
     void SetViewId(int Value) { FViewId = Value; }
 
+    // Expires when the row is freed: holders that do not own the row (the product list) check it before use.
+    std::weak_ptr<const int> AliveToken() const { return FAlive; }
+
 private:
+    std::shared_ptr<const int> FAlive = std::make_shared<const int>(0);
     TVTGridDataClassList FKeptRows;
     QString FKeptRowsKey;
     qint16 FDirType = cdtNormal;

@@ -176,6 +176,17 @@ TEST_F(CategoryTreeTest, SelectionModePutsEverythingUnderTheRootAndFocusesIt)
     EXPECT_EQ(focus->Row()->Name(), "Разделы каталога");
     EXPECT_EQ(Nodes(tree), QStringList({"-200", ".1(,2,3,1,2,3,4)", "..2(,2,3)", "...3", "..4", ".5"}));
     EXPECT_EQ(tree.FindNodeById(3)->CheckState, 2);
+
+    // Unchecking a leaf leaves its parents partly checked; unchecking the rest of a branch unchecks its parent.
+    tree.SetCheckState(tree.FindNodeById(3), 0);
+    EXPECT_EQ(tree.FindNodeById(2)->CheckState, 0);
+    EXPECT_EQ(tree.FindNodeById(1)->CheckState, 1);
+    EXPECT_EQ(focus->CheckState, 1);
+    tree.SetCheckState(tree.FindNodeById(4), 0);
+    EXPECT_EQ(tree.FindNodeById(1)->CheckState, 0);
+    tree.SetCheckState(focus, 2);
+    for (TCategoryNode *node = tree.First(); node; node = tree.Next(node))
+        EXPECT_EQ(node->CheckState, 2) << node->Row()->ID();
 }
 
 TEST_F(CategoryTreeTest, LevelsThatJumpOrStartTooDeepNeverBreakTheFill)
