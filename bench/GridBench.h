@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
 #include <sqlite3.h>
@@ -147,4 +148,18 @@ inline std::vector<TPlainRow> ReadPlainRows(const QString &CatalogFile, const QS
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     return rows;
+}
+
+// The baseline of the grid benchmarks: reading the product list's rows of a catalog of Products products with the raw
+// step loop. One untimed read first, so that it runs on a heap that has grown already, as the grid does.
+inline void RunRawStepLoop(benchmark::State &State, int Products)
+{
+    const QString &file = BenchCatalog(Products);
+    const QString sql = ProductListSQL(file);
+    ReadPlainRows(file, sql);
+    for (auto _ : State) {
+        std::vector<TPlainRow> rows = ReadPlainRows(file, sql);
+        benchmark::DoNotOptimize(rows.data());
+    }
+    State.SetItemsProcessed(State.iterations() * Products);
 }

@@ -12,15 +12,7 @@ constexpr int Products = 100000;
 
 void BM_RawStepLoop(benchmark::State &State)
 {
-    const QString &file = BenchCatalog(Products);
-    const QString sql = ProductListSQL(file);
-    // One untimed read first, as for the grid: both measure reading with the heap already grown.
-    ReadPlainRows(file, sql);
-    for (auto _ : State) {
-        std::vector<TPlainRow> rows = ReadPlainRows(file, sql);
-        benchmark::DoNotOptimize(rows.data());
-    }
-    State.SetItemsProcessed(State.iterations() * Products);
+    RunRawStepLoop(State, Products);
 }
 BENCHMARK(BM_RawStepLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 

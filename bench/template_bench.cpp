@@ -14,14 +14,7 @@ const char *CellTemplate = "<b>[@FNAME]</b>[If Greater][@FQTY][Store:0][Begin] <
 
 void BM_RawStepLoop(benchmark::State &State)
 {
-    const QString &file = BenchCatalog(Products);
-    const QString sql = ProductListSQL(file);
-    ReadPlainRows(file, sql);
-    for (auto _ : State) {
-        std::vector<TPlainRow> rows = ReadPlainRows(file, sql);
-        benchmark::DoNotOptimize(rows.data());
-    }
-    State.SetItemsProcessed(State.iterations() * Products);
+    RunRawStepLoop(State, Products);
 }
 BENCHMARK(BM_RawStepLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 

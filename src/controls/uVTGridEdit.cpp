@@ -225,55 +225,16 @@ bool TVTEditButtonEx::eventFilter(QObject *Watched, QEvent *Event)
     return TEditButtonEx::eventFilter(Watched, Event);
 }
 
-TVTSpinEdit::TVTSpinEdit(TVTGridEditLink &Link, QWidget *Parent) : QSpinBox(Parent), FLink(Link)
+TVTSpinEdit::TVTSpinEdit(TVTGridEditLink &Link, QWidget *Parent) : TVTGridSpinEditor<QSpinBox>(Link, Parent)
 {
     setObjectName(QStringLiteral("VTSpinEdit"));
     setRange(-std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
-    setFrame(false);
 }
 
-void TVTSpinEdit::keyPressEvent(QKeyEvent *Event)
-{
-    if (!FLink.EditorKey(Event))
-        QSpinBox::keyPressEvent(Event);
-}
-
-void TVTSpinEdit::focusOutEvent(QFocusEvent *Event)
-{
-    QSpinBox::focusOutEvent(Event);
-    if (Event->reason() != Qt::PopupFocusReason)
-        FLink.EditorFocusLost();
-}
-
-void TVTSpinEdit::focusInEvent(QFocusEvent *Event)
-{
-    QSpinBox::focusInEvent(Event);
-    FLink.EditorFocusGained();
-}
-
-TVTFloatSpinEdit::TVTFloatSpinEdit(TVTGridEditLink &Link, QWidget *Parent) : QDoubleSpinBox(Parent), FLink(Link)
+TVTFloatSpinEdit::TVTFloatSpinEdit(TVTGridEditLink &Link, QWidget *Parent)
+    : TVTGridSpinEditor<QDoubleSpinBox>(Link, Parent)
 {
     setObjectName(QStringLiteral("VTFloatSpinEdit"));
     setDecimals(Link.Grid().Decimals());
     setRange(-FloatEditLimit, FloatEditLimit);
-    setFrame(false);
-}
-
-void TVTFloatSpinEdit::keyPressEvent(QKeyEvent *Event)
-{
-    if (!FLink.EditorKey(Event))
-        QDoubleSpinBox::keyPressEvent(Event);
-}
-
-void TVTFloatSpinEdit::focusOutEvent(QFocusEvent *Event)
-{
-    QDoubleSpinBox::focusOutEvent(Event);
-    if (Event->reason() != Qt::PopupFocusReason)
-        FLink.EditorFocusLost();
-}
-
-void TVTFloatSpinEdit::focusInEvent(QFocusEvent *Event)
-{
-    QDoubleSpinBox::focusInEvent(Event);
-    FLink.EditorFocusGained();
 }

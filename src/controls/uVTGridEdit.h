@@ -6,12 +6,13 @@
 #include "controls/uVTGrid.h"
 
 #include <QDoubleSpinBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QObject>
 #include <QPointer>
 #include <QSpinBox>
 #include <functional>
 
-class QKeyEvent;
 class TVTGrid;
 class TVTGridDataClass;
 
@@ -100,36 +101,43 @@ private:
     TVTGridEditLink &FLink;
 };
 
-// The integer editor: -2147483647 to 2147483647.
-class TVTSpinEdit : public QSpinBox
+// A spin box as an in-place editor: Enter and Esc go to the link, and losing the focus ends the edit.
+template <class TBase> class TVTGridSpinEditor : public TBase
 {
-    Q_OBJECT
-
 public:
-    TVTSpinEdit(TVTGridEditLink &Link, QWidget *Parent);
+    TVTGridSpinEditor(TVTGridEditLink &Link, QWidget *Parent) : TBase(Parent), FLink(Link) { this->setFrame(false); }
 
 protected:
-    void keyPressEvent(QKeyEvent *Event) override;
-    void focusOutEvent(QFocusEvent *Event) override;
-    void focusInEvent(QFocusEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override
+    {
+        if (!FLink.EditorKey(Event))
+            TBase::keyPressEvent(Event);
+    }
+    void focusOutEvent(QFocusEvent *Event) override
+    {
+        TBase::focusOutEvent(Event);
+        if (Event->reason() != Qt::PopupFocusReason)
+            FLink.EditorFocusLost();
+    }
+    void focusInEvent(QFocusEvent *Event) override
+    {
+        TBase::focusInEvent(Event);
+        FLink.EditorFocusGained();
+    }
 
-private:
     TVTGridEditLink &FLink;
 };
 
-// The float editor: the grid's decimals, up to +-922337203685477.5807.
-class TVTFloatSpinEdit : public QDoubleSpinBox
+// The integer editor: -2147483647 to 2147483647.
+class TVTSpinEdit : public TVTGridSpinEditor<QSpinBox>
 {
-    Q_OBJECT
+public:
+    TVTSpinEdit(TVTGridEditLink &Link, QWidget *Parent);
+};
 
+// The float editor: the grid's decimals, up to +-922337203685477.5807.
+class TVTFloatSpinEdit : public TVTGridSpinEditor<QDoubleSpinBox>
+{
 public:
     TVTFloatSpinEdit(TVTGridEditLink &Link, QWidget *Parent);
-
-protected:
-    void keyPressEvent(QKeyEvent *Event) override;
-    void focusOutEvent(QFocusEvent *Event) override;
-    void focusInEvent(QFocusEvent *Event) override;
-
-private:
-    TVTGridEditLink &FLink;
 };
