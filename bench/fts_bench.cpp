@@ -25,12 +25,7 @@ const QString &CatalogFile()
     static QTemporaryDir dir;
     static const QString file = [] {
         InitAppEnv(dir.path());
-        TDemoCatalogOptions options;
-        options.Products = CatalogProducts;
-        options.WritePictures = false;
-        options.WritePackage = false;
-        options.WriteClient = false;
-        return BuildDemoCatalog(DataDir, options).CatalogFile;
+        return BuildDemoCatalog(DataDir, TDemoCatalogOptions::DatabaseOnly(CatalogProducts)).CatalogFile;
     }();
     return file;
 }

@@ -208,6 +208,7 @@ TEST_F(DemoCatalogTest, PackageServerSettingsAndClientFolder)
     for (const QJsonValue &banner : banners)
         EXPECT_TRUE(QFile::exists(Dir->path() + "/" + banner.toObject()["file_name"].toString()));
     EXPECT_EQ(server["news"].toArray().size(), 3);
+    EXPECT_TRUE(QFile::exists(Dir->path() + "/customers.json"));
 
     const QString orders = Info.ClientDir + "/orders.sqlite3";
     EXPECT_EQ(LocalConst(orders, TLocalConst::SchemaVersion), QStringList({"1"}));

@@ -189,7 +189,11 @@ struct TExchangeServer::TAnswer {
     static TAnswer Status_(int Status) { return Text(Status, std::string(), "text/plain"); }
 };
 
-TExchangeServer::TExchangeServer(TServerOptions Options) : FOptions(std::move(Options)) {}
+TExchangeServer::TExchangeServer(TServerOptions Options) : FOptions(std::move(Options))
+{
+    if (!FOptions.DataDir.empty())
+        FCustomers.LoadFile((std::filesystem::path(FOptions.DataDir) / "customers.json").string());
+}
 
 TExchangeServer::~TExchangeServer()
 {
@@ -599,6 +603,8 @@ TExchangeServer::TAnswer TExchangeServer::PostTask(const TLoggedRequest &Entry)
     if (Task == "banners_list")
         return TAnswer::Object(BannerListAnswer());
     if (auto Answer = FOrders.Answer(Entry))
+        return TAnswer::Object(*Answer);
+    if (auto Answer = FCustomers.Answer(Entry))
         return TAnswer::Object(*Answer);
     return TAnswer::Error("Неизвестная задача: " + Task);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ExchangeServerOrders.h"
+#include "ExchangeServerCustomer.h"
 #include "MultipartForm.h"
 
 #include <nlohmann/json.hpp>
@@ -106,6 +107,8 @@ public:
 
     // Orders received by "order_create" (ExchangeServerOrders.cpp).
     TOrderStore &Orders() { return FOrders; }
+    // Customers and dealers of the account tasks; at start those of the data folder's customers.json.
+    TCustomerStore &Customers() { return FCustomers; }
 
     // Fault knobs.
     void SetFault(const std::string &Task, TFault Fault);
@@ -183,6 +186,7 @@ private:
     size_t FPaceBytes = 0;
     int FPaceMs = 0;
     TOrderStore FOrders;
+    TCustomerStore FCustomers;
     std::atomic<bool> FStopping{false};
     std::atomic<bool> FOfferUpdate{false};
     std::atomic<int> FStallGeneration{0};

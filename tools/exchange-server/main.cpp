@@ -28,6 +28,7 @@ void PrintHelp()
                 "              DIR/cpcatalog.zip is the catalog package (its hash is the file's MD5),\n"
                 "              DIR/images/product/* are the product pictures,\n"
                 "              DIR/orders.json keeps the orders received (numbered on from the last one)\n"
+                "              DIR/customers.json holds the customers and dealers of the account tasks\n"
                 "  --key KEY   the server key every request must carry as \"pass\"; when not given, the value\n"
                 "              \"pass\" of DIR/server.json is used if that file exists, else \"demo-key\"\n"
                 "  --host HOST address to listen on (default 127.0.0.1)\n"

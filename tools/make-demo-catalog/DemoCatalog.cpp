@@ -5,6 +5,7 @@
 #include "BuildConstants.h"
 #include "DemoCatalogDb.h"
 #include "DemoCatalogUpdate.h"
+#include "DemoCustomers.h"
 #include "DemoPictures.h"
 #include "DemoSqlite.h"
 #include "core/uCipher.h"
@@ -210,6 +211,16 @@ TDemoCatalogOptions TDemoCatalogOptions::Small()
     return options;
 }
 
+TDemoCatalogOptions TDemoCatalogOptions::DatabaseOnly(int Products)
+{
+    TDemoCatalogOptions options;
+    options.Products = Products;
+    options.WritePictures = false;
+    options.WritePackage = false;
+    options.WriteClient = false;
+    return options;
+}
+
 std::vector<TDemoConstant> DemoCatalogConstants(const TDemoCatalogOptions &Options)
 {
     std::vector<TDemoConstant> c = {
@@ -311,6 +322,7 @@ TDemoCatalogInfo BuildDemoCatalog(const QString &Dir, const TDemoCatalogOptions 
         if (Options.WriteUpdate)
             info.UpdatePackageFile = WriteDemoUpdate(Dir).PackageFile;
         WriteServerSettings(Dir, Options, info.PackageMd5);
+        WriteDemoCustomers(Dir);
     }
     if (Options.WriteClient) {
         info.ClientDir = Dir + "/client";

@@ -14,7 +14,7 @@ struct TDemoCatalogOptions {
     bool WritePictures = true;
     // "cpcatalog.zip" with the catalog, its pictures, logo and icon, and "server.json" for the exchange server (the
     // key, the package's hash, and banners and news as rows of the server's table answers, with the banner pictures
-    // under banners/).
+    // under banners/) and "customers.json" (the customers and dealers of the account tasks).
     bool WritePackage = true;
     // DIR/client/: a local database that knows the server address and key.
     bool WriteClient = true;
@@ -28,6 +28,8 @@ struct TDemoCatalogOptions {
 
     // A catalog of a few dozen products for tests: no package, no client folder, a few pictures.
     static TDemoCatalogOptions Small();
+    // Only the catalog database, of Products products (benchmarks): no pictures, package or client folder.
+    static TDemoCatalogOptions DatabaseOnly(int Products);
 };
 
 // One catalog constant as the builder writes it.
@@ -55,6 +57,6 @@ std::vector<TDemoConstant> DemoCatalogConstants(const TDemoCatalogOptions &Optio
 void WriteDemoPackage(const QString &Dir, const QString &PackageFile, const QStringList &Entries);
 
 // Writes Dir/catalog.sqlite3 and, as Options ask, Dir/images/product/..., Dir/resources/..., Dir/cpcatalog.zip,
-// Dir/server.json, Dir/banners/..., Dir/update/... and Dir/client/orders.sqlite3. Raises Exception on failure; an
-// existing catalog in Dir is replaced.
+// Dir/server.json, Dir/customers.json, Dir/banners/..., Dir/update/... and Dir/client/orders.sqlite3. Raises
+// Exception on failure; an existing catalog in Dir is replaced.
 TDemoCatalogInfo BuildDemoCatalog(const QString &Dir, const TDemoCatalogOptions &Options);

@@ -1,5 +1,6 @@
 // Content of the demo catalog: category tree, manufacturers and deterministic product generation.
 #include "DemoCatalogContent.h"
+#include "DemoCustomers.h"
 
 #include <QLocale>
 #include <cmath>
@@ -479,11 +480,6 @@ double RoundMoney(double Value)
     return std::round(Value * 100.0) / 100.0;
 }
 
-QString Money(double Value)
-{
-    return QLocale::c().toString(Value, 'f', 2);
-}
-
 int StockOf(int Id, int Salt)
 {
     return Noise(Id, Salt) < 0.12 ? 0 : 1 + int(Noise(Id, Salt + 1) * 480);
@@ -557,9 +553,7 @@ TDemoProduct MakeDemoProduct(int Id)
         p.ColorCodes += ";" + QString::number(1 + (Id + 2) % 4);
     p.Weight = QLocale::c().toString(0.05 + Noise(Id, 50) * 4.0, 'f', 2);
     p.Url = QString("http://www.example.com/catalog/%1").arg(p.Number.toLower());
-    if (Id % 50 == 3)
-        p.Pricing = QString("<G>opt=%1 vip=%2</G><PN>5</PN><GN>3,5</GN><MIN>%3</MIN>")
-                        .arg(Money(p.Price * 0.95), Money(p.Price * 0.9), Money(p.Price * 0.85));
+    p.Pricing = DemoPriceInfo(p);
     p.Description =
         QString("<p><b>%1</b></p><p>%2</p><ul><li>Материал: %3</li><li>Страна производства: %4</li>"
                 "<li>Артикул: %5</li></ul>")
