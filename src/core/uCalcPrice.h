@@ -1,0 +1,88 @@
+// The price calculator of product queries: for every fetched row the customer's price of the product, the amounts of
+// an order line, and one text column per attribute of the grid's view filled from the row's attribute list.
+#pragma once
+
+#include "core/uNativeSQL.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class TPriceSnapshot;
+
+class TCalcPrice : public TNativeQueryCalcRow
+{
+public:
+    // Decimals of the computed money values.
+    static constexpr int MoneyDecimals = 2;
+
+    TCalcPrice();
+    ~TCalcPrice() override;
+
+    // The view the rows are shown in (the grid's current view, taken when its load starts): the view's columns that
+    // the query lacks become attribute columns. Without a view no attribute columns are added.
+    void SetViewId(int ViewId);
+
+    void CalcRow() override;
+    // FPRICECALC, FAMOUNTBASECALC, FAMOUNTDISCCALC, FAMOUNTDISPCALC, and an attribute column's text as a number.
+    double GetFloat(int Index) override;
+    int GetInteger(int Index) override;
+    // An attribute column's text.
+    void GetText(int Index, QString &Text) override;
+    // True only for FPRICECALC.
+    bool IsCalcColumn(int Index) override;
+
+    // The values of the current row.
+    double PriceCalc() const { return FPriceCalc; }
+    double AmountBase() const { return FAmountBase; }
+    double AmountDisc() const { return FAmountDisc; }
+    double DiscPercent() const { return FDiscPercent; }
+
+private:
+    // An attribute column added to the query, copied from its view column, with the current row's value.
+    struct TCalcAttrColumn {
+        int AttrId = 0;
+        QString Name;
+        QString FieldName;
+        int TypeCode = 0;
+        int Column = -1;
+        QString Text;
+    };
+
+    // Looks the columns up by name; once per result.
+    void ResolveColumns();
+    void AddAttrColumns();
+    void FillAttrColumns();
+    const TCalcAttrColumn *AttrColumn(int Index) const;
+
+    int FBasePriceColumn = -1;
+    int FAmountColumn = -1;
+    int FAmountBaseCalcColumn = -1;
+    int FAmountDiscCalcColumn = -1;
+    int FAmountDispCalcColumn = -1;
+    int FQtyColumn = -1;
+    int FPricingColumn = -1;
+    int FIdColumn = -1;
+    int FPriceCalcColumn = -1;
+    int FAttrListColumn = -1;
+    int FPriceColumn = -1;
+
+    double FPriceCalc = 0;
+    double FAmountBase = 0;
+    double FAmountDisc = 0;
+    double FDiscPercent = 0;
+
+    // Texts of the current row, kept to reuse their memory.
+    QString FProductId;
+    QString FPriceInfo;
+    QString FAttrListText;
+
+    bool FHasView = false;
+    int FViewId = 0;
+    int FResolvedFieldCount = -1; // the query's field count after resolving; another count is another result
+    std::shared_ptr<const TPriceSnapshot> FPrices;
+    std::vector<TCalcAttrColumn> FCalcAttrColumns;
+    QHash<int, int> FAttrColumnById;    // attribute id -> entry of FCalcAttrColumns
+    QHash<int, int> FAttrColumnByIndex; // query column -> entry of FCalcAttrColumns
+};
