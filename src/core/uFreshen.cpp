@@ -4,6 +4,7 @@
 #include "core/uAppEnv.h"
 #include "core/uConst.h"
 #include "core/uDigest.h"
+#include "core/uFreshenAccount.h"
 #include "core/uFreshenSetup.h"
 #include "core/uFreshenSync.h"
 #include "core/uImagesUpdate.h"
@@ -28,7 +29,6 @@ const QString ProgramPackageName = QStringLiteral("win32appupdate.zip");
 
 TFreshenCheck *CurrentCheck = nullptr;
 QString LastErrorText;
-std::function<void()> CustomerRefresh;
 
 #ifdef Q_OS_WIN
 bool ProgramStep = true;
@@ -118,11 +118,6 @@ QString UpdateErrorText()
 void SetUpdateErrorText(const QString &Text)
 {
     LastErrorText = Text;
-}
-
-void SetCustomerRefreshStarter(std::function<void()> Starter)
-{
-    CustomerRefresh = std::move(Starter);
 }
 
 // One of the two packages a check may download.
@@ -324,8 +319,7 @@ void TFreshenCheck::CatalogHashStep()
                                      Finish();
                                  return;
                              }
-                             if (CustomerRefresh)
-                                 CustomerRefresh();
+                             StartCustomerCheck(nullptr);
                              DownloadStep({CatalogPackageName, CatalogPackageFile(), CatalogCrcFile(), FCatalogHash,
                                            ucCatalogProgress, ucCatalogReady, QStringLiteral("пакет каталога")});
                          });

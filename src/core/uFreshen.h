@@ -124,6 +124,3 @@ void CancelUpdateCheck();
 // installation starts.
 QString UpdateErrorText();
 void SetUpdateErrorText(const QString &Text);
-
-// Starts the account refresh of the logged-in customer when a catalog download begins; set by the customer module.
-void SetCustomerRefreshStarter(std::function<void()> Starter);

@@ -1,6 +1,8 @@
 // Tests of the update check against the exchange server: the whole chain from an old catalog to a new one with every
 // notification in order, the device events stored once, the program package step, failing steps, and the package
 // download with resume, ignored ranges, wrong hashes and garbage.
+#include "DemoCustomers.h"
+#include "core/uCustomer.h"
 #include "core/uDigest.h"
 #include "core/uLocalQuery.h"
 #include "core/uNativeSQLLite3.h"
@@ -348,6 +350,28 @@ TEST_F(FreshenCheckTest, DownloadOutcomes)
         if (!C.Ready)
             EXPECT_TRUE(UpdateErrorText().contains("контрольная сумма")) << UpdateErrorText().toStdString();
     }
+}
+
+TEST_F(FreshenCheckTest, ADownloadRefreshesTheLoggedInCustomer)
+{
+    Server.Customers().AddCustomer(DemoCustomers()["customers"][0]);
+    TCustomerRecord LoggedIn;
+    LoggedIn.Email = "demo@example.com";
+    LoggedIn.Number = "C-0077";
+    LoggedIn.SyncId = "77";
+    GetCustomer()->SetLoginData(LoggedIn);
+    ServePackage(httptest::Payload(5000));
+    RunCheck();
+    EXPECT_TRUE(WaitWhile([] { return GetCustomer()->Pricing().Rules().empty(); }, 10, 500))
+        << "the server's rules reach the customer";
+    const auto Sent = Tasks(Server.Log());
+    const auto Check = std::find(Sent.begin(), Sent.end(), "customer_check");
+    // The refresh starts with the download; the two run side by side.
+    EXPECT_NE(Check, Sent.end());
+    EXPECT_GT(Check, std::find(Sent.begin(), Sent.end(), "get_file_hash:cpcatalog.zip"));
+    EXPECT_NE(std::find(Sent.begin(), Sent.end(), "get_file_data"), Sent.end());
+    GetCustomer()->Logout();
+    FreeCustomer();
 }
 
 TEST_F(FreshenCheckTest, WaitingPackageIsAnnouncedWithoutADownload)
