@@ -1,0 +1,326 @@
+// The main window's catalog window: built from the demo catalog with its layout, the regions and frames in their
+// places with their sizes kept, rebuilt after a catalog installation, and what it shows without a usable catalog.
+#include "app/uMainPanel.h"
+#include "controls/KoTabs.h"
+#include "controls/uAlignHost.h"
+#include "controls/usHtmlLabel.h"
+#include "support/mainwindow_fixture.h"
+
+#include <QCryptographicHash>
+
+using namespace mainwintest;
+
+namespace
+{
+
+// The geometry of a widget in the window's coordinates.
+QRect InWindow(const QWidget *W, const QWidget *Window)
+{
+    return QRect(W->mapTo(Window, QPoint(0, 0)), W->size());
+}
+
+TEST_F(TMainWindowTest, DemoCatalogIsLaidOutAsItsLayoutSays)
+{
+    TfMain &Main = Build();
+    Main.grab().save(Root.path() + "/main.png");
+    if (qEnvironmentVariableIsSet("CATALOG_SHOT_DIR"))
+        Main.grab().save(qEnvironmentVariable("CATALOG_SHOT_DIR") + "/mainwindow.png");
+    EXPECT_TRUE(Main.CatalogProblem().isEmpty());
+    EXPECT_FALSE(Main.PCATALOG->isHidden());
+
+    // Left column with the categories, 280 wide, its splitter, and the right column, 340 wide, at the right edge.
+    EXPECT_FALSE(Main.FRAME_LEFT->isHidden());
+    EXPECT_TRUE(Main.FRAME_TOP->isHidden());
+    EXPECT_TRUE(Main.FRAME_BOTTOM->isHidden());
+    EXPECT_EQ(Main.FRAME_LEFT->width(), 280);
+    EXPECT_EQ(Main.FRAME_RIGHT->width(), 340);
+    EXPECT_EQ(Main.FRAME_RIGHT->geometry().right(), Main.PCATALOG->width() - 1);
+    QWidget *LeftBar = Child("FRAME_LEFT_SPLITTER");
+    ASSERT_TRUE(LeftBar);
+    EXPECT_EQ(LeftBar->x(), 280);
+    EXPECT_EQ(LeftBar->width(), TfMain::SplitterSize);
+    EXPECT_EQ(Main.FRAME_CATALOG->x(), 285);
+    EXPECT_EQ(Main.FrameCategory->parentWidget(), Main.FRAME_LEFT);
+    EXPECT_EQ(Main.FrameCategory->geometry(), Main.FRAME_LEFT->rect());
+    EXPECT_EQ(Main.FrameCategory->Title(), "Категории товаров");
+
+    // The centre: stock selection on top (25), the cart at the bottom (220) with its splitter above it, the product
+    // list between them.
+    const QRect Stock = Main.FrameStockSelection->geometry();
+    const QRect Products = Main.FrameProducts->geometry();
+    const QRect Cart = Main.FrameCart->geometry();
+    EXPECT_EQ(Main.FrameCart->parentWidget(), Main.FRAME_CENTER);
+    EXPECT_EQ(Stock.top(), 0);
+    EXPECT_EQ(Stock.height(), 25);
+    EXPECT_EQ(Cart.height(), 220);
+    EXPECT_EQ(Cart.bottom(), Main.FRAME_CENTER->height() - 1);
+    QWidget *CartBar = Child("FRAME_CART_SPLITTER");
+    ASSERT_TRUE(CartBar);
+    EXPECT_EQ(CartBar->geometry().bottom() + 1, Cart.top());
+    EXPECT_EQ(Products.top(), Stock.bottom() + 1);
+    EXPECT_EQ(Products.bottom() + 1, CartBar->y());
+    EXPECT_EQ(Main.FrameCart->Title(), "Корзина");
+
+    // The right column: the pictures on top (260) with a splitter, the banners at the bottom, and one tab strip for
+    // the frames without alignment, the first of them shown.
+    EXPECT_EQ(Main.FrameImages->geometry().top(), 0);
+    EXPECT_EQ(Main.FrameImages->height(), 260);
+    auto *Tabs = Main.FRAME_RIGHT->findChild<TKoTabs *>("FRAME_RIGHT_TABS");
+    ASSERT_TRUE(Tabs);
+    ASSERT_EQ(Tabs->TabCount(), 4);
+    EXPECT_EQ(Tabs->GetTabData(0)->Caption, "Характеристики");
+    EXPECT_EQ(Tabs->GetTabData(3)->Caption, "Похожие товары");
+    EXPECT_EQ(Tabs->TabIndex(), 0);
+    EXPECT_FALSE(Main.FrameAttr->isHidden());
+    EXPECT_TRUE(Main.FrameDescr->isHidden());
+    EXPECT_FALSE(Main.FrameAttr->ShowHeader());
+    EXPECT_EQ(GetAlign(Main.FrameAttr), TAlign::Client);
+    EXPECT_GT(Tabs->y(), Main.FrameImages->geometry().bottom());
+    EXPECT_EQ(Main.FrameAttr->y(), Tabs->geometry().bottom() + 1);
+    EXPECT_EQ(Main.FrameBanners->parentWidget(), Main.FRAME_RIGHT);
+    EXPECT_EQ(Main.FrameBanners->geometry().bottom(), Main.FRAME_RIGHT->height() - 1);
+    EXPECT_EQ(Main.FrameBanners->height(), 120);
+    EXPECT_FALSE(Child("FRAME_ATTR_SPLITTER")); // a frame on the tab strip has no splitter
+
+    // The top tabs: the documents and contact tabs are on in the demo catalog.
+    ASSERT_TRUE(Main.TopTabs);
+    EXPECT_EQ(Main.TopTabs->TabCount(), 5);
+    EXPECT_EQ(Main.CatalogTabIndex(), 0);
+    EXPECT_EQ(Main.OrdersTabIndex(), 1);
+    EXPECT_EQ(Main.DocumentsTabIndex(), 2);
+    EXPECT_EQ(Main.InformationTabIndex(), 3);
+    EXPECT_EQ(Main.ContactTabIndex(), 4);
+    EXPECT_EQ(Main.TopTabs->GetTabData(0)->Caption, TfMain::TabCaption("Каталог товаров", 1, 0));
+    EXPECT_EQ(Main.TopTabs->GetTabData(0)->Object, Main.PCATALOG);
+    EXPECT_TRUE(Main.IdleTimer->isActive());
+    EXPECT_EQ(Main.windowTitle(), "Демо каталог товаров [Обновление от " + AppConst->CatalogDate() + "]");
+    EXPECT_EQ(InWindow(Main.StatusBar, &Main).bottom(), Main.height() - 1);
+}
+
+TEST_F(TMainWindowTest, TabCaptionsAndTheActiveTabColour)
+{
+    EXPECT_EQ(TfMain::TabCaption("Журнал заказов", 3, 0),
+              "<p align=\"left\"><IMG src=\"idx:3\" align=\"middle\"></img><font size=\"9px\"> <b>Журнал "
+              "заказов</b></font></p>");
+    EXPECT_EQ(TfMain::TabCaption("Связь", 5, 2),
+              "<p align=\"left\"><IMG src=\"idx:5\" align=\"middle\"></img><font size=\"9px\"> <b>Связь</b></font> "
+              "<font color=\"clblue\">(2)</font></p>");
+    TfMain &Main = Build();
+    Main.TopTabs->SetTabIndex(3);
+    EXPECT_EQ(Main.TopTabs->GetTabData(3)->Color, TColor(TfMain::ActiveTabColor));
+    EXPECT_EQ(Main.TopTabs->GetTabData(0)->Color, clNone);
+    EXPECT_FALSE(Main.PINFORMATION->isHidden());
+    EXPECT_EQ(Main.PINFORMATION->geometry(), Main.PANELMANIN->rect());
+}
+
+TEST_F(TMainWindowTest, TabsFollowTheCatalogSettings)
+{
+    SetCatalogValue(Demo.CatalogFile, TCatalogConst::DocumentsTabEnabled, "0");
+    SetCatalogValue(Demo.CatalogFile, TCatalogConst::ContactTabEnabled, "0");
+    SetCatalogValue(Demo.CatalogFile, TCatalogConst::RelatedListCount, "7");
+    TfMain &Main = Build();
+    EXPECT_EQ(Main.TopTabs->TabCount(), 3);
+    EXPECT_EQ(Main.DocumentsTabIndex(), -1);
+    EXPECT_EQ(Main.ContactTabIndex(), -1);
+    EXPECT_EQ(Main.InformationTabIndex(), 2);
+    // Seven related lists: five frames, items 6 and 7 without a control.
+    for (int i = 0; i < TfMain::MaxRelatedLists; ++i)
+        EXPECT_TRUE(Main.FrameRelated[std::size_t(i)]) << i;
+    TWindowFrameList *List = Main.FrameList();
+    ASSERT_GE(List->IndexOfName("FRAME_PRODUCTS_RELATED7"), 0);
+    EXPECT_FALSE(List->Items(List->IndexOfName("FRAME_PRODUCTS_RELATED7"))->Control);
+    EXPECT_EQ(List->Items(List->IndexOfName("FRAME_PRODUCTS_RELATED5"))->Control, Main.FrameRelated[4]);
+}
+
+TEST_F(TMainWindowTest, FrameSizesAreKeptUnderTheLayoutAndComeBackAfterARebuild)
+{
+    TfMain &Main = Build();
+    auto *LeftBar = qobject_cast<TAlignSplitter *>(Child("FRAME_LEFT_SPLITTER"));
+    ASSERT_TRUE(LeftBar);
+    LeftBar->MoveBy(40);
+    ASSERT_EQ(Main.FRAME_LEFT->width(), 320);
+    const QString Prefix = AppConst->WindowLayoutHash();
+    ASSERT_EQ(Prefix, QCryptographicHash::hash(AppConst->WindowLayout().toUtf8(), QCryptographicHash::Md5).toHex());
+
+    // The installation's teardown stores the sizes; the rebuild takes them back.
+    Main.UpdateStatus(ucInstallStarted, 0, 0);
+    EXPECT_FALSE(Main.isEnabled());
+    EXPECT_FALSE(Main.FrameCart);
+    EXPECT_FALSE(Main.FrameList());
+    EXPECT_FALSE(Child("FRAME_RIGHT_TABS"));
+    EXPECT_EQ(ConfigReadInteger("windows/" + Prefix + "fMain/FRAME_LEFT/Width", 0), 320);
+    EXPECT_EQ(ConfigReadInteger("windows/" + Prefix + "FRAME_CATALOG/FRAME_CART/Height", 0), 220);
+    Main.UpdateStatus(ucInstallFinished, 0, 0);
+    EXPECT_TRUE(Main.isEnabled());
+    EXPECT_EQ(Main.FRAME_LEFT->width(), 320);
+    EXPECT_EQ(Main.findChildren<TKoTabs *>("FRAME_RIGHT_TABS").size(), 1);
+    EXPECT_EQ(Main.findChildren<QWidget *>("FRAME_LEFT_SPLITTER").size(), 1);
+    EXPECT_EQ(Main.findChildren<TfFrameBase *>("FRAME_CART").size(), 1);
+    // The other pages' frames live on.
+    EXPECT_TRUE(Main.FrameOrders);
+}
+
+TEST_F(TMainWindowTest, NewCatalogWithAnotherLayoutIsPlacedAnew)
+{
+    TfMain &Main = Build();
+    QPointer<TfFrameBase> OldCart = Main.FrameCart;
+    Main.UpdateStatus(ucInstallStarted, 0, 0);
+    EXPECT_FALSE(OldCart);
+    // The installed catalog puts the cart on the left and shows no right column.
+    SetCatalogValue(Demo.CatalogFile, TCatalogConst::WindowLayout,
+                    "FRAME_LEFT^^^left^1^1^0^250|FRAME_CART^Моя_корзина^^client^1|FRAME_CENTER^^^client^1|"
+                    "FRAME_PRODUCTS^^^client^1|FRAME_RIGHT^^^right^0");
+    Main.UpdateStatus(ucInstallFinished, 0, 0);
+    EXPECT_EQ(Main.FrameCart->parentWidget(), Main.FRAME_LEFT);
+    EXPECT_EQ(Main.FrameCart->Title(), "Моя_корзина");
+    EXPECT_EQ(Main.FRAME_LEFT->width(), 250);
+    EXPECT_TRUE(Main.FRAME_RIGHT->isHidden());
+    EXPECT_TRUE(Main.FrameImages->isHidden());
+    EXPECT_EQ(Main.FrameImages->parentWidget(), Main.FRAME_CATALOG);
+    EXPECT_FALSE(Child("FRAME_RIGHT_TABS"));
+    EXPECT_FALSE(Child("FRAME_RIGHT_SPLITTER"));
+}
+
+TEST_F(TMainWindowTest, LayoutWithUnknownNamesAndNonsenseSizesStillPlacesTheKnownFrames)
+{
+    SetCatalogValue(Demo.CatalogFile, TCatalogConst::WindowLayout,
+                    "FRAME_NOWHERE^x^^top^1|FRAME_LEFT^^^left^1^1^0^-300^abc|FRAME_CATEGORY^^^client^1|"
+                    "FRAME_CENTER^^^sideways^1|FRAME_PRODUCTS^^^client^1^1^0^99999999|~~~|^^^|||");
+    TfMain &Main = Build();
+    EXPECT_TRUE(Main.CatalogProblem().isEmpty());
+    EXPECT_FALSE(Main.FRAME_LEFT->isHidden());
+    EXPECT_GE(Main.FRAME_LEFT->width(), TfMain::RegionMinSize);
+    EXPECT_LT(Main.FRAME_LEFT->width(), Main.width());
+    EXPECT_EQ(Main.FrameCategory->parentWidget(), Main.FRAME_LEFT);
+    EXPECT_FALSE(Main.FrameProducts->isHidden());
+}
+
+TEST_F(TMainWindowTest, EmptyLayoutShowsNoRegionAndKeysStartWithTheOwner)
+{
+    SetCatalogValue(Demo.CatalogFile, TCatalogConst::WindowLayout, "");
+    TfMain &Main = Build();
+    EXPECT_TRUE(Main.FRAME_LEFT->isHidden());
+    EXPECT_TRUE(Main.FRAME_CENTER->isHidden());
+    EXPECT_TRUE(Main.FrameCart->isHidden());
+    EXPECT_TRUE(Main.FrameList()->KeyPrefix.isEmpty());
+    Main.FreeFrames();
+    EXPECT_TRUE(ConfigIni().ValueExists("config", "windows/fMain/FRAME_LEFT/Height"));
+}
+
+TEST_F(TMainWindowTest, NoCatalogShowsWhyAndFetchesItFromTheSavedServer)
+{
+    QFile::remove(CatalogDBFile);
+    AppConst->LoadLocalConst();
+    AppConst->SetSavedServer("http://127.0.0.1:1/", "demo-key");
+    TfMain &Main = Build();
+    EXPECT_TRUE(Main.CatalogProblem().startsWith("Каталог товаров еще не загружен."));
+    EXPECT_TRUE(Main.CatalogProblem().contains("Идет загрузка каталога с сервера"));
+    EXPECT_TRUE(Main.PCATALOG->isHidden());
+    EXPECT_EQ(Main.TopTabs->TabCount(), 0);
+    EXPECT_FALSE(Main.CatalogBuilt());
+    EXPECT_TRUE(IsUpdateCheckRunning() || Main.pUpdateStatus->Caption().contains("Ошибка обновления"));
+    EXPECT_EQ(AppConst->ServerAddress(), "http://127.0.0.1:1/");
+    EXPECT_FALSE(QFile::exists(CatalogDBFile)); // looking for the catalog made no empty file
+    if (qEnvironmentVariableIsSet("CATALOG_SHOT_DIR"))
+        Main.grab().save(qEnvironmentVariable("CATALOG_SHOT_DIR") + "/nocatalog.png");
+}
+
+TEST_F(TMainWindowTest, NoCatalogAndNoServerSaysWhereTheCatalogGoes)
+{
+    QFile::remove(CatalogDBFile);
+    TfMain &Main = Build();
+    EXPECT_TRUE(Main.CatalogProblem().contains("Адрес сервера каталога неизвестен"));
+    EXPECT_TRUE(Main.CatalogProblem().contains(QDir::toNativeSeparators(DataDir)));
+}
+
+TEST_F(TMainWindowTest, DamagedCatalogIsReportedAndFetchedAgain)
+{
+    ASSERT_TRUE(WriteFile(CatalogDBFile, QByteArray("этот файл не база данных").repeated(100)));
+    AppConst->LoadLocalConst();
+    AppConst->SetSavedServer("http://127.0.0.1:1/", "demo-key");
+    AppConst->SetCatalogHash("0123456789abcdef0123456789abcdef");
+    TfMain &Main = Build();
+    EXPECT_TRUE(Main.CatalogProblem().startsWith("Файл каталога поврежден или не читается"));
+    EXPECT_TRUE(AppConst->CatalogHash().isEmpty()); // the next check downloads the catalog whatever its hash
+}
+
+TEST_F(TMainWindowTest, CatalogNotMeantForTheProgramEndsItWithAMessageAndKeepsTheKnownServer)
+{
+    AppConst->LoadLocalConst();
+    AppConst->SetSavedServer("http://known.example/", "known-key");
+    SetCatalogValue(Demo.CatalogFile, TCatalogConst::Marker, "чужой каталог");
+    SetCatalogValue(Demo.CatalogFile, TCatalogConst::ServerAddress, "http://forged.example/");
+    TDialogAnswers Answers;
+    TfMain &Main = Build();
+    EXPECT_TRUE(ProgramTerminated());
+    ASSERT_EQ(Answers.Messages.size(), 1);
+    EXPECT_TRUE(Answers.Messages[0].contains("не предназначен для этой программы"));
+    EXPECT_TRUE(Main.PCATALOG->isHidden());
+    AppConst->LoadLocalConst();
+    EXPECT_EQ(AppConst->SavedServerAddress(), "http://known.example/");
+}
+
+TEST_F(TMainWindowTest, UpdateStatusTexts)
+{
+    TfMain &Main = Build();
+    struct TCase {
+        int Code, A, B;
+        QString Text;
+    };
+    const TCase Cases[] = {
+        {ucSearching, 0, 0, "Поиск обновлений каталога"},
+        {ucCatalogProgress, 5, 0, "Загрузка обновления каталога 0 %"},
+        {ucCatalogProgress, 1, 3, "Загрузка обновления каталога 33 %"},
+        {ucSearchingPictures, 0, 0, "Поиск новых изображений"},
+        {ucPictureProgress, 4, 10, "Загрузка новых изображений 4 из 10"},
+        {ucProgramProgress, 2, 4, "Загрузка обновления ПО 50 %"},
+        {ucFailed, 0, 0, "<b>Ошибка обновления. </b>"},
+        {ucIdle, 0, 0, "<b>Обновление от " + AppConst->CatalogDate() + "</b>"},
+        {99, 0, 0, ""},
+    };
+    for (const TCase &Case : Cases) {
+        Main.UpdateStatus(Case.Code, Case.A, Case.B);
+        EXPECT_TRUE(Main.pUpdateStatus->Caption().contains("> " + Case.Text + " </font></p> "))
+            << Case.Code << " " << Main.pUpdateStatus->Caption().toStdString();
+    }
+}
+
+TEST_F(TMainWindowTest, FrameMessagesReachTheirFramesButNotTheSender)
+{
+    TfMain &Main = Build();
+    TRecordingFrame *Cart = Frame(Main.FrameCart), *Products = Frame(Main.FrameProducts);
+    TRecordingFrame *Category = Frame(Main.FrameCategory), *Stock = Frame(Main.FrameStockSelection);
+    TRecordingFrame *Orders = Frame(Main.FrameOrders);
+    for (TRecordingFrame *F : {Cart, Products, Category, Stock, Orders})
+        F->Codes.clear();
+    Cart->DoFrameEvent(fmCartChanged);
+    EXPECT_TRUE(Cart->Codes.isEmpty());
+    Products->DoFrameEvent(fmCartChanged);
+    EXPECT_EQ(Cart->Codes, QList<int>({100}));
+    Stock->DoFrameEvent(fmPricesChanged);
+    EXPECT_EQ(Category->Codes, QList<int>({111}));
+    EXPECT_EQ(Products->Codes, QList<int>({111}));
+    EXPECT_EQ(Cart->Codes, QList<int>({100, 111}));
+    EXPECT_TRUE(Stock->Codes.isEmpty());
+    Main.FrameNotify(nullptr, fmOrdersChanged, nullptr);
+    EXPECT_EQ(Orders->Codes, QList<int>({101}));
+    EXPECT_EQ(Cart->Codes.last(), 100);
+    Products->DoFrameEvent(fmCartSwitched); // only the cart's own switch reaches the product list
+    EXPECT_EQ(Products->Codes, QList<int>({111}));
+    Cart->DoFrameEvent(fmCartSwitched);
+    EXPECT_EQ(Products->Codes, QList<int>({111, 102}));
+    Main.FrameNotify(nullptr, fmTicketsChanged, nullptr);
+    EXPECT_TRUE(Frame(Main.FrameTickets)->Codes.isEmpty());
+}
+
+TEST_F(TMainWindowTest, UpdateIntervalIsKeptWithinItsBounds)
+{
+    TfMain &Main = Build();
+    for (const auto &[Stored, Minutes] : {std::pair{0, 5}, {-3, 5}, {30, 30}, {100000, 60}}) {
+        ConfigWriteInteger("update/interval", Stored);
+        Main.SetUpdateTimer(true);
+        EXPECT_EQ(Main.IdleTimer->interval(), Minutes * 60000) << Stored;
+    }
+}
+
+} // namespace
