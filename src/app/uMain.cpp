@@ -175,8 +175,7 @@ void TfMain::CreateCatalogPage()
     bOrderCreate->setEnabled(false);
     bOrderClear->setEnabled(false);
     bCatalogPrint->setVisible(false);
-    connect(bFreshen, &TSpeedButtonEx::clicked, this,
-            [this] { StartUpdateCheck([this](int Code, int A, int B) { UpdateStatus(Code, A, B); }, true); });
+    connect(bFreshen, &TSpeedButtonEx::clicked, this, [this] { StartUpdateCheck(UpdateNotify(), true); });
     pCustomerNotify = Label(CATALOGTOOLBAR, QStringLiteral("pCustomerNotify"));
     pCustomerNotify->SetLayout(TsHtmlLabel::tlCenter);
     SetAlign(pCustomerNotify, TAlign::Client);
@@ -346,7 +345,7 @@ void TfMain::FormShow()
         TopTabs->TabHeight = bMainMenu->height();
         TopTabs->resize(TopTabs->width(), TopTabs->TabHeight + TopTabs->TabIndentTop + 3);
     }
-    StartUpdateCheck([this](int Code, int A, int B) { UpdateStatus(Code, A, B); }, true);
+    StartUpdateCheck(UpdateNotify(), true);
     if (!TopTabs || !FCatalogBuilt)
         return;
     if (AppConst->StartTab() == 0 && FCatalogTab >= 0)

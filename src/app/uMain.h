@@ -83,6 +83,8 @@ public:
     // The update service's notification: shown in the status bar and acted on (installation, notices, blinking tabs).
     // A call made while one is handled is dropped.
     void UpdateStatus(int Code, int A, int B);
+    // UpdateStatus as the update service and the installation take it; dropped once the window is gone.
+    std::function<void(int Code, int A, int B)> UpdateNotify();
     // The next picture of the loading animation.
     int AnimationStep();
     void RememberSelection();

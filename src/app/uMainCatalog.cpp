@@ -67,7 +67,7 @@ void TfMain::BuildCatalogWindow()
         AppConst->SetServerKey(AppConst->SavedServerKey());
         if (!AppConst->SavedServerAddress().isEmpty() && !AppConst->SavedServerKey().isEmpty()) {
             AppConst->SetCatalogHash(QString());
-            StartUpdateCheck([this](int Code, int A, int B) { UpdateStatus(Code, A, B); }, false);
+            StartUpdateCheck(UpdateNotify(), false);
             Problem += QStringLiteral(" Идет загрузка каталога с сервера.");
         } else {
             Problem += QStringLiteral(" Адрес сервера каталога неизвестен: положите файл каталога catalog.sqlite3 в "
@@ -181,15 +181,17 @@ void TfMain::CreateCatalogFrames()
 
 void TfMain::RegisterLayoutItems()
 {
-    auto Region = [this](const QString &Name, const QString &Title, QWidget *Control) {
-        TFrameDataItem *Item = FFrameList->Add(std::make_unique<TFrameDataItem>(Name, Title));
+    // Regions belong to the window, frames to the catalog panel they are made on.
+    auto Add = [this](std::unique_ptr<TFrameDataItem> Item, QWidget *Control, const QString &OwnerName) {
         Item->Control = Control;
-        Item->OwnerName = objectName();
+        Item->OwnerName = OwnerName;
+        FFrameList->Add(std::move(Item));
     };
-    auto Frame = [this](const QString &Name, const QString &Title, QWidget *Control) {
-        TFrameDataItem *Item = FFrameList->Add(std::make_unique<TFrameDataItem>(fkFrame, Name, Title));
-        Item->Control = Control;
-        Item->OwnerName = FRAME_CATALOG->objectName();
+    auto Region = [&](const QString &Name, const QString &Title, QWidget *Control) {
+        Add(std::make_unique<TFrameDataItem>(Name, Title), Control, objectName());
+    };
+    auto Frame = [&](const QString &Name, const QString &Title, QWidget *Control) {
+        Add(std::make_unique<TFrameDataItem>(fkFrame, Name, Title), Control, FRAME_CATALOG->objectName());
     };
     Region(QStringLiteral("FRAME_TOP"), QStringLiteral("Верхний блок (шапка)"), FRAME_TOP);
     Region(QStringLiteral("FRAME_LEFT"), QStringLiteral("Левая колонка"), FRAME_LEFT);

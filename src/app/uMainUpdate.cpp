@@ -196,6 +196,14 @@ void TfMain::UpdateStatus(int Code, int A, int B)
     pUpdateStatus->SetAutoSize(true);
 }
 
+std::function<void(int Code, int A, int B)> TfMain::UpdateNotify()
+{
+    return [Window = QPointer<TfMain>(this)](int Code, int A, int B) {
+        if (Window)
+            Window->UpdateStatus(Code, A, B);
+    };
+}
+
 int TfMain::AnimationStep()
 {
     const int Count = pUpdateStatus->Images() ? pUpdateStatus->Images()->Count() : 0;
@@ -253,7 +261,7 @@ void TfMain::TicketsTimerTimer()
 
 void TfMain::IdleTimerTimer()
 {
-    StartUpdateCheck([this](int Code, int A, int B) { UpdateStatus(Code, A, B); }, true);
+    StartUpdateCheck(UpdateNotify(), true);
 }
 
 void TfMain::SetupUpdateIdleTimerTimer()
@@ -272,7 +280,7 @@ void TfMain::InstallCatalogPackage()
 {
     // One installation at a time: the installation service refuses a second one while the first runs.
     SetupUpdateIdleTimer->stop();
-    StartCatalogInstall(CatalogPackageFile(), [this](int Code, int A, int B) { UpdateStatus(Code, A, B); });
+    StartCatalogInstall(CatalogPackageFile(), UpdateNotify());
 }
 
 void TfMain::pInfoPanelCloseClick()
