@@ -70,17 +70,6 @@ bool TagContent(const QString &Text, QLatin1String Open, QLatin1String Close, QS
 
 } // namespace
 
-TMoney MoneyFromDouble(double Value)
-{
-    return TMoney(std::nearbyint(Value * 10000.0));
-}
-
-double RoundToDecimals(double Value, int Decimals)
-{
-    const double unit = std::pow(10.0, -Decimals);
-    return std::nearbyint(Value / unit) * unit;
-}
-
 // ---- pricing text ------------------------------------------------------------------------------------------------
 
 void TCustomerPricing::Clear()

@@ -2,22 +2,13 @@
 // text, and the customer's price of a product, computed from an immutable snapshot that loading threads share.
 #pragma once
 
+#include "core/uMoney.h"
+
 #include <QHash>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
 #include <vector>
-
-// Money: fixed point with four decimals (the value times 10000).
-using TMoney = qint64;
-// Value × 10000 rounded to the nearest integer, halves to even.
-TMoney MoneyFromDouble(double Value);
-inline double MoneyToDouble(TMoney Value)
-{
-    return double(Value) / 10000.0;
-}
-// Value rounded to Decimals places as "value / 10^-Decimals, nearest integer (halves to even), times 10^-Decimals".
-double RoundToDecimals(double Value, int Decimals);
 
 struct TPersonalPriceItem {
     double Price = 0;

@@ -2,8 +2,8 @@
 // downloads, with a request log and fault knobs for tests; runs in-process or as the exchange-server program.
 #pragma once
 
-#include "ExchangeServerOrders.h"
 #include "ExchangeServerCustomer.h"
+#include "ExchangeServerOrders.h"
 #include "MultipartForm.h"
 
 #include <nlohmann/json.hpp>
