@@ -1,0 +1,343 @@
+// Tests of the product list frame on the small demo catalog: a category's rows, rapid category switching, the
+// full-text search and the catalog filter with the frame messages they send, column filters and the footer, the
+// cart quantities in the rows, the favourites actions, rows kept per category, and the related-products frames.
+#include "DemoCatalogContent.h"
+#include "TestWait.h"
+#include "app/uFrameProducts.h"
+#include "controls/uEditBtnEx.h"
+#include "controls/uVTGrid.h"
+#include "controls/udialoghtml.h"
+#include "controls/usHtmlLabel.h"
+#include "core/uAppEnvGridViews.h"
+#include "core/uCatalogHelpers.h"
+#include "core/uCategoryTree.h"
+#include "core/uOrdersData.h"
+#include "support/catalog_fixture.h"
+#include "support/screenshot.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+
+namespace
+{
+
+class FrameProductsTest : public TCatalogTest
+{
+protected:
+    void SetUp() override
+    {
+        TCatalogTest::SetUp();
+        AppConst->LoadLocalConst();
+        AppConst->SetCategoryVariantId(-1);
+        AppConst->SetSearchMode(2);
+        AppConst->SetCurrentCart(0);
+        LoadGridViews();
+        FillCategoryTree(Tree, TCategoryTreeOptions::FromAppConst(false), -1);
+    }
+
+    // The frame, with the messages it sends recorded.
+    std::unique_ptr<TfFrameProducts> MakeFrame(int RelatedIndex = -1)
+    {
+        std::unique_ptr<TfFrameProducts> frame(RelatedIndex < 0
+                                                   ? CreateFrameProducts(nullptr, nullptr)
+                                                   : CreateFrameProductsRelated(nullptr, nullptr, RelatedIndex));
+        frame->SetOnFrameEvent([this](TfFrameBase *, int Code, QObject *) { Sent << Code; });
+        frame->resize(900, 400);
+        return frame;
+    }
+
+    void Show(TfFrameProducts &Frame, int CategoryId, int SelectId = -1)
+    {
+        TCategoryNode *node = Tree.FindNodeById(CategoryId);
+        Frame.ShowCategory(CategoryId, -1, SelectId, node ? node->Row() : nullptr);
+    }
+
+    static bool Loaded(TfFrameProducts &Frame)
+    {
+        return WaitUntil([&] { return !Frame.Grid()->Loading() && Frame.Grid()->DataLoaded(); });
+    }
+
+    // Row ids of the visible rows, sorted.
+    static QList<int> Ids(TfFrameProducts &Frame)
+    {
+        QList<int> ids;
+        for (int row = 0; row < Frame.Grid()->VisibleCount(); ++row)
+            ids << Frame.Grid()->NodeData(Frame.Grid()->NodeOfRow(row))->ID();
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    // The products of a leaf category, from the generator's own records.
+    static QList<int> DemoProductsIn(int CategoryId)
+    {
+        QList<int> ids;
+        for (int id = 1; id <= TDemoCatalogOptions::Small().Products; ++id)
+            if (MakeDemoProduct(id).CategoryId == CategoryId)
+                ids << id;
+        return ids;
+    }
+
+    // Two leaves with products.
+    static std::pair<int, int> TwoLeaves()
+    {
+        QList<int> leaves;
+        for (const TDemoCategory &category : DemoCategories())
+            if (category.LeafIndex >= 0 && !DemoProductsIn(category.Id).isEmpty())
+                leaves << category.Id;
+        return {leaves.at(0), leaves.at(1)};
+    }
+
+    TCategoryTree Tree;
+    QList<int> Sent;
+};
+
+TEST_F(FrameProductsTest, ACategoryShowsItsProductsAndRapidSwitchingEndsOnTheLastOne)
+{
+    auto frame = MakeFrame();
+    EXPECT_EQ(frame->objectName(), "FRAME_PRODUCTS");
+    EXPECT_EQ(frame->Grid()->objectName(), "products");
+    EXPECT_FALSE(frame->Grid()->DataLoaded()); // nothing until a category is set
+
+    const auto [a, b] = TwoLeaves();
+    Show(*frame, a);
+    ASSERT_TRUE(Loaded(*frame));
+    EXPECT_EQ(Ids(*frame), DemoProductsIn(a));
+    EXPECT_GE(frame->Grid()->FieldIndexByName("FQTY"), 0);
+    EXPECT_GE(frame->Grid()->FieldIndexByName("fmanufacturer"), 0);
+
+    // Each load is cancelled by the next; the list ends on the last category, whatever the others gave.
+    for (int i = 0; i < 5; ++i) {
+        Show(*frame, a);
+        Show(*frame, b);
+        Show(*frame, 999999); // gone after a catalog update: an empty list
+    }
+    Show(*frame, b, DemoProductsIn(b).last());
+    ASSERT_TRUE(Loaded(*frame));
+    EXPECT_EQ(Ids(*frame), DemoProductsIn(b));
+    EXPECT_EQ(frame->GetIntValue("productid"), DemoProductsIn(b).last());
+    Show(*frame, 999999);
+    ASSERT_TRUE(Loaded(*frame));
+    EXPECT_TRUE(Ids(*frame).isEmpty());
+    EXPECT_FALSE(frame->aAddToCart->isEnabled());
+}
+
+TEST_F(FrameProductsTest, FullTextSearchShowsTheHitsInTheSearchResult)
+{
+    BuildFullTextIndex();
+    auto frame = MakeFrame();
+    Show(*frame, TwoLeaves().first);
+    ASSERT_TRUE(Loaded(*frame));
+    ASSERT_NE(frame->SearchEdit, nullptr); // made at the first load
+    EXPECT_EQ(frame->SearchInGroup, nullptr);
+
+    // The first word of a product's name finds that product; the tree is asked to show the search result.
+    const QString word = MakeDemoProduct(1).Name.section(' ', 0, 0);
+    Sent.clear();
+    frame->ApplySearch(word);
+    EXPECT_EQ(Sent, QList<int>({fmShowGeneralList, fmSearchNodeChanged}));
+    Show(*frame, ciGeneralList);
+    ASSERT_TRUE(Loaded(*frame));
+    QList<int> hits;
+    for (int id = 1; id <= TDemoCatalogOptions::Small().Products; ++id)
+        if (MakeDemoProduct(id).Name.section(' ', 0, 0).compare(word, Qt::CaseInsensitive) == 0)
+            hits << id;
+    for (int id : hits)
+        EXPECT_TRUE(Ids(*frame).contains(id)) << id;
+    EXPECT_EQ(Tree.FindNodeById(ciGeneralList)->Row()->ProductCount(), frame->Grid()->GetRecordCount());
+    EXPECT_TRUE(Sent.contains(fmRepaintCounts));
+    EXPECT_TRUE(frame->aShowinCatalog->isVisible());
+
+    // The same text again does nothing; texts with operators and quotes give an empty list, never an error.
+    Sent.clear();
+    frame->ApplySearch(word);
+    EXPECT_TRUE(Sent.isEmpty());
+    for (const QString &text :
+         {QString("\"NEAR( * ) AND"), QString("'; drop table products; --"), QString(10000, u'я'), QString("   ")}) {
+        frame->ApplySearch(text);
+        ASSERT_TRUE(Loaded(*frame));
+        EXPECT_TRUE(Ids(*frame).isEmpty()) << text.left(20).toStdString();
+    }
+    // Emptying the field while the search result shows empties the list.
+    frame->ApplySearch(word);
+    ASSERT_TRUE(Loaded(*frame));
+    EXPECT_FALSE(Ids(*frame).isEmpty());
+    frame->ClearSearch();
+    ASSERT_TRUE(Loaded(*frame));
+    EXPECT_TRUE(Ids(*frame).isEmpty());
+}
+
+TEST_F(FrameProductsTest, CatalogFilterColumnFiltersAndTheFooter)
+{
+    AppConst->SetSearchMode(1);
+    auto frame = MakeFrame();
+    Show(*frame, ciGeneralList);
+    ASSERT_TRUE(Loaded(*frame));
+    const int all = frame->Grid()->GetRecordCount();
+    ASSERT_EQ(all, TDemoCatalogOptions::Small().Products);
+    ASSERT_NE(frame->SearchInGroup, nullptr);
+
+    // In the general list the text filters the loaded rows; the footer counts them.
+    const QString word = MakeDemoProduct(1).Name.section(' ', 0, 0);
+    Sent.clear();
+    frame->SearchEdit->SetText(word);
+    frame->ApplySearch(word);
+    const int visible = frame->Grid()->VisibleCount();
+    EXPECT_GT(visible, 0);
+    EXPECT_LT(visible, all);
+    EXPECT_TRUE(frame->pFooter->isVisibleTo(frame.get()));
+    EXPECT_TRUE(
+        frame->pFilterResult->Caption().contains(QString("Отфильтровано: %1 из %2 товаров.").arg(visible).arg(all)));
+    EXPECT_TRUE(Sent.contains(fmProductFocusChanged));
+    EXPECT_EQ(frame->SearchEdit->Edit()->palette().color(QPalette::Base), TfFrameProducts::FoundColor);
+    frame->SearchEdit->SetText("несуществующее слово");
+    frame->ApplySearch("несуществующее слово");
+    EXPECT_EQ(frame->Grid()->VisibleCount(), 0);
+    EXPECT_EQ(frame->SearchEdit->Edit()->palette().color(QPalette::Base), TfFrameProducts::NotFoundColor);
+
+    // Clearing all filters shows every row again and hides the footer.
+    frame->aFilterClear->setEnabled(true);
+    frame->aFilterClear->trigger();
+    EXPECT_EQ(frame->Grid()->VisibleCount(), all);
+    EXPECT_FALSE(frame->pFooter->isVisibleTo(frame.get()));
+    EXPECT_TRUE(frame->SearchEdit->Text().isEmpty());
+
+    // A column's filter field: the product number column filtered by one number.
+    const int column = frame->Grid()->GridColumnIndexByField("fnumber");
+    ASSERT_GE(column, 0);
+    TEditButtonEx *field = frame->ColumnFilterField(column);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->Edit()->placeholderText(), "Артикул");
+    field->SetText(MakeDemoProduct(7).Number);
+    frame->ApplyColumnFilter(column);
+    EXPECT_EQ(Ids(*frame), QList<int>({7}));
+    EXPECT_TRUE(frame->pFooter->isVisibleTo(frame.get()));
+    SaveScreenshot(*frame, "frameproducts_filtered");
+    frame->ClearColumnFilter(column);
+    EXPECT_EQ(frame->Grid()->VisibleCount(), all);
+    EXPECT_FALSE(frame->pFooter->isVisibleTo(frame.get()));
+
+    // Outside the general list and without "Искать в группе " the text goes to the general list (108).
+    frame->SearchInGroup->setChecked(false);
+    Show(*frame, TwoLeaves().first);
+    ASSERT_TRUE(Loaded(*frame));
+    Sent.clear();
+    frame->ApplySearch(word);
+    EXPECT_EQ(Sent, QList<int>({fmShowGeneralList}));
+}
+
+TEST_F(FrameProductsTest, RowsShowWhatTheCurrentCartHolds)
+{
+    const auto [a, b] = TwoLeaves();
+    const QList<int> products = DemoProductsIn(a);
+    int cartId = 0, orderId = 0;
+    NewCart("Корзина", "fstate", 0, cartId, orderId);
+    AddProductToCart(false, products.first(), orderId, "", "", "", "", "", "", 0, "", 1, 10, 10, 3, 1);
+    AppConst->SetCurrentCart(orderId);
+
+    auto frame = MakeFrame();
+    Show(*frame, a, products.first());
+    ASSERT_TRUE(Loaded(*frame));
+    EXPECT_DOUBLE_EQ(frame->Grid()->FocusedAsFloat("FQTY"), 3);
+    EXPECT_DOUBLE_EQ(frame->Grid()->FocusedAsFloat("FAMOUNT"), 30);
+
+    // The cart changed elsewhere: 102 brings the rows up to date; another cart shows nothing in them.
+    AddProductToCart(false, products.first(), orderId, "", "", "", "", "", "", 0, "", 1, 10, 10, 5, 1);
+    frame->Notify(fmCartSwitched, nullptr);
+    EXPECT_DOUBLE_EQ(frame->Grid()->FocusedAsFloat("FQTY"), 5);
+    AppConst->SetCurrentCart(orderId - 1);
+    frame->Notify(fmCartSwitched, nullptr);
+    EXPECT_DOUBLE_EQ(frame->Grid()->FocusedAsFloat("FQTY"), 0);
+    EXPECT_FALSE(frame->Grid()->GridModified());
+}
+
+TEST_F(FrameProductsTest, FavouritesActionsAddAndRemoveTheFocusedProduct)
+{
+    const int leaf = TwoLeaves().first;
+    const int product = DemoProductsIn(leaf).first();
+    auto frame = MakeFrame();
+    Show(*frame, leaf, product);
+    ASSERT_TRUE(Loaded(*frame));
+    EXPECT_EQ(frame->aAddToFavorite->text(), "Добавить в «Избранное»");
+    ASSERT_TRUE(frame->aAddToFavorite->isEnabled());
+    EXPECT_FALSE(frame->aDelFromFavorite->isEnabled());
+    frame->aAddToFavorite->trigger();
+    EXPECT_GT(GetFavoritePosition(product), 0);
+    EXPECT_EQ(Sent.last(), int(fmFavoriteAdded));
+    EXPECT_FALSE(frame->aAddToFavorite->isEnabled());
+
+    // In the favourites list a removal (answered Yes) takes the row away at once.
+    Show(*frame, ciFavorites);
+    ASSERT_TRUE(Loaded(*frame));
+    EXPECT_EQ(Ids(*frame), QList<int>({product}));
+    QTimer::singleShot(0, [] {
+        if (auto *dialog = qobject_cast<TfDialogHtml *>(QApplication::activeModalWidget()))
+            dialog->bYes->click();
+    });
+    frame->aDelFromFavorite->trigger();
+    EXPECT_EQ(GetFavoritePosition(product), 0);
+    EXPECT_EQ(Sent.last(), int(fmFavoriteRemoved));
+    ASSERT_TRUE(Loaded(*frame));
+    EXPECT_TRUE(Ids(*frame).isEmpty());
+}
+
+TEST_F(FrameProductsTest, KeptRowsComeBackWithoutReadingUnlessTheStockColumnChanged)
+{
+    SetCatalogConst(TCatalogConst::KeepLoadedRows, "1");
+    const auto [a, b] = TwoLeaves();
+    auto frame = MakeFrame();
+    Show(*frame, a);
+    ASSERT_TRUE(Loaded(*frame));
+    const TVTGridDataClass *first = frame->Grid()->NodeData(0);
+    Show(*frame, b);
+    ASSERT_TRUE(Loaded(*frame));
+    EXPECT_TRUE(Tree.FindNodeById(a)->Row()->KeptRows().OwnsRows());
+
+    Show(*frame, a);
+    EXPECT_FALSE(frame->Grid()->Loading()); // shown at once
+    EXPECT_EQ(frame->Grid()->NodeData(0), first);
+    EXPECT_EQ(Ids(*frame), DemoProductsIn(a));
+
+    Show(*frame, b);
+    ASSERT_TRUE(Loaded(*frame));
+    AppConst->SetStockField("fstate2");
+    Show(*frame, a);
+    ASSERT_TRUE(Loaded(*frame));
+    EXPECT_EQ(Ids(*frame), DemoProductsIn(a));
+    AppConst->SetStockField("fstate");
+
+    // The tree rebuilt after a catalog installation frees its rows: the frame does not touch the freed row.
+    Tree.Clear();
+    Show(*frame, b, -1);
+    ASSERT_TRUE(Loaded(*frame));
+}
+
+TEST_F(FrameProductsTest, RelatedFramesShowTheRelatedProductsOfTheirModule)
+{
+    auto frame = MakeFrame(1);
+    EXPECT_EQ(frame->objectName(), "FRAME_PRODUCTS_RELATED1");
+    EXPECT_EQ(frame->Grid()->objectName(), "products_related1");
+    EXPECT_EQ(frame->Title(), "Похожие товары");
+    EXPECT_FALSE(frame->pTopFilterSimple->isVisibleTo(frame.get()));
+    EXPECT_FALSE(frame->pTopFilter->isVisibleTo(frame.get()));
+    EXPECT_TRUE(frame->pHeaderTitle->isVisibleTo(frame.get()));
+    EXPECT_EQ(TfFrameProducts::GetRelatedTitle(4), "Сопутсвующие товары 5");
+
+    // Product 1 has similar products (module 1) in the same leaf, every leafCount-th product after it.
+    frame->ShowRelated(1);
+    ASSERT_TRUE(Loaded(*frame));
+    QList<int> expected;
+    for (int r = 1; r <= 2 + 1 % 3; ++r)
+        if (1 + r * DemoLeafCount() <= TDemoCatalogOptions::Small().Products)
+            expected << 1 + r * DemoLeafCount();
+    EXPECT_EQ(Ids(*frame), expected);
+    SaveScreenshot(*frame, "frameproducts_related");
+    frame->ShowRelated(-1);
+    EXPECT_EQ(frame->Grid()->GetRecordCount(), 0);
+}
+
+} // namespace
