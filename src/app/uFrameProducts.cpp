@@ -241,7 +241,7 @@ void TfFrameProducts::LoadList(int SelectId)
 {
     FQtyIndex = FAmountIndex = FStateIndex = -1;
     FGrid->SetIDViewPort(FViewId);
-    FGrid->SetDelayOpen(true);
+    FGrid->SetDelayOpen(FDelayOpen);
     aShowinCatalog->setVisible(FCategoryId == ciGeneralList);
     const bool nothing = IsMainList() ? FCategoryId == -1 : FRelatedProductId == -1;
     if (nothing) {

@@ -88,6 +88,9 @@ public:
     void SelectViewPort(int ViewId);
 
     void SetOnFocus(TProductFocusEvent Handler) { FOnFocus = std::move(Handler); }
+    // Each load waits a moment before reading (on by default), so that quick clicks and keys read only their last
+    // list; off, a load reads at once.
+    void SetDelayOpen(bool Value) { FDelayOpen = Value; }
     // The dialogs the frame opens, set by their modules; without one its action stays disabled.
     static TAddToCartDialog AddToCartDialog;
     static TColumnsSetupDialog ColumnsSetupDialog;
@@ -163,6 +166,7 @@ private:
     int FRelatedProductId = -1;
     QString FSearchText;
     bool FSearchTextValid = false;
+    bool FDelayOpen = true;
     TCategoryDataClass *FCategoryRow = nullptr;
     std::weak_ptr<const int> FCategoryRowAlive;
     TProductFocusEvent FOnFocus;
