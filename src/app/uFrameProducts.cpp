@@ -9,10 +9,7 @@
 #include "controls/uVTGridDataThread.h"
 #include "controls/usHtmlLabel.h"
 #include "core/uAppEnv.h"
-#if __has_include("core/uCalcPrice.h")
 #include "core/uCalcPrice.h"
-#define HAVE_CALC_PRICE 1
-#endif
 #include "core/uCartTotals.h"
 #include "core/uConst.h"
 #include "core/uNativeSQLLite3.h"
@@ -289,13 +286,9 @@ void TfFrameProducts::GetSQL(QString &SQL)
     };
     FGrid->OnCreateNativeQuery = [kind](TVTGridDataThread &Load, std::unique_ptr<TNativeQuery> &Query) {
         std::unique_ptr<TNativeQuerySqlite3> query = NewProductListQuery(kind);
-#ifdef HAVE_CALC_PRICE
         auto calc = std::make_unique<TCalcPrice>();
         calc->SetViewId(Load.IDViewPort());
         query->SetCalcRow(std::move(calc));
-#else
-        Q_UNUSED(Load);
-#endif
         Query = std::move(query);
     };
 }

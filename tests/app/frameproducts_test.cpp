@@ -109,6 +109,8 @@ TEST_F(FrameProductsTest, ACategoryShowsItsProductsAndRapidSwitchingEndsOnTheLas
     EXPECT_EQ(Ids(*frame), DemoProductsIn(a));
     EXPECT_GE(frame->Grid()->FieldIndexByName("FQTY"), 0);
     EXPECT_GE(frame->Grid()->FieldIndexByName("fmanufacturer"), 0);
+    // Without a customer the price shown is the catalog's price.
+    EXPECT_DOUBLE_EQ(frame->Grid()->FocusedAsFloat("FPRICECALC"), MakeDemoProduct(DemoProductsIn(a).first()).Price);
 
     // Each load is cancelled by the next; the list ends on the last category, whatever the others gave.
     for (int i = 0; i < 5; ++i) {
