@@ -9,6 +9,7 @@
 #include "controls/uVTGridDataThread.h"
 #include "controls/usHtmlLabel.h"
 #include "core/uAppEnv.h"
+#include "core/uAttrSetup.h"
 #include "core/uCalcPrice.h"
 #include "core/uCartTotals.h"
 #include "core/uConst.h"
@@ -120,6 +121,15 @@ void TfFrameProducts::CreateGrid()
     FGrid->OnViewportGetFieldName = [](const TVTGridViewport &, const TVTGridViewportColumn &, QString &Name) {
         if (Name.compare(QLatin1String("FPRICE"), Qt::CaseInsensitive) == 0)
             Name = QStringLiteral("FPRICECALC");
+    };
+    // Attribute columns with a list of defined values show and filter by those values.
+    FGrid->OnGetColumnValues = [](TVTGrid &, TVTGridColumn &Column, int GroupID, bool &Result) {
+        const std::shared_ptr<TAttrSetupList> attributes = AttrSetupList();
+        TAttrSetupItem *attribute = attributes ? attributes->FindById(GroupID) : nullptr;
+        if (!attribute || attribute->ValuesType < 2)
+            return;
+        Column.SetValueList(attribute->Values());
+        Result = true;
     };
     FGrid->OnAfterDataLoad = [this](TVTGrid &) { AfterDataLoad(); };
     FGrid->OnFocusChange = [this](TVTGrid &, TVTGridDataClass *Data, int) { FocusChanged(Data); };

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
 
@@ -109,6 +110,15 @@ TEST_F(FrameProductsTest, ACategoryShowsItsProductsAndRapidSwitchingEndsOnTheLas
     EXPECT_EQ(Ids(*frame), DemoProductsIn(a));
     EXPECT_GE(frame->Grid()->FieldIndexByName("FQTY"), 0);
     EXPECT_GE(frame->Grid()->FieldIndexByName("fmanufacturer"), 0);
+    // Colour codes show as the names of the attribute's values.
+    const int colour = frame->Grid()->GridColumnIndexByField("fattr_color");
+    ASSERT_GE(colour, 0);
+    for (int node = 0; node < frame->Grid()->GetRecordCount(); ++node) {
+        const TDemoProduct product = MakeDemoProduct(frame->Grid()->NodeData(node)->ID());
+        const QString text = frame->Grid()->GetCellText(node, colour);
+        EXPECT_EQ(text.isEmpty(), product.ColorCodes.isEmpty()) << product.Id;
+        EXPECT_FALSE(text.contains(QRegularExpression("\\d"))) << text.toStdString();
+    }
     // Without a customer the price shown is the catalog's price.
     EXPECT_DOUBLE_EQ(frame->Grid()->FocusedAsFloat("FPRICECALC"), MakeDemoProduct(DemoProductsIn(a).first()).Price);
 
