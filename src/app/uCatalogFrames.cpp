@@ -1,6 +1,11 @@
 // The content frame factories of the program (see uCatalogFrames.h).
 #include "app/uCatalogFrames.h"
 
+#include "app/uFrameProducts.h"
+#include "app/uMain.h"
+#include "app/uframecategory.h"
+#include "controls/uVTGrid.h"
+
 TCatalogFrameFactories &CatalogFrameFactories()
 {
     static TCatalogFrameFactories Factories;
@@ -12,4 +17,27 @@ void InstallCatalogFrames()
     // Each frame module adds its creation function here as it joins the program, for example
     // CatalogFrameFactories().Cart = [](QWidget *Parent, int) { return CreateFrameCart(Parent); };
     CatalogFrameFactories() = TCatalogFrameFactories();
+    TCatalogFrameFactories &F = CatalogFrameFactories();
+    // The category tree and the product lists report to the main window.
+    const TProductFocusEvent ProductFocus = [](TVTGrid &Grid) {
+        if (fMain)
+            fMain->ProductFocusChanged(&Grid);
+    };
+    F.Category = [](QWidget *Parent, int) -> TfFrameBase * {
+        return CreateFrameCategory(Parent, [](TfFrameCategory *Sender) {
+            if (fMain)
+                fMain->CategoryChanged(Sender->GetSelectedCategory());
+        });
+    };
+    auto WithImages = [](TfFrameProducts *Frame) -> TfFrameBase * {
+        if (fMain)
+            Frame->SetImages(fMain->Toolbar16, fMain->LoadingImages);
+        return Frame;
+    };
+    F.Products = [ProductFocus, WithImages](QWidget *Parent, int) {
+        return WithImages(CreateFrameProducts(Parent, ProductFocus));
+    };
+    F.Related = [ProductFocus, WithImages](QWidget *Parent, int Number) {
+        return WithImages(CreateFrameProductsRelated(Parent, ProductFocus, Number - 1));
+    };
 }

@@ -244,9 +244,7 @@ void TfMain::CreateTimers()
         return T;
     };
     // The product details refresh after a focus change; the product frames start it.
-    Timer = new QTimer(this);
-    Timer->setObjectName(QStringLiteral("Timer"));
-    Timer->setInterval(700);
+    Timer = MakeTimer(QStringLiteral("Timer"), 700, &TfMain::TimerTimer);
     Timer->setSingleShot(true);
     IdleTimer = MakeTimer(QStringLiteral("IdleTimer"), 60000, &TfMain::IdleTimerTimer);
     OrdersTimer = MakeTimer(QStringLiteral("OrdersTimer"), 500, &TfMain::OrdersTimerTimer);

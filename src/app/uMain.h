@@ -20,6 +20,7 @@ class QToolButton;
 class TImageList;
 class TKoTabs;
 class TSpeedButtonEx;
+class TCategoryDataClass;
 class TfFrameBase;
 class TsHtmlLabel;
 class TMainPanel;
@@ -88,6 +89,17 @@ public:
     // The next picture of the loading animation.
     int AnimationStep();
     void RememberSelection();
+    // The category tree's change handler: the product details are emptied and the product list shows the category.
+    void CategoryChanged(TCategoryDataClass *Row);
+    // The focus handler of the product grids: the details follow 700 ms after the last focus change.
+    void ProductFocusChanged(QObject *Grid);
+    void TimerTimer();
+    // Shows the focused product of the grid whose focus changed last in the pictures, attributes and description
+    // frames and its related products in the related lists.
+    void RefreshProductDetails();
+    // Focuses the product's category in the tree (its first one within the category variant) and the product in
+    // the product list; nothing for a product without a category.
+    void ShowProductInCatalog(int ProductId);
     void InstallCatalogPackage();
     void ShowSuccessPanel(const QString &Text);
     void pInfoPanelCloseClick();

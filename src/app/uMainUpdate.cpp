@@ -7,6 +7,7 @@
 #include "app/uStartUp.h"
 #include "controls/KoTabs.h"
 #include "controls/htmlmarkup.h"
+#include "controls/uVTGrid.h"
 #include "controls/udialoghtml.h"
 #include "controls/usHtmlLabel.h"
 #include "core/uAppEnv.h"
@@ -75,9 +76,12 @@ void TfMain::FrameNotify(TfFrameBase *Sender, int Code, QObject *Data)
         RefreshCustomerInfo();
         Pass(FrameCategory, Code, false);
         break;
+    case fmShowProductInCatalog:
+        if (auto *Grid = qobject_cast<TVTGrid *>(Data); Grid && Grid->FocusedData())
+            ShowProductInCatalog(Grid->FocusedData()->ID());
+        break;
     default:
-        // 106 reaches the tickets frame only directly; 114 is answered by the category tree and the product list
-        // together, which show the product; other codes are not frame messages.
+        // 106 reaches the tickets frame only directly; other codes are not frame messages.
         break;
     }
 }
