@@ -1,0 +1,317 @@
+// The image slider and its pictures (see usImageSlider.h).
+#include "controls/usImageSlider.h"
+
+#include "controls/htmldrawing.h"
+#include "controls/htmlqtcanvas.h"
+#include "core/uImageSliderLayout.h"
+
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace
+{
+
+// "Нет изображения" in two lines, bold.
+const QString NoImagesText = QStringLiteral("<b>Нет <br>изображения</b>");
+
+} // namespace
+
+bool TsImageSlideItem::LoadFromFile(const QString &FileName)
+{
+    QImageReader Reader(FileName);
+    Reader.setDecideFormatFromContent(true);
+    Reader.setAutoTransform(true);
+    const QSize Size = Reader.size();
+    if (Size.isValid() && qint64(Size.width()) * Size.height() > MaxPixels)
+        return false;
+    QImage Picture;
+    if (!Reader.read(&Picture) || Picture.isNull() || qint64(Picture.width()) * Picture.height() > MaxPixels)
+        return false;
+    SetPicture(Picture);
+    FFileName = FileName;
+    return true;
+}
+
+std::unique_ptr<TsImageSlideItem> TsImageSlideItem::FromFile(const QString &FileName)
+{
+    auto Item = std::make_unique<TsImageSlideItem>();
+    if (!Item->LoadFromFile(FileName))
+        return nullptr;
+    return Item;
+}
+
+void TsImageSlideItem::SetPicture(const QImage &Picture)
+{
+    FPicture = Picture;
+    FScaled = QImage();
+    FScaledPreview = QImage();
+}
+
+void TsImageSlideItem::SetLink(const QString &Value)
+{
+    if (FLink != Value)
+        FLink = Value;
+}
+
+void TsImageSlideItem::SetCaption(const QString &Value)
+{
+    if (FCaption != Value)
+        FCaption = Value;
+}
+
+const QImage &TsImageSlideItem::ScaledCopy(const QImage &Picture, QImage &Copy, QSize Size)
+{
+    if (Picture.size() == Size)
+        return Picture;
+    if (Copy.isNull() || Copy.size() != Size)
+        Copy = Picture.scaled(Size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return Copy;
+}
+
+const QImage &TsImageSlideItem::Scaled(QSize Size)
+{
+    return ScaledCopy(FPicture, FScaled, Size);
+}
+
+const QImage &TsImageSlideItem::ScaledPreview(QSize Size)
+{
+    return ScaledCopy(FPicture, FScaledPreview, Size);
+}
+
+bool TsImageSlideItem::HasScaled(QSize Size) const
+{
+    return FPicture.size() == Size || (!FScaled.isNull() && FScaled.size() == Size);
+}
+
+TsImageSlider::TsImageSlider(QWidget *Parent) : QWidget(Parent)
+{
+    setObjectName(QStringLiteral("sImageSlider"));
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(DefaultWidth, DefaultHeight);
+}
+
+TsImageSlider::~TsImageSlider() = default;
+
+bool TsImageSlider::AddItem(const QString &FileName, std::unique_ptr<TsImageSlideItem> Item)
+{
+    if (!Item) {
+        Item = TsImageSlideItem::FromFile(FileName);
+        if (!Item)
+            return false;
+    }
+    FItems.push_back(std::move(Item));
+    if (FImageIndex < 0)
+        SetImageIndex(0);
+    else
+        Redraw();
+    return true;
+}
+
+void TsImageSlider::MergeItems(TsImageSlideItems Items)
+{
+    const int SelectedNumber = GetItem(FImageIndex) ? GetItem(FImageIndex)->Number : 0;
+    for (auto &Item : Items) {
+        if (!Item)
+            continue;
+        auto Same = std::find_if(FItems.begin(), FItems.end(),
+                                 [&](const auto &Old) { return Item->Number > 0 && Old->Number == Item->Number; });
+        if (Same != FItems.end()) {
+            *Same = std::move(Item);
+            continue;
+        }
+        auto Later = std::find_if(FItems.begin(), FItems.end(), [&](const auto &Old) {
+            return Item->Number > 0 && (Old->Number > Item->Number || Old->Number == 0);
+        });
+        FItems.insert(Later, std::move(Item));
+    }
+    int Index = FItems.empty() ? -1 : 0;
+    for (int i = 0; i < Count() && SelectedNumber > 0; ++i)
+        if (FItems[std::size_t(i)]->Number == SelectedNumber)
+            Index = i;
+    FImageIndex = -1;
+    SetImageIndex(Index);
+}
+
+void TsImageSlider::Clear()
+{
+    setToolTip(QString());
+    unsetCursor();
+    FItems.clear();
+    FImageIndex = -1;
+    Redraw();
+}
+
+TsImageSlideItem *TsImageSlider::GetItem(int Index) const
+{
+    return Index >= 0 && Index < Count() ? FItems[std::size_t(Index)].get() : nullptr;
+}
+
+void TsImageSlider::BeginUpdate()
+{
+    FRedraw = false;
+}
+
+void TsImageSlider::EndUpdate()
+{
+    FRedraw = true;
+    Redraw();
+}
+
+void TsImageSlider::SetImageIndex(int Value)
+{
+    if (Value < -1 || Value >= Count())
+        Value = -1;
+    FImageIndex = Value;
+    for (int i = 0; i < Count(); ++i)
+        FItems[std::size_t(i)]->Selected = i == Value;
+    const TsImageSlideItem *Item = GetItem(Value);
+    setToolTip(Item ? Item->Caption() : QString());
+    if (Item && !Item->Link().isEmpty())
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+    Redraw();
+}
+
+void TsImageSlider::SetPreviewWidth(int Value)
+{
+    FPreviewWidth = Value;
+    Redraw();
+}
+
+void TsImageSlider::SetPreviewHeight(int Value)
+{
+    FPreviewHeight = Value;
+    Redraw();
+}
+
+void TsImageSlider::SetPreviewColor(const QColor &Value)
+{
+    FPreviewColor = Value;
+    Redraw();
+}
+
+void TsImageSlider::SetPreviewActiveColor(const QColor &Value)
+{
+    FPreviewActiveColor = Value;
+    Redraw();
+}
+
+void TsImageSlider::SetShowNoImage(bool Value)
+{
+    FShowNoImage = Value;
+    Redraw();
+}
+
+void TsImageSlider::SetFontSize(int Value)
+{
+    FFontSize = Value;
+    Redraw();
+}
+
+QSize TsImageSlider::PictureAreaSize(int Count) const
+{
+    return SliderLayout(size(), Count, FPreviewWidth, FPreviewHeight).PictureArea.size();
+}
+
+QSize TsImageSlider::PreviewPictureSize(int Count) const
+{
+    const TSliderLayout Layout = SliderLayout(size(), Count, FPreviewWidth, FPreviewHeight);
+    return Layout.Previews.empty() ? QSize() : PreviewPictureRect(Layout.Previews.front()).size();
+}
+
+void TsImageSlider::Redraw()
+{
+    if (!FRedraw)
+        return;
+    const TSliderLayout Layout = SliderLayout(size(), Count(), FPreviewWidth, FPreviewHeight);
+    if (!Layout.Drawable) {
+        for (auto &Item : FItems)
+            Item->PreviewRect = QRect();
+        FBuffer = QPixmap();
+        update();
+        return;
+    }
+    if (FBuffer.size() != size())
+        FBuffer = QPixmap(size());
+    QPainter Painter(&FBuffer);
+    Painter.fillRect(rect(), Qt::white);
+    Painter.setPen(palette().color(QPalette::Dark));
+    Painter.drawRect(rect().adjusted(0, 0, -1, -1));
+
+    for (int i = 0; i < Count(); ++i) {
+        TsImageSlideItem &Item = *FItems[std::size_t(i)];
+        Item.PreviewRect = i < int(Layout.Previews.size()) ? Layout.Previews[std::size_t(i)] : QRect();
+        if (Item.PreviewRect.isEmpty())
+            continue;
+        Painter.setPen(Item.Selected ? FPreviewActiveColor : FPreviewColor);
+        Painter.drawRect(Item.PreviewRect.adjusted(0, 0, -1, -1));
+        const QRect Target = FitPicture(Item.Picture().size(), PreviewPictureRect(Item.PreviewRect), true);
+        if (!Target.isEmpty())
+            Painter.drawImage(Target.topLeft(), Item.ScaledPreview(Target.size()));
+    }
+
+    bool Drawn = false;
+    if (TsImageSlideItem *Item = GetItem(FImageIndex)) {
+        const QRect Target = FitPicture(Item->Picture().size(), Layout.PictureArea, true);
+        if (!Target.isEmpty()) {
+            Painter.drawImage(Target.topLeft(), Item->Scaled(Target.size()));
+            Drawn = true;
+        }
+    }
+    if (!Drawn && FShowNoImage)
+        DrawNoImage(Painter);
+    Painter.end();
+    update();
+}
+
+void TsImageSlider::DrawNoImage(QPainter &Painter)
+{
+    QFont Font = font();
+    Font.setPointSize(std::max(1, FFontSize));
+    Painter.setFont(Font);
+    Painter.setPen(Qt::gray);
+    THTMLQtCanvas Canvas(Painter, clWhite);
+    THTMLDrawParams Params;
+    THTMLDrawResult Result;
+    const QRect Rect(0, height() / 2 - 10, width(), height() - (height() / 2 - 10));
+    DrawHTMLText(Canvas, QStringLiteral("<p align=\"center\">") + NoImagesText + QStringLiteral("</p>"), Rect, Params,
+                 Result);
+}
+
+void TsImageSlider::paintEvent(QPaintEvent *)
+{
+    QPainter Painter(this);
+    if (FBuffer.isNull())
+        Painter.fillRect(rect(), palette().color(backgroundRole()));
+    else
+        Painter.drawPixmap(0, 0, FBuffer);
+}
+
+void TsImageSlider::resizeEvent(QResizeEvent *Event)
+{
+    QWidget::resizeEvent(Event);
+    Redraw();
+}
+
+void TsImageSlider::mouseMoveEvent(QMouseEvent *Event)
+{
+    QWidget::mouseMoveEvent(Event);
+    if (!FSelectPreview)
+        return;
+    const QPoint At = Event->position().toPoint();
+    for (int i = 0; i < Count(); ++i)
+        if (i != FImageIndex && FItems[std::size_t(i)]->PreviewRect.contains(At)) {
+            SetImageIndex(i);
+            break;
+        }
+}
+
+void TsImageSlider::mouseReleaseEvent(QMouseEvent *Event)
+{
+    QWidget::mouseReleaseEvent(Event);
+    if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()))
+        emit Clicked();
+}
