@@ -202,12 +202,14 @@ void TsImageSlider::SetPreviewActiveColor(const QColor &Value)
 void TsImageSlider::SetShowNoImage(bool Value)
 {
     FShowNoImage = Value;
+    FEmptyPicture = QPixmap();
     Redraw();
 }
 
 void TsImageSlider::SetFontSize(int Value)
 {
     FFontSize = Value;
+    FEmptyPicture = QPixmap();
     Redraw();
 }
 
@@ -234,12 +236,16 @@ void TsImageSlider::Redraw()
         update();
         return;
     }
+    if (FItems.empty()) {
+        // Shown at every change of product: a copy of the picture drawn once, so that clearing costs nothing.
+        FBuffer = EmptyPicture();
+        update();
+        return;
+    }
     if (FBuffer.size() != size())
         FBuffer = QPixmap(size());
     QPainter Painter(&FBuffer);
-    Painter.fillRect(rect(), Qt::white);
-    Painter.setPen(palette().color(QPalette::Dark));
-    Painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    DrawBackground(Painter);
 
     for (int i = 0; i < Count(); ++i) {
         TsImageSlideItem &Item = *FItems[std::size_t(i)];
@@ -265,6 +271,25 @@ void TsImageSlider::Redraw()
         DrawNoImage(Painter);
     Painter.end();
     update();
+}
+
+void TsImageSlider::DrawBackground(QPainter &Painter)
+{
+    Painter.fillRect(rect(), Qt::white);
+    Painter.setPen(palette().color(QPalette::Dark));
+    Painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+const QPixmap &TsImageSlider::EmptyPicture()
+{
+    if (FEmptyPicture.size() != size()) {
+        FEmptyPicture = QPixmap(size());
+        QPainter Painter(&FEmptyPicture);
+        DrawBackground(Painter);
+        if (FShowNoImage)
+            DrawNoImage(Painter);
+    }
+    return FEmptyPicture;
 }
 
 void TsImageSlider::DrawNoImage(QPainter &Painter)

@@ -140,10 +140,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent *Event) override;
 
 private:
+    void DrawBackground(QPainter &Painter);
     void DrawNoImage(QPainter &Painter);
+    // The look of the slider without pictures (background, frame and the no-picture text), drawn once per size.
+    const QPixmap &EmptyPicture();
 
     TsImageSlideItems FItems;
     QPixmap FBuffer;
+    QPixmap FEmptyPicture; // dropped whenever what it shows changes
     bool FRedraw = true;
     int FImageIndex = -1;
     int FPreviewWidth = DefaultPreviewSize;

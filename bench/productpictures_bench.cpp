@@ -1,0 +1,185 @@
+// Benchmark of the product picture frame: moving the focus through 200 products with pictures on disk (1600 x 1200
+// photos), one product every 30 ms, while the main thread's longest stall is measured; against the time to scale one
+// such picture into the slider, measured in the same run. The pictures are decoded and scaled on the loader's
+// thread, so the longest stall should stay within two such scalings.
+#include "DemoCatalog.h"
+#include "WidgetBenchmarkMain.h"
+#include "app/uFrameProductImage.h"
+#include "controls/usImageSlider.h"
+#include "core/uAppEnv.h"
+#include "core/uConst.h"
+#include "core/uImageSliderLayout.h"
+#include "core/uLocalQuery.h"
+#include "core/uNativeSQLLite3.h"
+
+#include <QBuffer>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <ctime>
+
+namespace
+{
+
+constexpr int Products = 200;
+constexpr int FocusStepMs = 30;
+const QSize FrameSize(320, 260);
+
+struct TProduct {
+    int Id;
+    QString Number;
+    QString Pictures;
+};
+
+const std::vector<TProduct> &Catalog()
+{
+    static QTemporaryDir Dir;
+    static const std::vector<TProduct> List = [] {
+        TDemoCatalogOptions Options;
+        Options.Products = Products;
+        Options.PictureProducts = Products;
+        Options.WritePackage = false;
+        Options.WriteClient = false;
+        Options.WriteUpdate = false;
+        BuildDemoCatalog(Dir.path(), Options);
+        InitAppEnv(Dir.path());
+        AppConst->LoadLocalConst();
+        AppConst->LoadCatalogConst();
+        AppConst->SetImageDownloadMode(0);
+        std::vector<TProduct> Result;
+        auto Query = NewCatalogQuery();
+        Query->SetSQL("select _id, fnumber, fimages from products where fimages<>'' order by _id");
+        Query->Open();
+        for (; !Query->Eof(); Query->Next())
+            Result.push_back({Query->AsInteger(0), Query->AsString(1), Query->AsString(2)});
+        // Product photos as suppliers send them (1600 x 1200 JPEG) in place of the demo's small drawings.
+        QImage Photo(1600, 1200, QImage::Format_RGB32);
+        QPainter Painter(&Photo);
+        QLinearGradient Gradient(0, 0, 1600, 1200);
+        Gradient.setColorAt(0, QColor(30, 90, 200));
+        Gradient.setColorAt(1, QColor(240, 220, 120));
+        Painter.fillRect(Photo.rect(), Gradient);
+        Painter.setPen(Qt::white);
+        for (int i = 0; i < 60; ++i)
+            Painter.drawEllipse(QPoint(40 + i * 25, 600 + (i % 7) * 40), 90, 70);
+        Painter.end();
+        QByteArray Bytes;
+        QBuffer Buffer(&Bytes);
+        Buffer.open(QIODevice::WriteOnly);
+        Photo.save(&Buffer, "JPEG", 90);
+        for (const TProduct &Product : Result)
+            for (int Index = 1; Index <= 3; ++Index) {
+                const QString File = GetProductImageFile(Product.Number, Index, Product.Pictures, true, true);
+                QFile Out(File);
+                if (!File.isEmpty() && Out.open(QIODevice::WriteOnly))
+                    Out.write(Bytes);
+            }
+        return Result;
+    }();
+    return List;
+}
+
+// The first picture of the first product, as the slider of the frame shows it large.
+QImage FirstPicture(QSize &Target)
+{
+    const TProduct &Product = Catalog().front();
+    const QString File = GetProductImageFile(Product.Number, 1, Product.Pictures, true, true);
+    QImage Picture(File);
+    const TSliderLayout Layout =
+        SliderLayout(FrameSize, 3, TsImageSlider::DefaultPreviewSize, TsImageSlider::DefaultPreviewSize);
+    Target = FitPicture(Picture.size(), Layout.PictureArea, true).size();
+    return Picture;
+}
+
+double ThreadMs()
+{
+    timespec Now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+    return double(Now.tv_sec) * 1e3 + double(Now.tv_nsec) / 1e6;
+}
+
+double ScaleMs()
+{
+    QSize Target;
+    const QImage Picture = FirstPicture(Target);
+    std::vector<double> Times;
+    for (int i = 0; i < 21; ++i) {
+        QElapsedTimer Clock;
+        Clock.start();
+        const QImage Scaled = Picture.scaled(Target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        benchmark::DoNotOptimize(Scaled.constBits());
+        Times.push_back(double(Clock.nsecsElapsed()) / 1e6);
+    }
+    std::nth_element(Times.begin(), Times.begin() + 10, Times.end());
+    return Times[10];
+}
+
+// Baseline: one picture scaled to the slider's picture area with the best resampling.
+void BM_ScaleOnePicture(benchmark::State &State)
+{
+    QSize Target;
+    const QImage Picture = FirstPicture(Target);
+    for (auto _ : State) {
+        const QImage Scaled = Picture.scaled(Target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        benchmark::DoNotOptimize(Scaled.constBits());
+    }
+    State.counters["width"] = Target.width();
+    State.counters["height"] = Target.height();
+}
+BENCHMARK(BM_ScaleOnePicture)->Unit(benchmark::kMillisecond);
+
+// The focus moves through every product, one every 30 ms; the longest time the event loop did not turn is the stall.
+void BM_FocusThroughProducts(benchmark::State &State)
+{
+    const std::vector<TProduct> &List = Catalog();
+    TfFrameProductImage *Frame = CreateFrameProductImage(nullptr);
+    Frame->resize(FrameSize);
+    Frame->show();
+    double LongestMs = 0;
+    int Shown = 0;
+    for (auto _ : State) {
+        // Main-thread processor time between two turns of the event loop: what our code kept the thread busy
+        // with, without the time the shared machine gave to other programs.
+        double Last = ThreadMs();
+        double Longest = 0;
+        QTimer Tick;
+        Tick.setInterval(0);
+        QObject::connect(&Tick, &QTimer::timeout, [&] {
+            const double Now = ThreadMs();
+            Longest = std::max(Longest, Now - Last);
+            Last = Now;
+        });
+        Tick.start();
+        for (const TProduct &Product : List) {
+            Frame->ShowProduct(Product.Id, Product.Number, Product.Pictures);
+            const QDeadlineTimer Step(FocusStepMs);
+            while (!Step.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        }
+        while (Frame->Loading())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        Tick.stop();
+        LongestMs = std::max(LongestMs, Longest);
+        Shown = Frame->Slider()->Count();
+    }
+    delete Frame;
+    const double Scale = ScaleMs();
+    State.counters["products"] = double(List.size());
+    State.counters["last_pictures"] = Shown;
+    State.counters["longest_stall_ms"] = LongestMs;
+    State.counters["scale_one_ms"] = Scale;
+    State.counters["stall_to_scale"] = LongestMs / Scale;
+}
+BENCHMARK(BM_FocusThroughProducts)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return RunWidgetBenchmarks(argc, argv);
+}
