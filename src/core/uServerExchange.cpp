@@ -210,6 +210,13 @@ QString PackageFileURL(const QString &FileName)
            QStringLiteral("&dev_token=") + AppConst->GetDevToken(QStringLiteral("get_file_data_") + FileName);
 }
 
+QString OrderFileURL(int FileSyncId, const QString &FileName)
+{
+    return DownloadBase(QStringLiteral("get_file_download")) + QStringLiteral("&file_id=") +
+           QString::number(FileSyncId) + QStringLiteral("&dev_id=") + QString::number(AppConst->DeviceId()) +
+           QStringLiteral("&dev_token=") + AppConst->GetDevToken(QStringLiteral("get_file_download_") + FileName);
+}
+
 QString ImageListURL()
 {
     return DownloadBase(QStringLiteral("get_image_list")) + QStringLiteral("&dev_id=") +

@@ -82,3 +82,5 @@ QString ImageListURL();
 QString ProductImageURL(const QString &Name);
 // One product picture fetched for a product being shown (the device is not named).
 QString ShownProductImageURL(const QString &Name);
+// A file the server attached to an order: its server id and its name as the server announced it.
+QString OrderFileURL(int FileSyncId, const QString &FileName);

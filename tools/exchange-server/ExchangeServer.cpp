@@ -606,6 +606,8 @@ TExchangeServer::TAnswer TExchangeServer::PostTask(const TLoggedRequest &Entry)
         return TAnswer::Object(*Answer);
     if (auto Answer = FCustomers.Answer(Entry))
         return TAnswer::Object(*Answer);
+    if (auto Answer = FSupport.Answer(Entry, *this))
+        return TAnswer::Object(*Answer);
     return TAnswer::Error("Неизвестная задача: " + Task);
 }
 
@@ -641,6 +643,11 @@ TExchangeServer::TAnswer TExchangeServer::GetTask(const TLoggedRequest &Entry)
             return TAnswer::Status_(304);
         return FileAnswer(Entry, std::move(Data));
     }
+    int SupportStatus = 0;
+    if (auto Data = FSupport.File(Entry, *this, SupportStatus))
+        return FileAnswer(Entry, std::move(Data));
+    if (SupportStatus != 0)
+        return TAnswer::Status_(SupportStatus);
     return TAnswer::Status_(404);
 }
 

@@ -4,6 +4,7 @@
 
 #include "ExchangeServerCustomer.h"
 #include "ExchangeServerOrders.h"
+#include "ExchangeServerSupport.h"
 #include "MultipartForm.h"
 
 #include <nlohmann/json.hpp>
@@ -109,6 +110,8 @@ public:
     TOrderStore &Orders() { return FOrders; }
     // Customers and dealers of the account tasks; at start those of the data folder's customers.json.
     TCustomerStore &Customers() { return FCustomers; }
+    // Tickets, news and order files (ExchangeServerSupport.cpp).
+    TSupportStore &Support() { return FSupport; }
 
     // Fault knobs.
     void SetFault(const std::string &Task, TFault Fault);
@@ -187,6 +190,7 @@ private:
     int FPaceMs = 0;
     TOrderStore FOrders;
     TCustomerStore FCustomers;
+    TSupportStore FSupport;
     std::atomic<bool> FStopping{false};
     std::atomic<bool> FOfferUpdate{false};
     std::atomic<int> FStallGeneration{0};

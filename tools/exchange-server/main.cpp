@@ -35,6 +35,7 @@ void PrintHelp()
                 "  --offer-update  offer the newer catalog of DIR/update/ (its package and pictures); the signal\n"
                 "              SIGUSR1 switches between the two catalogs while the server runs\n"
                 "The events of DIR/server.json (\"sync_events\") go to the first device that synchronises.\n"
+                "Ticket receivers, news items and order files come from DIR/support.json.\n"
                 "Devices and sessions are kept in memory only.\n",
                 DefaultPort);
 }
@@ -108,6 +109,7 @@ int main(int argc, char **argv)
     exchange::LoadDemoSyncEvents(Server, DataDir);
     exchange::LoadDemoBanners(Server, DataDir);
     Server.Orders().SetFile((std::filesystem::path(DataDir) / "orders.json").string());
+    Server.Support().LoadFile((std::filesystem::path(DataDir) / "support.json").string());
     try {
         Server.Start(Host, Port);
     } catch (const std::exception &Error) {

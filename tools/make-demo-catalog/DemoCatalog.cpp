@@ -8,6 +8,7 @@
 #include "DemoCustomers.h"
 #include "DemoPictures.h"
 #include "DemoSqlite.h"
+#include "DemoSupport.h"
 #include "core/uCipher.h"
 #include "core/uConst.h"
 #include "core/uDigest.h"
@@ -195,6 +196,8 @@ void WriteServerSettings(const QString &Dir, const TDemoCatalogOptions &Options,
     settings["banners"] = WriteBanners(Dir);
     settings["news"] = DemoNews();
     settings["sync_events"] = DemoSyncEvents();
+    for (auto &Event : WriteDemoSupport(Dir))
+        settings["sync_events"].push_back(std::move(Event));
     WriteFile(Dir + "/server.json", QByteArray::fromStdString(settings.dump(2)));
 }
 
