@@ -206,8 +206,9 @@ QString NewsListHtml(int Page, int Total)
         const int Id = Query->AsInteger(0);
         const QString Suffix = Query->AsInteger(5) == 1 ? QString() : QStringLiteral("-orange");
         Html += DateCell(ContentDate(Query->AsString(7)), Suffix);
-        Html += QStringLiteral("<td><a href=\"") + ContentLink(Id) + QStringLiteral("\" class=\"title_news\">") +
-                Query->AsString(1).toHtmlEscaped() + QStringLiteral("</a></td></tr> </table>");
+        Html += QStringLiteral("<td align=\"left\" valign=\"middle\"><a href=\"") + ContentLink(Id) +
+                QStringLiteral("\" class=\"title_news\">") + Query->AsString(1).toHtmlEscaped() +
+                QStringLiteral("</a></td></tr> </table>");
         const QString Short = Query->AsString(3);
         if (!Short.isEmpty())
             Html += SafeNewsHtml(Short) +
@@ -227,7 +228,7 @@ QString NewsItemHtml(int ContentId)
                        "content where _id=?",
                        {ContentId}))
         return QString();
-    QString Html = DateCell(ContentDate(Query->AsString(7)), QString()) + QStringLiteral("<td><h2>") +
+    QString Html = DateCell(ContentDate(Query->AsString(7)), QString()) + QStringLiteral("<td align=\"left\"><h2>") +
                    Query->AsString(1).toHtmlEscaped() + QStringLiteral("</h2></td></tr> </table><hr>");
     const QString Short = Query->AsString(3);
     if (Query->AsInteger(6) == 1 && !Short.isEmpty())

@@ -72,7 +72,7 @@ QString OrderFilesHtml(int OrderFilter, int &FileCount)
         const QString Link =
             Fetched ? QStringLiteral("?route=view&amp;file_id=%1").arg(Id)
                     : QStringLiteral("?route=download&amp;file_id=%1&amp;sync_id=%2").arg(Id).arg(Query->AsInteger(1));
-        Html += QStringLiteral("<table width=\"120\" cellpadding=\"4\"><tr><td align=\"center\" "
+        Html += QStringLiteral("<table width=\"120\" cellpadding=\"4\"><tr><td align=\"center\" nowrap "
                                "style=\"background-color:%1;\"><a href=\"%2\">%3</a></td></tr></table>")
                     .arg(QLatin1String(Colors.Button), Link,
                          Fetched ? QStringLiteral("открыть файл") : QStringLiteral("загрузить файл"));

@@ -1,0 +1,154 @@
+// Tests of the tickets frame and the ticket dialog against the exchange server: the list and the conversation, new
+// tickets and replies stored, server errors and answers cut short shown in the dialog, and closing the dialog
+// while the server has not answered.
+#include "app/uFrameTickets.h"
+#include "app/uTicketSend.h"
+#include "controls/htmlviewer.h"
+#include "controls/uVTGrid.h"
+#include "core/uOrdersData.h"
+#include "support/support_fixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace
+{
+
+class TicketsFrameTest : public TSupportFramesTest
+{
+protected:
+    // Shows a dialog and waits until it is ready for input (or shows an error).
+    static void Open(TfTicketSend &Dialog)
+    {
+        Dialog.show();
+        WaitUntil([&] {
+            return !Dialog.Waiting() || Dialog.pLoading->text().contains("Ошибка") ||
+                   Dialog.pLoading->text().contains("прочитать");
+        });
+    }
+};
+
+TEST_F(TicketsFrameTest, NewTicketGoesToTheChosenReceiverAndIsStored)
+{
+    TfTicketSend Dialog;
+    Dialog.SetTicket(0, 0, 0);
+    Open(Dialog);
+    ASSERT_FALSE(Dialog.Waiting()) << Dialog.pLoading->text().toStdString();
+    ASSERT_EQ(Dialog.cbToLIst->count(), 2);
+    EXPECT_EQ(Dialog.cbToLIst->itemText(1), QStringLiteral("Бухгалтерия"));
+    Dialog.cbToLIst->setCurrentIndex(1);
+    Dialog.eThemeText->setText(QStringLiteral("Счёт <на оплату>"));
+    Dialog.mMessage->setPlainText(QStringLiteral("Пришлите счёт\nпо заказу 10001"));
+    Snapshot(Dialog, "ticket_dialog");
+    Dialog.SendTicket();
+    ASSERT_TRUE(WaitUntil([&] { return Dialog.result() == QDialog::Accepted; }));
+    ASSERT_GT(Dialog.NewPostId(), 0);
+    const auto Created = Server.Support().Tickets();
+    ASSERT_EQ(Created.size(), 1u);
+    EXPECT_EQ(Created[0].ReceiverId, "2");
+    EXPECT_EQ(Created[0].ParentId, "0");
+    EXPECT_EQ(Value(QString("select freceiver_name || '|' || fticket_theme || '|' || fticket_number from "
+                            "ticket_post where _id=%1")
+                        .arg(Dialog.NewPostId())),
+              QStringLiteral("Бухгалтерия|Счёт <на оплату>|T-%1").arg(Created[0].TicketId));
+}
+
+TEST_F(TicketsFrameTest, ServerErrorsAndAnswersCutShortStayInTheLoadingPanel)
+{
+    struct Case {
+        exchange::TFault Fault;
+        const char *Shown;
+    };
+    const Case Cases[] = {
+        {exchange::TFault{0, false, 500}, "Ошибка соединения с сервером. "},
+        {exchange::TFault{0, false, 0, std::string("{\"ticket_receiver\":[{\"sel")}, "прочитать"},
+        {exchange::TFault{0, false, 0, std::string("{\"error_text\":\"Сервис недоступен\"}")}, "Сервис недоступен"},
+    };
+    for (const Case &C : Cases) {
+        Server.SetFault("get_ticket_receiver", C.Fault);
+        TfTicketSend Dialog;
+        Dialog.show();
+        EXPECT_TRUE(WaitUntil([&] { return Dialog.pLoading->text().contains(QString::fromUtf8(C.Shown)); }))
+            << Dialog.pLoading->text().toStdString();
+        EXPECT_TRUE(Dialog.Waiting());
+        EXPECT_FALSE(Dialog.bSend->isEnabled());
+        Dialog.reject();
+    }
+}
+
+TEST_F(TicketsFrameTest, ClosingWhileSendingCancelsTheRequestAndStoresNothing)
+{
+    TfTicketSend Dialog;
+    Open(Dialog);
+    ASSERT_FALSE(Dialog.Waiting());
+    Server.SetFault("ticket_create", exchange::TFault{0, false, 0, std::nullopt, true, 0});
+    Dialog.eThemeText->setText("Тема");
+    Dialog.mMessage->setPlainText("Текст");
+    Dialog.SendTicket();
+    EXPECT_EQ(Dialog.pLoading->text(), QStringLiteral("Отправка ..."));
+    ASSERT_TRUE(Server.WaitForRequests(3, 5000)); // session, receivers, the stalled post
+    Dialog.reject();
+    EXPECT_TRUE(WaitUntil([] { return RequestThreadCount() == 0; }, 3000));
+    EXPECT_EQ(Dialog.NewPostId(), -1);
+    EXPECT_EQ(Value("select count(*) from ticket_post"), "0");
+}
+
+TEST_F(TicketsFrameTest, ReplyKeepsTheTicketsReceiverAndAsksNeitherThemeNorReceiver)
+{
+    const int Ticket = AddTicketPost(5100, 0, 2, "Бухгалтерия", "T-5100", "Счёт", "Нужен счёт", QString());
+    TfTicketSend Dialog;
+    Dialog.SetTicket(Ticket, 5100, 2);
+    Open(Dialog);
+    ASSERT_FALSE(Dialog.Waiting());
+    EXPECT_TRUE(Dialog.eThemeText->isHidden());
+    EXPECT_TRUE(Dialog.cbToLIst->isHidden());
+    Dialog.mMessage->setPlainText("Спасибо");
+    Dialog.SendTicket();
+    ASSERT_TRUE(WaitUntil([&] { return Dialog.result() == QDialog::Accepted; }));
+    EXPECT_EQ(Server.Log().back().Field("parent_id"), "5100");
+    EXPECT_EQ(Server.Log().back().Field("receiver_id"), "2");
+    EXPECT_EQ(Value(QString("select fparent_id || '|' || freceiver_id || '|' || freceiver_name from ticket_post "
+                            "where _id=%1")
+                        .arg(Dialog.NewPostId())),
+              QString("%1|2|Бухгалтерия").arg(Ticket));
+}
+
+TEST_F(TicketsFrameTest, FrameListsTicketsOpensAConversationAndGoesBack)
+{
+    const int First = AddTicketPost(6001, 0, 1, "Отдел продаж", "T-6001", "Доставка", "Когда?", QString());
+    AddTicketReply(6002, 6001, 1, 1, "Отдел продаж", "Завтра <b>утром</b>", QString());
+    AddTicketPost(6003, 0, 2, "Бухгалтерия", "T-6003", "Счёт", "Нужен счёт", QString());
+    TfFrameTickets Frame;
+    Frame.resize(700, 450);
+    Frame.show();
+    ASSERT_TRUE(WaitUntil([&] { return Frame.Grid->DataLoaded(); }));
+    EXPECT_EQ(Frame.Grid->GetRecordCount(), 2);
+    EXPECT_TRUE(Frame.aNewTicket->isEnabled());
+    EXPECT_FALSE(Frame.aReplyTicket->isEnabled());
+    Snapshot(Frame, "tickets_list");
+
+    // The newest ticket comes first; the one with a reply is second.
+    Frame.Grid->FocusNode(1, false);
+    ASSERT_EQ(Frame.Grid->FocusedAsInteger("_id"), First);
+    EXPECT_EQ(Frame.Grid->FocusedAsInteger("fsync_state"), 1);
+    Frame.aOpenTicket->trigger();
+    EXPECT_TRUE(Frame.ConversationShown());
+    EXPECT_TRUE(Frame.Viewer->toPlainText().contains("Завтра <b>утром</b>"));
+    EXPECT_EQ(Value(QString("select fsync_state from ticket_post where _id=%1").arg(First)), "0");
+    EXPECT_TRUE(Frame.aReplyTicket->isEnabled());
+    Snapshot(Frame, "tickets_conversation");
+
+    Frame.aBackToList->trigger();
+    EXPECT_FALSE(Frame.ConversationShown());
+    EXPECT_EQ(Frame.Grid->FocusedAsInteger("fsync_state"), 0);
+
+    // A post arriving from the server reloads the list.
+    AddTicketPost(6004, 0, 1, "Отдел продаж", "T-6004", "Новый", "Ещё", QString());
+    Frame.Notify(fmTicketsChanged, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return Frame.Grid->DataLoaded() && Frame.Grid->GetRecordCount() == 3; }));
+}
+
+} // namespace
