@@ -72,7 +72,7 @@ std::optional<std::string> DeviceRefusal(const TExchangeServer &Server, const st
     return std::nullopt;
 }
 
-bool TSupportStore::LoadFile(const std::string &FileName)
+bool TSupportStore::LoadFile(const std::string &FileName, TExchangeServer &Server)
 {
     std::ifstream In(FileName);
     if (!In)
@@ -101,6 +101,9 @@ bool TSupportStore::LoadFile(const std::string &FileName)
             FFiles[Number(Text(Item, "download_id"))] = {Text(Item, "filename"), std::move(Bytes)};
     }
     FAutoReply = Data.value("auto_reply", false);
+    for (const Json &Event : Data.value("sync_events", Json::array()))
+        if (Event.is_object())
+            Server.AddSyncEvent(Event);
     return true;
 }
 

@@ -49,9 +49,10 @@ struct TNewsEntry {
 class TSupportStore
 {
 public:
-    // Reads "receivers", "news", "news_categories" and "files" (each {"download_id", "filename", "path"}, the path
-    // relative to the file's folder) from FileName; false when it cannot be read.
-    bool LoadFile(const std::string &FileName);
+    // Reads "receivers", "auto_reply", "news", "news_categories" and "files" (each {"download_id", "filename",
+    // "path"}, the path relative to the file's folder) from FileName, and hands its "sync_events" to Server for the
+    // first device that synchronises; false when it cannot be read.
+    bool LoadFile(const std::string &FileName, TExchangeServer &Server);
 
     void SetReceivers(std::vector<TTicketReceiverEntry> Receivers);
     // A new ticket gets a supplier's answer as a device event (demo).

@@ -109,7 +109,7 @@ int main(int argc, char **argv)
     exchange::LoadDemoSyncEvents(Server, DataDir);
     exchange::LoadDemoBanners(Server, DataDir);
     Server.Orders().SetFile((std::filesystem::path(DataDir) / "orders.json").string());
-    Server.Support().LoadFile((std::filesystem::path(DataDir) / "support.json").string());
+    Server.Support().LoadFile((std::filesystem::path(DataDir) / "support.json").string(), Server);
     try {
         Server.Start(Host, Port);
     } catch (const std::exception &Error) {

@@ -196,8 +196,7 @@ void WriteServerSettings(const QString &Dir, const TDemoCatalogOptions &Options,
     settings["banners"] = WriteBanners(Dir);
     settings["news"] = DemoNews();
     settings["sync_events"] = DemoSyncEvents();
-    for (auto &Event : WriteDemoSupport(Dir))
-        settings["sync_events"].push_back(std::move(Event));
+    WriteDemoSupport(Dir);
     WriteFile(Dir + "/server.json", QByteArray::fromStdString(settings.dump(2)));
 }
 

@@ -80,7 +80,7 @@ Json DemoNewsItems()
 
 } // namespace
 
-Json WriteDemoSupport(const QString &Dir)
+void WriteDemoSupport(const QString &Dir)
 {
     if (!QDir().mkpath(Dir + "/files"))
         throw EFileError(QString("Не удалось создать папку %1/files").arg(Dir));
@@ -119,6 +119,6 @@ Json WriteDemoSupport(const QString &Dir)
     Support["news"] = DemoNewsItems();
     Support["news_categories"] = "1,2";
     Support["files"] = std::move(FileList);
+    Support["sync_events"] = std::move(Events);
     Write(Dir + "/support.json", QByteArray::fromStdString(Support.dump(2)));
-    return Events;
 }

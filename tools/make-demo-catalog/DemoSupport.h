@@ -5,5 +5,5 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
-// Writes Dir/support.json and Dir/files/*; returns the device events that announce the order files to the client.
-nlohmann::ordered_json WriteDemoSupport(const QString &Dir);
+// Writes Dir/support.json (with the device events that announce the order files to the client) and Dir/files/*.
+void WriteDemoSupport(const QString &Dir);
