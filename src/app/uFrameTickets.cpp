@@ -76,6 +76,19 @@ TfFrameTickets::TfFrameTickets(QWidget *Parent) : TfFrameBase(Parent)
         UpdateActions();
     };
     Grid->OnFocusChange = [this](TVTGrid &, TVTGridDataClass *, int) { UpdateActions(); };
+    // Tickets the server changed since they were last opened are bold.
+    Grid->OnPainTextData = [this](TVTGrid &, int, TVTGridDataClass *Data, int, QPainter &Canvas) {
+        if (Data && SyncStateIndex >= 0 && Data->AsInteger(SyncStateIndex) == 1) {
+            QFont Font = Canvas.font();
+            Font.setBold(true);
+            Canvas.setFont(Font);
+        }
+    };
+    Grid->SetImages(FImages);
+    Grid->OnDataImageIndex = [](TVTGrid &, TVTGridDataClass *, int Column, int &ImageIndex, TImageList *&) {
+        if (Column == 0)
+            ImageIndex = 0;
+    };
     connect(Grid, &QAbstractItemView::doubleClicked, this, [this] { aOpenTicket->trigger(); });
     Layout->addWidget(Grid, 1);
 
