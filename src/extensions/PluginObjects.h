@@ -7,6 +7,7 @@
 #include "platform/uExceptions.h"
 
 #include <QString>
+#include <memory>
 #include <typeinfo>
 #include <vector>
 
@@ -56,6 +57,40 @@ private:
     std::vector<const void *> FInterfaces;
 };
 
+// An object a service hands to a plug-in through interface I (a query, a spreadsheet, a menu item ...): it answers
+// I, IObjectAccess and IUnknown, is not counted (AddRef and Release return -1) and is registered while it lives, so
+// that HostObjectCast recognises it when the plug-in gives it back.
+template <class I> class TPluginInterfaceObject : public TPluginObject, public I, public PluginAPI::IObjectAccess
+{
+public:
+    explicit TPluginInterfaceObject(const PluginAPI::TGUID &IID) : FIID(IID)
+    {
+        Expose(static_cast<I *>(this));
+        Expose(static_cast<PluginAPI::IObjectAccess *>(this));
+    }
+
+    int32_t QueryInterface(const PluginAPI::TGUID &IID, void **Obj) override
+    {
+        if (!Obj)
+            return PluginAPI::E_NOINTERFACE;
+        if (IID == FIID || IID == PluginAPI::IID_IUnknown)
+            *Obj = static_cast<I *>(this);
+        else if (IID == PluginAPI::IID_IObjectAccess)
+            *Obj = static_cast<PluginAPI::IObjectAccess *>(this);
+        else
+            *Obj = nullptr;
+        return *Obj ? PluginAPI::S_OK : PluginAPI::E_NOINTERFACE;
+    }
+    int32_t AddRef() override { return -1; }
+    int32_t Release() override { return -1; }
+    void *GetObject() override { return static_cast<TPluginObject *>(this); }
+
+    I *Interface() { return static_cast<I *>(this); }
+
+private:
+    PluginAPI::TGUID FIID;
+};
+
 // The registered host object behind an interface pointer; null when the pointer is no live host object.
 TPluginObject *FindPluginObject(const void *Interface);
 
@@ -66,6 +101,56 @@ template <class T> T *HostObjectCast(const void *Interface)
     T *object = dynamic_cast<T *>(FindPluginObject(Interface));
     if (!object)
         throw EInvalidCast();
+    return object;
+}
+
+// The objects one service provider handed out, in the order made; freed last first when the provider goes.
+template <class T> class TOwnedObjects
+{
+public:
+    TOwnedObjects() = default;
+    ~TOwnedObjects() { Clear(); }
+    TOwnedObjects(const TOwnedObjects &) = delete;
+    TOwnedObjects &operator=(const TOwnedObjects &) = delete;
+
+    T *Add(std::unique_ptr<T> Item)
+    {
+        FItems.push_back(std::move(Item));
+        return FItems.back().get();
+    }
+    // Forgets and frees Item; false when it is not listed here.
+    bool Free(T *Item)
+    {
+        for (auto it = FItems.begin(); it != FItems.end(); ++it)
+            if (it->get() == Item) {
+                std::unique_ptr<T> item = std::move(*it);
+                FItems.erase(it);
+                return true;
+            }
+        return false;
+    }
+    void Clear()
+    {
+        while (!FItems.empty()) {
+            std::unique_ptr<T> last = std::move(FItems.back());
+            FItems.pop_back();
+        }
+    }
+    int Count() const { return int(FItems.size()); }
+    T *At(int Index) const { return Index >= 0 && Index < Count() ? FItems[std::size_t(Index)].get() : nullptr; }
+
+private:
+    std::vector<std::unique_ptr<T>> FItems;
+};
+
+// Takes a host object of kind T from the plug-in's variable Place (clearing it) for a release or remove call;
+// raises EInvalidCast for a missing place or an object that is not a live T.
+template <class T, class I> T *TakeHostObject(I **Place)
+{
+    if (!Place)
+        throw EInvalidCast();
+    T *object = HostObjectCast<T>(*Place);
+    *Place = nullptr;
     return object;
 }
 
