@@ -311,6 +311,11 @@ TPluginManager &GetPluginManager()
     return *manager;
 }
 
+bool PluginManagerExists()
+{
+    return ManagerInstance() != nullptr;
+}
+
 void FreePluginManager()
 {
     ManagerInstance().reset();

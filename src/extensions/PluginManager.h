@@ -194,6 +194,8 @@ private:
 
 // The manager of the process (made at its first use).
 TPluginManager &GetPluginManager();
+// True while the manager of the process exists.
+bool PluginManagerExists();
 // Unloads every plug-in and frees the manager (the module's end; a later GetPluginManager makes a new one).
 void FreePluginManager();
 
