@@ -22,6 +22,9 @@ if [ ! -d "$client" ]; then
     cp -r "$demo/client/." "$client/"
 fi
 cp "$build/bin/catalog" "$client/catalog"
+# The sample plug-in: its menu item under "Сервис" opens its window.
+mkdir -p "$client/plugins"
+cp "$build/plugins/sample.velp8" "$client/plugins/"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "run-demo: no display found, starting the client under Xvfb (xvfb-run)"
