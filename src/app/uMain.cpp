@@ -18,6 +18,9 @@
 #include "core/uFreshen.h"
 #include "core/uHttpRequest.h"
 #include "core/uImagesUpdate.h"
+#include "extensions/PluginManager.h"
+#include "extensions/PluginMenus.h"
+#include "extensions/udmData.h"
 
 #include <QCloseEvent>
 #include <QMenu>
@@ -113,6 +116,7 @@ TfMain::TfMain(QWidget *Parent) : QWidget(Parent)
     CreateWidgets();
     CreateTimers();
     fMain = this;
+    PluginManager::GetPluginManager().SetMainWindow(this);
 }
 
 TfMain::~TfMain()
@@ -158,6 +162,16 @@ void TfMain::CreateWidgets()
     pmMain->setObjectName(QStringLiteral("pmMain"));
     connect(bMainMenu, &QToolButton::clicked, this,
             [this] { pmMain->popup(bMainMenu->mapToGlobal(QPoint(0, bMainMenu->height()))); });
+    // The "Файл" and "Сервис" entries show only while they hold an item (plug-ins add theirs there).
+    connect(pmMain, &QMenu::aboutToShow, this, [this] {
+        for (QMenu *Entry : pmMain->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly)) {
+            const QList<QAction *> Items = Entry->actions();
+            const bool Used = std::any_of(Items.begin(), Items.end(), [](QAction *A) { return A->isVisible(); });
+            if (Entry->objectName() == QLatin1String("MENU_ITEM_FILE") ||
+                Entry->objectName() == QLatin1String("MENU_ITEM_SERVICE"))
+                Entry->menuAction()->setVisible(Used);
+        }
+    });
 
     CreateInfoPanels();
     TAlignHost::Of(this)->EnableAlign();
@@ -179,6 +193,18 @@ void TfMain::CreateCatalogPage()
     pCustomerNotify = Label(CATALOGTOOLBAR, QStringLiteral("pCustomerNotify"));
     pCustomerNotify->SetLayout(TsHtmlLabel::tlCenter);
     SetAlign(pCustomerNotify, TAlign::Client);
+    // The plug-in toolbar fills the catalog toolbar and carries its buttons and notice; plug-in buttons line up
+    // right of the window's own.
+    auto *PluginToolbar = new PluginManager::TPluginTabToolbar(CATALOGTOOLBAR);
+    PluginToolbar->resize(PluginToolbar->width(), ToolbarHeight);
+    SetAlign(PluginToolbar, TAlign::Client);
+    for (QWidget *Item :
+         std::initializer_list<QWidget *>{bOrderCreate, bOrderClear, bCatalogPrint, bFreshen, pCustomerNotify}) {
+        const bool Hidden = Item->isHidden();
+        Item->setParent(PluginToolbar);
+        Item->setHidden(Hidden);
+    }
+    PluginManager::PluginAnchors().Toolbar = PluginToolbar;
 
     FRAME_TOP = Panel(PCATALOG, QStringLiteral("FRAME_TOP"), TAlign::Top);
     FRAME_LEFT = Panel(PCATALOG, QStringLiteral("FRAME_LEFT"), TAlign::Left);
@@ -373,6 +399,17 @@ void TfMain::TopTabChange(TKoTabs *Tabs)
 void TfMain::BuildMainMenu()
 {
     pmMain->clear();
+    // The anchors of the plug-ins' menu items.
+    for (auto *Anchor :
+         {PluginManager::PluginAnchors().FileMenu.data(), PluginManager::PluginAnchors().ServiceMenu.data()})
+        delete Anchor;
+    QMenu *File = pmMain->addMenu(QStringLiteral("Файл"));
+    File->setObjectName(QStringLiteral("MENU_ITEM_FILE"));
+    QMenu *Service = pmMain->addMenu(QStringLiteral("Сервис"));
+    Service->setObjectName(QStringLiteral("MENU_ITEM_SERVICE"));
+    PluginManager::PluginAnchors().FileMenu = new PluginManager::TPluginMenuItem(nullptr, this, File->menuAction());
+    PluginManager::PluginAnchors().ServiceMenu =
+        new PluginManager::TPluginMenuItem(nullptr, this, Service->menuAction());
     QMenu *Help = pmMain->addMenu(QStringLiteral("Справка"));
     Help->setObjectName(QStringLiteral("MENU_ITEM_HELP"));
     QAction *About = Help->addAction(QStringLiteral("О программе"));
@@ -412,6 +449,9 @@ void TfMain::FormClose()
     if (FClosed)
         return;
     FClosed = true;
+    // The plug-ins go with the main window (their items and windows refer to it).
+    if (dmData)
+        dmData->UnloadPlugins();
     try {
         RememberSelection();
         ConfigWriteInteger(QStringLiteral("windows/fMain/SelectedCategory"), AppConst->SelectedCategoryId());

@@ -11,6 +11,8 @@
 #include "core/uCustomer.h"
 #include "core/uFreshenSetup.h"
 #include "core/uHttpRequest.h"
+#include "extensions/udmData.h"
+#include "platform/uExceptionHandler.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -29,6 +31,14 @@ void TfMain::StartUp()
                            ConfigReadString(QStringLiteral("proxy/user"), QString()),
                            ConfigReadString(QStringLiteral("proxy/pass"), QString()));
     BuildCatalogWindow();
+    // The plug-ins, once the catalog window stands; one that cannot be loaded is reported, the others work.
+    if (dmData) {
+        try {
+            dmData->LoadPlugins();
+        } catch (...) {
+            HandleException(std::current_exception());
+        }
+    }
     RestoreFormPosition(this);
     if (fAppLogo) {
         // The splash stays a little over a second, however fast the catalog window was built.

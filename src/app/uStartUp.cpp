@@ -12,6 +12,8 @@
 #include "core/uAppEnv.h"
 #include "core/uFreshen.h"
 #include "core/uHttpRequest.h"
+#include "extensions/PluginManager.h"
+#include "extensions/udmData.h"
 #include "extensions/uVTGridTemplates.h"
 #include "platform/uExceptionHandler.h"
 
@@ -81,7 +83,14 @@ TProgramStart StartCatalogProgram(const QStringList &Arguments, const QString &A
     }
     try {
         fAppLogo = new TfAppLogo();
+        new TdmData(qApp);
         auto *Main = new TfMain();
+        Main->Toolbar16 = dmData->Toolbar16;
+        Main->LoadingImages = dmData->LoadingImages;
+        Main->OnCatalogInstalled = [] {
+            PluginManager::GetPluginManager().BroadcastTextEvent(QString::fromUtf16(PluginAPI::CatalogInstalledEvent),
+                                                                 QString(), QString());
+        };
         Main->setWindowTitle(QStringLiteral("Каталог товаров"));
         Main->StartUp();
         Result.RunLoop = !ProgramTerminated() && Main->isEnabled() && !Main->Closed();
@@ -104,6 +113,8 @@ void FreeCatalogProgram()
         fMain->FormClose();
         delete fMain;
     }
+    delete dmData;
+    PluginManager::FreePluginManager();
     CancelUpdateCheck();
     StopRequestThreads();
 }
