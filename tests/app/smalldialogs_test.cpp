@@ -1,6 +1,7 @@
 // Tests of the small dialogs: the favourites import (skipped lines, unknown numbers, the run of empty numbers, a file
-// that cannot be read, nothing started twice), the grid columns window (width and
+// that cannot be read, nothing started twice), the customer discount and the grid columns window (width and
 // visibility at once, the visibility remembered in the grid's settings even when the window is then cancelled).
+#include "app/uCustomerDiscount.h"
 #include "app/uImportFavorites.h"
 #include "app/uvtgridcolumnssetup.h"
 #include "controls/uEditBtnEx.h"
@@ -8,6 +9,7 @@
 #include "controls/uVTGridColumn.h"
 #include "core/uAppEnv.h"
 #include "core/uConst.h"
+#include "core/uCustomer.h"
 #include "core/uFavoritesImport.h"
 #include "core/uIniFile.h"
 #include "core/uNativeSQLLite3.h"
@@ -120,6 +122,28 @@ TEST_F(SmallDialogs, FavouritesWindowRunsTheImportOnceAndReportsIt)
     EXPECT_EQ(Window.gProgress->value(), Window.gProgress->maximum());
     EXPECT_EQ(Favorites().size(), 2);
     EXPECT_TRUE(Window.aClose->isEnabled());
+}
+
+TEST_F(SmallDialogs, DiscountIsStoredOnlyWithOk)
+{
+    GetCustomer()->SetDiscount(-5);
+    {
+        TfCustomerDiscount Window;
+        EXPECT_DOUBLE_EQ(Window.seDiscountValue->value(), -5);
+        Window.seDiscountValue->setValue(250);
+        EXPECT_DOUBLE_EQ(Window.seDiscountValue->value(), 100) << "within -100..100";
+        Window.aCancel->trigger();
+        EXPECT_FALSE(Window.Accepted());
+    }
+    EXPECT_DOUBLE_EQ(GetCustomer()->Discount(), -5);
+    TfCustomerDiscount Window;
+    Window.seDiscountValue->setValue(7.5);
+    Window.aOK->trigger();
+    EXPECT_TRUE(Window.Accepted());
+    EXPECT_DOUBLE_EQ(GetCustomer()->Discount(), 7.5);
+    TAppConst Fresh;
+    Fresh.LoadLocalConst();
+    EXPECT_DOUBLE_EQ(Fresh.OwnDiscount(), 7.5) << "written through";
 }
 
 TEST_F(SmallDialogs, ColumnsWindowChangesWidthAndVisibilityAtOnce)

@@ -3,6 +3,7 @@
 #include "ExchangeServer.h"
 
 #include "BuildConstants.h"
+#include "ExchangeServerAccount.h"
 #include "core/uDigest.h"
 
 #include <QByteArray>
@@ -607,6 +608,8 @@ TExchangeServer::TAnswer TExchangeServer::PostTask(const TLoggedRequest &Entry)
     if (auto Answer = FCustomers.Answer(Entry))
         return TAnswer::Object(*Answer);
     if (auto Answer = FSupport.Answer(Entry, *this))
+        return TAnswer::Object(*Answer);
+    if (auto Answer = AccountAnswer(FCustomers, Entry))
         return TAnswer::Object(*Answer);
     return TAnswer::Error("Неизвестная задача: " + Task);
 }

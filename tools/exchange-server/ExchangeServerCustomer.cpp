@@ -3,6 +3,7 @@
 
 #include "ExchangeServer.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace exchange
@@ -96,6 +97,24 @@ void TCustomerStore::Clear()
     std::lock_guard Lock(FLock);
     FCustomers = Json::array();
     FDealers = Json::array();
+}
+
+std::optional<Json> TCustomerStore::FindByEmail(const std::string &Email) const
+{
+    std::lock_guard Lock(FLock);
+    for (const Json &Customer : FCustomers)
+        if (Lower(Text(Record(Customer), "email")) == Lower(Email))
+            return Customer;
+    return std::nullopt;
+}
+
+long long TCustomerStore::NextCustomerId() const
+{
+    std::lock_guard Lock(FLock);
+    long long Id = 0;
+    for (const Json &Customer : FCustomers)
+        Id = std::max(Id, Number(Customer, "customer_id"));
+    return Id + 1;
 }
 
 Json TCustomerStore::CustomerAnswer(const Json &Customer) const

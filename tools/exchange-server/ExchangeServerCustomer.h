@@ -27,6 +27,9 @@ public:
     // Replaces the record members of the customer with that server id (for tests: a changed account).
     void UpdateCustomer(long long CustomerId, const nlohmann::ordered_json &Members);
     void Clear();
+    // The customer with that e-mail (any letter case), if any; the next free customer id.
+    std::optional<nlohmann::ordered_json> FindByEmail(const std::string &Email) const;
+    long long NextCustomerId() const;
 
     // The answer object of an account task; nothing when Entry's task is not one of them.
     std::optional<nlohmann::ordered_json> Answer(const TLoggedRequest &Entry) const;
