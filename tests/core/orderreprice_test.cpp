@@ -1,0 +1,110 @@
+// Tests of re-pricing cart and order lines: what is written, what is kept, the totals on the money rule, and the
+// catalog look-up with the configured price and stock columns.
+#include "TestPrint.h"
+#include "core/uOrderReprice.h"
+#include "core/uOrdersData.h"
+#include "support/tinycatalog.h"
+
+#include <map>
+
+namespace
+{
+
+class OrderRepriceTest : public TTinyCatalogTest
+{
+protected:
+    static void AddLine(int OrderId, int Product, double Qty, double Price)
+    {
+        AddProductToCart(true, Product, OrderId, QString("N-%1").arg(Product), "", QString("Товар %1").arg(Product), "",
+                         "", "attr", 0, "", 1, Price, Price, Qty, 0);
+    }
+    static QStringList Lines(int OrderId)
+    {
+        return RawRows(
+            OrdersDBFile,
+            QString("select fproduct_id, fqty, fprice, famount, fstate, fattrlist from customer_order_product "
+                    "where forder_id=%1 order by _id")
+                .arg(OrderId));
+    }
+    static TPriceLookup Prices(std::map<int, double> Table)
+    {
+        return [Table](int Product, TLinePrice &Out) {
+            const auto Found = Table.find(Product);
+            if (Found == Table.end())
+                return false;
+            Out.Price = Found->second;
+            Out.State = Product * 10;
+            return true;
+        };
+    }
+};
+
+TEST_F(OrderRepriceTest, CartLinesTakeTheRoundedPriceStockAndAmount)
+{
+    AddLine(-1, 1, 3, 10);
+    AddLine(-1, 2, 0.5, 20);
+    AddLine(-1, 99, 2, 7.5); // no longer in the catalog
+    const TRepriceResult Result = RepriceCartLines(-1, Prices({{1, 19.995}, {2, 20.005}}));
+    EXPECT_TRUE(Result.Changed);
+    // 19.995 → 20.00 (halves to even), 20.005 → 20.00; 3 × 20 + 0.5 × 20 + the kept 15.
+    EXPECT_EQ(Lines(-1), (QStringList{"1|3.0|20.0|60.0|10|attr", "2|0.5|20.0|10.0|20|attr", "99|2.0|7.5|15.0|0|attr"}));
+    EXPECT_EQ(Result.OldTotal, MoneyFromDouble(55));
+    EXPECT_EQ(Result.NewTotal, MoneyFromDouble(85));
+    ASSERT_EQ(Result.Lines.size(), 3u);
+    EXPECT_FALSE(Result.Lines[2].Found);
+    EXPECT_FALSE(Result.Lines[2].Changed);
+    EXPECT_FALSE(RepriceCartLines(-2, Prices({})).Changed); // an empty cart
+}
+
+TEST_F(OrderRepriceTest, OrderLinesChangeOnlyWherePricesMovedAndTheOrderTotalsFollow)
+{
+    RawExec(OrdersDBFile, {"INSERT INTO customer (_id, fname) VALUES (5, 'К')"});
+    AddLine(-1, 1, 3, 10);
+    AddLine(-1, 2, 1.5, 19.99);
+    AddLine(-1, 99, 1, 5);
+    const int Order = CreateOrderFromCart(-1, 5, "FSTATE");
+    UpdateOrderTotals(Order);
+
+    const TRepriceResult Same = RepriceOrderLines(Order, Prices({{1, 10}, {2, 19.99}}));
+    EXPECT_FALSE(Same.Changed);
+
+    const TRepriceResult Moved = RepriceOrderLines(Order, Prices({{1, 10}, {2, 21.3333}}));
+    EXPECT_TRUE(Moved.Changed);
+    // 1.5 × 21.3333 = 31.99995: halves to even on ten-thousandths gives 32.0000
+    EXPECT_EQ(Lines(Order)[1], "2|1.5|21.3333|32.0|0|attr");
+    EXPECT_EQ(Lines(Order)[0], "1|3.0|10.0|30.0|0|attr");
+    EXPECT_FALSE(Moved.Lines[0].Changed);
+    EXPECT_EQ(Moved.OldTotal, MoneyFromDouble(64.98)); // 30 + 29.985 + 5 = 64.985, halves to even
+    // the product the catalog lost adds nothing to the new total
+    EXPECT_EQ(Moved.NewTotal, MoneyFromDouble(62));
+    // the order row follows its lines (all of them, the kept one too)
+    EXPECT_EQ(RawValue(OrdersDBFile, QString("select famount from customer_order where _id=%1").arg(Order)), "67.0");
+}
+
+TEST_F(OrderRepriceTest, CatalogLookUpReadsTheConfiguredColumns)
+{
+    TCatalogPriceLookup Lookup;
+    TLinePrice Price;
+    ASSERT_TRUE(Lookup(3, Price));
+    EXPECT_EQ(Price.Price, 30);
+    EXPECT_EQ(Price.State, 3);
+    EXPECT_FALSE(Price.AttrList.has_value());
+    EXPECT_FALSE(Lookup(42, Price));
+
+    AppConst->SetPriceField("fprice2");
+    AppConst->SetStockField("FSTATE2");
+    TCatalogPriceLookup Other;
+    RawExec(CatalogDBFile, {"UPDATE products SET fprice2=33.5 WHERE _id=3"});
+    ASSERT_TRUE(Other(3, Price));
+    EXPECT_EQ(Price.Price, 33.5);
+    EXPECT_EQ(Price.State, 0);
+
+    // a price column the catalog lacks (or a name that is no column) reads 0, never reaches the statement
+    AppConst->SetPriceField("fprice); drop table products; --");
+    TCatalogPriceLookup Unknown;
+    ASSERT_TRUE(Unknown(1, Price));
+    EXPECT_EQ(Price.Price, 0);
+    EXPECT_EQ(RawValue(CatalogDBFile, "select count(*) from products"), "7");
+}
+
+} // namespace
