@@ -51,7 +51,7 @@ void TCalcPrice::ResolveColumns()
     FAttrColumnByIndex.clear();
     if (FAttrListColumn >= 0 && FHasView)
         AddAttrColumns();
-    FResolvedFieldCount = query.FieldCount();
+    FResolvedGeneration = query.FieldDefs().Generation();
 }
 
 void TCalcPrice::AddAttrColumns()
@@ -109,7 +109,7 @@ void TCalcPrice::FillAttrColumns()
 void TCalcPrice::CalcRow()
 {
     TNativeQuery &query = *Query();
-    if (!FPrices || query.FieldCount() != FResolvedFieldCount)
+    if (!FPrices || query.FieldDefs().Generation() != FResolvedGeneration)
         ResolveColumns();
 
     FPriceCalc = 0;

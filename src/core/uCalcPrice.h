@@ -80,7 +80,7 @@ private:
 
     bool FHasView = false;
     int FViewId = 0;
-    int FResolvedFieldCount = -1; // the query's field count after resolving; another count is another result
+    quint64 FResolvedGeneration = 0; // the generation of the query's field definitions the columns belong to
     std::shared_ptr<const TPriceSnapshot> FPrices;
     std::vector<TCalcAttrColumn> FCalcAttrColumns;
     QHash<int, int> FAttrColumnById;    // attribute id -> entry of FCalcAttrColumns

@@ -49,10 +49,18 @@ public:
     int Count() const { return int(FItems.size()); }
     TNativeFieldDef *Items(int Index) const { return FItems[std::size_t(Index)].get(); }
     TNativeFieldDef *Add(const QString &Name, int FieldType = NativeFieldType::Text);
-    void Clear() { FItems.clear(); }
+    void Clear()
+    {
+        FItems.clear();
+        ++FGeneration;
+    }
+    // Changes at every Clear: definitions of a new result (a new statement, or a statement opened again after Close)
+    // can be told from the previous ones even when they have as many fields.
+    quint64 Generation() const { return FGeneration; }
 
 private:
     std::vector<std::unique_ptr<TNativeFieldDef>> FItems;
+    quint64 FGeneration = 0;
 };
 
 class TNativeQuery;

@@ -219,6 +219,12 @@ TEST_F(CalcPriceTest, AReusedQueryResolvesItsColumnsAgain)
     ASSERT_FALSE(query->Eof());
     EXPECT_DOUBLE_EQ(query->FieldByNameAsFloat("FAMOUNTBASECALC"), 8);
     EXPECT_EQ(query->FieldByNameAsFloat("FPRICECALC"), 0) << "this result has no price column";
+    // As many columns as before, in another order.
+    query->Close();
+    query->SetSQL("select 0.0 as FAMOUNTBASECALC, 3.0 as FQTY, 5.0 as FBASEPRICE, 0.0 as FPRICECALC");
+    query->Open();
+    ASSERT_FALSE(query->Eof());
+    EXPECT_DOUBLE_EQ(query->FieldByNameAsFloat("FAMOUNTBASECALC"), 15);
 }
 
 TEST_F(CalcPriceTest, LoadsKeepTheirPricesWhileTheRulesAreReplaced)
