@@ -4,6 +4,7 @@
 #include "controls/uhtmlviewadapter.h"
 #include "core/uNativeSQLJson.h"
 #include "core/uNewsContent.h"
+#include "extensions/udmDataPictures.h"
 #include "platform/uNamedResources.h"
 #include "platform/uPlatform.h"
 
@@ -26,66 +27,6 @@ const QString TfFrameInformation::NewsStyleSheet = QStringLiteral(
     "font-weight:700;color:#ffffff;width:80px;} td.date_title_red {padding-left:5px;font-size:11px; "
     "font-weight:700;color:#ffffff;width:115px;} hr { width:100%;  border:none; border-bottom: 1px dashed #ccc; "
     "height:1px; }");
-
-namespace
-{
-
-QByteArray Png(const QImage &Image)
-{
-    QByteArray Data;
-    QBuffer Buffer(&Data);
-    Buffer.open(QIODevice::WriteOnly);
-    Image.save(&Buffer, "PNG");
-    return Data;
-}
-
-// A date badge: a rounded box of Fill with a darker day square on the left.
-QImage DateBadge(QColor Fill, QColor Day)
-{
-    QImage Image(115, 32, QImage::Format_ARGB32_Premultiplied);
-    Image.fill(Qt::transparent);
-    QPainter Painter(&Image);
-    Painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath Box;
-    Box.addRoundedRect(QRectF(0.5, 0.5, 114, 31), 4, 4);
-    Painter.fillPath(Box, Fill);
-    QPainterPath DayBox;
-    DayBox.addRoundedRect(QRectF(0.5, 0.5, 35, 31), 4, 4);
-    Painter.fillPath(DayBox, Day);
-    Painter.setPen(Day.darker(120));
-    Painter.drawPath(Box);
-    return Image;
-}
-
-QImage LinkArrow()
-{
-    QImage Image(16, 16, QImage::Format_ARGB32_Premultiplied);
-    Image.fill(Qt::transparent);
-    QPainter Painter(&Image);
-    Painter.setRenderHint(QPainter::Antialiasing);
-    Painter.setBrush(QColor(0x00, 0x66, 0xff));
-    Painter.setPen(Qt::NoPen);
-    const QPointF Arrow[] = {{4, 3}, {12, 8}, {4, 13}};
-    Painter.drawPolygon(Arrow, 3);
-    return Image;
-}
-
-} // namespace
-
-void RegisterNewsPictures()
-{
-    const QString Type = QStringLiteral("PNG");
-    QByteArray Existing;
-    if (FindNamedResource(QStringLiteral("NEWS-DATE"), Type, Existing))
-        return;
-    RegisterNamedResource(QStringLiteral("NEWS-DATE"), Type,
-                          Png(DateBadge(QColor(0xf2, 0xf2, 0xf2), QColor(0xdd, 0xdd, 0xdd))));
-    RegisterNamedResource(QStringLiteral("NEWS-DATE-ORANGE"), Type,
-                          Png(DateBadge(QColor(0xff, 0x98, 0x00), QColor(0xf5, 0x7c, 0x00))));
-    RegisterNamedResource(QStringLiteral("NEWS-DATE-RED"), Type,
-                          Png(DateBadge(QColor(0xe5, 0x39, 0x35), QColor(0xe5, 0x39, 0x35))));
-    RegisterNamedResource(QStringLiteral("NEWS-LINK"), Type, Png(LinkArrow()));
-}
 
 TfFrameInformation::TfFrameInformation(QWidget *Parent) : TfFrameBase(Parent)
 {

@@ -54,5 +54,3 @@ private:
 };
 
 TfFrameBase *CreateInformationFrame(QWidget *Parent);
-// Registers the pictures the news pages use ("news-date", "-orange", "-red" and "news-link") as named resources.
-void RegisterNewsPictures();

@@ -13,8 +13,8 @@
 #include "core/uFreshen.h"
 #include "core/uHttpRequest.h"
 #include "extensions/PluginManager.h"
-#include "extensions/udmData.h"
 #include "extensions/uVTGridTemplates.h"
+#include "extensions/udmData.h"
 #include "platform/uExceptionHandler.h"
 
 #include <QDateTime>
