@@ -106,11 +106,11 @@ TEST(CustomerPrice, TableOfCasesToTheCent)
         {"halves to even, up", "", 0, 0, "1", "", 1.09375, 10938},
         {"a seven-TAB line is no rule", "\t\t99\t5\t\t\t\t0/1000", 0, 0, "1", "<G>x=1</G><PN>5</PN>", 100,
          Cents(10000)},
-        // Numbers beyond what money holds.
+        // Numbers beyond what money holds (±900 000 000 000 000, in ten-thousandths ±9·10^18).
         {"a price above money's range is held at its top", Rule({"", "", "1e300", "5", "", "", "", "", "0/1e301"}), 0,
-         0, "1", "<G>x=1</G><PN>5</PN>", 100, std::numeric_limits<TMoney>::max()},
+         0, "1", "<G>x=1</G><PN>5</PN>", 100, TMoney(9000000000000000000)},
         {"a price below money's range is held at its bottom", "flags:pricemode\n1/-1e300", 0, 0, "1", "", 100,
-         std::numeric_limits<TMoney>::min()},
+         TMoney(-9000000000000000000)},
         {"a rule value that overflows and then takes discounts is no number: 0",
          Rule({"k", "1e300", "0", "", "", "", "", "", "0/1e301"}), 5, -10, "1", "<G>k=1e300</G>", 100, 0},
     };
