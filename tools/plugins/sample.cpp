@@ -219,7 +219,15 @@ double TSamplePlugin::CountProducts()
 {
     if (!FQueries)
         return 0;
+    // Before the first catalog is installed there is no product table to count.
     IDBQuery *query = nullptr;
+    FQueries->CreateQuery(&query);
+    query->SetSQL(TOleStr(u"select count(*) as total from sqlite_master where type = 'table' and name = 'products'"));
+    query->Execute();
+    const bool installed = !query->Eof() && query->FieldAsInteger(TOleStr(u"total")) > 0;
+    FQueries->ReleaseQuery(&query);
+    if (!installed)
+        return 0;
     FQueries->CreateQuery(&query);
     query->SetSQL(TOleStr(u"select count(*) as total from products where _id <> 0"));
     query->Execute();
