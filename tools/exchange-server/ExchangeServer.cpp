@@ -27,6 +27,18 @@
 namespace exchange
 {
 
+std::string MemberText(const nlohmann::ordered_json &Object, const char *Name)
+{
+    const auto Found = Object.find(Name);
+    if (Found == Object.end())
+        return {};
+    if (Found->is_string())
+        return Found->get<std::string>();
+    if (Found->is_number())
+        return Found->dump();
+    return {};
+}
+
 namespace
 {
 

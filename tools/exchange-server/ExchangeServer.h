@@ -30,6 +30,9 @@ class ContentReader;
 namespace exchange
 {
 
+// A member of a JSON object as text: strings as they are, numbers written out, anything else (or none) empty.
+std::string MemberText(const nlohmann::ordered_json &Object, const char *Name);
+
 // One request as the server received it.
 struct TLoggedRequest {
     std::string Method;

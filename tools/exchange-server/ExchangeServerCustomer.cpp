@@ -14,23 +14,10 @@ namespace
 
 using Json = nlohmann::ordered_json;
 
-// A member as text: strings as they are, numbers written out, anything else empty.
-std::string Text(const Json &Object, const char *Name)
-{
-    const auto Found = Object.find(Name);
-    if (Found == Object.end())
-        return {};
-    if (Found->is_string())
-        return Found->get<std::string>();
-    if (Found->is_number())
-        return Found->dump();
-    return {};
-}
-
 long long Number(const Json &Object, const char *Name)
 {
     try {
-        return std::stoll(Text(Object, Name));
+        return std::stoll(MemberText(Object, Name));
     } catch (const std::exception &) {
         return 0;
     }
@@ -103,7 +90,7 @@ std::optional<Json> TCustomerStore::FindByEmail(const std::string &Email) const
 {
     std::lock_guard Lock(FLock);
     for (const Json &Customer : FCustomers)
-        if (Lower(Text(Record(Customer), "email")) == Lower(Email))
+        if (Lower(MemberText(Record(Customer), "email")) == Lower(Email))
             return Customer;
     return std::nullopt;
 }
@@ -134,11 +121,11 @@ const Json *TCustomerStore::FindCustomer(const TLoggedRequest &Entry) const
                 return &Customer;
     if (!Email.empty())
         for (const Json &Customer : FCustomers)
-            if (Lower(Text(Record(Customer), "email")) == Email)
+            if (Lower(MemberText(Record(Customer), "email")) == Email)
                 return &Customer;
     if (!Num.empty())
         for (const Json &Customer : FCustomers)
-            if (Text(Record(Customer), "number") == Num)
+            if (MemberText(Record(Customer), "number") == Num)
                 return &Customer;
     return nullptr;
 }
@@ -152,14 +139,15 @@ Json TCustomerStore::DealerAnswer(const Json &Dealer) const
             continue;
         const Json &R = Record(Customer);
         List.push_back(
-            Json::array({Number(Customer, "customer_id"), Text(R, "number"), Text(R, "name"), Text(R, "email"),
-                         Text(R, "phone"), Text(R, "city"), Text(R, "company"), Text(R, "inn"), Text(R, "price_type"),
-                         Text(R, "state_type"), Text(R, "discount_value"), Number(R, "catalog_variant")}));
+            Json::array({Number(Customer, "customer_id"), MemberText(R, "number"), MemberText(R, "name"),
+                         MemberText(R, "email"), MemberText(R, "phone"), MemberText(R, "city"),
+                         MemberText(R, "company"), MemberText(R, "inn"), MemberText(R, "price_type"),
+                         MemberText(R, "state_type"), MemberText(R, "discount_value"), Number(R, "catalog_variant")}));
     }
     return Json{{"dealer",
                  {{"dealer_id", DealerId},
-                  {"number", Text(Dealer, "number")},
-                  {"name", Text(Dealer, "name")},
+                  {"number", MemberText(Dealer, "number")},
+                  {"name", MemberText(Dealer, "name")},
                   {"right_change_price", Number(Dealer, "right_change_price")},
                   {"right_locked", Number(Dealer, "right_locked")},
                   {"customers_list", std::move(List)}}}};
@@ -172,8 +160,8 @@ std::optional<Json> TCustomerStore::Answer(const TLoggedRequest &Entry) const
     if (Task == "customer_login") {
         const std::string Email = Lower(Entry.Field("email"));
         for (const Json &Customer : FCustomers)
-            if (!Email.empty() && Lower(Text(Record(Customer), "email")) == Email &&
-                Text(Customer, "password") == Entry.Field("password"))
+            if (!Email.empty() && Lower(MemberText(Record(Customer), "email")) == Email &&
+                MemberText(Customer, "password") == Entry.Field("password"))
                 return CustomerAnswer(Customer);
         return Json{{"error_msg", "Неверный логин или пароль"}};
     }

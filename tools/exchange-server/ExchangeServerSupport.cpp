@@ -17,18 +17,6 @@ namespace
 
 using Json = nlohmann::ordered_json;
 
-std::string Text(const Json &Object, const char *Name)
-{
-    const auto Found = Object.find(Name);
-    if (Found == Object.end())
-        return {};
-    if (Found->is_string())
-        return Found->get<std::string>();
-    if (Found->is_number())
-        return Found->dump();
-    return {};
-}
-
 long long Number(const std::string &Value, long long Default = 0)
 {
     long long Result = 0;
@@ -84,21 +72,22 @@ bool TSupportStore::LoadFile(const std::string &FileName, TExchangeServer &Serve
     std::lock_guard Lock(FLock);
     for (const Json &Item : Data.value("receivers", Json::array()))
         if (Item.is_object())
-            FReceivers.push_back({Text(Item, "id"), Text(Item, "name"), Text(Item, "select")});
+            FReceivers.push_back({MemberText(Item, "id"), MemberText(Item, "name"), MemberText(Item, "select")});
     for (const Json &Item : Data.value("news", Json::array()))
         if (Item.is_object())
-            FNews.push_back({Number(Text(Item, "_id")), Number(Text(Item, "category_id")), Text(Item, "title"),
-                             Text(Item, "date_added"), Text(Item, "date_modify"), Text(Item, "description"),
-                             Text(Item, "short_description"), Text(Item, "_recstate") == "2"});
-    FNewsCategories = Text(Data, "news_categories");
+            FNews.push_back({Number(MemberText(Item, "_id")), Number(MemberText(Item, "category_id")),
+                             MemberText(Item, "title"), MemberText(Item, "date_added"), MemberText(Item, "date_modify"),
+                             MemberText(Item, "description"), MemberText(Item, "short_description"),
+                             MemberText(Item, "_recstate") == "2"});
+    FNewsCategories = MemberText(Data, "news_categories");
     for (const Json &Item : Data.value("files", Json::array())) {
         if (!Item.is_object())
             continue;
-        const std::string Path = Text(Item, "path");
+        const std::string Path = MemberText(Item, "path");
         if (Path.empty() || Path.find("..") != std::string::npos || Path[0] == '/')
             continue;
         if (auto Bytes = ReadFile(Folder / Path))
-            FFiles[Number(Text(Item, "download_id"))] = {Text(Item, "filename"), std::move(Bytes)};
+            FFiles[Number(MemberText(Item, "download_id"))] = {MemberText(Item, "filename"), std::move(Bytes)};
     }
     FAutoReply = Data.value("auto_reply", false);
     for (const Json &Event : Data.value("sync_events", Json::array()))
