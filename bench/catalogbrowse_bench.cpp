@@ -3,7 +3,7 @@
 // the text to the rows in its grid with the customer's prices, against the same full-text statement read raw; and
 // showing a category of about 1 000 products against its statement read raw.
 #include "DemoCatalog.h"
-#include "app/uFrameProducts.h"
+#include "app/frames/uFrameProducts.h"
 #include "controls/uApplication.h"
 #include "controls/uVTGrid.h"
 #include "core/uAppEnv.h"

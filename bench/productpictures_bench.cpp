@@ -4,7 +4,7 @@
 // thread, so the longest stall should stay within two such scalings.
 #include "DemoCatalog.h"
 #include "WidgetBenchmarkMain.h"
-#include "app/uFrameProductImage.h"
+#include "app/frames/uFrameProductImage.h"
 #include "controls/usImageSlider.h"
 #include "core/uAppEnv.h"
 #include "core/uConst.h"

@@ -4,8 +4,8 @@
 // with the catalog: the large catalog may take at most 1.5 times the small one.
 #include "DemoCatalog.h"
 #include "WidgetBenchmarkMain.h"
-#include "app/uMain.h"
-#include "app/uStartUp.h"
+#include "app/main/uMain.h"
+#include "app/main/uStartUp.h"
 #include "core/uAppEnv.h"
 #include "core/uCipher.h"
 #include "core/uConst.h"

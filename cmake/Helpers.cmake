@@ -1,6 +1,11 @@
 # Small helpers: a library made of every source file in a folder, and one test program per test file.
+# catalog_folder_library(<name> [<subfolder>...]): the named subfolders' files belong to the library too.
 function(catalog_folder_library name)
-    file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    set(_patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    foreach(_sub ${ARGN})
+        list(APPEND _patterns ${CMAKE_CURRENT_SOURCE_DIR}/${_sub}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${_sub}/*.h)
+    endforeach()
+    file(GLOB _src CONFIGURE_DEPENDS ${_patterns})
     list(FILTER _src EXCLUDE REGEX "/main\\.cpp$")
     if(NOT _src)
         set(_src ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)

@@ -2,11 +2,11 @@
 // the enabling rules, the e-mail check, answers of every kind (error, garbage, no answer, a window closed while its
 // request runs), registration with the device registration first and the optional rows, and the local card.
 #include "ExchangeServer.h"
-#include "app/uCustomerAuthValidate.h"
-#include "app/uCustomerDetail.h"
-#include "app/uCustomerForgotten.h"
-#include "app/uCustomerLogin.h"
-#include "app/uCustomerRegister.h"
+#include "app/dialogs/uCustomerAuthValidate.h"
+#include "app/dialogs/uCustomerDetail.h"
+#include "app/dialogs/uCustomerForgotten.h"
+#include "app/dialogs/uCustomerLogin.h"
+#include "app/dialogs/uCustomerRegister.h"
 #include "controls/uEditBtnEx.h"
 #include "controls/usHtmlLabel.h"
 #include "core/uCipher.h"

@@ -1,6 +1,6 @@
 // About window: its pages and texts from the catalog's constants, empty details, texts shown as they are, the links
 // it opens (and those it refuses) and closing with Esc.
-#include "app/uAppAbout.h"
+#include "app/dialogs/uAppAbout.h"
 #include "controls/usHtmlLabel.h"
 
 #include <QApplication>

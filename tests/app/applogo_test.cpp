@@ -1,6 +1,6 @@
 // Splash window: its size and controls, the catalog's title and logo (the built-in picture when the logo is missing
 // or unreadable), and the timer that closes it.
-#include "app/uAppLogo.h"
+#include "app/main/uAppLogo.h"
 #include "controls/usHtmlLabel.h"
 
 #include <QDir>

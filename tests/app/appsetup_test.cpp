@@ -1,6 +1,6 @@
 // Tests of the settings dialog: values shown and saved on close (also by the proxy page alone), the proxy password
 // never in the clear, the search mode only where the catalog offers it, the interval bounds and the language choice.
-#include "app/uAppSetup.h"
+#include "app/main/uAppSetup.h"
 #include "controls/KoTabs.h"
 #include "controls/uEditBtnEx.h"
 #include "core/uAppEnv.h"

@@ -1,7 +1,7 @@
 // Tests of the order files frame and the download dialog against the exchange server: the page, a download with
 // its progress into the downloads folder under a safe name, a failed download, and stopping a download.
-#include "app/uFileDownload.h"
-#include "app/uFrameDownloads.h"
+#include "app/dialogs/uFileDownload.h"
+#include "app/frames/uFrameDownloads.h"
 #include "controls/htmlviewer.h"
 #include "controls/usHtmlLabel.h"
 #include "core/uOrderFiles.h"

@@ -2,7 +2,7 @@
 // when an error repeats at every paint, from event handlers, paints, queued calls and threads.
 #include "TestFiles.h"
 #include "TestWait.h"
-#include "app/uerror.h"
+#include "app/dialogs/uerror.h"
 #include "platform/uExceptionHandler.h"
 #include "platform/uExceptions.h"
 #include "platform/uThread.h"

@@ -2,7 +2,7 @@
 // downloaded ones appended, a failing download and a name with folders, the list kept in the local table, the
 // rotation, an error answer that changes nothing, and downloads cancelled when the frame goes.
 #include "ExchangeServer.h"
-#include "app/uframebanner.h"
+#include "app/frames/uframebanner.h"
 #include "controls/usImageSlider.h"
 #include "core/uBannerList.h"
 #include "core/uNativeSQLLite3.h"

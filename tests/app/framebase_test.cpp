@@ -1,5 +1,5 @@
 // The content frame base: title and header hooks, the owner's event, the grey-band look of a collapsed frame.
-#include "app/uFrameBase.h"
+#include "app/frames/uFrameBase.h"
 #include "controls/htmlcolors.h"
 
 #include <QPalette>

@@ -3,8 +3,8 @@
 // with its check boxes, and a frame freed while it counts.
 #include "DemoCatalogContent.h"
 #include "TestWait.h"
-#include "app/uCategoryTreeModel.h"
-#include "app/uframecategory.h"
+#include "app/frames/uCategoryTreeModel.h"
+#include "app/frames/uframecategory.h"
 #include "core/uCategoryThread.h"
 #include "core/uCategoryTree.h"
 #include "core/uOrdersData.h"

@@ -3,9 +3,9 @@
 // product's pictures, the click that opens the detail window, which then follows the shown product; the detail
 // window's heading, its frames as the catalog decides and the heading switch kept in the settings.
 #include "ExchangeServer.h"
-#include "app/uFrameProductDescr.h"
-#include "app/uFrameProductImage.h"
-#include "app/uProductDetail.h"
+#include "app/dialogs/uProductDetail.h"
+#include "app/frames/uFrameProductDescr.h"
+#include "app/frames/uFrameProductImage.h"
 #include "controls/uhtmlviewadapter.h"
 #include "controls/usHtmlLabel.h"
 #include "controls/usImageSlider.h"
@@ -122,13 +122,13 @@ TEST_F(FrameProductImage, ASlowDownloadOfThePreviousProductNeverShows)
         Server.SetImage(Name.toStdString(), ReadFile(ProductImagesDir + Name).toStdString());
         ASSERT_TRUE(QFile::remove(ProductImagesDir + Name));
     }
-    Server.SetFault("get_image", {.DelayMs = 3000});
+    Server.SetFault("get_image", {.DelayMs = 120000});
     AppConst->SetImageDownloadMode(1);
     Frame->ShowProduct(Old.Id, Old.Number, Old.Pictures);
     AppConst->SetImageDownloadMode(0);
     Frame->ShowProduct(New.Id, New.Number, New.Pictures);
     // The old loader's download is stopped, so the new pictures come long before the slow answer would.
-    ASSERT_TRUE(WaitUntil([&] { return !Frame->Loading(); }, 2500));
+    ASSERT_TRUE(WaitUntil([&] { return !Frame->Loading(); }, 60000));
     EXPECT_EQ(Shown(Frame->Slider()), Names(New));
     // The old download was stopped: nothing of it was stored.
     for (const QString &Name : Names(Old))

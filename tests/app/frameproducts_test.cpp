@@ -3,7 +3,7 @@
 // cart quantities in the rows, the favourites actions, rows kept per category, and the related-products frames.
 #include "DemoCatalogContent.h"
 #include "TestWait.h"
-#include "app/uFrameProducts.h"
+#include "app/frames/uFrameProducts.h"
 #include "controls/uEditBtnEx.h"
 #include "controls/uVTGrid.h"
 #include "controls/udialoghtml.h"

@@ -1,6 +1,6 @@
 // Information panel slides: sliding in to the right edge and staying anchored there, the wait ended by the tag,
 // sliding out, a slide-out of a hidden panel, and stopping the slides while they move or wait.
-#include "app/uInfoPanel.h"
+#include "app/frames/uInfoPanel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // Tests of the news and information frame against the exchange server: the first answer fills the list and its
 // pager, links show items and pages, "Назад" returns, and unknown or hostile links do nothing.
-#include "app/uFrameInformation.h"
+#include "app/frames/uFrameInformation.h"
 #include "controls/uhtmlviewadapter.h"
 #include "core/uNewsContent.h"
 #include "support/support_fixture.h"

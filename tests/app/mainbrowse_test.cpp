@@ -2,9 +2,9 @@
 // the product details that follow a grid's focus after a pause (details frames emptied when the category changes),
 // "show in catalog", and the frame messages between the tree and the lists.
 #include "DemoCatalogContent.h"
-#include "app/uFrameProducts.h"
-#include "app/uProductDetailsView.h"
-#include "app/uframecategory.h"
+#include "app/frames/uFrameProducts.h"
+#include "app/frames/uProductDetailsView.h"
+#include "app/frames/uframecategory.h"
 #include "controls/uEditBtnEx.h"
 #include "controls/uVTGrid.h"
 #include "core/uCategoryThread.h"

@@ -1,8 +1,8 @@
 // The plug-ins in the program: loaded once the main window's catalog window stands, their menu items under the
 // main menu's "Файл" and "Сервис" entries and their buttons on the catalog toolbar, the catalog-installed broadcast,
 // and unloaded with the main window.
-#include "app/uMain.h"
-#include "app/uStartUp.h"
+#include "app/main/uMain.h"
+#include "app/main/uStartUp.h"
 #include "extensions/PluginForms.h"
 #include "extensions/PluginManager.h"
 #include "extensions/PluginMenus.h"

@@ -1,6 +1,6 @@
 // The main window's catalog window: built from the demo catalog with its layout, the regions and frames in their
 // places with their sizes kept, rebuilt after a catalog installation, and what it shows without a usable catalog.
-#include "app/uMainPanel.h"
+#include "app/main/uMainPanel.h"
 #include "controls/KoTabs.h"
 #include "controls/uAlignHost.h"
 #include "controls/usHtmlLabel.h"

@@ -1,9 +1,9 @@
 // Tests of the small dialogs: the favourites import (skipped lines, unknown numbers, the run of empty numbers, a file
 // that cannot be read, nothing started twice), the customer discount and the grid columns window (width and
 // visibility at once, the visibility remembered in the grid's settings even when the window is then cancelled).
-#include "app/uCustomerDiscount.h"
-#include "app/uImportFavorites.h"
-#include "app/uvtgridcolumnssetup.h"
+#include "app/dialogs/uCustomerDiscount.h"
+#include "app/dialogs/uImportFavorites.h"
+#include "app/dialogs/uvtgridcolumnssetup.h"
 #include "controls/uEditBtnEx.h"
 #include "controls/uVTGrid.h"
 #include "controls/uVTGridColumn.h"

@@ -1,8 +1,8 @@
 // The program's start: the demo catalog opens the main window behind the splash; bad data folders, missing, damaged
 // and foreign catalogs start or end with a message, never a crash; the SQLite hand-over ends the start before any
 // window and happens once per restart chain; the login gate.
-#include "app/uAppLogo.h"
-#include "app/uerror.h"
+#include "app/dialogs/uerror.h"
+#include "app/main/uAppLogo.h"
 #include "controls/usHtmlLabel.h"
 #include "core/uCustomer.h"
 #include "core/uOrdersData.h"

@@ -1,8 +1,8 @@
 // Tests of the tickets frame and the ticket dialog against the exchange server: the list and the conversation, new
 // tickets and replies stored, server errors and answers cut short shown in the dialog, and closing the dialog
 // while the server has not answered.
-#include "app/uFrameTickets.h"
-#include "app/uTicketSend.h"
+#include "app/dialogs/uTicketSend.h"
+#include "app/frames/uFrameTickets.h"
 #include "controls/htmlviewer.h"
 #include "controls/uVTGrid.h"
 #include "core/uOrdersData.h"

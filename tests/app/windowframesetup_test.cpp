@@ -1,6 +1,6 @@
 // The frame layout: splitting the layout string, applying it to the registered regions and frames, the order of the
 // placement, and the frame sizes kept in the settings file under keys of the layout.
-#include "app/uWindowFrameSetup.h"
+#include "app/dialogs/uWindowFrameSetup.h"
 #include "core/uAppEnv.h"
 
 #include <QCryptographicHash>

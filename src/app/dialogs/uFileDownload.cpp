@@ -1,0 +1,147 @@
+// The order file download dialog (see uFileDownload.h).
+#include "app/dialogs/uFileDownload.h"
+
+#include "controls/htmlmarkup.h"
+#include "controls/udialoghtml.h"
+#include "controls/usHtmlLabel.h"
+#include "core/uAppEnv.h"
+#include "core/uOrderFiles.h"
+#include "core/uOrdersData.h"
+#include "core/uServerExchange.h"
+#include "platform/uPlatform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+TfFileDownload::TfFileDownload(QWidget *Parent) : QDialog(Parent)
+{
+    setObjectName(QStringLiteral("fFileDownload"));
+    setWindowTitle(QStringLiteral("Загрузка файла"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+
+    lStatus = new TsHtmlLabel(this);
+    lStatus->setObjectName(QStringLiteral("lStatus"));
+    lStatus->SetWordWrap(true);
+    lStatus->SetCaption(QStringLiteral("Соединение с сервером ..."));
+
+    aOpen = new QAction(QStringLiteral("Открыть файл"), this);
+    aOpen->setObjectName(QStringLiteral("aOpen"));
+    aOpen->setEnabled(false);
+    connect(aOpen, &QAction::triggered, this, &TfFileDownload::OpenFile);
+    aClose = new QAction(QStringLiteral("Закрыть"), this);
+    aClose->setObjectName(QStringLiteral("aClose"));
+    connect(aClose, &QAction::triggered, this, &TfFileDownload::reject);
+
+    bOpen = new QPushButton(aOpen->text(), this);
+    bOpen->setEnabled(false);
+    connect(bOpen, &QPushButton::clicked, aOpen, &QAction::trigger);
+    connect(aOpen, &QAction::changed, bOpen, [this] { bOpen->setEnabled(aOpen->isEnabled()); });
+    bClose = new QPushButton(aClose->text(), this);
+    connect(bClose, &QPushButton::clicked, aClose, &QAction::trigger);
+    auto *Buttons = new QHBoxLayout;
+    Buttons->addStretch();
+    Buttons->addWidget(bOpen);
+    Buttons->addWidget(bClose);
+
+    auto *Layout = new QVBoxLayout(this);
+    Layout->addWidget(lStatus, 1);
+    Layout->addLayout(Buttons);
+    setFixedSize(380, 130);
+}
+
+TfFileDownload::~TfFileDownload()
+{
+    FRequest.Cancel();
+}
+
+void TfFileDownload::SetFile(int FileId, int FileSyncId)
+{
+    FFileId = FileId;
+    FFileSyncId = FileSyncId;
+}
+
+void TfFileDownload::showEvent(QShowEvent *Event)
+{
+    QDialog::showEvent(Event);
+    if (FStarted)
+        return;
+    FStarted = true;
+    StartDownload();
+}
+
+void TfFileDownload::StartDownload()
+{
+    GetOrderFileName(FFileId, FFileName);
+    FLocalPath = OrderFilePath(FFileId);
+    if (FLocalPath.isEmpty() || !QDir().mkpath(DownloadsDir)) {
+        lStatus->SetCaption(QStringLiteral("Ошибка загрузки файла"));
+        return;
+    }
+    auto Request = std::make_unique<THTTPRequest>(QStringLiteral("GET"));
+    Request->SetURL(OrderFileURL(FFileSyncId, FFileName));
+    FRequest = THTTPDownloadFileThread::Create(
+        std::move(Request),
+        [this](THTTPRequestThread *, THTTPRequest *, int &Status, qint64 A, qint64 B) { Report(Status, A, B); },
+        FLocalPath, StartDelay);
+}
+
+void TfFileDownload::Report(int Status, qint64 Bytes, qint64 Expected)
+{
+    if (Status == THTTPDownloadFileThread::StatusProgress) {
+        const int Percent = Expected > 0 ? int(std::lround(double(Bytes) * 100.0 / double(Expected))) : 0;
+        lStatus->SetCaption(QStringLiteral("<b>Загрузка %1%</b>").arg(Percent));
+        return;
+    }
+    FRequest = TRequestThreadRef();
+    if (Status == THTTPDownloadFileThread::StatusSuccess) {
+        // The download is complete only when every announced byte arrived; the file is then in place.
+        ClearOrderFileSyncState(FFileId);
+        lStatus->SetCaption(QStringLiteral("Файл %1 загружен.").arg(HTMLEscape(FFileName)));
+        FLoaded = true;
+        aOpen->setEnabled(true);
+    } else {
+        lStatus->SetCaption(QStringLiteral("Ошибка загрузки файла"));
+    }
+}
+
+void TfFileDownload::OpenFile()
+{
+    if (!FLoaded)
+        return;
+    OpenOrderFile(FLocalPath);
+    accept();
+}
+
+void TfFileDownload::reject()
+{
+    // Stopping at once: a server that sends nothing more would otherwise keep the dialog open.
+    FRequest.Cancel();
+    FRequest = TRequestThreadRef();
+    QDialog::reject();
+}
+
+bool ShowFileDownload(int FileId, int FileSyncId)
+{
+    TfFileDownload Dialog(QApplication::activeWindow());
+    Dialog.SetFile(FileId, FileSyncId);
+    Dialog.exec();
+    return Dialog.Loaded();
+}
+
+void OpenOrderFile(const QString &Path)
+{
+    QString Why;
+    if (!IsOpenableDownload(Path, Why)) {
+        MsgInformation(HTMLEscape(Why) + QStringLiteral("<br>") + HTMLEscape(Path));
+        return;
+    }
+    if (!OpenDocument(Path))
+        MsgInformation(QStringLiteral("Не найдена программа, которая открывает файл<br>") + HTMLEscape(Path));
+}

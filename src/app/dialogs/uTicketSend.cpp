@@ -1,0 +1,269 @@
+// The ticket dialog: session, receivers, sending and the stored post (see uTicketSend.h).
+#include "app/dialogs/uTicketSend.h"
+
+#include "controls/udialoghtml.h"
+#include "core/uAppEnv.h"
+#include "core/uConst.h"
+#include "core/uLocalQuery.h"
+#include "core/uNativeSQLLite3.h"
+#include "core/uOrdersData.h"
+#include "core/uServerExchange.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace
+{
+
+// The text shown when an answer could not be read at all (cut short, not JSON).
+QString UnreadableAnswerText()
+{
+    return ConnectionFailedText() + QStringLiteral("Ответ сервера не удалось прочитать.");
+}
+
+} // namespace
+
+TfTicketSend::TfTicketSend(QWidget *Parent) : QDialog(Parent)
+{
+    setObjectName(QStringLiteral("fTicketSend"));
+    setWindowTitle(QStringLiteral("Задать вопрос"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+
+    auto *Form = FForm = new QFormLayout;
+    Form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cbToLIst = new QComboBox(this);
+    cbToLIst->setObjectName(QStringLiteral("cbToLIst"));
+    cbToLIst->setEditable(false);
+    Form->addRow(QStringLiteral("Кому:"), cbToLIst);
+    eThemeText = new QLineEdit(this);
+    eThemeText->setObjectName(QStringLiteral("eThemeText"));
+    eThemeText->setMaxLength(500);
+    eThemeText->setPlaceholderText(QStringLiteral("Укажите тему сообщения"));
+    eThemeText->setToolTip(QStringLiteral("Укажите тему сообщения"));
+    Form->addRow(QStringLiteral("Тема:"), eThemeText);
+    mMessage = new QPlainTextEdit(this);
+    mMessage->setObjectName(QStringLiteral("mMessage"));
+    mMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Form->addRow(QStringLiteral("Сообщение:"), mMessage);
+
+    aSendTicket = new QAction(style()->standardIcon(QStyle::SP_ArrowRight), QStringLiteral("Отправить"), this);
+    aSendTicket->setObjectName(QStringLiteral("aSendTicket"));
+    connect(aSendTicket, &QAction::triggered, this, &TfTicketSend::SendTicket);
+    aClose = new QAction(QStringLiteral("Отмена"), this);
+    aClose->setObjectName(QStringLiteral("aClose"));
+    connect(aClose, &QAction::triggered, this, &TfTicketSend::reject);
+
+    bSend = new QPushButton(aSendTicket->icon(), aSendTicket->text(), this);
+    bSend->setDefault(true);
+    connect(bSend, &QPushButton::clicked, aSendTicket, &QAction::trigger);
+    bClose = new QPushButton(aClose->text(), this);
+    connect(bClose, &QPushButton::clicked, aClose, &QAction::trigger);
+    auto *Buttons = new QHBoxLayout;
+    Buttons->addStretch();
+    Buttons->addWidget(bSend);
+    Buttons->addWidget(bClose);
+
+    auto *Main = new QVBoxLayout(this);
+    Main->addLayout(Form);
+    Main->addLayout(Buttons);
+
+    pLoading = new QLabel(QStringLiteral("Получение данных с сервера ..."), this);
+    pLoading->setObjectName(QStringLiteral("pLoading"));
+    pLoading->setAlignment(Qt::AlignCenter);
+    pLoading->setWordWrap(true);
+    pLoading->setAutoFillBackground(true);
+    pLoading->setBackgroundRole(QPalette::Window);
+    pLoading->setMargin(20);
+    pLoading->raise();
+
+    setFixedSize(480, 330);
+}
+
+TfTicketSend::~TfTicketSend()
+{
+    FRequest.Cancel();
+}
+
+void TfTicketSend::SetTicket(int TicketId, int TicketSyncId, int ReceiverId)
+{
+    FTicketId = TicketId;
+    FTicketSyncId = TicketSyncId;
+    FReceiverId = ReceiverId;
+    FReceiverName.clear();
+    if (TicketId != 0) {
+        auto Query = NewOrdersQuery();
+        FReceiverName = QueryText(*Query, "select freceiver_name from ticket_post where _id=? limit 1", {TicketId});
+    }
+}
+
+bool TfTicketSend::Waiting() const
+{
+    return pLoading->isVisible();
+}
+
+void TfTicketSend::showEvent(QShowEvent *Event)
+{
+    QDialog::showEvent(Event);
+    if (FStarted)
+        return;
+    FStarted = true;
+    if (cbToLIst->count() > 0)
+        cbToLIst->setCurrentIndex(0);
+    StartSession();
+}
+
+void TfTicketSend::resizeEvent(QResizeEvent *Event)
+{
+    QDialog::resizeEvent(Event);
+    pLoading->setGeometry(rect());
+}
+
+void TfTicketSend::ShowLoading(const QString &Text)
+{
+    pLoading->setText(Text);
+    pLoading->setGeometry(rect());
+    pLoading->show();
+    pLoading->raise();
+    bSend->setEnabled(false);
+}
+
+void TfTicketSend::HideLoading()
+{
+    pLoading->hide();
+    bSend->setEnabled(true);
+}
+
+void TfTicketSend::StartSession()
+{
+    ShowLoading(QStringLiteral("Получение данных с сервера ..."));
+    FRequest = StartDeviceSession(ServerTimeout::Short, [this](const TSessionResult &Result) {
+        switch (Result.Kind) {
+        case TSessionResult::Opened:
+            RequestReceivers();
+            break;
+        case TSessionResult::Failed:
+            ShowLoading(Result.ErrorText.isEmpty() ? ConnectionFailedText() : Result.ErrorText);
+            break;
+        case TSessionResult::Ignored:
+            // No usable session: the dialog keeps waiting; the user can only cancel.
+            break;
+        }
+    });
+}
+
+void TfTicketSend::RequestReceivers()
+{
+    FRequest = THTTPRequestThread::Create(
+        NewTicketReceiverRequest(), [this](THTTPRequestThread *, THTTPRequest *Request, int &, qint64, qint64) {
+            const auto Answer = ServerAnswer(*Request, QStringLiteral("get_ticket_receiver"));
+            if (!Answer)
+                ShowLoading(UnreadableAnswerText());
+            else
+                ReceiversArrived(*Answer);
+        });
+}
+
+void TfTicketSend::ReceiversArrived(const nlohmann::ordered_json &Answer)
+{
+    const QString Error = AnswerText(Answer, "error_text");
+    if (!Error.isEmpty()) {
+        ShowLoading(Error);
+        return;
+    }
+    const QIcon Picture = style()->standardIcon(QStyle::SP_FileDialogInfoView);
+    for (const TTicketReceiver &Receiver : TicketReceivers(Answer)) {
+        cbToLIst->addItem(Picture, Receiver.Name);
+        ReceiverIds << Receiver.Id;
+    }
+    if (cbToLIst->count() > 0)
+        cbToLIst->setCurrentIndex(0);
+    if (FTicketId != 0) {
+        // A reply goes to the ticket's receiver: neither theme nor receiver is asked for.
+        FForm->setRowVisible(eThemeText, false);
+        FForm->setRowVisible(cbToLIst, false);
+    }
+    HideLoading();
+    (FTicketId != 0 ? static_cast<QWidget *>(mMessage) : static_cast<QWidget *>(eThemeText))->setFocus();
+}
+
+void TfTicketSend::SendTicket()
+{
+    if (Waiting())
+        return;
+    const bool NewTicket = FTicketId == 0;
+    if (NewTicket && eThemeText->text().trimmed().isEmpty()) {
+        MsgError(QStringLiteral("Заполните тему сообщения!"));
+        eThemeText->setFocus();
+        return;
+    }
+    if (NewTicket && cbToLIst->count() > 0 && cbToLIst->currentIndex() < 0) {
+        MsgError(QStringLiteral("Укажите получателя сообщения!"));
+        cbToLIst->setFocus();
+        return;
+    }
+    if (mMessage->toPlainText().trimmed().isEmpty()) {
+        MsgError(QStringLiteral("Заполните текст сообщения!"));
+        mMessage->setFocus();
+        return;
+    }
+    FMessage = TTicketMessage();
+    FMessage.TicketId = FTicketId;
+    FMessage.ParentSyncId = FTicketSyncId;
+    if (!NewTicket) {
+        FMessage.Receiver = {QString::number(FReceiverId), FReceiverName};
+    } else if (cbToLIst->currentIndex() >= 0 && cbToLIst->currentIndex() < ReceiverIds.size()) {
+        FMessage.Receiver = {ReceiverIds.at(cbToLIst->currentIndex()), cbToLIst->currentText()};
+    } else {
+        // The server offers no receiver: the ticket goes to whoever it chooses.
+        FMessage.Receiver = {QStringLiteral("0"), QString()};
+    }
+    TCustomerRecord Customer;
+    if (LoadCustomer(AppConst->CurrentCustomerId(), Customer))
+        FMessage.CustomerId = Customer.SyncId;
+    FMessage.Theme = NewTicket ? eThemeText->text() : QString();
+    FMessage.Text = mMessage->toPlainText();
+    ShowLoading(QStringLiteral("Отправка ..."));
+    FRequest = THTTPRequestThread::Create(
+        NewTicketCreateRequest(FMessage), [this](THTTPRequestThread *, THTTPRequest *Request, int &, qint64, qint64) {
+            const auto Answer = ServerAnswer(*Request, QStringLiteral("ticket_create"));
+            if (!Answer)
+                ShowLoading(UnreadableAnswerText());
+            else
+                PostAnswered(*Answer);
+        });
+}
+
+void TfTicketSend::PostAnswered(const nlohmann::ordered_json &Answer)
+{
+    const QString Error = AnswerText(Answer, "error_text");
+    if (!Error.isEmpty()) {
+        ShowLoading(Error);
+        return;
+    }
+    FNewPostId = StoreTicketPost(Answer, FMessage);
+    accept();
+}
+
+void TfTicketSend::reject()
+{
+    FRequest.Cancel();
+    QDialog::reject();
+}
+
+bool ShowTicketSend(int &NewPostId, int TicketId, int TicketSyncId, int ReceiverId)
+{
+    TfTicketSend Dialog(QApplication::activeWindow());
+    Dialog.SetTicket(TicketId, TicketSyncId, ReceiverId);
+    Dialog.exec();
+    NewPostId = Dialog.NewPostId();
+    return NewPostId != -1;
+}

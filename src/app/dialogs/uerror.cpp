@@ -1,0 +1,109 @@
+// The program's handler of unhandled errors (see uerror.h).
+#include "app/dialogs/uerror.h"
+
+#include "controls/udialoghtml.h"
+#include "core/uAppEnv.h"
+#include "platform/uExceptionHandler.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+namespace
+{
+
+qint64 NowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+} // namespace
+
+QString TAppExceptionHandler::ErrorText(const QString &SenderClass, const QString &Message)
+{
+    if (SenderClass.isEmpty())
+        return Message;
+    return QStringLiteral("<b>Класс: ") + SenderClass + QStringLiteral("</b><br>") + Message;
+}
+
+void TAppExceptionHandler::AppendToLog(const QString &FileName, const QString &Text, const QDateTime &Time)
+{
+    if (FileName.isEmpty() || Text.isEmpty())
+        return;
+    QFile File(FileName);
+    if (!File.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    const QString Line =
+        Time.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) + QStringLiteral("   ") + Text + QStringLiteral("\r\n");
+    File.write(Line.toUtf8());
+}
+
+void TAppExceptionHandler::Handle(const QString &SenderClass, const QString &Message) noexcept
+{
+    try {
+        const QString Text = ErrorText(SenderClass, Message);
+        const qint64 Now = NowMs();
+        const auto Seen = FLastSeen.constFind(Text);
+        const bool Repeat = (FInShow && Text == FShowing) || FWaiting.contains(Text) ||
+                            (Seen != FLastSeen.constEnd() && Now - *Seen < RepeatQuietMs);
+        if (FLastSeen.size() > 100)
+            FLastSeen.removeIf([Now](const auto &Entry) { return Now - Entry.value() >= RepeatQuietMs; });
+        FLastSeen[Text] = Now;
+        if (Repeat)
+            return;
+        AppendToLog(FLogFile, Text, QDateTime::currentDateTime());
+        if (FWaiting.size() >= MaxWaitingMessages)
+            return;
+        FWaiting << Text;
+        if (FShowScheduled || FInShow || !QCoreApplication::instance())
+            return;
+        FShowScheduled = true;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, Alive = std::weak_ptr<int>(FAlive)] {
+                if (Alive.expired())
+                    return;
+                FShowScheduled = false;
+                ShowWaiting();
+            },
+            Qt::QueuedConnection);
+    } catch (...) {
+        // The handler of last resort has nobody to report to.
+    }
+}
+
+void TAppExceptionHandler::ShowWaiting()
+{
+    if (FInShow)
+        return;
+    FInShow = true;
+    while (!FWaiting.isEmpty()) {
+        FShowing = FWaiting.takeFirst();
+        try {
+            if (OnShow)
+                OnShow(FShowing);
+            else
+                MsgError(FShowing);
+        } catch (...) {
+            // A message box that cannot be shown leaves the error in the log.
+        }
+        // A repaint right after the box closes that fails the same way is the same error.
+        FLastSeen[FShowing] = NowMs();
+        FShowing.clear();
+    }
+    FInShow = false;
+}
+
+TAppExceptionHandler &AppExceptionHandler()
+{
+    static TAppExceptionHandler Handler;
+    return Handler;
+}
+
+void InstallExceptionHandler()
+{
+    if (AppEnvReady())
+        AppExceptionHandler().SetErrorLogFile(ErrorLogFile);
+    SetExceptionHandler([](std::exception_ptr Error) {
+        AppExceptionHandler().Handle(ExceptionSenderClass(), ExceptionMessage(Error));
+    });
+}

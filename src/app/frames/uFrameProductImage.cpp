@@ -1,0 +1,142 @@
+// The product picture frame (see uFrameProductImage.h).
+#include "app/frames/uFrameProductImage.h"
+
+#include "app/dialogs/uProductDetail.h"
+#include "app/frames/uFrameHeader.h"
+#include "controls/usHtmlLabel.h"
+#include "controls/usImageSlider.h"
+#include "core/uConst.h"
+
+#include <QVBoxLayout>
+
+TfFrameProductImage::TfFrameProductImage(QWidget *Parent) : TfFrameBase(Parent)
+{
+    setObjectName(QStringLiteral("fFrameProductImage"));
+    auto *Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+    const TFrameHeader Header = CreateFrameHeader(this, Layout);
+    pHeader = Header.pHeader;
+    FrameCaption = Header.FrameCaption;
+    FSlider = new TsImageSlider(this);
+    Layout->addWidget(FSlider, 1);
+    connect(FSlider, &TsImageSlider::Clicked, this, &TfFrameProductImage::FrameClick);
+    SetTitle(QStringLiteral("Изображение"));
+}
+
+TfFrameProductImage::~TfFrameProductImage()
+{
+    FAlive.reset();
+    if (FLoader)
+        FLoader->Terminate();
+}
+
+void TfFrameProductImage::SetImages(TImageList *Toolbar16)
+{
+    FrameCaption->SetImages(Toolbar16);
+}
+
+void TfFrameProductImage::TitleChanging(QString &NewTitle)
+{
+    FrameCaption->SetCaption(FrameHeaderCaption(33, NewTitle));
+}
+
+void TfFrameProductImage::ShowHeaderChanged(bool Value)
+{
+    pHeader->setVisible(Value);
+}
+
+void TfFrameProductImage::ShowProduct(int ProductId, const QString &Number, const QString &PictureList)
+{
+    FProductId = ProductId;
+    FNumber = Number;
+    FPictureList = PictureList;
+    ++FGeneration;
+    FSlider->Clear();
+    if (ProductId != -1 && IsProductDetailVisible())
+        ShowProductDetail(this, ProductId, -1, PictureList, Number);
+    if (!PictureList.trimmed().isEmpty())
+        StartLoader();
+}
+
+void TfFrameProductImage::ClearPictures()
+{
+    FSlider->Clear();
+}
+
+void TfFrameProductImage::StartLoader()
+{
+    if (FLoader) {
+        // The running loader stops first; the product shown when it has stopped is loaded then.
+        FLoader->Terminate();
+        FLoadPending = true;
+        return;
+    }
+    TLoadImagesJob Job;
+    Job.ProductId = FProductId;
+    Job.Generation = FGeneration;
+    Job.Number = FNumber;
+    Job.PictureList = FPictureList;
+    Job.PictureCount = AppConst->PicturesPerProduct();
+    Job.Download = AppConst->PictureDownloadMode() == 1;
+    Job.SliderSize = FSlider->size();
+    Job.PreviewWidth = FSlider->PreviewWidth();
+    Job.PreviewHeight = FSlider->PreviewHeight();
+    const std::weak_ptr<int> Alive = FAlive;
+    FLoader = TLoadImagesThread::Create(
+        std::move(Job), TSyncGuard(FAlive),
+        [this](const TLoadImagesJob &Job, TsImageSlideItems &Items, bool Fetched) {
+            TakePictures(Job, Items, Fetched);
+        },
+        [this, Alive](TLoadImagesThread &Loader) {
+            if (!Alive.expired())
+                LoaderFinished(Loader);
+        });
+}
+
+void TfFrameProductImage::LoaderFinished(TLoadImagesThread &Loader)
+{
+    if (FLoader != &Loader)
+        return;
+    FLoader = nullptr;
+    if (FLoadPending) {
+        FLoadPending = false;
+        if (!FPictureList.trimmed().isEmpty())
+            StartLoader();
+    }
+}
+
+void TfFrameProductImage::TakePictures(const TLoadImagesJob &Job, TsImageSlideItems &Items, bool Fetched)
+{
+    // Pictures of an earlier ShowProduct never reach the slider, also when the product id is the same (-1 in the
+    // detail window).
+    if (Job.Generation != FGeneration)
+        return;
+    FSlider->BeginUpdate();
+    if (Fetched) {
+        // Fetched pictures take the place of the files they replaced; pictures the server left unchanged stay.
+        FSlider->MergeItems(std::move(Items));
+    } else {
+        FSlider->Clear();
+        for (auto &Item : Items)
+            FSlider->AddItem(QString(), std::move(Item));
+    }
+    Items.clear();
+    if (FSelectOnArrival >= 0 && FSelectOnArrival < FSlider->Count())
+        FSlider->SetImageIndex(FSelectOnArrival);
+    FSlider->EndUpdate();
+}
+
+void TfFrameProductImage::FrameClick()
+{
+    if (FSlider->ImageIndex() < 0 || FProductId == -1)
+        return;
+    ShowProductDetail(this, FProductId, FSlider->ImageIndex(), FPictureList, FNumber);
+}
+
+TfFrameProductImage *CreateFrameProductImage(QWidget *Parent)
+{
+    auto *Frame = new TfFrameProductImage(Parent);
+    Frame->SetShowHeader(false);
+    return Frame;
+}

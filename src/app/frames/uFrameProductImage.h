@@ -1,0 +1,68 @@
+// TfFrameProductImage: the pictures of one product in an image slider, the files on disk first, then those fetched
+// from the server when pictures are fetched on demand; a click on the picture opens the product detail window.
+#pragma once
+
+#include "app/frames/uFrameBase.h"
+#include "controls/uLoadImagesThread.h"
+
+#include <QString>
+#include <memory>
+
+class QWidget;
+class TImageList;
+class TsHtmlLabel;
+class TsImageSlider;
+
+class TfFrameProductImage : public TfFrameBase
+{
+    Q_OBJECT
+
+public:
+    explicit TfFrameProductImage(QWidget *Parent = nullptr);
+    // Running loaders are told to stop; their pictures are dropped.
+    ~TfFrameProductImage() override;
+
+    // Shows the pictures of a product (ProductId -1: pictures of no listed product, as the detail window shows them).
+    // The slider empties at once; a product without a picture list shows no picture. Each call begins a new
+    // generation: pictures a loader brings for an earlier one are dropped. At most one loader runs; a product shown
+    // while it runs waits for it to stop, and only the last such product is loaded.
+    Q_INVOKABLE void ShowProduct(int ProductId, const QString &Number, const QString &PictureList);
+    Q_INVOKABLE void ClearPictures();
+    // The picture to select once the pictures of the current product arrive (-1: the first).
+    void SelectPictureOnArrival(int Index) { FSelectOnArrival = Index; }
+    // Opens the product detail window for the shown product when a picture is selected.
+    void FrameClick();
+
+    TsImageSlider *Slider() const { return FSlider; }
+    int ProductId() const { return FProductId; }
+    quint64 Generation() const { return FGeneration; }
+    // True while a loader runs.
+    bool Loading() const { return FLoader != nullptr; }
+    // Pictures of the frame header ("idx:" 33).
+    void SetImages(TImageList *Toolbar16);
+
+    QWidget *pHeader = nullptr;
+    TsHtmlLabel *FrameCaption = nullptr;
+
+protected:
+    void TitleChanging(QString &NewTitle) override;
+    void ShowHeaderChanged(bool Value) override;
+
+private:
+    void StartLoader();
+    void LoaderFinished(TLoadImagesThread &Loader);
+    void TakePictures(const TLoadImagesJob &Job, TsImageSlideItems &Items, bool Fetched);
+
+    TsImageSlider *FSlider = nullptr;
+    int FProductId = -1;
+    QString FNumber;
+    QString FPictureList;
+    quint64 FGeneration = 0;
+    int FSelectOnArrival = -1;
+    TLoadImagesThread *FLoader = nullptr; // the running loader; cleared when it ends
+    bool FLoadPending = false;            // another product waits for the running loader to stop
+    std::shared_ptr<int> FAlive = NewAliveToken();
+};
+
+// The picture frame on Parent, its header hidden.
+TfFrameProductImage *CreateFrameProductImage(QWidget *Parent);

@@ -1,0 +1,440 @@
+// The product list frame: what it shows (category, favourites, general list or search result, related products),
+// the statement given to its grid, the rows kept per category and the search.
+#include "app/frames/uFrameProducts.h"
+
+#include "controls/htmlmarkup.h"
+#include "controls/uEditBtnEx.h"
+#include "controls/uSpeedButtonEx.h"
+#include "controls/uVTGrid.h"
+#include "controls/uVTGridDataThread.h"
+#include "controls/usHtmlLabel.h"
+#include "core/uAppEnv.h"
+#include "core/uAttrSetup.h"
+#include "core/uCalcPrice.h"
+#include "core/uCartTotals.h"
+#include "core/uConst.h"
+#include "core/uNativeSQLLite3.h"
+#include "core/ucategorydata.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+const QColor TfFrameProducts::FoundColor(222, 255, 210);
+const QColor TfFrameProducts::NotFoundColor(255, 210, 210);
+TAddToCartDialog TfFrameProducts::AddToCartDialog;
+TColumnsSetupDialog TfFrameProducts::ColumnsSetupDialog;
+
+TfFrameProducts::TfFrameProducts(QWidget *Parent, int RelatedIndex) : TfFrameBase(Parent), FRelatedIndex(RelatedIndex)
+{
+    setObjectName(IsMainList() ? QStringLiteral("FRAME_PRODUCTS")
+                               : QStringLiteral("FRAME_PRODUCTS_RELATED") + QString::number(RelatedIndex));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    pHeaderTitle = new QWidget(this);
+    pHeaderTitle->setObjectName(QStringLiteral("pHeaderTitle"));
+    auto *headerLayout = new QHBoxLayout(pHeaderTitle);
+    headerLayout->setContentsMargins(4, 2, 4, 2);
+    FrameCaption = new TsHtmlLabel(pHeaderTitle);
+    FrameCaption->setObjectName(QStringLiteral("FrameCaption"));
+    headerLayout->addWidget(FrameCaption);
+    layout->addWidget(pHeaderTitle);
+
+    pTopFilterSimple = new QWidget(this);
+    pTopFilterSimple->setObjectName(QStringLiteral("pTopFilterSimple"));
+    auto *simpleLayout = new QHBoxLayout(pTopFilterSimple);
+    simpleLayout->setContentsMargins(2, 2, 2, 2);
+    simpleLayout->setSpacing(2);
+    BtnSelectViewPort = new TSpeedButtonEx(pTopFilterSimple);
+    BtnSelectViewPort->setObjectName(QStringLiteral("BtnSelectViewPort"));
+    BtnSelectViewPort->SetFlat(true);
+    BtnSelectViewPort->SetShowCaption(false);
+    BtnSelectViewPort->setFixedSize(24, 22);
+    simpleLayout->addStretch(1);
+    simpleLayout->addWidget(BtnSelectViewPort);
+    layout->addWidget(pTopFilterSimple);
+
+    pTopFilter = new QWidget(this);
+    pTopFilter->setObjectName(QStringLiteral("pTopFilter"));
+    pTopFilter->setFixedHeight(24);
+    layout->addWidget(pTopFilter);
+
+    CreateGrid();
+    layout->addWidget(FGrid, 1);
+
+    pFooter = new QWidget(this);
+    pFooter->setObjectName(QStringLiteral("pFooter"));
+    auto *footerLayout = new QHBoxLayout(pFooter);
+    footerLayout->setContentsMargins(4, 1, 4, 1);
+    pFilterResult = new TsHtmlLabel(pFooter);
+    pFilterResult->setObjectName(QStringLiteral("pFilterResult"));
+    bClearFilter = new TSpeedButtonEx(pFooter);
+    bClearFilter->setObjectName(QStringLiteral("bClearFilter"));
+    bClearFilter->SetFlat(true);
+    QFont bold = bClearFilter->font();
+    bold.setBold(true);
+    bClearFilter->setFont(bold);
+    footerLayout->addWidget(pFilterResult, 1);
+    footerLayout->addWidget(bClearFilter);
+    pFooter->hide();
+    layout->addWidget(pFooter);
+
+    CreateActions();
+    CreateMenus();
+    BtnSelectViewPort->SetAction(aSelectViewPort);
+    bClearFilter->SetAction(aFilterClear);
+
+    pTopFilterSimple->setVisible(IsMainList());
+    pTopFilter->setVisible(IsMainList());
+    BtnSelectViewPort->setVisible(IsMainList() && !AppConst->ProductListViewIds().trimmed().isEmpty());
+    if (IsMainList()) {
+        FViewId = ConfigReadInteger(QLatin1String(ViewSettingsKey), AppConst->ProductListViewId());
+        SetShowHeader(false);
+    } else {
+        FViewId = AppConst->RelatedListViewId();
+        SetTitle(GetRelatedTitle(FRelatedIndex));
+        SetShowHeader(true);
+    }
+    LoadList(-1);
+}
+
+TfFrameProducts::~TfFrameProducts()
+{
+    CloseList();
+}
+
+void TfFrameProducts::CreateGrid()
+{
+    FGrid = new TVTGrid(this);
+    FGrid->setObjectName(IsMainList() ? QStringLiteral("products")
+                                      : QStringLiteral("products_related") + QString::number(FRelatedIndex));
+    if (AppEnvReady())
+        FGrid->SetIniFile(&ConfigIni());
+    FGrid->SetFilterSupport(IsMainList());
+    FGrid->SetSortSupport(true);
+    FGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    FGrid->OnGetSQL = [this](TVTGrid &, QString &SQL) { GetSQL(SQL); };
+    FGrid->OnViewportGetFieldName = [](const TVTGridViewport &, const TVTGridViewportColumn &, QString &Name) {
+        if (Name.compare(QLatin1String("FPRICE"), Qt::CaseInsensitive) == 0)
+            Name = QStringLiteral("FPRICECALC");
+    };
+    // Attribute columns with a list of defined values show and filter by those values.
+    FGrid->OnGetColumnValues = [](TVTGrid &, TVTGridColumn &Column, int GroupID, bool &Result) {
+        const std::shared_ptr<TAttrSetupList> attributes = AttrSetupList();
+        TAttrSetupItem *attribute = attributes ? attributes->FindById(GroupID) : nullptr;
+        if (!attribute || attribute->ValuesType < 2)
+            return;
+        Column.SetValueList(attribute->Values());
+        Result = true;
+    };
+    FGrid->OnAfterDataLoad = [this](TVTGrid &) { AfterDataLoad(); };
+    FGrid->OnFocusChange = [this](TVTGrid &, TVTGridDataClass *Data, int) { FocusChanged(Data); };
+    FGrid->OnHeaderControlCreate = [this](TVTGrid &, TVTGridColumn &Column, QWidget *&Control) {
+        Control = CreateColumnField(Column, Control);
+    };
+    FGrid->OnUTF8KeyPress = [this](TVTGrid &, QString &Key) {
+        if (Key == QLatin1String("\r") && aAddToCart->isEnabled())
+            aAddToCart->trigger();
+    };
+    connect(FGrid, &QAbstractItemView::doubleClicked, this, [this] {
+        if (aAddToCart->isEnabled())
+            aAddToCart->trigger();
+    });
+}
+
+void TfFrameProducts::SetImages(TImageList *Toolbar16, TImageList *Loading)
+{
+    FToolbar16 = Toolbar16;
+    FGrid->SetLoadingImages(Loading);
+    FrameCaption->SetImages(Toolbar16);
+    pFilterResult->SetImages(Toolbar16);
+    CreateMenus();
+}
+
+QString TfFrameProducts::GetRelatedTitle(int Index)
+{
+    return RelatedListTitle(Index, AppConst->RelatedListTitles());
+}
+
+void TfFrameProducts::TitleChanging(QString &NewTitle)
+{
+    FrameCaption->SetCaption(QStringLiteral("<p align=\"left\"><IMG src=\"idx:28\" align=\"middle\"></img><font "
+                                            "size=\"9px\"> <b>") +
+                             HTMLEscape(NewTitle) + QStringLiteral("</b></font></p>"));
+}
+
+void TfFrameProducts::ShowHeaderChanged(bool Value)
+{
+    pHeaderTitle->setVisible(Value && !IsMainList());
+}
+
+TProductListKind TfFrameProducts::Kind() const
+{
+    if (!IsMainList())
+        return TProductListKind::Related;
+    if (FCategoryId == ciFavorites)
+        return TProductListKind::Favorites;
+    if (FCategoryId == ciGeneralList)
+        return TProductListKind::GeneralList;
+    return TProductListKind::Category;
+}
+
+TCategoryDataClass *TfFrameProducts::CategoryRow() const
+{
+    return FCategoryRowAlive.expired() ? nullptr : FCategoryRow;
+}
+
+bool TfFrameProducts::MayKeepRows() const
+{
+    return AppConst->KeepLoadedRows() && IsMainList() && CategoryRow() && FCategoryId != ciFavorites &&
+           (FCategoryId > 0 || (FCategoryId == ciGeneralList && AppConst->SearchMode() > 0));
+}
+
+QString TfFrameProducts::KeptRowsKey() const
+{
+    // Kept rows show prices and stock of one customer, stock column, price column and view; a search result also
+    // belongs to its search text.
+    return QStringList({AppConst->StockField(), AppConst->PriceField(), QString::number(FViewId),
+                        QString::number(AppConst->CurrentCustomerId()), QString::number(AppConst->OwnDiscount()),
+                        FCategoryId == ciGeneralList ? FSearchText : QString()})
+        .join(QLatin1Char('\n'));
+}
+
+void TfFrameProducts::ShowCategory(int CategoryId, int ViewId, int SelectId, TCategoryDataClass *CategoryRow)
+{
+    if (AppConst->SelectedCategoryId() != -1 && AppConst->SelectedProductId() != -1 &&
+        CategoryId == AppConst->SelectedCategoryId()) {
+        SelectId = AppConst->SelectedProductId();
+        AppConst->SetSelectedCategoryId(-1);
+        AppConst->SetSelectedProductId(-1);
+    }
+    if (CategoryId == FCategoryId)
+        return;
+    CloseList();
+    if (ViewId == -1)
+        ViewId = ConfigReadInteger(QLatin1String(ViewSettingsKey), AppConst->ProductListViewId());
+    FViewId = ViewId;
+    FCategoryRow = CategoryRow;
+    FCategoryRowAlive = CategoryRow ? CategoryRow->AliveToken() : std::weak_ptr<const int>();
+    FCategoryId = CategoryId;
+    LoadList(SelectId);
+}
+
+void TfFrameProducts::ShowRelated(int ProductId)
+{
+    if (ProductId == FRelatedProductId)
+        return;
+    CloseList();
+    FRelatedProductId = ProductId;
+    LoadList(-1);
+}
+
+void TfFrameProducts::CloseList(bool Keep)
+{
+    TCategoryDataClass *row = CategoryRow();
+    if (Keep && MayKeepRows() && FGrid->DataLoaded()) {
+        row->KeptRows().Clear();
+        row->KeptRows().TakeFromGrid(*FGrid);
+    }
+    pFooter->hide();
+    FGrid->CloseData();
+}
+
+void TfFrameProducts::LoadList(int SelectId)
+{
+    FQtyIndex = FAmountIndex = FStateIndex = -1;
+    FGrid->SetIDViewPort(FViewId);
+    FGrid->SetDelayOpen(FDelayOpen);
+    aShowinCatalog->setVisible(FCategoryId == ciGeneralList);
+    const bool nothing = IsMainList() ? FCategoryId == -1 : FRelatedProductId == -1;
+    if (nothing) {
+        FGrid->CloseData();
+        return;
+    }
+    TCategoryDataClass *row = CategoryRow();
+    const QString key = KeptRowsKey();
+    if (MayKeepRows() && row->KeptRows().OwnsRows() && row->KeptRowsKey() == key) {
+        FGrid->LoadFromDataList(row->KeptRows(), SelectId);
+        return;
+    }
+    if (row) {
+        row->KeptRows().Clear();
+        row->SetKeptRowsKey(key);
+    }
+    FGrid->RefreshData(SelectId);
+}
+
+TProductListStatement TfFrameProducts::CurrentStatement()
+{
+    TProductListSource source = TProductListSource::FromAppConst(Kind());
+    if (FProductColumns.isEmpty())
+        FProductColumns = source.ProductColumns;
+    source.CategoryId = FCategoryId;
+    if (const TCategoryDataClass *row = CategoryRow())
+        source.SubCategoryIds = row->SubCategoryIds();
+    source.RelatedProductId = FRelatedProductId;
+    source.RelatedIndex = std::max(FRelatedIndex, 0);
+    source.ViewOrder = FGrid->GetViewportOrderBy(FViewId);
+    source.SearchText = FSearchText;
+    return ProductListSQL(source);
+}
+
+void TfFrameProducts::GetSQL(QString &SQL)
+{
+    const TProductListStatement statement = CurrentStatement();
+    SQL = statement.SQL;
+    // The load takes these events as they are now: its values and kind stay with it.
+    const QStringList params = statement.Params;
+    const TProductListKind kind = Kind();
+    FGrid->OnNativeQuerySetParams = [params](TVTGridDataThread &, TNativeQuery &Query) {
+        for (int i = 0; i < params.size(); ++i)
+            Query.BindString(i, params[i]);
+    };
+    FGrid->OnCreateNativeQuery = [kind](TVTGridDataThread &Load, std::unique_ptr<TNativeQuery> &Query) {
+        std::unique_ptr<TNativeQuerySqlite3> query = NewProductListQuery(kind);
+        auto calc = std::make_unique<TCalcPrice>();
+        calc->SetViewId(Load.IDViewPort());
+        query->SetCalcRow(std::move(calc));
+        Query = std::move(query);
+    };
+}
+
+void TfFrameProducts::AfterDataLoad()
+{
+    if (IsMainList()) {
+        CreateSearchField();
+        // The load may have brought the columns of another view: each gets its filter field.
+        FGrid->PlaceColumnControls();
+        if (FCategoryId == ciGeneralList) {
+            if (AppConst->SearchMode() == 1 && !SearchEdit->Text().isEmpty())
+                ApplySearch(SearchEdit->Text());
+            if (TCategoryDataClass *row = CategoryRow())
+                row->SetProductCount(FGrid->GetRecordCount());
+            DoFrameEvent(fmRepaintCounts, FGrid);
+        }
+    }
+    UpdateCartQuantities();
+    UpdateActions();
+}
+
+void TfFrameProducts::FocusChanged(TVTGridDataClass *)
+{
+    UpdateActions();
+    if (FOnFocus)
+        FOnFocus(*FGrid);
+}
+
+void TfFrameProducts::Notify(int Code, QObject *)
+{
+    switch (Code) {
+    case fmCartSwitched:
+        UpdateCartQuantities();
+        break;
+    case fmPricesChanged:
+        CloseList(false);
+        LoadList(-1);
+        break;
+    default:
+        break;
+    }
+}
+
+int TfFrameProducts::GetIntValue(const QString &Name)
+{
+    if (Name.compare(QLatin1String("productid"), Qt::CaseInsensitive) == 0)
+        return FGrid->FocusedData() ? FGrid->FocusedData()->ID() : -1;
+    return TfFrameBase::GetIntValue(Name);
+}
+
+void TfFrameProducts::ApplySearch(const QString &Text)
+{
+    if (!IsMainList())
+        return;
+    if (AppConst->SearchMode() == 1) {
+        if ((SearchInGroup && SearchInGroup->isChecked()) || FCategoryId == ciGeneralList) {
+            FGrid->SetQuickFilter(Text, AppConst->QuickFilterSplitMode());
+            if (SearchEdit) {
+                SearchEdit->Edit()->selectAll();
+                ColourField(SearchEdit, !Text.isEmpty());
+            }
+            UpdateFilterFooter();
+        } else {
+            FSearchText = Text;
+            DoFrameEvent(fmShowGeneralList, FGrid);
+        }
+        return;
+    }
+    if (AppConst->SearchMode() != 2 || (FSearchTextValid && Text == FSearchText))
+        return;
+    FSearchText = Text;
+    FSearchTextValid = true;
+    if (FCategoryId != ciGeneralList)
+        DoFrameEvent(fmShowGeneralList, FGrid);
+    DoFrameEvent(fmSearchNodeChanged, FGrid);
+    FGrid->CloseData();
+    CloseList();
+    LoadList(-1);
+}
+
+void TfFrameProducts::ClearSearch()
+{
+    if (AppConst->SearchMode() == 1) {
+        FGrid->SetQuickFilter(QString(), AppConst->QuickFilterSplitMode());
+        if (SearchEdit)
+            ColourField(SearchEdit, false);
+        UpdateFilterFooter();
+        return;
+    }
+    if (AppConst->SearchMode() != 2)
+        return;
+    FSearchText.clear();
+    FSearchTextValid = false;
+    if (FCategoryId == ciGeneralList) {
+        DoFrameEvent(fmSearchNodeChanged, FGrid);
+        CloseList(false);
+        LoadList(-1);
+    }
+}
+
+void TfFrameProducts::UpdateCartQuantities()
+{
+    if (!FGrid->DataLoaded() || FGrid->GetRecordCount() == 0)
+        return;
+    if (FQtyIndex < 0)
+        FQtyIndex = FGrid->FieldIndexByName(QStringLiteral("FQTY"));
+    if (FAmountIndex < 0)
+        FAmountIndex = FGrid->FieldIndexByName(QStringLiteral("FAMOUNT"));
+    if (FQtyIndex < 0 && FAmountIndex < 0)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const QHash<int, TCartProductTotal> totals = CartProductTotals(AppConst->CurrentCart());
+    for (int node = 0; node < FGrid->GetRecordCount() && FGrid->DataLoaded(); ++node) {
+        TVTGridDataClass *row = FGrid->NodeData(node);
+        if (!row)
+            continue;
+        const TCartProductTotal total = totals.value(row->ID());
+        row->SetAsFloat(FQtyIndex, total.Qty);
+        row->SetAsFloat(FAmountIndex, total.Amount);
+        row->SetModified(false);
+    }
+    FGrid->viewport()->update();
+    QGuiApplication::restoreOverrideCursor();
+}
+
+TfFrameProducts *CreateFrameProducts(QWidget *Parent, TProductFocusEvent FocusHandler)
+{
+    auto *frame = new TfFrameProducts(Parent, -1);
+    frame->SetOnFocus(std::move(FocusHandler));
+    return frame;
+}
+
+TfFrameProducts *CreateFrameProductsRelated(QWidget *Parent, TProductFocusEvent FocusHandler, int Index)
+{
+    auto *frame = new TfFrameProducts(Parent, Index);
+    frame->SetOnFocus(std::move(FocusHandler));
+    return frame;
+}

@@ -1,0 +1,308 @@
+// The product list's search field, its filter field per column with their condition menus, the filter footer and
+// the choice of view.
+#include "app/frames/uFrameProducts.h"
+
+#include "controls/uEditBtnEx.h"
+#include "controls/uImageList.h"
+#include "controls/uSpeedButtonEx.h"
+#include "controls/uVTGrid.h"
+#include "controls/usHtmlLabel.h"
+#include "core/uAppEnv.h"
+#include "core/uConst.h"
+#include "core/uNativeSQL.h"
+#include "core/uVTGridViewport.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace
+{
+
+const char *const SearchInGroupKey = "windows/FilterSimple/SearchInGroup/Checked";
+const QString ClearFieldHint = QStringLiteral("Сбросить фильтр по значению");
+
+// A column's filter field: an entry with a clear button and, for data columns, a small button for the condition.
+class TColumnFilterField : public QWidget
+{
+public:
+    explicit TColumnFilterField(QWidget *Parent) : QWidget(Parent)
+    {
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        Button = new TSpeedButtonEx(this);
+        Button->SetFlat(true);
+        Button->SetShowCaption(false);
+        Button->setFixedWidth(16);
+        Edit = new TEditButtonEx(this);
+        layout->addWidget(Button);
+        layout->addWidget(Edit, 1);
+    }
+
+    TSpeedButtonEx *Button;
+    TEditButtonEx *Edit;
+};
+
+TColumnFilterField *FieldOf(QWidget *Control)
+{
+    return dynamic_cast<TColumnFilterField *>(Control);
+}
+
+QPixmap Picture(TImageList *Images, int Index)
+{
+    return Images ? Images->Pixmap(Index) : QPixmap();
+}
+
+} // namespace
+
+void TfFrameProducts::CreateSearchField()
+{
+    if (SearchEdit)
+        return;
+    auto *layout = static_cast<QHBoxLayout *>(pTopFilterSimple->layout());
+    auto *caption = new QLabel(QStringLiteral(" Поиск/Фильтр:  "), pTopFilterSimple);
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+    caption->setAutoFillBackground(true);
+    caption->setBackgroundRole(QPalette::Button);
+    SearchButton = new TSpeedButtonEx(pTopFilterSimple);
+    SearchButton->setObjectName(QStringLiteral("SearchButton"));
+    SearchButton->SetFlat(true);
+    SearchButton->SetShowCaption(false);
+    SearchButton->SetGlyph(Picture(FToolbar16, 2));
+    SearchButton->setFixedWidth(24);
+    SearchEdit = new TEditButtonEx(pTopFilterSimple);
+    SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
+    SearchEdit->SetTextHint(QStringLiteral("Задайте условия поиска"));
+    SearchEdit->SetButtonHint(ClearFieldHint);
+    SearchEdit->SetGlyph(Picture(FToolbar16, 11));
+    // The bar's stretch and the view button stay at its right.
+    layout->removeItem(layout->itemAt(0));
+    layout->insertWidget(0, caption);
+    layout->insertWidget(1, SearchButton);
+    layout->insertWidget(2, SearchEdit, 1);
+    if (AppConst->SearchMode() == 1) {
+        SearchInGroup = new QCheckBox(QStringLiteral("Искать в группе "), pTopFilterSimple);
+        SearchInGroup->setObjectName(QStringLiteral("SearchInGroup"));
+        SearchInGroup->setChecked(
+            ConfigReadInteger(QLatin1String(SearchInGroupKey), AppConst->CatalogSearchSetting() == 1 ? 1 : 0) == 1);
+        connect(SearchInGroup, &QCheckBox::clicked, this,
+                [](bool Checked) { ConfigWriteInteger(QLatin1String(SearchInGroupKey), Checked ? 1 : 0); });
+        layout->insertWidget(3, SearchInGroup);
+    }
+    connect(SearchButton, &TSpeedButtonEx::clicked, this, [this] { ApplySearch(SearchEdit->Text()); });
+    connect(SearchEdit->Edit(), &QLineEdit::returnPressed, this, [this] { ApplySearch(SearchEdit->Text()); });
+    SearchEdit->OnButtonClick = [this](TEditButtonEx &) {
+        SearchEdit->SetText(QString());
+        ClearSearch();
+    };
+}
+
+void TfFrameProducts::ColourField(TEditButtonEx *Field, bool HasText)
+{
+    QPalette palette = Field->Edit()->palette();
+    if (!HasText)
+        palette = Field->Edit()->style()->standardPalette();
+    else
+        palette.setColor(QPalette::Base, FGrid->VisibleCount() > 0 ? FoundColor : NotFoundColor);
+    Field->Edit()->setPalette(palette);
+}
+
+TEditButtonEx *TfFrameProducts::ColumnFilterField(int Column) const
+{
+    if (Column < 0 || Column >= int(FColumnFields.size()))
+        return nullptr;
+    TColumnFilterField *field = FieldOf(FColumnFields[std::size_t(Column)]);
+    return field ? field->Edit : nullptr;
+}
+
+QWidget *TfFrameProducts::CreateColumnField(TVTGridColumn &Column, QWidget *Existing)
+{
+    const int index = Column.Index();
+    if (index >= int(FColumnFields.size()))
+        FColumnFields.resize(std::size_t(index + 1));
+    for (std::size_t i = std::size_t(FGrid->ColumnCount()); i < FColumnFields.size(); ++i)
+        if (FColumnFields[i])
+            FColumnFields[i]->hide();
+    TColumnFilterField *field = FieldOf(Existing);
+    if (field) {
+        field->Edit->SetTextHint(Column.Text());
+        return field;
+    }
+    field = FieldOf(FColumnFields[std::size_t(index)]);
+    if (!field) {
+        field = new TColumnFilterField(pTopFilter);
+        FColumnFields[std::size_t(index)] = field;
+        field->Edit->SetButtonHint(ClearFieldHint);
+        field->Edit->SetGlyph(Picture(FToolbar16, 11));
+        connect(field->Edit->Edit(), &QLineEdit::returnPressed, this, [this, index] { ApplyColumnFilter(index); });
+        field->Edit->OnButtonClick = [this, index](TEditButtonEx &) { ClearColumnFilter(index); };
+        connect(field->Edit->Edit(), &QLineEdit::textChanged, field,
+                [field](const QString &Text) { field->Edit->setToolTip(Text); });
+        connect(field->Button, &TSpeedButtonEx::clicked, this,
+                [this, index, field] { PopupConditionMenu(index, field->Button); });
+    }
+    field->Edit->SetText(QString());
+    ColourField(field->Edit, false);
+    field->Edit->SetTextHint(Column.Text());
+    // The condition button by the field's type: none for dates and for columns without a data field.
+    const int data = Column.ResolveDataIndex();
+    const int type = data >= 0 ? FGrid->GetField(data).DataType : -1;
+    field->Button->setVisible(type == NativeFieldType::Text || type == NativeFieldType::Integer ||
+                              type == NativeFieldType::Float);
+    if (type == NativeFieldType::Text) {
+        field->Button->SetGlyph(Picture(FToolbar16, 30));
+        field->Button->setToolTip(QStringLiteral("Способ фильтра"));
+    } else {
+        field->Button->SetGlyph(Picture(FToolbar16, 15));
+        field->Button->setToolTip(QStringLiteral("Фильтр по условию (равно)"));
+    }
+    field->show();
+    return field;
+}
+
+void TfFrameProducts::PopupConditionMenu(int Column, QWidget *Button)
+{
+    TVTGridColumn *column = FGrid->GridColumnByIndex(Column);
+    if (!column)
+        return;
+    FMenuColumn = Column;
+    const int data = column->ResolveDataIndex();
+    const bool text = data >= 0 && FGrid->GetField(data).DataType == NativeFieldType::Text;
+    QMenu *menu = text ? StringPopupMenu : NumberPopupMenu;
+    if (text)
+        for (QAction *item : menu->actions())
+            if (item->data().toInt() == 4)
+                item->setChecked(column->SpChIgnore());
+    menu->popup(Button->mapToGlobal(QPoint(0, Button->height())));
+}
+
+void TfFrameProducts::SetConditionLook(int Column, int Image, const QString &Hint)
+{
+    TColumnFilterField *field =
+        Column >= 0 && Column < int(FColumnFields.size()) ? FieldOf(FColumnFields[std::size_t(Column)]) : nullptr;
+    if (!field)
+        return;
+    if (Image >= 0)
+        field->Button->SetGlyph(Picture(FToolbar16, Image));
+    field->Button->setToolTip(Hint);
+}
+
+void TfFrameProducts::ApplyColumnFilter(int Column)
+{
+    TVTGridColumn *column = FGrid->GridColumnByIndex(Column);
+    TEditButtonEx *field = ColumnFilterField(Column);
+    if (!column || !field)
+        return;
+    FGrid->SetColumnFilter(Column, field->Text(), false, column->FilterOperator());
+    ColourField(field, !field->Text().isEmpty());
+    UpdateFilterFooter();
+}
+
+void TfFrameProducts::ClearColumnFilter(int Column)
+{
+    TVTGridColumn *column = FGrid->GridColumnByIndex(Column);
+    TEditButtonEx *field = ColumnFilterField(Column);
+    if (!column || !field)
+        return;
+    field->SetText(QString());
+    ColourField(field, false);
+    column->SetFilterWindow(nullptr);
+    FGrid->SetColumnFilter(Column, QString(), false, column->FilterOperator());
+    UpdateFilterFooter();
+}
+
+bool TfFrameProducts::FilterActive() const
+{
+    if (!FGrid->DataLoaded() || FGrid->GetRecordCount() == 0)
+        return false;
+    if (AppConst->SearchMode() == 1 && SearchEdit && !SearchEdit->Text().isEmpty())
+        return true;
+    for (int i = 0; i < FGrid->ColumnCount(); ++i) {
+        const TVTGridColumn *column = FGrid->GridColumnByIndex(i);
+        if (!column->FilterText().isEmpty() || (column->FilterWindow() && column->FilterWindow()->Active()))
+            return true;
+    }
+    return false;
+}
+
+void TfFrameProducts::UpdateFilterFooter()
+{
+    const bool active = FilterActive();
+    if (active)
+        pFilterResult->SetCaption(
+            QStringLiteral("<p align=\"left\"><IMG src=\"idx:12\" align=\"middle\"></img><font "
+                           "size=\"9px\"> <b>") +
+            QStringLiteral("Отфильтровано: %1 из %2 товаров.").arg(FGrid->VisibleCount()).arg(FGrid->GetRecordCount()) +
+            QStringLiteral("</b></font></p>"));
+    pFooter->setVisible(active);
+    UpdateActions();
+    DoFrameEvent(fmProductFocusChanged, FGrid);
+}
+
+void TfFrameProducts::ClearAllFilters()
+{
+    TVTGridDataClass *focused = FGrid->FocusedData();
+    FGrid->ClearFilters();
+    pFooter->hide();
+    for (int i = 0; i < int(FColumnFields.size()); ++i)
+        if (TEditButtonEx *field = ColumnFilterField(i)) {
+            field->SetText(QString());
+            ColourField(field, false);
+        }
+    if (SearchEdit && AppConst->SearchMode() == 1) {
+        SearchEdit->SetText(QString());
+        ColourField(SearchEdit, false);
+    }
+    for (int node = 0; focused && node < FGrid->GetRecordCount(); ++node)
+        if (FGrid->NodeData(node) == focused && FGrid->Node(node).Visible)
+            FGrid->FocusNode(node, true);
+    UpdateActions();
+    DoFrameEvent(fmProductFocusChanged, FGrid);
+}
+
+void TfFrameProducts::FilterByFocusedValue()
+{
+    const int node = FGrid->FocusedNode();
+    const int column = FGrid->FocusedColumn();
+    TEditButtonEx *field = ColumnFilterField(column);
+    if (node < 0 || !field)
+        return;
+    field->SetText(FGrid->GetCellText(node, column));
+    ApplyColumnFilter(column);
+}
+
+void TfFrameProducts::PopupViewMenu()
+{
+    ViewPortPopupMenu->clear();
+    QStringList allowed;
+    for (const QString &id : AppConst->ProductListViewIds().split(QLatin1Char(','), Qt::SkipEmptyParts))
+        allowed << id.trimmed();
+    for (int i = 0; i < ViewportList.Count(); ++i) {
+        const TVTGridViewportList::TViewport view = ViewportList.GetItem(i);
+        if (!view || (!allowed.contains(QString::number(view->ID)) && view->ID != AppConst->ProductListViewId()))
+            continue;
+        QAction *item = ViewPortPopupMenu->addAction(view->Title);
+        item->setCheckable(true);
+        item->setChecked(view->ID == FViewId);
+        item->setData(view->ID);
+        const int id = view->ID;
+        connect(item, &QAction::triggered, this, [this, id] { SelectViewPort(id); });
+    }
+    ViewPortPopupMenu->popup(BtnSelectViewPort->mapToGlobal(QPoint(0, BtnSelectViewPort->height())));
+}
+
+void TfFrameProducts::SelectViewPort(int ViewId)
+{
+    if (IsMainList())
+        ConfigWriteInteger(QLatin1String(ViewSettingsKey), ViewId);
+    if (ViewId == FViewId)
+        return;
+    FViewId = ViewId;
+    CloseList();
+    LoadList(-1);
+}

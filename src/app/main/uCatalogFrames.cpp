@@ -1,0 +1,43 @@
+// The content frame factories of the program (see uCatalogFrames.h).
+#include "app/main/uCatalogFrames.h"
+
+#include "app/frames/uFrameProducts.h"
+#include "app/frames/uframecategory.h"
+#include "app/main/uMain.h"
+#include "controls/uVTGrid.h"
+
+TCatalogFrameFactories &CatalogFrameFactories()
+{
+    static TCatalogFrameFactories Factories;
+    return Factories;
+}
+
+void InstallCatalogFrames()
+{
+    // Each frame module adds its creation function here as it joins the program, for example
+    // CatalogFrameFactories().Cart = [](QWidget *Parent, int) { return CreateFrameCart(Parent); };
+    CatalogFrameFactories() = TCatalogFrameFactories();
+    TCatalogFrameFactories &F = CatalogFrameFactories();
+    // The category tree and the product lists report to the main window.
+    const TProductFocusEvent ProductFocus = [](TVTGrid &Grid) {
+        if (fMain)
+            fMain->ProductFocusChanged(&Grid);
+    };
+    F.Category = [](QWidget *Parent, int) -> TfFrameBase * {
+        return CreateFrameCategory(Parent, [](TfFrameCategory *Sender) {
+            if (fMain)
+                fMain->CategoryChanged(Sender->GetSelectedCategory());
+        });
+    };
+    auto WithImages = [](TfFrameProducts *Frame) -> TfFrameBase * {
+        if (fMain)
+            Frame->SetImages(fMain->Toolbar16, fMain->LoadingImages);
+        return Frame;
+    };
+    F.Products = [ProductFocus, WithImages](QWidget *Parent, int) {
+        return WithImages(CreateFrameProducts(Parent, ProductFocus));
+    };
+    F.Related = [ProductFocus, WithImages](QWidget *Parent, int Number) {
+        return WithImages(CreateFrameProductsRelated(Parent, ProductFocus, Number - 1));
+    };
+}

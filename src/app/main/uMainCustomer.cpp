@@ -1,0 +1,68 @@
+// The main window and the current customer: the customer's part of the catalog window build, the customer line in
+// the status bar, the customer's notice on the catalog toolbar and the window caption.
+#include "app/main/uMain.h"
+
+#include "controls/htmlmarkup.h"
+#include "controls/usHtmlLabel.h"
+#include "core/uConst.h"
+#include "core/uCustomer.h"
+#include "core/uFreshen.h"
+#include "core/uFreshenAccount.h"
+#include "extensions/uIFF.h"
+
+namespace
+{
+
+// The longest notice the server may give a customer that is shown.
+constexpr int MaxNoticeLength = 4096;
+
+} // namespace
+
+void TfMain::ApplyCustomerToCatalog()
+{
+    TCustomer *Customer = GetCustomer();
+    if (Customer->CategoryVariantId() != -1 && Customer->CategoryVariantId() != AppConst->CategoryVariantId())
+        AppConst->SetCategoryVariantId(Customer->CategoryVariantId());
+    StartCustomerCheck(nullptr);
+    if (AppConst->LoginMode() == 3)
+        StartDealerCheck(nullptr);
+}
+
+void TfMain::RefreshCustomerInfo()
+{
+    UpdateCustomerNotify();
+    TCustomer *Customer = GetCustomer();
+    pCustomerInfo->SetCaption(QStringLiteral("<p align=\"left\"><IMG src=\"idx:13\" align=\"middle\"></img><font "
+                                             "size=\"9px\"> <b>") +
+                              HTMLEscape(Customer->DisplayName()) + QStringLiteral(" &lt;") +
+                              HTMLEscape(Customer->Email()) + QStringLiteral("&gt;</b></font></p>"));
+    UpdateStatus(ucIdle, 0, 0);
+    QString Caption = AppConst->CatalogTitle();
+    if (!Customer->DisplayName().isEmpty())
+        Caption += QStringLiteral(" (") + Customer->DisplayName() + u')';
+    Caption += QStringLiteral(" [") + QStringLiteral("Обновление от %1").arg(AppConst->CatalogDate()) + u']';
+    setWindowTitle(Caption);
+}
+
+void TfMain::UpdateCustomerNotify()
+{
+    const QString Template = GetCustomer()->LastMessage();
+    if (Template.isEmpty()) {
+        pCustomerNotify->SetCaption(QString());
+        return;
+    }
+    // The notice comes from the server: a text too long for a notice, or one that does not evaluate, is not shown.
+    QString Text;
+    if (Template.size() <= MaxNoticeLength) {
+        try {
+            TIFFParse Parser(nullptr, false, QString(), nullptr, nullptr, nullptr, Template);
+            // The bonus balance's whole units, cut towards zero (money counts ten-thousandths).
+            Parser.SetVariable(QStringLiteral("FBONUSES"), QString::number(GetCustomer()->Bonuses() / 10000));
+            Parser.Evaluate();
+            Text = Parser.Result;
+        } catch (...) {
+            Text.clear();
+        }
+    }
+    pCustomerNotify->SetCaption(Text);
+}

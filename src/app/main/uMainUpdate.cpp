@@ -1,0 +1,300 @@
+// The main window's reactions: frame messages passed on between frames, the update service's notifications shown in
+// the status bar and acted on (catalog installation, notices, blinking tabs), and the timers.
+#include "app/main/uMain.h"
+
+#include "app/frames/uFrameBase.h"
+#include "app/frames/uInfoPanel.h"
+#include "app/main/uStartUp.h"
+#include "controls/KoTabs.h"
+#include "controls/htmlmarkup.h"
+#include "controls/uVTGrid.h"
+#include "controls/udialoghtml.h"
+#include "controls/usHtmlLabel.h"
+#include "core/uAppEnv.h"
+#include "core/uConst.h"
+#include "core/uFreshen.h"
+#include "core/uFreshenSetup.h"
+
+#include <QTimer>
+#include <cmath>
+
+void TfMain::FrameNotify(TfFrameBase *Sender, int Code, QObject *Data)
+{
+    auto Pass = [&](TfFrameBase *Frame, int MessageCode, bool NotToSender) {
+        if (Frame && !(NotToSender && Frame == Sender))
+            Frame->Notify(MessageCode, Data);
+    };
+    const QString Favorites = AppConst->FavoritesTitle();
+    switch (Code) {
+    case fmCartChanged:
+    case fmReloadCart:
+        Pass(FrameCart, Code, Code == fmCartChanged);
+        break;
+    case fmOrdersChanged:
+        Pass(FrameOrders, fmOrdersChanged, true);
+        Pass(FrameCart, fmCartChanged, true);
+        break;
+    case fmCartSwitched:
+        if (Sender && Sender == FrameCart)
+            Pass(FrameProducts, Code, false);
+        break;
+    case fmFavoriteAdded:
+        Pass(FrameCategory, Code, false);
+        ShowSuccessPanel(QStringLiteral("Товар добавлен в «%1»").arg(HTMLEscape(Favorites)));
+        break;
+    case fmFavoriteRemoved:
+        Pass(FrameCategory, Code, false);
+        ShowSuccessPanel(QStringLiteral("Товар удален из «%1»").arg(HTMLEscape(Favorites)));
+        break;
+    case fmOrderToFavorites:
+        Pass(FrameCategory, Code, false);
+        ShowSuccessPanel(QStringLiteral("Товары нового заказа, добавлены в «%1»").arg(HTMLEscape(Favorites)));
+        break;
+    case fmOrderFilesChanged:
+        if (AppConst->DocumentsTabEnabled()) {
+            if (FrameFileDownload)
+                FrameFileDownload->Notify(Code, nullptr);
+            FileDownloadTimer->stop();
+            SetTabColor(FDocumentsTab, clNone);
+        }
+        break;
+    case fmShowGeneralList:
+    case fmRepaintCounts:
+    case fmSearchNodeChanged:
+        Pass(FrameCategory, Code, false);
+        break;
+    case fmProductFocusChanged:
+        Pass(FrameAttr, Code, false);
+        break;
+    case fmPricesChanged:
+        Pass(FrameCategory, Code, false);
+        Pass(FrameProducts, Code, false);
+        Pass(FrameCart, Code, true);
+        Pass(FrameStockSelection, Code, true);
+        break;
+    case fmCartCustomerChanged:
+        RefreshCustomerInfo();
+        Pass(FrameCategory, Code, false);
+        break;
+    case fmShowProductInCatalog:
+        if (auto *Grid = qobject_cast<TVTGrid *>(Data); Grid && Grid->FocusedData())
+            ShowProductInCatalog(Grid->FocusedData()->ID());
+        break;
+    default:
+        // 106 reaches the tickets frame only directly; other codes are not frame messages.
+        break;
+    }
+}
+
+void TfMain::UpdateStatus(int Code, int A, int B)
+{
+    if (FInUpdateStatus)
+        return;
+    FInUpdateStatus = true;
+    struct TClear {
+        bool &Flag;
+        ~TClear() { Flag = false; }
+    } Clear{FInUpdateStatus};
+
+    pUpdateStatus->SetAutoSize(false);
+    pUpdateStatus->resize(UpdateStatusWidth, pUpdateStatus->height());
+    const bool Animated = Code == ucCatalogProgress || Code == ucProgramProgress;
+    pUpdateStatus->SetImages(Animated ? LoadingImages : Toolbar16);
+    const int Percent = B >= 1 ? int(std::lround(double(A) / double(B) * 100.0)) : 0;
+    QString Text;
+    int Icon = 0;
+    switch (Code) {
+    case ucIdle:
+        Text = QStringLiteral("<b>Обновление от %1</b>").arg(HTMLEscape(AppConst->CatalogDate()));
+        break;
+    case ucSearching:
+        Text = QStringLiteral("Поиск обновлений каталога");
+        Icon = 22;
+        break;
+    case ucCatalogProgress:
+        Text = QStringLiteral("Загрузка обновления каталога %1 %").arg(Percent);
+        Icon = AnimationStep();
+        break;
+    case ucSearchingPictures:
+        Text = QStringLiteral("Поиск новых изображений");
+        Icon = 22;
+        break;
+    case ucPictureProgress:
+        Text = QStringLiteral("Загрузка новых изображений %1 из %2").arg(A).arg(B);
+        Icon = 22;
+        break;
+    case ucInstallStarted:
+    case 6:
+    case ucInstallFinished:
+        Text = QStringLiteral("Установка обновления ассортимента");
+        Icon = 22;
+        break;
+    case ucProgramProgress:
+        Text = QStringLiteral("Загрузка обновления ПО %1 %").arg(Percent);
+        Icon = AnimationStep();
+        break;
+    case ucFailed:
+        Text = QStringLiteral("<b>Ошибка обновления. </b>");
+        break;
+    default:
+        break;
+    }
+    pUpdateStatus->setToolTip(Code == ucFailed ? UpdateErrorText() : QString());
+    pUpdateStatus->SetCaption(QStringLiteral("<p align=\"right\"><IMG src=\"idx:") + QString::number(Icon) +
+                              QStringLiteral("\" align=\"middle\"></img><font size=\"9px\"> ") + Text +
+                              QStringLiteral(" </font></p>") + u' ');
+
+    switch (Code) {
+    case ucIdle:
+        RefreshCustomerInfo();
+        break;
+    case ucInstallStarted:
+        RememberSelection();
+        TShowInfoPanel::Create(pInfoPanel, ipHide);
+        SuspendLayout();
+        setEnabled(false);
+        FreeFrames();
+        break;
+    case ucInstallFinished:
+        BuildCatalogWindow();
+        setEnabled(true);
+        ResumeLayout();
+        if (OnCatalogInstalled)
+            OnCatalogInstalled();
+        ShowSuccessPanel(QStringLiteral("Обновление каталога установлено"));
+        break;
+    case ucCatalogReady:
+        TShowInfoPanel::Create(pInfoPanel, ipShowWait);
+        SetupUpdateIdleTimer->start();
+        break;
+    case ucProgramReady:
+        if (IsProgramPackageReady()) {
+            MsgInformation(QStringLiteral("<b>Загружено обновление программных файлов.</b> <br>Для установки "
+                                          "обновления, приложение будет перезагружено!"));
+            RunUpdater();
+            TerminateProgram();
+        }
+        break;
+    case ucOrderStatesChanged:
+        if (FrameOrders)
+            FrameOrders->Notify(fmOrdersChanged, nullptr);
+        OrdersTimer->start();
+        break;
+    case ucOrderFilesAvailable:
+        if (AppConst->DocumentsTabEnabled()) {
+            if (FrameFileDownload)
+                FrameFileDownload->Notify(fmOrderFilesChanged, nullptr);
+            FileDownloadTimer->start();
+        }
+        break;
+    case ucTicketsChanged:
+        if (AppConst->ContactTabEnabled()) {
+            if (FrameTickets)
+                FrameTickets->Notify(fmTicketsChanged, nullptr);
+            TicketsTimer->start();
+        }
+        break;
+    default:
+        break;
+    }
+    pUpdateStatus->SetAutoSize(true);
+}
+
+std::function<void(int Code, int A, int B)> TfMain::UpdateNotify()
+{
+    return [Window = QPointer<TfMain>(this)](int Code, int A, int B) {
+        if (Window)
+            Window->UpdateStatus(Code, A, B);
+    };
+}
+
+int TfMain::AnimationStep()
+{
+    const int Count = pUpdateStatus->Images() ? pUpdateStatus->Images()->Count() : 0;
+    FAnimationCounter = FAnimationCounter >= Count - 1 ? 0 : FAnimationCounter + 1;
+    return FAnimationCounter;
+}
+
+void TfMain::RememberSelection()
+{
+    // The category tree and the product list report their selection when they are part of the window; without
+    // them there is none to keep.
+    AppConst->SetSelectedCategoryId(-1);
+    AppConst->SetSelectedProductId(-1);
+    if (FrameCategory)
+        AppConst->SetSelectedCategoryId(FrameCategory->GetIntValue(QStringLiteral("categoryid")));
+    if (FrameCategory && FrameProducts && AppConst->SelectedCategoryId() != -1)
+        AppConst->SetSelectedProductId(FrameProducts->GetIntValue(QStringLiteral("productid")));
+}
+
+void TfMain::SetTabColor(int Index, unsigned Color)
+{
+    if (!TopTabs)
+        return;
+    if (TKoTabData *Tab = TopTabs->GetTabData(Index)) {
+        Tab->Color = Color == clNone && Index == TopTabs->TabIndex() ? TColor(ActiveTabColor) : TColor(Color);
+        TopTabs->update();
+    }
+}
+
+void TfMain::BlinkTab(QTimer *BlinkTimer, int Index)
+{
+    TKoTabData *Tab = TopTabs ? TopTabs->GetTabData(Index) : nullptr;
+    if (!Tab) {
+        BlinkTimer->stop();
+        return;
+    }
+    Tab->Color = Tab->Color == TColor(BlinkTabColor) ? clNone : TColor(BlinkTabColor);
+    TopTabs->update();
+}
+
+void TfMain::OrdersTimerTimer()
+{
+    BlinkTab(OrdersTimer, FOrdersTab);
+}
+
+void TfMain::FileDownloadTimerTimer()
+{
+    BlinkTab(FileDownloadTimer, FDocumentsTab);
+}
+
+void TfMain::TicketsTimerTimer()
+{
+    BlinkTab(TicketsTimer, FContactTab);
+}
+
+void TfMain::IdleTimerTimer()
+{
+    StartUpdateCheck(UpdateNotify(), true);
+}
+
+void TfMain::SetupUpdateIdleTimerTimer()
+{
+    if (pInfoPanel->isHidden()) {
+        SetupUpdateIdleTimer->stop();
+        return;
+    }
+    if (isActiveWindow()) {
+        SetupUpdateIdleTimer->stop();
+        InstallCatalogPackage();
+    }
+}
+
+void TfMain::InstallCatalogPackage()
+{
+    // One installation at a time: the installation service refuses a second one while the first runs.
+    SetupUpdateIdleTimer->stop();
+    StartCatalogInstall(CatalogPackageFile(), UpdateNotify());
+}
+
+void TfMain::pInfoPanelCloseClick()
+{
+    SetInfoPanelTag(pInfoPanel, 1);
+}
+
+void TfMain::ShowSuccessPanel(const QString &Text)
+{
+    pInfoPanelSucessTitle->SetCaption(QStringLiteral("<col><p align=\"left\"><font size=\"9px\"><b>") + Text +
+                                      QStringLiteral("</b></font></p></col>"));
+    TShowInfoPanel::Create(pInfoPanelSuccess, ipShowWaitHide);
+}
