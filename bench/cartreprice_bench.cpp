@@ -1,6 +1,7 @@
 // Re-pricing a cart of 1 000 lines against one hand-written UPDATE of the same lines with the same prices (the SQLite
-// C API, one compiled statement in one transaction). The target reads the lines, looks each product up, computes
-// the amounts on the money rule and writes every line; a second target takes the prices from the catalog.
+// C API, one compiled statement in one transaction). The target is what the cart frame does with the lines its grid
+// holds: the products' prices from the price calculator, their stock and attribute texts read from the catalog, the
+// amounts on the money rule, every line written.
 #include "core/uAppEnv.h"
 #include "core/uConst.h"
 #include "core/uLocalQuery.h"
@@ -20,6 +21,12 @@ namespace
 constexpr int LineCount = 1000;
 constexpr int CartOrder = -1;
 
+// The catalog price of product P.
+double PriceOf(int Product)
+{
+    return Product * 0.37 + 1;
+}
+
 struct TBenchCart {
     QTemporaryDir Dir;
     std::vector<int> LineIds;
@@ -33,12 +40,23 @@ struct TBenchCart {
         AppConst->LoadLocalConst();
         {
             TNativeQuerySqlite3 Catalog(CatalogDBFile);
-            Catalog.SetSQL("create table products (_id integer primary key, fprice real, fstate integer)");
-            Catalog.ExecSQL();
-            Catalog.SetSQL("begin");
-            Catalog.ExecSQL();
+            for (const char *Sql :
+                 {"create table products (_id integer primary key, fnumber text, fname text, fidmanufacturer "
+                  "integer, fprice real, fstate integer, fpricing text)",
+                  "create table manufacturer (_id integer primary key, fname text)",
+                  "insert into manufacturer values (1, 'Фабрика')",
+                  "create table attrsetup (_id integer primary key, fname text, ffieldname text, ffieldtype "
+                  "integer, fdatatype integer)",
+                  "insert into attrsetup values (1, 'Название', 'fname', 0, -1), (2, 'Номер', 'fnumber', 0, -1)",
+                  "begin"}) {
+                Catalog.SetSQL(Sql);
+                Catalog.ExecSQL();
+            }
             for (int P = 1; P <= LineCount; ++P) {
-                Catalog.SetSQL(QString("insert into products values (%1, %2, %3)").arg(P).arg(P * 0.37 + 1).arg(P % 9));
+                Catalog.SetSQL(QString("insert into products values (%1, 'N-%1', 'Товар %1', 1, %2, %3, '')")
+                                   .arg(P)
+                                   .arg(PriceOf(P))
+                                   .arg(P % 9));
                 Catalog.ExecSQL();
             }
             Catalog.SetSQL("commit");
@@ -68,12 +86,6 @@ TBenchCart &Cart()
     return Instance;
 }
 
-// The price of product P in round R: changes every round so every line is written.
-double PriceOf(int Product, int Round)
-{
-    return Product * 0.37 + 1 + (Round % 2) * 0.5;
-}
-
 void BM_HandWrittenUpdate(benchmark::State &State)
 {
     TBenchCart &C = Cart();
@@ -81,9 +93,10 @@ void BM_HandWrittenUpdate(benchmark::State &State)
     sqlite3_open(OrdersDBFile.toUtf8().constData(), &Opened);
     const TSqliteConnection Db(Opened);
     sqlite3_busy_timeout(Db, 5000);
-    int Round = 0;
+    std::vector<QByteArray> AttrTexts;
+    for (int Product = 1; Product <= LineCount; ++Product)
+        AttrTexts.push_back(QString("1~tТовар %1~n2~tN-%1").arg(Product).toUtf8());
     for (auto _ : State) {
-        ++Round;
         sqlite3_exec(Db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_stmt *Compiled = nullptr;
         sqlite3_prepare_v2(Db,
@@ -94,12 +107,13 @@ void BM_HandWrittenUpdate(benchmark::State &State)
         for (int I = 0; I < LineCount; ++I) {
             const int Product = I + 1;
             const double Qty = Product % 7 + 1;
-            const double Price = PriceOf(Product, Round);
+            const double Price = PriceOf(Product);
             sqlite3_bind_double(Stmt, 1, Qty);
             sqlite3_bind_double(Stmt, 2, Price);
             sqlite3_bind_double(Stmt, 3, Qty * Price);
             sqlite3_bind_double(Stmt, 4, Product % 9);
-            sqlite3_bind_text(Stmt, 5, "", 0, SQLITE_STATIC);
+            const QByteArray &Attr = AttrTexts[size_t(I)];
+            sqlite3_bind_text(Stmt, 5, Attr.constData(), int(Attr.size()), SQLITE_STATIC);
             sqlite3_bind_int(Stmt, 6, C.LineIds[size_t(I)]);
             sqlite3_step(Stmt);
             sqlite3_reset(Stmt);
@@ -114,14 +128,42 @@ void BM_RepriceCart(benchmark::State &State)
 {
     Cart();
     const std::vector<TOrderLine> Lines = ReadOrderLines(CartOrder);
-    auto Writer = NewOrdersQuery(); // the frame's own query for its writes, as the baseline keeps its connection
-    int Round = 0;
+    // The frame keeps its catalog look-up and its write query, as the baseline keeps its connection.
+    auto Writer = NewOrdersQuery();
+    TCatalogPriceLookup Lookup;
     for (auto _ : State) {
-        ++Round;
+        Lookup.Reset(LineProductIds(Lines));
+        const TRepriceResult Result = RepriceCartLines(Lines, std::ref(Lookup), Writer.get());
+        benchmark::DoNotOptimize(Result.NewTotal);
+    }
+}
+BENCHMARK(BM_RepriceCart)->Unit(benchmark::kMillisecond);
+
+// Only the catalog look-up of the lines' products through the price calculator.
+void BM_CatalogLookup(benchmark::State &State)
+{
+    Cart();
+    const std::vector<TOrderLine> Lines = ReadOrderLines(CartOrder);
+    TCatalogPriceLookup Lookup;
+    for (auto _ : State) {
+        Lookup.Reset(LineProductIds(Lines));
+        TLinePrice P;
+        benchmark::DoNotOptimize(Lookup(1, P));
+    }
+}
+BENCHMARK(BM_CatalogLookup)->Unit(benchmark::kMillisecond);
+
+// The same lines with prices given (no catalog): the computing and writing alone.
+void BM_RepriceCartGivenPrices(benchmark::State &State)
+{
+    Cart();
+    const std::vector<TOrderLine> Lines = ReadOrderLines(CartOrder);
+    auto Writer = NewOrdersQuery();
+    for (auto _ : State) {
         const TRepriceResult Result = RepriceCartLines(
             Lines,
-            [Round](int Product, TLinePrice &Out) {
-                Out.Price = PriceOf(Product, Round);
+            [](int Product, TLinePrice &Out) {
+                Out.Price = PriceOf(Product);
                 Out.State = Product % 9;
                 return true;
             },
@@ -129,18 +171,7 @@ void BM_RepriceCart(benchmark::State &State)
         benchmark::DoNotOptimize(Result.NewTotal);
     }
 }
-BENCHMARK(BM_RepriceCart)->Unit(benchmark::kMillisecond);
-
-void BM_RepriceCartFromCatalog(benchmark::State &State)
-{
-    Cart();
-    for (auto _ : State) {
-        TCatalogPriceLookup Lookup;
-        const TRepriceResult Result = RepriceCartLines(CartOrder, std::ref(Lookup));
-        benchmark::DoNotOptimize(Result.NewTotal);
-    }
-}
-BENCHMARK(BM_RepriceCartFromCatalog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepriceCartGivenPrices)->Unit(benchmark::kMillisecond);
 
 // Reading the lines from the store (the order window's re-pricing does it first).
 void BM_ReadLines(benchmark::State &State)

@@ -3,14 +3,44 @@
 #include "core/uOrderReprice.h"
 
 #include "core/uAppEnv.h"
+#include "core/uAttrSetup.h"
+#include "core/uCalcPrice.h"
 #include "core/uConst.h"
 #include "core/uLocalQuery.h"
 #include "core/uNativeSQLLite3.h"
 #include "core/uOrdersData.h"
 #include "core/uProductListSQL.h"
 
+#include <QHash>
+#include <QSet>
+#include <nlohmann/json.hpp>
+
 namespace
 {
+
+const QLatin1String AttrEntrySeparator("~n");
+
+// The product's fresh attribute text, followed by the entries of the line's own text for attributes the product's
+// text does not hold.
+QString MergeAttrText(const QString &Fresh, const QString &Own)
+{
+    if (Own.isEmpty())
+        return Fresh;
+    QSet<QString> freshIds;
+    QString idText, value;
+    for (const QString &entry : Fresh.split(AttrEntrySeparator, Qt::SkipEmptyParts))
+        if (SplitAttrPair(entry, idText, value))
+            freshIds.insert(idText);
+    QString result = Fresh;
+    for (const QString &entry : Own.split(AttrEntrySeparator, Qt::SkipEmptyParts)) {
+        if (!SplitAttrPair(entry, idText, value) || freshIds.contains(idText))
+            continue;
+        if (!result.isEmpty())
+            result += AttrEntrySeparator;
+        result += entry;
+    }
+    return result;
+}
 
 // Computes the lines and writes those that changed.
 TRepriceResult Reprice(const std::vector<TOrderLine> &Stored, const TPriceLookup &Lookup, bool Cart,
@@ -34,7 +64,7 @@ TRepriceResult Reprice(const std::vector<TOrderLine> &Stored, const TPriceLookup
                 Cart ? RoundMoney(MoneyFromDouble(Found.Price), MoneyDecimals) : MoneyFromDouble(Found.Price);
             Out.State = Found.State;
             if (Found.AttrList)
-                Out.AttrList = *Found.AttrList;
+                Out.AttrList = MergeAttrText(*Found.AttrList, Line.AttrList);
             Out.Changed = Cart || NewPrice != Out.Price;
             Out.Price = NewPrice;
             Out.Amount = MoneyMul(Out.Qty, NewPrice);
@@ -115,37 +145,111 @@ TRepriceResult RepriceOrderLines(int OrderId, const TPriceLookup &Lookup)
     return Result;
 }
 
+std::vector<int> LineProductIds(const std::vector<TOrderLine> &Lines)
+{
+    std::vector<int> ids;
+    QSet<int> seen;
+    for (const TOrderLine &line : Lines)
+        if (!seen.contains(line.ProductId)) {
+            seen.insert(line.ProductId);
+            ids.push_back(line.ProductId);
+        }
+    return ids;
+}
+
 struct TCatalogPriceLookup::TState {
+    std::vector<int> Preload;
     std::unique_ptr<TNativeQuerySqlite3> Query;
-    bool Opened = false;
-    bool HasPrice = false;
-    bool HasStock = false;
+    QString PriceField, StockField; // the program's columns the statement was made for
+    QHash<int, TLinePrice> Found;
+    QSet<int> Asked; // the products read, found or not
+    bool Loaded = false;
+
+    // Makes the statement for the program's price and stock columns, unless it was made for them already.
+    void Prepare()
+    {
+        if (Query && PriceField == AppConst->PriceField() && StockField == AppConst->StockField())
+            return;
+        PriceField = AppConst->PriceField();
+        StockField = AppConst->StockField();
+        const QStringList columns = ProductColumns();
+        const QString price = FindProductColumn(PriceField, columns);
+        const QString stock = CheckedStockColumn(StockField, columns);
+        const bool manufacturer = !FindProductColumn(QStringLiteral("fidmanufacturer"), columns).isEmpty();
+        // The stock is read under a name the price calculator does not serve, so the row's own value comes.
+        const QString sql =
+            QStringLiteral("select  p.*, 1.0 as FPRICECALC, %1 as  FBASEPRICE, 0.0 as FQTY, 0.0 as FAMOUNT, %2 as "
+                           "FSTATECUR, %3 as fmanufacturer  from products p %4 where p._id in (select value from "
+                           "json_each(?))")
+                .arg(price.isEmpty() ? QStringLiteral("0.0") : "p." + ProductColumnSQL(price),
+                     stock.isEmpty() ? QStringLiteral("0.0") : "p." + ProductColumnSQL(stock),
+                     manufacturer ? QStringLiteral("m.fname") : QStringLiteral("''"),
+                     manufacturer ? QStringLiteral("left join manufacturer m on  (m._id=p.fidmanufacturer)")
+                                  : QString());
+        if (!Query)
+            Query = NewCatalogQuery();
+        PrepareStatement(*Query, sql);
+    }
+
+    // Reads the products Ids into Found.
+    void Read(const std::vector<int> &Ids)
+    {
+        nlohmann::json list = nlohmann::json::array();
+        for (const int id : Ids) {
+            list.push_back(id);
+            Asked.insert(id);
+        }
+        Query->BindString(0, QString::fromStdString(list.dump()));
+        Query->Open();
+        if (Query->Eof())
+            return;
+        const int idIndex = Query->FieldIndex(QStringLiteral("_id"));
+        const int priceIndex = Query->FieldIndex(QStringLiteral("FPRICECALC"));
+        const int stockIndex = Query->FieldIndex(QStringLiteral("FSTATECUR"));
+        for (; !Query->Eof(); Query->Next()) {
+            TLinePrice price;
+            price.Price = Query->AsFloat(priceIndex);
+            price.State = Query->AsFloat(stockIndex);
+            price.AttrList = BuildAttrListText(QString(), Query.get());
+            Found.insert(Query->AsInteger(idIndex), std::move(price));
+        }
+    }
 };
 
-TCatalogPriceLookup::TCatalogPriceLookup() : FState(std::make_shared<TState>()) {}
+TCatalogPriceLookup::TCatalogPriceLookup(std::vector<int> ProductIds) : FState(std::make_shared<TState>())
+{
+    FState->Preload = std::move(ProductIds);
+}
 
 TCatalogPriceLookup::~TCatalogPriceLookup() = default;
+
+void TCatalogPriceLookup::Reset(std::vector<int> ProductIds)
+{
+    TState &S = *FState;
+    S.Preload = std::move(ProductIds);
+    S.Found.clear();
+    S.Asked.clear();
+    S.Loaded = false;
+}
 
 bool TCatalogPriceLookup::operator()(int ProductId, TLinePrice &Out)
 {
     TState &S = *FState;
-    if (!S.Opened) {
-        S.Opened = true;
-        const QStringList Columns = ProductColumns();
-        const QString Price = FindProductColumn(AppConst->PriceField(), Columns);
-        const QString Stock = CheckedStockColumn(AppConst->StockField(), Columns);
-        S.HasPrice = !Price.isEmpty();
-        S.HasStock = !Stock.isEmpty();
-        S.Query = NewCatalogQuery();
-        PrepareStatement(*S.Query, QStringLiteral("select %1, %2 from products p where p._id=? limit 1")
-                                       .arg(S.HasPrice ? "p." + ProductColumnSQL(Price) : "0.0",
-                                            S.HasStock ? "p." + ProductColumnSQL(Stock) : "0.0"));
+    if (!S.Loaded) {
+        S.Loaded = true;
+        S.Prepare();
+        // A new calculator takes the customer's prices as they are now.
+        S.Query->SetCalcRow(std::make_unique<TCalcPrice>());
+        if (!S.Preload.empty())
+            S.Read(S.Preload);
     }
-    S.Query->BindInteger(0, ProductId);
-    S.Query->Open();
-    if (S.Query->Eof())
+    auto found = S.Found.constFind(ProductId);
+    if (found == S.Found.constEnd() && !S.Asked.contains(ProductId)) {
+        S.Read({ProductId});
+        found = S.Found.constFind(ProductId);
+    }
+    if (found == S.Found.constEnd())
         return false;
-    Out.Price = S.Query->AsFloat(0);
-    Out.State = S.Query->AsFloat(1);
+    Out = *found;
     return true;
 }

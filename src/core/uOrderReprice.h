@@ -14,9 +14,11 @@ class TNativeQuery;
 
 // A product's current values, as the catalog gives them.
 struct TLinePrice {
-    double Price = 0;                // the computed price
-    double State = 0;                // the stock value
-    std::optional<QString> AttrList; // the product's attribute list text; none: the line keeps its own
+    double Price = 0; // the computed price
+    double State = 0; // the stock value
+    // The product's attribute list text; none: the line keeps its own. Entries of the line's own text that it lacks
+    // (the line's options, for example) stay in the line.
+    std::optional<QString> AttrList;
 };
 
 // Looks a product up: true with Out filled when the catalog holds it.
@@ -68,16 +70,23 @@ TRepriceResult RepriceCartLines(const std::vector<TOrderLine> &Lines, const TPri
 // total and stay as they are.
 TRepriceResult RepriceOrderLines(int OrderId, const TPriceLookup &Lookup);
 
-// Catalog look-ups with one compiled statement: the price column of the application constants (or the customer's),
-// the current stock column; columns that "products" does not have read as 0. Opened on first use.
+// Catalog look-ups through the price calculator: the customer's price of each product as the product lists show it
+// (TCalcPrice), the stock of the current stock column and the product's attribute list text; a stock column that
+// "products" does not have reads as 0. The products named at construction are read with one statement at the first
+// look-up, any other product on its own. The connection and the statement stay for the next Reset.
 class TCatalogPriceLookup
 {
 public:
-    TCatalogPriceLookup();
+    explicit TCatalogPriceLookup(std::vector<int> ProductIds = {});
     ~TCatalogPriceLookup();
+    // Forgets what was read: the next look-up reads ProductIds with the prices, price and stock columns of then.
+    void Reset(std::vector<int> ProductIds);
     bool operator()(int ProductId, TLinePrice &Out);
 
 private:
     struct TState;
     std::shared_ptr<TState> FState;
 };
+
+// The product ids of Lines, each once.
+std::vector<int> LineProductIds(const std::vector<TOrderLine> &Lines);

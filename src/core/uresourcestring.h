@@ -7,3 +7,11 @@
 extern const TResourceString slanguagename;
 // "Не корректный email адрес".
 extern const TResourceString smsgerroremail;
+// The question before a line leaves a cart or an order ("%1": the product's name).
+extern const TResourceString msgquestioncartpositiondelete;
+// The caption of a grid's totals ("Итоги:").
+extern const TResourceString sgridtotal;
+// The title of the customer picker ("Выберите клиента").
+extern const TResourceString stitleselectcustomer;
+// The caption of a name column ("Наименование").
+extern const TResourceString scolumnnamecaption;

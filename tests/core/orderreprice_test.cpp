@@ -1,6 +1,8 @@
 // Tests of re-pricing cart and order lines: what is written, what is kept, the totals on the money rule, and the
 // catalog look-up with the configured price and stock columns.
 #include "TestPrint.h"
+#include "core/uAttrSetup.h"
+#include "core/uCustomer.h"
 #include "core/uOrderReprice.h"
 #include "core/uOrdersData.h"
 #include "support/tinycatalog.h"
@@ -13,6 +15,17 @@ namespace
 class OrderRepriceTest : public TTinyCatalogTest
 {
 protected:
+    void SetUp() override
+    {
+        TTinyCatalogTest::SetUp();
+        FreeCustomer();
+        FreeAttrSetupList();
+    }
+    void TearDown() override
+    {
+        FreeCustomer();
+        FreeAttrSetupList();
+    }
     static void AddLine(int OrderId, int Product, double Qty, double Price)
     {
         AddProductToCart(true, Product, OrderId, QString("N-%1").arg(Product), "", QString("Товар %1").arg(Product), "",
@@ -81,30 +94,51 @@ TEST_F(OrderRepriceTest, OrderLinesChangeOnlyWherePricesMovedAndTheOrderTotalsFo
     EXPECT_EQ(RawValue(OrdersDBFile, QString("select famount from customer_order where _id=%1").arg(Order)), "67.0");
 }
 
-TEST_F(OrderRepriceTest, CatalogLookUpReadsTheConfiguredColumns)
+TEST_F(OrderRepriceTest, CatalogLookUpTakesTheCustomersPriceTheStockColumnAndTheAttributes)
 {
-    TCatalogPriceLookup Lookup;
+    // The customer's prices: 12.5 % off every price of the customer's price column.
+    TCustomer *Customer = GetCustomer();
+    Customer->SetDiscountValue(-12.5);
+    TCatalogPriceLookup Lookup({3, 1, 42});
     TLinePrice Price;
     ASSERT_TRUE(Lookup(3, Price));
-    EXPECT_EQ(Price.Price, 30);
+    EXPECT_EQ(Price.Price, 26.25); // 30 less 12.5 %
     EXPECT_EQ(Price.State, 3);
-    EXPECT_FALSE(Price.AttrList.has_value());
+    EXPECT_EQ(Price.AttrList, "1~tРучка гелевая синяя~n2~tA-3"); // from the product's attribute columns
     EXPECT_FALSE(Lookup(42, Price));
+    ASSERT_TRUE(Lookup(7, Price)); // not named at construction: read on its own
+    EXPECT_EQ(Price.Price, 61.25);
 
-    AppConst->SetPriceField("fprice2");
+    // A customer with another price column; the program's stock column.
+    Customer->SetDiscountValue(0);
+    Customer->SetPriceType("fprice2");
     AppConst->SetStockField("FSTATE2");
-    TCatalogPriceLookup Other;
     RawExec(CatalogDBFile, {"UPDATE products SET fprice2=33.5 WHERE _id=3"});
+    TCatalogPriceLookup Other;
     ASSERT_TRUE(Other(3, Price));
     EXPECT_EQ(Price.Price, 33.5);
     EXPECT_EQ(Price.State, 0);
+    ASSERT_TRUE(Other(2, Price));
+    EXPECT_EQ(Price.State, 1);
 
-    // a price column the catalog lacks (or a name that is no column) reads 0, never reaches the statement
-    AppConst->SetPriceField("fprice); drop table products; --");
+    // a stock column name that is no column never reaches the statement: the program's "fstate" is read instead
+    AppConst->SetStockField("fstate) from products; drop table products; --");
     TCatalogPriceLookup Unknown;
     ASSERT_TRUE(Unknown(1, Price));
-    EXPECT_EQ(Price.Price, 0);
+    EXPECT_EQ(Price.State, 5);
     EXPECT_EQ(RawValue(CatalogDBFile, "select count(*) from products"), "7");
+}
+
+TEST_F(OrderRepriceTest, CartRepricedFromTheCatalogKeepsTheLinesOwnAttributesAndLostProducts)
+{
+    AddProductToCart(true, 1, -1, "A-1", "", "Ручка", "", "", "2~tстарый~n9~tЦвет: синий", 0, "", 1, 9, 9, 2, 0);
+    AddLine(-1, 99, 2, 7.5); // the catalog lost it
+    const std::vector<TOrderLine> Stored = ReadOrderLines(-1);
+    TCatalogPriceLookup Lookup(LineProductIds(Stored));
+    EXPECT_TRUE(RepriceCartLines(Stored, std::ref(Lookup)).Changed);
+    // the product's attributes are fresh, the line's own option entry stays; the lost product's line is untouched
+    EXPECT_EQ(Lines(-1), (QStringList{"1|2.0|10.0|20.0|5|1~tРучка шариковая синяя~n2~tA-1~n9~tЦвет: синий",
+                                      "99|2.0|7.5|15.0|0|attr"}));
 }
 
 } // namespace
