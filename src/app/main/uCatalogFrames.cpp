@@ -1,6 +1,7 @@
 // The content frame factories of the program (see uCatalogFrames.h).
 #include "app/main/uCatalogFrames.h"
 
+#include "app/frames/uFrameCart.h"
 #include "app/frames/uFrameProducts.h"
 #include "app/frames/uframecategory.h"
 #include "app/main/uMain.h"
@@ -22,6 +23,12 @@ void InstallCatalogFrames()
     const TProductFocusEvent ProductFocus = [](TVTGrid &Grid) {
         if (fMain)
             fMain->ProductFocusChanged(&Grid);
+    };
+    F.Cart = [ProductFocus](QWidget *Parent, int) -> TfFrameBase * {
+        TfFrameCart *Frame = CreateFrameCart(Parent, ProductFocus);
+        if (fMain)
+            Frame->SetImages(fMain->Toolbar16);
+        return Frame;
     };
     F.Category = [](QWidget *Parent, int) -> TfFrameBase * {
         return CreateFrameCategory(Parent, [](TfFrameCategory *Sender) {
