@@ -22,6 +22,9 @@ if [ ! -d "$client" ]; then
     cp -r "$demo/client/." "$client/"
 fi
 cp "$build/bin/catalog" "$client/catalog"
+# The report templates beside the program.
+mkdir -p "$client/reports"
+cp -r "$build/bin/reports/." "$client/reports/"
 # The sample plug-in: its menu item under "Сервис" opens its window.
 mkdir -p "$client/plugins"
 cp "$build/plugins/sample.velp8" "$client/plugins/"

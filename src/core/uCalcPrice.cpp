@@ -44,6 +44,8 @@ void TCalcPrice::ResolveColumns()
     FPriceColumn = query.FieldIndex(FPrices->PriceType());
     FPricingColumn = query.FieldIndex("FPRICING");
     FIdColumn = query.FieldIndex("_ID");
+    if (FIdColumn < 0) // the catalog reports' products select names the product id "fid"
+        FIdColumn = query.FieldIndex("FID");
     FPriceCalcColumn = query.FieldIndex("FPRICECALC");
     FAttrListColumn = query.FieldIndex("fattrlist");
     FCalcAttrColumns.clear();

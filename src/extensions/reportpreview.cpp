@@ -248,26 +248,9 @@ bool TReportPreview::ExportPdf(const QString &FileName)
 
 void TReportPreview::ExportPdfAsked()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!FSettingsFile.isEmpty())
-        folder = TIniFile(FSettingsFile).ReadString(SettingsSection, QStringLiteral("PdfFolder"), folder);
-    const QString name =
-        (FReport->Title().isEmpty() ? QStringLiteral("Отчёт") : FReport->Title()) + QStringLiteral(".pdf");
-    QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в PDF"), QDir(folder).filePath(name),
-                                                    QStringLiteral("Документы PDF (*.pdf)"), nullptr,
-                                                    QFileDialog::DontConfirmOverwrite);
-    if (fileName.isEmpty())
-        return;
-    if (!fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        fileName += QStringLiteral(".pdf");
-    if (ExportPdf(fileName) && !FSettingsFile.isEmpty()) {
-        try {
-            TIniFile(FSettingsFile)
-                .WriteString(SettingsSection, QStringLiteral("PdfFolder"), QFileInfo(fileName).absolutePath());
-        } catch (const Exception &) {
-            // The folder is only a convenience for the next export.
-        }
-    }
+    const QString fileName = AskReportPdfFileName(this, FSettingsFile, FReport->Title());
+    if (!fileName.isEmpty() && ExportPdf(fileName))
+        RememberReportPdfFolder(FSettingsFile, fileName);
 }
 
 void TReportPreview::LoadSettings()
@@ -366,6 +349,32 @@ bool TReportPreview::eventFilter(QObject *Watched, QEvent *Event)
         }
     }
     return QDialog::eventFilter(Watched, Event);
+}
+
+QString AskReportPdfFileName(QWidget *Parent, const QString &SettingsFile, const QString &ReportName)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!SettingsFile.isEmpty())
+        folder = TIniFile(SettingsFile).ReadString(SettingsSection, QStringLiteral("PdfFolder"), folder);
+    const QString name = (ReportName.isEmpty() ? QStringLiteral("Отчёт") : ReportName) + QStringLiteral(".pdf");
+    QString fileName = QFileDialog::getSaveFileName(
+        Parent, QStringLiteral("Экспорт в PDF"), QDir(folder).filePath(name), QStringLiteral("Документы PDF (*.pdf)"),
+        nullptr, QFileDialog::DontConfirmOverwrite);
+    if (!fileName.isEmpty() && !fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        fileName += QStringLiteral(".pdf");
+    return fileName;
+}
+
+void RememberReportPdfFolder(const QString &SettingsFile, const QString &FileName)
+{
+    if (SettingsFile.isEmpty())
+        return;
+    try {
+        TIniFile(SettingsFile)
+            .WriteString(SettingsSection, QStringLiteral("PdfFolder"), QFileInfo(FileName).absolutePath());
+    } catch (const Exception &) {
+        // The folder is only a convenience for the next export.
+    }
 }
 
 void ShowReportPreview(std::unique_ptr<TPreparedReport> Report, const QString &SettingsFile,

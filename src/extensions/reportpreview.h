@@ -85,3 +85,8 @@ private:
 // Shows a prepared report in a modal preview window.
 void ShowReportPreview(std::unique_ptr<TPreparedReport> Report, const QString &SettingsFile,
                        const TPdfDocumentInfo &PdfInfo = {}, QWidget *Parent = nullptr);
+// Asks for the file a PDF export goes to (starting in the folder of the last export, named after the report; no
+// question before replacing a file); empty when the user cancels.
+QString AskReportPdfFileName(QWidget *Parent, const QString &SettingsFile, const QString &ReportName);
+// Remembers the folder of a written PDF file for the next question.
+void RememberReportPdfFolder(const QString &SettingsFile, const QString &FileName);

@@ -11,7 +11,7 @@
 
 #include "core/uCipher.h"
 #include "core/uConst.h"
-#include "support/localdb_fixture.h"
+#include "localdb_fixture.h"
 
 class TTinyCatalogTest : public TLocalDbTest
 {

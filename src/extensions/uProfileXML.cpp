@@ -1,0 +1,166 @@
+// Reading and writing report parameter files.
+#include "extensions/uProfileXML.h"
+
+#include "core/uAppEnv.h"
+#include "platform/uExceptions.h"
+#include "platform/uFileSave.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace
+{
+
+const QString RootName = QStringLiteral("ProfilesList");
+const QString ProfileName = QStringLiteral("ProfItem");
+
+} // namespace
+
+TProfileXML::TProfileXML()
+{
+    Reset();
+}
+
+void TProfileXML::Reset()
+{
+    FDocument = QDomDocument();
+    FRoot = FDocument.createElement(RootName);
+    FDocument.appendChild(FRoot);
+    FCurrent = -1;
+}
+
+int TProfileXML::AddProfile(const QString &Title, const QString &Mode)
+{
+    QDomElement profile = FDocument.createElement(ProfileName);
+    profile.setAttribute(QStringLiteral("title"), Title);
+    profile.setAttribute(QStringLiteral("mode"), Mode);
+    FRoot.appendChild(profile);
+    return Count();
+}
+
+int TProfileXML::Count() const
+{
+    int count = 0;
+    for (QDomElement item = FRoot.firstChildElement(ProfileName); !item.isNull();
+         item = item.nextSiblingElement(ProfileName))
+        ++count;
+    return count;
+}
+
+QDomElement TProfileXML::CurrentProfile() const
+{
+    if (FCurrent < 0)
+        return QDomElement();
+    QDomElement item = FRoot.firstChildElement(ProfileName);
+    for (int i = 0; i < FCurrent && !item.isNull(); ++i)
+        item = item.nextSiblingElement(ProfileName);
+    return item;
+}
+
+QString TProfileXML::ReadValue(const QString &Name, const QString &Default, bool AsAttribute) const
+{
+    const QDomElement profile = CurrentProfile();
+    if (profile.isNull())
+        return Default;
+    QString value;
+    if (AsAttribute)
+        value = profile.attribute(Name);
+    else {
+        const QDomElement element = profile.firstChildElement(Name);
+        for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling())
+            if (node.isText()) {
+                value = node.nodeValue();
+                break;
+            }
+    }
+    return value.isEmpty() ? Default : value;
+}
+
+void TProfileXML::WriteValue(const QString &Name, const QString &Value, bool AsAttribute)
+{
+    QDomElement profile = CurrentProfile();
+    if (profile.isNull())
+        return;
+    if (AsAttribute) {
+        profile.setAttribute(Name, Value);
+        return;
+    }
+    QDomElement element = profile.firstChildElement(Name);
+    if (element.isNull()) {
+        element = FDocument.createElement(Name);
+        profile.appendChild(element);
+    }
+    for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling())
+        if (node.isText()) {
+            node.setNodeValue(Value);
+            return;
+        }
+    element.appendChild(FDocument.createTextNode(Value));
+}
+
+void TProfileXML::LoadFromString(const QString &Text)
+{
+    QString text = Text;
+    const QString declared = QStringLiteral("encoding=\"windows-1251\"");
+    const int at = text.indexOf(declared);
+    if (at >= 0)
+        text.replace(at, declared.size(), QStringLiteral("encoding=\"utf-8\""));
+
+    QDomDocument document;
+    // Qt's DOM parser resolves no external entities, so a parameter file cannot make it read other files.
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(text, &message, &line, &column)) {
+        Reset();
+        throw EFormatError(QStringLiteral("Файл параметров отчёта повреждён (строка %1, позиция %2): %3")
+                               .arg(line)
+                               .arg(column)
+                               .arg(message));
+    }
+    FDocument = document;
+    FRoot = FDocument.documentElement();
+    if (FRoot.isNull() || FRoot.tagName() != RootName) {
+        FRoot = FDocument.createElement(RootName);
+        FDocument.appendChild(FRoot);
+    }
+    FCurrent = -1;
+}
+
+void TProfileXML::LoadFromFile(const QString &FileName)
+{
+    QFile file(FileName);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(FileName, file.errorString()));
+    LoadFromString(QString::fromUtf8(file.readAll()));
+}
+
+QByteArray TProfileXML::ToBytes() const
+{
+    return FDocument.toByteArray(2);
+}
+
+void TProfileXML::SaveToFile(const QString &FileName) const
+{
+    QString error;
+    if (!QDir().mkpath(QFileInfo(FileName).absolutePath()) || !WriteFileAtomically(FileName, ToBytes(), &error))
+        throw EFileError(QStringLiteral("Не удалось записать файл «%1»: %2").arg(FileName, error));
+}
+
+QString ReportParamsFileName(const QString &ReportFile)
+{
+    QString path = QDir::cleanPath(ReportFile);
+    const QString folder = QStringLiteral("catalog/");
+    if (path.startsWith(folder, Qt::CaseInsensitive))
+        path = path.mid(folder.size());
+    const QFileInfo info(path);
+    const QString dir = info.path() == QStringLiteral(".") ? QString() : info.path() + QLatin1Char('/');
+    QString name = info.fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        name.truncate(dot);
+    return UserIniDir + dir + name + QStringLiteral(".rpt.ini");
+}

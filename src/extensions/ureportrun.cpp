@@ -1,0 +1,99 @@
+// Running a report of the report module: the preview, the template editor in place of a designer, or a PDF file.
+#include "extensions/reportdialogs.h"
+#include "extensions/reporteditor.h"
+#include "extensions/reportpdf.h"
+#include "extensions/reportpreview.h"
+#include "extensions/ureport.h"
+
+#include "core/uAppEnv.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+void TdmReport::ShowReport(int aKind, const QString &aReportFile, int aOrderId)
+{
+    ReportFile = aReportFile;
+    Kind = aKind;
+    OrderId = aOrderId;
+    Prepare();
+    SetMode(0);
+    ShowNow = true;
+    Run();
+}
+
+void TdmReport::ExportReportToPdf(int aKind, const QString &aReportFile, int aOrderId)
+{
+    ReportFile = aReportFile;
+    Kind = aKind;
+    OrderId = aOrderId;
+    Prepare();
+    SetMode(1);
+    Run();
+}
+
+void TdmReport::Run()
+{
+    QWidget *parent = QApplication::activeWindow();
+    TReportFileDialogs dialogs(parent);
+    FReport.Functions.Dialogs = &dialogs;
+    struct TForgetDialogs {
+        TReport &Report;
+        ~TForgetDialogs() { Report.Functions.Dialogs = nullptr; }
+    } forget{FReport};
+
+    const QString file = ReportsDir + ReportFile;
+    const bool exists = QFileInfo(file).isFile();
+    if (ShowNow && Designer) {
+        // The editor reads the text itself, so a template with faults can still be opened and mended.
+        try {
+            if (exists)
+                FReport.LoadFromFile(file);
+            else
+                FReport.Clear();
+        } catch (const EReportError &) {
+            FReport.Clear();
+        }
+        if (ShowDesigner)
+            ShowDesigner();
+        else
+            ShowReportEditor(FReport, file, SettingsFile(), parent);
+        return;
+    }
+
+    if (exists)
+        FReport.LoadFromFile(file);
+    else
+        FReport.Clear();
+    std::unique_ptr<TPreparedReport> prepared = FReport.Prepare();
+    if (ShowNow) {
+        if (ShowPreview)
+            ShowPreview(std::move(prepared));
+        else
+            ShowReportPreview(std::move(prepared), SettingsFile(), TPdfDocumentInfo(), parent);
+        return;
+    }
+    if (Mode() != 1)
+        return;
+    const QString pdf = AskPdfFileName ? AskPdfFileName(FReport.ReportName())
+                                       : AskReportPdfFileName(parent, SettingsFile(), FReport.ReportName());
+    if (pdf.isEmpty())
+        return;
+    WriteReportPdf(*prepared, pdf);
+    RememberReportPdfFolder(SettingsFile(), pdf);
+}
+
+TdmReport &dmReport()
+{
+    static TdmReport module;
+    return module;
+}
+
+void ShowReport(int Kind, const QString &ReportFile, int OrderId)
+{
+    dmReport().ShowReport(Kind, ReportFile, OrderId);
+}
+
+void ExportReportToPdf(int Kind, const QString &ReportFile, int OrderId)
+{
+    dmReport().ExportReportToPdf(Kind, ReportFile, OrderId);
+}
