@@ -47,16 +47,19 @@ TEST_F(MainPluginsTest, SamplePluginAddsItsItemsAndItsWindowOpens)
     ASSERT_EQ(PluginManager::GetPluginManager().GetCount(), 1);
     ASSERT_TRUE(Entry("MENU_ITEM_SERVICE"));
     ASSERT_TRUE(Entry("MENU_ITEM_FILE"));
+    // The plug-in's item follows the window's own items of the entry.
     const QList<QAction *> service = Entry("MENU_ITEM_SERVICE")->actions();
-    ASSERT_EQ(service.size(), 1);
-    EXPECT_EQ(service[0]->text(), "Пример плагина: товары и цены...");
+    ASSERT_EQ(service.size(), 3);
+    EXPECT_EQ(service[0]->objectName(), "MENU_ITEM_APP_SETUP");
+    EXPECT_EQ(service[1]->objectName(), "MENU_ITEM_CLIENTDISCOUNT");
+    EXPECT_EQ(service[2]->text(), "Пример плагина: товары и цены...");
     auto *button = fMain->CATALOGTOOLBAR->findChild<PluginManager::TPluginToolbarButton *>();
     ASSERT_TRUE(button);
     QApplication::processEvents();
     EXPECT_GT(button->x(), fMain->bFreshen->x());
     fMain->grab().save(CATALOG_PLUGIN_DIR "/../main-with-plugin.png");
 
-    service[0]->trigger();
+    service[2]->trigger();
     PluginManager::TfPluginForm *window = nullptr;
     for (QWidget *Widget : QApplication::topLevelWidgets())
         if (auto *Form = qobject_cast<PluginManager::TfPluginForm *>(Widget); Form && Form->isVisible())
@@ -67,6 +70,8 @@ TEST_F(MainPluginsTest, SamplePluginAddsItsItemsAndItsWindowOpens)
     // The main window's end takes the plug-in, its items and its window away.
     fMain->FormClose();
     EXPECT_EQ(PluginManager::GetPluginManager().GetCount(), 0);
-    EXPECT_TRUE(Entry("MENU_ITEM_SERVICE")->actions().isEmpty());
+    const QList<QAction *> left = Entry("MENU_ITEM_SERVICE")->actions();
+    EXPECT_FALSE(left.contains(service[2]));
+    EXPECT_EQ(left.size(), 2);
     EXPECT_FALSE(fMain->CATALOGTOOLBAR->findChild<PluginManager::TPluginToolbarButton *>());
 }

@@ -18,6 +18,7 @@
 #include "core/uFreshen.h"
 #include "core/uHttpRequest.h"
 #include "core/uImagesUpdate.h"
+#include "core/uVTGridViewport.h"
 #include "extensions/PluginManager.h"
 #include "extensions/PluginMenus.h"
 #include "extensions/udmData.h"
@@ -121,6 +122,7 @@ TfMain::TfMain(QWidget *Parent) : QWidget(Parent)
 
 TfMain::~TfMain()
 {
+    FormDestroy();
     if (fMain == this)
         fMain = nullptr;
 }
@@ -162,16 +164,6 @@ void TfMain::CreateWidgets()
     pmMain->setObjectName(QStringLiteral("pmMain"));
     connect(bMainMenu, &QToolButton::clicked, this,
             [this] { pmMain->popup(bMainMenu->mapToGlobal(QPoint(0, bMainMenu->height()))); });
-    // The "Файл" and "Сервис" entries show only while they hold an item (plug-ins add theirs there).
-    connect(pmMain, &QMenu::aboutToShow, this, [this] {
-        for (QMenu *Entry : pmMain->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly)) {
-            const QList<QAction *> Items = Entry->actions();
-            const bool Used = std::any_of(Items.begin(), Items.end(), [](QAction *A) { return A->isVisible(); });
-            if (Entry->objectName() == QLatin1String("MENU_ITEM_FILE") ||
-                Entry->objectName() == QLatin1String("MENU_ITEM_SERVICE"))
-                Entry->menuAction()->setVisible(Used);
-        }
-    });
 
     CreateInfoPanels();
     TAlignHost::Of(this)->EnableAlign();
@@ -396,34 +388,6 @@ void TfMain::TopTabChange(TKoTabs *Tabs)
         TicketsTimer->stop();
 }
 
-void TfMain::BuildMainMenu()
-{
-    pmMain->clear();
-    // The anchors of the plug-ins' menu items.
-    for (auto *Anchor :
-         {PluginManager::PluginAnchors().FileMenu.data(), PluginManager::PluginAnchors().ServiceMenu.data()})
-        delete Anchor;
-    QMenu *File = pmMain->addMenu(QStringLiteral("Файл"));
-    File->setObjectName(QStringLiteral("MENU_ITEM_FILE"));
-    QMenu *Service = pmMain->addMenu(QStringLiteral("Сервис"));
-    Service->setObjectName(QStringLiteral("MENU_ITEM_SERVICE"));
-    PluginManager::PluginAnchors().FileMenu = new PluginManager::TPluginMenuItem(nullptr, this, File->menuAction());
-    PluginManager::PluginAnchors().ServiceMenu =
-        new PluginManager::TPluginMenuItem(nullptr, this, Service->menuAction());
-    QMenu *Help = pmMain->addMenu(QStringLiteral("Справка"));
-    Help->setObjectName(QStringLiteral("MENU_ITEM_HELP"));
-    QAction *About = Help->addAction(QStringLiteral("О программе"));
-    About->setObjectName(QStringLiteral("MENU_ITEM_ABOUT"));
-    connect(About, &QAction::triggered, this, [] { ShowAppAbout(); });
-    pmMain->addSeparator()->setObjectName(QStringLiteral("MENU_ITEM_SEP"));
-    QAction *Exit = pmMain->addAction(QStringLiteral("Выход"));
-    Exit->setObjectName(QStringLiteral("MENU_ITEM_EXIT"));
-    Exit->setShortcut(QKeySequence(Qt::Key_Escape));
-    Exit->setShortcutContext(Qt::WindowShortcut);
-    addAction(Exit);
-    connect(Exit, &QAction::triggered, this, &QWidget::close);
-}
-
 void TfMain::CloseWithoutQuestion()
 {
     SetUpdateTimer(false);
@@ -465,7 +429,12 @@ void TfMain::FormClose()
     StopUpdateThreads();
     StopRequestThreads();
     StopInfoPanels();
+    if (FrameProducts)
+        QMetaObject::invokeMethod(FrameProducts, "CloseData");
+    if (ActionUpdateTimer)
+        ActionUpdateTimer->stop();
     SaveFormPosition(this);
+    ViewportList.Clear();
     FFrameList.reset();
 }
 

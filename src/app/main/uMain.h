@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QMenu;
 class QTimer;
 class QToolButton;
@@ -112,8 +113,37 @@ public:
 
     // A top tab was clicked: its page comes to the front.
     void TopTabChange(TKoTabs *Tabs);
-    // The drop-down menu of the menu button.
+    // The drop-down menu of the menu button: the window's commands under their top items, named so that plug-ins
+    // find them (uMainActions.cpp).
     void BuildMainMenu();
+    // Adds a command (Action), a caption item holding further items (no action) or a separator ("-") under Parent
+    // (the top level when null); returns the item.
+    QAction *AddMenuItem(const QString &Caption, QAction *Action, const QString &Name, QMenu *Parent);
+    // The menu opens: the commands' states, the favourites caption and the items shown for this installation.
+    void pmMainPopup();
+    // The commands' enabled states, brought up to date while the program is idle.
+    void UpdateActions();
+    // Whether ordering may go on: a logged-in customer whose account is not locked, else the login window (and the
+    // activation check for a locked account; the window closes when that fails).
+    bool EnsureCustomerLogin();
+    void aOrderCreateExecute();
+    void aOrderClearExecute();
+    void aAppSetupExecute();
+    void aClientDiscountExecute();
+    void aAccountExecute();
+    void aAccountLoginExecute();
+    void aAccountLogoutExecute();
+    // The end of the window: the plug-ins unloaded, the disk cache's index written (once).
+    void FormDestroy();
+
+    // The window's commands (made by BuildMainMenu).
+    QAction *aOrderCreate = nullptr, *aOrderClear = nullptr, *aFreshen = nullptr, *aCatalogPrint = nullptr,
+            *aCloseApp = nullptr, *aImportFavoriteProducts = nullptr, *aAppSetup = nullptr, *aClientDiscount = nullptr,
+            *aAppHelp = nullptr, *aAppAbout = nullptr, *aAccount = nullptr, *aAccountLogin = nullptr,
+            *aAccountLogout = nullptr;
+    // The anchors of plug-in menu items.
+    QMenu *FileMenu = nullptr;
+    QMenu *ServiceMenu = nullptr;
     // Closes the window without the closing question (login refused, account not usable).
     void CloseWithoutQuestion();
     // The shut-down of the window's part: the selection, threads, the window's position, the frame sizes.
@@ -172,6 +202,7 @@ protected:
 
 private:
     void CreateWidgets();
+    void CreateActions();
     void CreateCatalogPage();
     void CreateInfoPanels();
     void CreateTimers();
@@ -210,6 +241,9 @@ private:
     bool FCatalogBuilt = false;
     bool FCloseWithoutQuestion = false;
     bool FClosed = false;
+    bool FDestroyed = false;
+    QTimer *ActionUpdateTimer = nullptr;
+    QAction *ManualSeparator = nullptr;
     QString FCatalogProblem;
 };
 

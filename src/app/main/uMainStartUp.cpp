@@ -7,6 +7,7 @@
 #include "app/main/uStartUp.h"
 #include "controls/uAppEnvWindows.h"
 #include "core/uAppEnv.h"
+#include "core/uAppSetupValues.h"
 #include "core/uConst.h"
 #include "core/uCustomer.h"
 #include "core/uFreshenSetup.h"
@@ -25,11 +26,8 @@ void TfMain::StartUp()
     AppConst->SetSelectedCategoryId(ConfigReadInteger(QStringLiteral("windows/fMain/SelectedCategory"), -1));
     AppConst->SetSelectedProductId(ConfigReadInteger(QStringLiteral("windows/fMain/SelectedProduct"), -1));
     InstallPendingCatalogPackage();
-    THTTPRequest::SetProxy(ConfigReadInteger(QStringLiteral("proxy/active"), 0) == 1,
-                           ConfigReadString(QStringLiteral("proxy/host"), QString()),
-                           ConfigReadString(QStringLiteral("proxy/port"), QString()),
-                           ConfigReadString(QStringLiteral("proxy/user"), QString()),
-                           ConfigReadString(QStringLiteral("proxy/pass"), QString()));
+    // The proxy password is kept enciphered (a plain one of an older installation is read as it stands).
+    ApplyProxySettings(ReadProxySettings());
     BuildCatalogWindow();
     // The plug-ins, once the catalog window stands; one that cannot be loaded is reported, the others work.
     if (dmData) {

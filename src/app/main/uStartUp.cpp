@@ -1,6 +1,8 @@
 // The catalog program's start, its hand-overs, its windows and its message loop gate (see uStartUp.h).
 #include "app/main/uStartUp.h"
 
+#include "app/dialogs/uCustomerAuthValidate.h"
+#include "app/dialogs/uCustomerLogin.h"
 #include "app/dialogs/uerror.h"
 #include "app/main/uAppLogo.h"
 #include "app/main/uCatalogFrames.h"
@@ -123,6 +125,8 @@ int RunCatalogProgram(int &argc, char **argv)
 {
     TCatalogApplication App(argc, argv);
     InstallCatalogFrames();
+    LoginDialogs().ShowCustomerLogin = [] { ShowCustomerLogin(); };
+    LoginDialogs().ShowCustomerAuthValidate = ShowCustomerAuthValidate;
     const TProgramStart Start = StartCatalogProgram(TCatalogApplication::arguments());
     int ExitCode = Start.ExitCode;
     if (Start.RunLoop) {

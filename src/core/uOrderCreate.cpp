@@ -1,0 +1,50 @@
+// Checks and texts of an order made from the cart (see uOrderCreate.h).
+#include "core/uOrderCreate.h"
+
+#include "core/uConst.h"
+#include "core/uFloatText.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace
+{
+
+qint64 FixedPoint(double Value)
+{
+    return qint64(std::llround(Value * 10000.0));
+}
+
+} // namespace
+
+QString CartMoneyText(double Value)
+{
+    const QString Number = QLocale::c().toString(Value, 'f', std::max(0, AppConst->CurrencyDecimals()));
+    return AppConst->CurrencySymbol().isEmpty() ? Number : Number + ' ' + AppConst->CurrencySymbol();
+}
+
+bool CartTotalsDiffer(double A, double B)
+{
+    return FixedPoint(A) != FixedPoint(B);
+}
+
+QString CartPriceChangedText(double Old, double New)
+{
+    return QStringLiteral("Внимание!<br>В связи с изменением цен в каталоге, сумма корзины изменилась c <b>%1</b> на "
+                          "<b>%2</b>.")
+        .arg(CartMoneyText(Old), CartMoneyText(New));
+}
+
+QString MinimumOrderError(double Total, double Minimum)
+{
+    if (FixedPoint(Minimum) <= 0 || FixedPoint(Total) >= FixedPoint(Minimum))
+        return QString();
+    return QStringLiteral("Сумма вашего заказа: <b>%1</b> меньше<br/> минимально допустимой суммы заказа: <b>%2</b>!")
+        .arg(CartMoneyText(Total), CartMoneyText(Minimum));
+}
+
+QString OrderCreateQuestion(double Quantity, double Total)
+{
+    return QStringLiteral("В корзине количество <b>%1 шт.</b> на сумму <b>%2</b>.<br><br><b>Оформить заказ?</b>")
+        .arg(FloatToStrDot(Quantity), CartMoneyText(Total));
+}
