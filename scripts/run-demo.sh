@@ -28,6 +28,9 @@ cp -r "$build/bin/reports/." "$client/reports/"
 # The sample plug-in: its menu item under "Сервис" opens its window.
 mkdir -p "$client/plugins"
 cp "$build/plugins/sample.velp8" "$client/plugins/"
+# The interface languages offered besides Russian.
+mkdir -p "$client/languages"
+cp "$root/languages/"*.po "$client/languages/"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "run-demo: no display found, starting the client under Xvfb (xvfb-run)"

@@ -53,6 +53,8 @@ void InstallFormTranslation(QApplication *Application)
                 TranslateWindow(Window);
         },
         [](const QObject *Object) {
-            return Object->isWidgetType() && static_cast<const QWidget *>(Object)->isWindow();
+            // A window's popup menus are its own parts.
+            return Object->isWidgetType() && static_cast<const QWidget *>(Object)->isWindow() &&
+                   !Object->inherits("QMenu");
         });
 }

@@ -101,15 +101,20 @@ TEST_F(MainActions, TheMenuHoldsTheNamedItemsInTheirOrder)
                 {"MENU_ITEM_SERVICE", {"MENU_ITEM_APP_SETUP", "MENU_ITEM_CLIENTDISCOUNT"}},
                 {"MENU_ITEM_HELP", {"MENU_ITEM_MANUAL", "MENU_ITEM_MANUAL_SEP", "MENU_ITEM_ABOUT"}}};
     for (const auto &Sub : Subs) {
-        QAction *Item = Main.pmMain->findChild<QAction *>(Sub.Parent, Qt::FindDirectChildrenOnly);
         QMenu *Menu = nullptr;
         for (QAction *A : Main.pmMain->actions())
             if (A->objectName() == Sub.Parent)
                 Menu = A->menu();
         ASSERT_TRUE(Menu) << Sub.Parent;
         EXPECT_EQ(Names(Menu->actions()), Sub.Items) << Sub.Parent;
-        (void)Item;
     }
+    // An item shows its action and follows it; the action keeps its own name.
+    auto *Login = Main.pmMain->findChild<QAction *>("MENU_ITEM_ACCOUNT_LOGIN");
+    ASSERT_TRUE(Login);
+    EXPECT_EQ(Login->text(), "Вход");
+    EXPECT_EQ(Main.aAccountLogin->objectName(), "aAccountLogin");
+    Main.aAccountLogin->setEnabled(false);
+    EXPECT_FALSE(Login->isEnabled());
     EXPECT_EQ(Main.FileMenu->title(), "Файл");
     EXPECT_EQ(Main.ServiceMenu->title(), "Сервис");
     EXPECT_EQ(Main.aCloseApp->shortcut(), QKeySequence(Qt::Key_Escape));

@@ -128,6 +128,11 @@ void WriteClientFolder(const QString &ClientDir, const TDemoCatalogOptions &Opti
     for (const TLocalConst required :
          {TLocalConst::PaymentRequired, TLocalConst::ShippingRequired, TLocalConst::ShippingDateRequired})
         value.Run({ConstId(required), EncryptStoredText("1")});
+    // The demo offers registration and the customer's own discount; registration asks for the company and phone.
+    value.Run({ConstId(TLocalConst::ClientDiscountAllowed), EncryptStoredText("1")});
+    value.Run({ConstId(TLocalConst::RegistrationOff), EncryptStoredText("0")});
+    for (const TLocalConst row : {TLocalConst::RequiredCompany, TLocalConst::RequiredPhone})
+        value.Run({ConstId(row), QStringLiteral("1")});
     value.Run({ConstId(TLocalConst::SavedServerAddress), EncryptStoredText(Options.ServerAddress)});
     value.Run({ConstId(TLocalConst::SavedServerKey), EncryptStoredText(Options.ServerKey)});
     db.Exec("COMMIT");

@@ -140,8 +140,20 @@ QAction *TfMain::AddMenuItem(const QString &Caption, QAction *Action, const QStr
     if (Caption == QLatin1String("-")) {
         Item = Menu->addSeparator();
     } else if (Action) {
-        Menu->addAction(Action);
-        Item = Action;
+        // A menu item of its own, named for plug-ins, that shows the action and runs it.
+        Item = new QAction(Menu);
+        auto Show = [Item, Action] {
+            Item->setText(Action->text());
+            Item->setIcon(Action->icon());
+            Item->setEnabled(Action->isEnabled());
+            Item->setVisible(Action->isVisible());
+            Item->setShortcut(Action->shortcut());
+        };
+        Item->setShortcutContext(Qt::WidgetShortcut); // shown in the menu; the action's own shortcut does the work
+        Show();
+        connect(Action, &QAction::changed, Item, Show);
+        connect(Item, &QAction::triggered, Action, [Action] { Action->trigger(); });
+        Menu->addAction(Item);
     } else {
         // A caption item holds the items added under it.
         auto *Sub = new QMenu(Caption, Menu);
