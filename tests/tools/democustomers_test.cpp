@@ -137,6 +137,14 @@ TEST(DemoCustomers, ServerAnswersFromTheWrittenFile)
     EXPECT_EQ(login["customer"]["number"], "C-0077");
     EXPECT_EQ(post({{"task", "customer_login"}, {"email", "demo@example.com"}, {"password", "x"}})["error_msg"],
               "Неверный логин или пароль");
+    // The account waiting for activation logs in, and the activation check keeps reporting it locked.
+    const Json locked = post({{"task", "customer_login"}, {"email", "locked@example.com"}, {"password", "locked"}});
+    EXPECT_EQ(locked["customer"]["right_locked"], "1");
+    EXPECT_EQ(post({{"task", "customer_check"},
+                    {"email", "locked@example.com"},
+                    {"sync_id", "0"},
+                    {"num", ""}})["customer"]["right_locked"],
+              "1");
     const Json byNumber = post({{"task", "customer_check"}, {"email", ""}, {"sync_id", "0"}, {"num", "C-0902"}});
     EXPECT_EQ(byNumber["customer"]["company"], "ООО «Ромашка»");
     const Json dealer = post({{"task", "dealer_check"}, {"dealer_id", "7"}});

@@ -90,6 +90,23 @@ Json DemoCustomers()
                   {"address_list", Json::array({Json::array({"a-77-1", "г. Москва, ул. Тверская, д. 1"}),
                                                 Json::array({"a-77-2", "г. Москва, Ленинский проспект, д. 15"})})},
                   {"contract_list", Json::array({Json::array({0, "c-77-1", "Д-2024/77"})})}}));
+    // An account still waiting for the supplier's activation: it logs in, but may not order.
+    customers.push_back(Customer(78, 0, "locked",
+                                 {{"number", "C-0078"},
+                                  {"name", "Смирнова Мария"},
+                                  {"email", "locked@example.com"},
+                                  {"city", "Москва"},
+                                  {"phone", "+7 900 000-00-78"},
+                                  {"company", ""},
+                                  {"inn", ""},
+                                  {"price_type", "fprice"},
+                                  {"state_type", "fstate"},
+                                  {"discount_value", "0"},
+                                  {"bonuses_value", "0"},
+                                  {"catalog_variant", "0"},
+                                  {"right_locked", "1"},
+                                  {"pricing", ""},
+                                  {"last_message", ""}}));
     customers.push_back(
         Customer(901, 7, "petrov",
                  {{"number", "C-0901"},

@@ -11,7 +11,8 @@ struct TDemoProduct;
 // brand, class and a lowest price, some also a highest price; the others have none.
 QString DemoPriceInfo(const TDemoProduct &Product);
 // The exchange server's customers.json: {"customers": [...], "dealers": [...]}. The customer "demo@example.com"
-// (password "demo") has pricing rules of every kind; the dealer 7 has a customer with personal prices, one with
+// (password "demo") has pricing rules of every kind, "locked@example.com" (password "locked") waits for activation;
+// the dealer 7 has a customer with personal prices, one with
 // "nodiscount nominmax" rules and one with a markup only.
 nlohmann::ordered_json DemoCustomers();
 // Writes Dir/customers.json.
