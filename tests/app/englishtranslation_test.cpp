@@ -37,7 +37,8 @@ TEST_F(EnglishTranslation, TranslatesEveryResourceString)
     for (const TResourceString *Item : AllResourceStrings())
         if (!Item->Name().startsWith("utest.") && File.Translation(Item->Name()).isEmpty())
             Missing << Item->Name();
-    EXPECT_TRUE(Missing.isEmpty()) << Missing.join(", ").toStdString();
+    EXPECT_TRUE(Missing.isEmpty()) << "add English texts for these to languages/lang.en.po: "
+                                   << Missing.join(", ").toStdString();
 }
 
 TEST_F(EnglishTranslation, WindowsAndTheMenuTurnEnglish)
