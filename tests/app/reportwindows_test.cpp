@@ -8,11 +8,15 @@
 
 #include "app/dialogs/uformreportcatalogparams.h"
 #include "app/dialogs/uformreportselect.h"
+#include "app/frames/uFrameCart.h"
 #include "app/frames/uframecategory.h"
+#include "app/main/uCatalogFrames.h"
 #include "controls/uEditBtnEx.h"
 #include "controls/uVTGrid.h"
 #include "core/uCategoryTree.h"
+#include "extensions/reportpages.h"
 #include "extensions/uProfileXML.h"
+#include "extensions/uvtgridprint.h"
 #include "platform/uThread.h"
 
 #include <QDir>
@@ -170,6 +174,21 @@ TEST_F(ReportWindows, CancellingTheParametersRunsNothing)
     answer.OnWindow = [](QWidget *Window) { Window->findChild<QPushButton *>(QStringLiteral("btnOk"))->click(); };
     EXPECT_TRUE(ShowReportCatalogParams(QStringLiteral("catalog/price.fr3")));
     EXPECT_TRUE(QFile::exists(file));
+}
+
+TEST_F(ReportWindows, TheCartPrintsItsGridThroughTheGridPrint)
+{
+    InstallCatalogFrames();
+    ASSERT_TRUE(TfFrameCart::PrintDialog);
+    std::unique_ptr<TPreparedReport> shown;
+    dmVTGridPrint().ShowPreview = [&](std::unique_ptr<TPreparedReport> Prepared) { shown = std::move(Prepared); };
+    TVTGrid grid;
+    grid.AddColumn(QStringLiteral("Артикул"), QStringLiteral("fnumber"), Qt::AlignLeft, 80, false);
+    TfFrameCart::PrintDialog(grid, QStringLiteral("Корзина "));
+    dmVTGridPrint().ShowPreview = nullptr;
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(dmVTGridPrint().Title(), "Корзина ");
+    EXPECT_TRUE(shown->BodyHtml().contains(u"Артикул"));
 }
 
 } // namespace

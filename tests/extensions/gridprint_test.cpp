@@ -65,6 +65,7 @@ TEST_F(GridPrint, APrintShowsTitleLinesAndTheTableOverPages)
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("grid.pdf"));
     WriteReportPdf(*shown, pdf);
+    KeepPdfForLook(pdf, QStringLiteral("gridprint"));
     const QString first = RunPdfTool(QStringLiteral("pdftotext"), {"-f", "1", "-l", "1", "-layout", pdf, "-"});
     const QString second = RunPdfTool(QStringLiteral("pdftotext"), {"-f", "2", "-l", "2", "-layout", pdf, "-"});
     EXPECT_TRUE(first.contains(u"Корзина")) << qPrintable(first.left(300));

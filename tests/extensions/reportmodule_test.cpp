@@ -217,6 +217,7 @@ TEST_F(ReportModule, ReportsReachTheUserAsPreviewEditorOrPdf)
     EXPECT_FALSE(Shown);
     EXPECT_FALSE(Module.ShowNow);
     const QString text = RunPdfTool(QStringLiteral("pdftotext"), {PdfFile, QStringLiteral("-")});
+    KeepPdfForLook(PdfFile, QStringLiteral("orderform"));
     EXPECT_TRUE(text.contains(u"З-10")) << qPrintable(text);
 
     // Cancelling the file question writes nothing.
@@ -248,6 +249,7 @@ TEST_F(ReportModule, DeliveredCatalogTemplatesRunOverTheCatalogDataSets)
         std::unique_ptr<TPreparedReport> prepared = Module.Report().Prepare();
         const QString pdf = QDir(FDir.path()).filePath(QString::fromLatin1(name) + QStringLiteral(".pdf"));
         WriteReportPdf(*prepared, pdf);
+        KeepPdfForLook(pdf, QString::fromLatin1(name));
         const QString text = RunPdfTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified();
         EXPECT_TRUE(text.contains(u"Канцелярия / Ручки / Гелевые")) << qPrintable(text);
         EXPECT_TRUE(text.contains(u"Ручка гелевая чёрная"));

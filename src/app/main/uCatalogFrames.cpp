@@ -6,6 +6,7 @@
 #include "app/frames/uframecategory.h"
 #include "app/main/uMain.h"
 #include "controls/uVTGrid.h"
+#include "extensions/uvtgridprint.h"
 
 TCatalogFrameFactories &CatalogFrameFactories()
 {
@@ -24,6 +25,7 @@ void InstallCatalogFrames()
         if (fMain)
             fMain->ProductFocusChanged(&Grid);
     };
+    TfFrameCart::PrintDialog = [](TVTGrid &Grid, const QString &Title) { PrintGrid(Title, Grid); };
     F.Cart = [ProductFocus](QWidget *Parent, int) -> TfFrameBase * {
         TfFrameCart *Frame = CreateFrameCart(Parent, ProductFocus);
         if (fMain)

@@ -4,6 +4,7 @@
 #include "extensions/reportdata.h"
 #include "extensions/reportexpr.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,18 @@ inline QString RunPdfTool(const QString &Tool, const QStringList &Arguments)
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return QString();
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// With CATALOG_SCREENSHOTS naming a folder, the pages of a PDF file are kept there as Name-N.png for a person to
+// look at; without it nothing is written.
+inline void KeepPdfForLook(const QString &Pdf, const QString &Name)
+{
+    const QString folder = qEnvironmentVariable("CATALOG_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    RunPdfTool(QStringLiteral("pdftoppm"),
+               {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"), Pdf, QDir(folder).filePath(Name)});
 }
 
 // The message of the report error Action raises; empty when it raises none.
