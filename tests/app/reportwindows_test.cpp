@@ -15,6 +15,7 @@
 #include "controls/uVTGrid.h"
 #include "core/uCategoryTree.h"
 #include "extensions/reportpages.h"
+#include "extensions/reportpreview.h"
 #include "extensions/uProfileXML.h"
 #include "extensions/uvtgridprint.h"
 #include "platform/uThread.h"
@@ -189,6 +190,11 @@ TEST_F(ReportWindows, TheCartPrintsItsGridThroughTheGridPrint)
     ASSERT_TRUE(shown);
     EXPECT_EQ(dmVTGridPrint().Title(), "Корзина ");
     EXPECT_TRUE(shown->BodyHtml().contains(u"Артикул"));
+    TReportPreview preview(std::move(shown), QString());
+    preview.AddExportAction(QStringLiteral("Экспорт в XLSX"), [](QWidget *) {});
+    preview.resize(800, 600);
+    preview.show();
+    SaveScreenshot(preview, QStringLiteral("gridprintpreview"));
 }
 
 } // namespace
