@@ -86,6 +86,7 @@ public:
     static QString SettingsFile();
 
 private:
+    void Start(int aKind, const QString &aReportFile, int aOrderId);
     void SetVariables();
     void PrepareOrder();
     void PrepareCatalog();

@@ -12,10 +12,7 @@
 
 void TdmReport::ShowReport(int aKind, const QString &aReportFile, int aOrderId)
 {
-    ReportFile = aReportFile;
-    Kind = aKind;
-    OrderId = aOrderId;
-    Prepare();
+    Start(aKind, aReportFile, aOrderId);
     SetMode(0);
     ShowNow = true;
     Run();
@@ -23,12 +20,17 @@ void TdmReport::ShowReport(int aKind, const QString &aReportFile, int aOrderId)
 
 void TdmReport::ExportReportToPdf(int aKind, const QString &aReportFile, int aOrderId)
 {
+    Start(aKind, aReportFile, aOrderId);
+    SetMode(1);
+    Run();
+}
+
+void TdmReport::Start(int aKind, const QString &aReportFile, int aOrderId)
+{
     ReportFile = aReportFile;
     Kind = aKind;
     OrderId = aOrderId;
     Prepare();
-    SetMode(1);
-    Run();
 }
 
 void TdmReport::Run()
