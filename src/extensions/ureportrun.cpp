@@ -38,10 +38,16 @@ void TdmReport::Run()
     QWidget *parent = QApplication::activeWindow();
     TReportFileDialogs dialogs(parent);
     FReport.Functions.Dialogs = &dialogs;
-    struct TForgetDialogs {
-        TReport &Report;
-        ~TForgetDialogs() { Report.Functions.Dialogs = nullptr; }
-    } forget{FReport};
+    // Afterwards the data sets go at once: each holds a connection of its own, which would keep a catalog that an
+    // update replaces open until the next report.
+    struct TAfterRun {
+        TdmReport &Module;
+        ~TAfterRun()
+        {
+            Module.FReport.Functions.Dialogs = nullptr;
+            Module.FreeDataSets();
+        }
+    } afterRun{*this};
 
     const QString file = ReportsDir + ReportFile;
     const bool exists = QFileInfo(file).isFile();

@@ -228,10 +228,17 @@ TEST_F(ReportModule, ReportsReachTheUserAsPreviewEditorOrPdf)
 
     // With the designer key the template editor opens, and the products select only lists its fields.
     ConfigWriteInteger(QStringLiteral("reports/designer"), 1);
+    QStringList designerFields;
+    Module.ShowDesigner = [&] {
+        ++DesignerOpened;
+        designerFields = Module.DataSet("qProducts")->FieldNames();
+    };
     Module.ShowReport(ReportKindCatalog, QStringLiteral("catalog/walk.fr3"), 0);
     EXPECT_EQ(DesignerOpened, 1);
     EXPECT_FALSE(Shown);
-    EXPECT_TRUE(Module.DataSet("qProducts")->FieldNames().contains("FPRICECALC"));
+    EXPECT_TRUE(designerFields.contains("FPRICECALC"));
+    // The data sets and their connections are gone once the report was shown.
+    EXPECT_TRUE(Module.DataSets().empty());
     ConfigWriteInteger(QStringLiteral("reports/designer"), 0);
 }
 
