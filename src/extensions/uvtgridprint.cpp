@@ -165,6 +165,7 @@ void TdmVTGridPrint::PrintGrid(const QString &Title, TVTGrid &Grid)
         }
     });
     preview.exec();
+    FGrid = nullptr;
 }
 
 TdmVTGridPrint &dmVTGridPrint()
