@@ -1,7 +1,9 @@
 // The content frame factories of the program (see uCatalogFrames.h).
 #include "app/main/uCatalogFrames.h"
 
+#include "app/dialogs/uDialogAddToCart.h"
 #include "app/frames/uFrameCart.h"
+#include "app/frames/uFrameOrders.h"
 #include "app/frames/uFrameProducts.h"
 #include "app/frames/uframecategory.h"
 #include "app/main/uMain.h"
@@ -49,4 +51,6 @@ void InstallCatalogFrames()
     F.Related = [ProductFocus, WithImages](QWidget *Parent, int Number) {
         return WithImages(CreateFrameProductsRelated(Parent, ProductFocus, Number - 1));
     };
+    F.Orders = [](QWidget *Parent, int) -> TfFrameBase * { return CreateOrdersFrame(Parent); };
+    TfFrameProducts::AddToCartDialog = AddToCartInCatalogMode;
 }

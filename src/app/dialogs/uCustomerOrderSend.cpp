@@ -1,0 +1,172 @@
+// The order sending dialog: progress, result and countdown around TOrderSend.
+#include "app/dialogs/uCustomerOrderSend.h"
+
+#include "app/dialogs/uOrderImages.h"
+#include "controls/htmlmarkup.h"
+#include "controls/udialoghtml.h"
+#include "controls/usHtmlLabel.h"
+#include "core/uConst.h"
+#include "core/uOrderUpload.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace
+{
+
+TsHtmlLabel *NewLabel(QWidget *Parent, const QString &Name)
+{
+    auto *Label = new TsHtmlLabel(Parent);
+    Label->setObjectName(Name);
+    Label->SetWordWrap(true);
+    Label->SetImages(OrderToolbarImages32());
+    return Label;
+}
+
+} // namespace
+
+TfCustomerOrderSend::TfCustomerOrderSend(int OrderId, QWidget *Parent)
+    : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), FOrderId(OrderId)
+{
+    setObjectName(QStringLiteral("fCustomerOrderSend"));
+    setWindowTitle(QStringLiteral("Отправка заказа"));
+    setModal(true);
+    setAutoFillBackground(true);
+    QPalette Colors = palette();
+    Colors.setColor(QPalette::Window, Colors.color(QPalette::Base));
+    setPalette(Colors);
+    setFixedSize(440, 170);
+
+    auto *Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(12, 12, 12, 8);
+    LabelSendState = NewLabel(this, QStringLiteral("LabelSendState"));
+    LabelSendState->setMinimumHeight(40);
+    LabelSendState->SetCaption(QStringLiteral("<p align=\"left\"><IMG src=\"idx:%1\" align=\"middle\"></img><font "
+                                              "size=\"16px\"> Отправка заказа ...</font></p>")
+                                   .arg(OrderImage::Send));
+    LabelSendsubState = NewLabel(this, QStringLiteral("LabelSendsubState"));
+    LabelSendsubState->setMinimumHeight(50);
+    CloseInfo = NewLabel(this, QStringLiteral("CloseInfo"));
+    CloseInfo->setMinimumHeight(34);
+    CloseInfo->SetCaption(QStringLiteral("<p align=\"center\">Закрыть - Esc</p>"));
+    CloseInfo->hide();
+    Layout->addWidget(LabelSendState);
+    Layout->addWidget(LabelSendsubState, 1);
+    Layout->addWidget(CloseInfo);
+
+    CloseTimer = new QTimer(this);
+    CloseTimer->setInterval(1000);
+    connect(CloseTimer, &QTimer::timeout, this, &TfCustomerOrderSend::CloseTimerTick);
+
+    aClose = new QAction(QStringLiteral("Закрыть"), this);
+    aClose->setShortcut(Qt::Key_Escape);
+    aClose->setEnabled(false);
+    addAction(aClose);
+    connect(aClose, &QAction::triggered, this, [this] {
+        if (aClose->isEnabled())
+            done(QDialog::Accepted);
+    });
+
+    FSend = std::make_unique<TOrderSend>(OrderId, [this](const TOrderSendResult &Result) { SendDone(Result); });
+    FSend->SetBonusesEnabled(AppConst->BonusesEnabled());
+}
+
+TfCustomerOrderSend::~TfCustomerOrderSend()
+{
+    FSend->Cancel();
+}
+
+void TfCustomerOrderSend::showEvent(QShowEvent *Event)
+{
+    QDialog::showEvent(Event);
+    if (FStarted)
+        return;
+    FStarted = true;
+    // Started once the window is up, so a result that comes at once still finds it shown.
+    QTimer::singleShot(0, this, [this] { FSend->Start(); });
+}
+
+void TfCustomerOrderSend::ShowState(const QString &Title, const QString &Text, bool Error)
+{
+    const QString Colour = Error ? QStringLiteral("clRed") : QStringLiteral("clBlue");
+    const int Picture = Error ? OrderImage::Failure : OrderImage::Success;
+    LabelSendState->SetCaption(QStringLiteral("<p align=\"left\"><IMG src=\"idx:%1\" align=\"middle\"></img><font "
+                                              "size=\"14px\">  %2</font></p>")
+                                   .arg(Picture)
+                                   .arg(HTMLEscape(Title)));
+    LabelSendsubState->SetCaption(
+        QStringLiteral("<font size=\"10px\" color=\"%1\"> %2</font>")
+            .arg(Colour, HTMLEscape(Text).replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
+}
+
+void TfCustomerOrderSend::SendDone(const TOrderSendResult &Result)
+{
+    ShowState(Result.Title, Result.Text, !Result.Succeeded);
+    FSucceeded = Result.Succeeded;
+    FOrderNumber = Result.OrderNumber;
+    FSecondsLeft = CountdownSeconds;
+    CloseInfo->show();
+    aClose->setEnabled(true);
+    CloseTimer->start();
+}
+
+void TfCustomerOrderSend::CloseTimerTick()
+{
+    --FSecondsLeft;
+    CloseInfo->SetCaption(QStringLiteral("<p align=\"center\"><font size=\"11px\">%1 сек.</font><br>Закрыть - Esc</p>")
+                              .arg(FSecondsLeft));
+    if (FSecondsLeft <= 0) {
+        CloseTimer->stop();
+        done(QDialog::Accepted);
+    }
+}
+
+void TfCustomerOrderSend::closeEvent(QCloseEvent *Event)
+{
+    // No way out while the order is on its way: its answer must be recorded.
+    if (!aClose->isEnabled()) {
+        Event->ignore();
+        return;
+    }
+    CloseTimer->stop();
+    QDialog::closeEvent(Event);
+}
+
+void TfCustomerOrderSend::keyPressEvent(QKeyEvent *Event)
+{
+    if (Event->key() == Qt::Key_Escape) {
+        aClose->trigger();
+        return;
+    }
+    QDialog::keyPressEvent(Event);
+}
+
+void TfCustomerOrderSend::reject()
+{
+    if (aClose->isEnabled()) {
+        CloseTimer->stop();
+        QDialog::reject();
+    }
+}
+
+QString RepeatSendQuestion()
+{
+    return QStringLiteral("Этот заказ уже отправлялся, но сервер не подтвердил его прием.<br><b>Возможно, сервер уже "
+                          "получил этот заказ.</b><br><br>Отправить его еще раз? Повторная отправка несет тот же "
+                          "код заказа, и сервер, который его узнает, не создаст второй заказ.");
+}
+
+bool SendOrder(int OrderId, QString &OrderNumber)
+{
+    OrderNumber.clear();
+    if (OrderUploadState(OrderId) == TOrderUploadState::Unconfirmed && MsgQuestion(RepeatSendQuestion()) != mrYes)
+        return false;
+    TfCustomerOrderSend Dialog(OrderId, QApplication::activeWindow());
+    Dialog.exec();
+    OrderNumber = Dialog.OrderNumber();
+    return Dialog.Succeeded();
+}

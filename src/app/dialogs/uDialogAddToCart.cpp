@@ -1,0 +1,359 @@
+// The add-to-cart dialog: quantity and packs, price and amount on the money rule, the line written on OK.
+#include "app/dialogs/uDialogAddToCart.h"
+
+#include "app/dialogs/uOrderImages.h"
+#include "controls/htmlmarkup.h"
+#include "controls/uVTGrid.h"
+#include "controls/usHtmlLabel.h"
+#include "core/uCartPack.h"
+#include "core/uConst.h"
+#include "core/uOrdersData.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace
+{
+
+constexpr int RowHeight = 32;
+constexpr int LabelWidth = 130;
+
+QWidget *Row(QWidget *Parent, const QString &Name, QVBoxLayout *Into)
+{
+    auto *Panel = new QWidget(Parent);
+    Panel->setObjectName(Name);
+    Panel->setFixedHeight(RowHeight);
+    auto *Layout = new QHBoxLayout(Panel);
+    Layout->setContentsMargins(10, 2, 10, 2);
+    Into->addWidget(Panel);
+    return Panel;
+}
+
+QLabel *RowLabel(QWidget *Row, const QString &Name, const QString &Text, bool Bold = false)
+{
+    auto *Label = new QLabel(Text, Row);
+    Label->setObjectName(Name);
+    Label->setFixedWidth(LabelWidth);
+    Label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (Bold) {
+        QFont Font = Label->font();
+        Font.setBold(true);
+        Label->setFont(Font);
+    }
+    Row->layout()->addWidget(Label);
+    return Label;
+}
+
+QLabel *ValueLabel(QWidget *Row, const QString &Name)
+{
+    auto *Label = new QLabel(Row);
+    Label->setObjectName(Name);
+    QFont Font = Label->font();
+    Font.setBold(true);
+    Label->setFont(Font);
+    Row->layout()->addWidget(Label);
+    return Label;
+}
+
+QString MoneyLabel(TMoney Value)
+{
+    return MoneyText(Value) + QLatin1Char(' ') + AppConst->CurrencySymbol().trimmed();
+}
+
+} // namespace
+
+TfDialogAddToCart::TfDialogAddToCart(QWidget *Parent) : QDialog(Parent)
+{
+    setObjectName(QStringLiteral("fDialogAddToCart"));
+    setWindowTitle(QStringLiteral("Добавить в корзину"));
+    auto *Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+
+    pHeader = new QWidget(this);
+    pHeader->setObjectName(QStringLiteral("pHeader"));
+    auto *HeaderLayout = new QVBoxLayout(pHeader);
+    HeaderLayout->setContentsMargins(9, 9, 9, 9);
+    Heading = new TsHtmlLabel(pHeader);
+    Heading->setObjectName(QStringLiteral("Heading"));
+    Heading->SetWordWrap(true);
+    Heading->SetImages(OrderImages16());
+    HeaderLayout->addWidget(Heading);
+    Layout->addWidget(pHeader);
+
+    pPack = Row(this, QStringLiteral("pPack"), Layout);
+    lQuantity1 = RowLabel(pPack, QStringLiteral("lQuantity1"), QStringLiteral("Упаковка"), true);
+    cbPack = new QComboBox(pPack);
+    cbPack->setObjectName(QStringLiteral("cbPack"));
+    pPack->layout()->addWidget(cbPack);
+    lQuantity2 = new QLabel(QStringLiteral("Кол-во упаковок"), pPack);
+    lQuantity2->setObjectName(QStringLiteral("lQuantity2"));
+    pPack->layout()->addWidget(lQuantity2);
+    ePackQuantity = new QSpinBox(pPack);
+    ePackQuantity->setObjectName(QStringLiteral("ePackQuantity"));
+    ePackQuantity->setRange(0, 2147483647);
+    pPack->layout()->addWidget(ePackQuantity);
+    pPack->hide();
+
+    pQuantity = Row(this, QStringLiteral("pQuantity"), Layout);
+    lQuantity = RowLabel(pQuantity, QStringLiteral("lQuantity"), QStringLiteral("Количество"));
+    eQuantity = new QSpinBox(pQuantity);
+    eQuantity->setObjectName(QStringLiteral("eQuantity"));
+    eQuantity->setRange(0, 2147483647);
+    eQuantity->setFixedWidth(150);
+    eQuantity->installEventFilter(this);
+    pQuantity->layout()->addWidget(eQuantity);
+    static_cast<QHBoxLayout *>(pQuantity->layout())->addStretch();
+
+    pOptions = Row(this, QStringLiteral("pOptions"), Layout);
+    RowLabel(pOptions, QStringLiteral("lOptions"), QStringLiteral("Выбранные опции:"));
+    eOptions = new QLineEdit(pOptions);
+    eOptions->setObjectName(QStringLiteral("eOptions"));
+    eOptions->setReadOnly(true);
+    pOptions->layout()->addWidget(eOptions);
+    pOptions->hide();
+
+    pPrice = Row(this, QStringLiteral("pPrice"), Layout);
+    lPrice = RowLabel(pPrice, QStringLiteral("lPrice"), QStringLiteral("Цена"));
+    lPriceValue = ValueLabel(pPrice, QStringLiteral("lPriceValue"));
+
+    pTotal = Row(this, QStringLiteral("pTotal"), Layout);
+    lTotal = RowLabel(pTotal, QStringLiteral("lTotal"), QStringLiteral("Сумма"));
+    lTotalValue = ValueLabel(pTotal, QStringLiteral("lTotalValue"));
+    lPackError = new TsHtmlLabel(pTotal);
+    lPackError->setObjectName(QStringLiteral("lPackError"));
+    lPackError->SetImages(OrderImages16());
+    lPackError->SetCaption(
+        QStringLiteral("<p align=\"left\"><IMG src=\"idx:%1\" align=\"middle\"></img><font "
+                       "size=\"9px\"> Количество должно быть кратно количеству в упаковке!</font></p>")
+            .arg(OrderImage::PackError));
+    pTotal->layout()->addWidget(lPackError);
+    lPackError->hide();
+
+    pFooter = new QWidget(this);
+    pFooter->setObjectName(QStringLiteral("pFooter"));
+    auto *FooterLayout = new QHBoxLayout(pFooter);
+    FooterLayout->setContentsMargins(10, 8, 10, 10);
+    FooterLayout->addStretch();
+    bOK = new QPushButton(QStringLiteral("ОК"), pFooter);
+    bOK->setObjectName(QStringLiteral("bOK"));
+    bOK->setDefault(true);
+    bCancel = new QPushButton(QStringLiteral("Отмена"), pFooter);
+    bCancel->setObjectName(QStringLiteral("bCancel"));
+    FooterLayout->addWidget(bOK);
+    FooterLayout->addWidget(bCancel);
+    Layout->addWidget(pFooter);
+
+    aOK = new QAction(QStringLiteral("ОК"), this);
+    aCancel = new QAction(QStringLiteral("Отмена"), this);
+    aCancel->setShortcut(Qt::Key_Escape);
+    addAction(aCancel);
+    connect(bOK, &QPushButton::clicked, aOK, &QAction::trigger);
+    connect(bCancel, &QPushButton::clicked, aCancel, &QAction::trigger);
+    connect(aOK, &QAction::triggered, this, [this] {
+        if (aOK->isEnabled())
+            aOKExecute();
+    });
+    connect(aCancel, &QAction::triggered, this, &QDialog::reject);
+    connect(cbPack, &QComboBox::currentIndexChanged, this, &TfDialogAddToCart::cbPackChange);
+    connect(ePackQuantity, &QSpinBox::valueChanged, this, &TfDialogAddToCart::ePackQuantityChange);
+    setFixedWidth(440);
+}
+
+void TfDialogAddToCart::SetOptions(int Id, const QString &Text)
+{
+    FOptionsId = Id;
+    FOptionsText = Text;
+}
+
+void TfDialogAddToCart::SetPrice(double Value)
+{
+    FPrice = MoneyFromDouble(Value);
+    lPriceValue->setText(MoneyLabel(FPrice));
+}
+
+void TfDialogAddToCart::SetAmount(double Value)
+{
+    FAmount = Value < 0 ? -1 : MoneyFromDouble(Value);
+    UpdateAmountLabels();
+}
+
+void TfDialogAddToCart::UpdateAmountLabels()
+{
+    const bool Fits = FAmount >= 0;
+    lPackError->setVisible(!Fits);
+    lTotal->setVisible(Fits);
+    lTotalValue->setVisible(Fits);
+    if (Fits)
+        lTotalValue->setText(MoneyLabel(FAmount));
+    UpdateActions();
+}
+
+void TfDialogAddToCart::SetQuantity(qint64 Value)
+{
+    if (!PacksShown() || QuantityFitsPacks(Value, FPacks)) {
+        FQuantity = std::max<qint64>(Value, 0);
+        FAmount = MoneyMul(FQuantity * MoneyScale, FPrice);
+    } else {
+        FAmount = -1;
+    }
+    UpdateAmountLabels();
+}
+
+bool TfDialogAddToCart::PacksShown() const
+{
+    return pPack->isEnabled() && !pPack->isHidden();
+}
+
+QString TfDialogAddToCart::Focused(const QString &Field) const
+{
+    return FGrid ? FGrid->FocusedAsString(Field) : QString();
+}
+
+void TfDialogAddToCart::Prepare()
+{
+    Heading->SetCaption(QStringLiteral("<br><p align=\"center\"><font size=\"2\"><b>%1</b></font></p><br>")
+                            .arg(HTMLEscape(Focused(QStringLiteral("FNAME")))));
+    const bool HasPackField = FGrid && FGrid->FieldIndexByName(QStringLiteral("FPACK")) >= 0;
+    if (!HasPackField) {
+        pPack->hide();
+        pPack->setEnabled(false);
+    } else {
+        FPackText = Focused(QStringLiteral("FPACK"));
+        FPacks = PackEntries(FPackText);
+        if (PacksOffered(FPacks)) {
+            const QSignalBlocker Block(cbPack);
+            cbPack->addItems(FPacks);
+            cbPack->setCurrentIndex(0);
+            FPackSize = PackSize(FPacks.first());
+            pPack->setEnabled(true);
+            pPack->show();
+            if (FQuantity > 0 && FPacks.size() == 1) {
+                const QSignalBlocker BlockCount(ePackQuantity);
+                ePackQuantity->setValue(int(FQuantity / FPackSize));
+            }
+        } else {
+            pPack->hide();
+            pPack->setEnabled(false);
+        }
+        if (AppConst->PackFieldFirst() == 1)
+            setTabOrder(ePackQuantity, eQuantity);
+    }
+    if (FOptionsId > 0 && !FOptionsText.isEmpty()) {
+        eOptions->setText(FOptionsText);
+        pOptions->show();
+    }
+    if (AppConst->InStockOnly())
+        eQuantity->setMaximum(int(std::clamp<double>(FState, 0, 2147483647)));
+    {
+        const QSignalBlocker Block(eQuantity);
+        eQuantity->setValue(int(std::min<qint64>(FQuantity, eQuantity->maximum())));
+    }
+    connect(eQuantity, &QSpinBox::valueChanged, this, &TfDialogAddToCart::eQuantityChange, Qt::UniqueConnection);
+    if (AppConst->StartWithOnePack() == 1 && FQuantity == 0) {
+        if (PacksShown())
+            ePackQuantity->setValue(1);
+        else
+            eQuantity->setValue(1);
+    }
+    SetQuantity(FQuantity);
+    adjustSize();
+}
+
+void TfDialogAddToCart::eQuantityChange(int Value)
+{
+    SetQuantity(Value);
+}
+
+void TfDialogAddToCart::ePackQuantityChange(int Value)
+{
+    const qint64 Quantity = std::min<qint64>(qint64(Value) * FPackSize, eQuantity->maximum());
+    eQuantity->setValue(int(Quantity));
+    SetQuantity(Quantity);
+}
+
+void TfDialogAddToCart::cbPackChange(int Index)
+{
+    FPackSize = Index >= 0 && Index < FPacks.size() ? PackSize(FPacks[Index]) : 1;
+    const QSignalBlocker Block(ePackQuantity);
+    ePackQuantity->setValue(0);
+}
+
+void TfDialogAddToCart::UpdateActions()
+{
+    const bool Enabled = FQuantity > 0 && FAmount >= 0 && lPackError->isHidden();
+    aOK->setEnabled(Enabled);
+    bOK->setEnabled(Enabled);
+}
+
+void TfDialogAddToCart::aOKExecute()
+{
+    // The quantity as typed: a text the spin box could not read is never taken for its last value.
+    const std::optional<qint64> Typed = ReadQuantityText(eQuantity->cleanText());
+    if (!Typed || *Typed != FQuantity || FQuantity <= 0)
+        return;
+    AddProductToCart(false, FProductId, FTargetOrderId, Focused(QStringLiteral("FNUMBER")), QString(),
+                     Focused(QStringLiteral("FNAME")), Focused(QStringLiteral("FIMAGES")), FPackText,
+                     Focused(QStringLiteral("FATTRLIST")), FOptionsId, FOptionsText, 1.0, FBasePrice,
+                     MoneyToDouble(FPrice), double(FQuantity), int(FState));
+    FResult = true;
+    accept();
+}
+
+bool TfDialogAddToCart::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == eQuantity && Event->type() == QEvent::KeyPress) {
+        const int Key = static_cast<QKeyEvent *>(Event)->key();
+        if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && eQuantity->cleanText().trimmed().isEmpty()) {
+            if (FMode == CatalogMode) {
+                DeleteProductFromOrder(FProductId, FTargetOrderId);
+                FQuantity = 0;
+                FAmount = 0;
+                FResult = true;
+                accept();
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
+bool ShowAddToCart(int Mode, TVTGrid &Grid, int ProductId, QString &OptionsText, int &OptionsId, double &Amount,
+                   double &Price, double &BasePrice, double &Quantity, int TargetOrderId)
+{
+    TfDialogAddToCart Dialog(QApplication::activeWindow());
+    Dialog.SetMode(Mode == 1 ? TfDialogAddToCart::CartMode : TfDialogAddToCart::CatalogMode);
+    Dialog.SetGrid(&Grid);
+    Dialog.SetTargetOrderId(TargetOrderId);
+    Dialog.SetProductId(ProductId);
+    Dialog.SetBasePrice(BasePrice);
+    Dialog.SetState(Grid.FocusedAsFloat(QStringLiteral("FSTATE")));
+    Dialog.SetPrice(Price);
+    Dialog.SetAmount(Amount);
+    Dialog.SetQuantity(qint64(std::clamp<double>(Quantity, 0, MaxLineQuantity)));
+    Dialog.SetOptions(OptionsId, OptionsText);
+    Dialog.Prepare();
+    Dialog.exec();
+    if (!Dialog.Result())
+        return false;
+    Quantity = double(Dialog.Quantity());
+    Amount = Dialog.Amount();
+    Price = Dialog.Price();
+    return true;
+}
+
+bool AddToCartInCatalogMode(TVTGrid &Grid, int ProductId, double Amount, double Price, double BasePrice,
+                            double &Quantity, int CartOrderId)
+{
+    QString OptionsText;
+    int OptionsId = 0;
+    return ShowAddToCart(0, Grid, ProductId, OptionsText, OptionsId, Amount, Price, BasePrice, Quantity, CartOrderId);
+}

@@ -1,0 +1,95 @@
+// TfDialogAddToCart: the modal "Добавить в корзину" dialog for the focused product of a grid. The user chooses the
+// quantity, or a pack and a count of packs; price and amount follow; OK writes the line into the target cart or order.
+#pragma once
+
+#include "core/uMoney.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class TVTGrid;
+class TsHtmlLabel;
+
+class TfDialogAddToCart : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum TMode { CatalogMode = 0, CartMode = 1 };
+
+    explicit TfDialogAddToCart(QWidget *Parent = nullptr);
+
+    // The dialog's values before Prepare.
+    void SetMode(TMode Value) { FMode = Value; }
+    void SetGrid(TVTGrid *Value) { FGrid = Value; }
+    void SetProductId(int Value) { FProductId = Value; }
+    void SetTargetOrderId(int Value) { FTargetOrderId = Value; }
+    void SetBasePrice(double Value) { FBasePrice = Value; }
+    void SetState(double Value) { FState = Value; }
+    void SetOptions(int Id, const QString &Text);
+    void SetPrice(double Value);
+    void SetAmount(double Value);
+    void SetQuantity(qint64 Value);
+    // Fills the heading and the pack panel from the grid's focused row and shows the start quantity.
+    void Prepare();
+
+    double Price() const { return MoneyToDouble(FPrice); }
+    double Amount() const { return FAmount < 0 ? -1 : MoneyToDouble(FAmount); }
+    qint64 Quantity() const { return FQuantity; }
+    bool Result() const { return FResult; }
+    bool PacksShown() const;
+
+    // What the user does.
+    void eQuantityChange(int Value);
+    void ePackQuantityChange(int Value);
+    void cbPackChange(int Index);
+    void aOKExecute();
+
+    TsHtmlLabel *Heading;
+    QWidget *pHeader, *pPack, *pQuantity, *pOptions, *pPrice, *pTotal, *pFooter;
+    QLabel *lQuantity1, *lQuantity2, *lQuantity, *lPrice, *lPriceValue, *lTotal, *lTotalValue;
+    QComboBox *cbPack;
+    QSpinBox *ePackQuantity, *eQuantity;
+    QLineEdit *eOptions;
+    TsHtmlLabel *lPackError;
+    QPushButton *bOK, *bCancel;
+    QAction *aOK, *aCancel;
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    void UpdateAmountLabels();
+    void UpdateActions();
+    QString Focused(const QString &Field) const;
+
+    TMode FMode = CatalogMode;
+    TVTGrid *FGrid = nullptr;
+    int FProductId = 0;
+    int FTargetOrderId = 0;
+    double FBasePrice = 0;
+    double FState = 0;
+    int FOptionsId = 0;
+    QString FOptionsText;
+    QString FPackText;
+    QStringList FPacks;
+    qint64 FPackSize = 1;
+    TMoney FPrice = 0;
+    TMoney FAmount = 0; // -1: the quantity does not fit the packs
+    qint64 FQuantity = 0;
+    bool FResult = false;
+};
+
+// Opens the dialog for ProductId, the focused row of Grid; true when OK (or Enter on an empty quantity in catalog
+// mode, which takes the product out of the target) ended it, with Quantity, Amount and Price set.
+bool ShowAddToCart(int Mode, TVTGrid &Grid, int ProductId, QString &OptionsText, int &OptionsId, double &Amount,
+                   double &Price, double &BasePrice, double &Quantity, int TargetOrderId);
+// The dialog in catalog mode for the product lists (a line without options written into CartOrderId).
+bool AddToCartInCatalogMode(TVTGrid &Grid, int ProductId, double Amount, double Price, double BasePrice,
+                            double &Quantity, int CartOrderId);

@@ -1,0 +1,251 @@
+// The ordering windows on a demo catalog: the add-to-cart dialog's packs and amounts, the whole road from a cart to an
+// order sent to the local exchange server and numbered in the journal, the sending dialog's result and countdown,
+// and each window rendered for a look.
+#include "ExchangeServer.h"
+#include "TestWait.h"
+#include "app/dialogs/uCustomerOrder.h"
+#include "app/dialogs/uCustomerOrderSend.h"
+#include "app/dialogs/uDialogAddToCart.h"
+#include "app/dialogs/uVocab.h"
+#include "app/frames/uFrameOrders.h"
+#include "controls/uEditBtnEx.h"
+#include "controls/uVTGrid.h"
+#include "controls/usHtmlLabel.h"
+#include "core/uAppEnvGridViews.h"
+#include "core/uHttpRequest.h"
+#include "core/uOrderUpload.h"
+#include "core/uOrdersData.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+
+#include "support/catalog_fixture.h"
+#include "support/modal_answer.h"
+#include "support/screenshot.h"
+
+namespace
+{
+
+class OrderingTest : public TCatalogTest
+{
+protected:
+    void SetUp() override
+    {
+        TCatalogTest::SetUp();
+        AppConst->LoadLocalConst();
+        LoadGridViews();
+        Server.Start();
+        AppConst->SetServerAddress(QString::fromStdString(Server.BaseUrl()));
+        AppConst->SetServerKey(QStringLiteral("demo-key"));
+        AppConst->SetDeviceUid(QStringLiteral("UID-ORDERING"));
+        AppConst->SetDeviceId(0);
+        RawExec({"INSERT INTO customer (_id, fnumber, fname, femail, fsync_id) VALUES (5, 'K-5', 'Иванов', "
+                 "'i@example.com', '77')",
+                 "INSERT OR REPLACE INTO customer_order_state (_id, fname) VALUES (1, 'Отправлен')",
+                 "INSERT INTO customer_address (fcustomer_id, faddress, faddress_uid) VALUES (5, 'Москва, Тверская 1', "
+                 "'{A-1}')"});
+    }
+    void TearDown() override
+    {
+        StopRequestThreads();
+        WaitWhile([] { return RequestThreadCount() > 0; }, 10, 500);
+    }
+    static void RawExec(const QStringList &Statements, const QString &File = OrdersDBFile)
+    {
+        TNativeQuerySqlite3 Query(File);
+        for (const QString &Statement : Statements) {
+            Query.SetSQL(Statement);
+            Query.ExecSQL();
+        }
+    }
+    static QString RawValue(const QString &Sql, const QString &File = OrdersDBFile)
+    {
+        TNativeQuerySqlite3 Query(File);
+        Query.SetSQL(Sql);
+        Query.Open();
+        return Query.Eof() ? QString() : Query.AsString(0);
+    }
+    static void Save(QWidget &Window, const QString &Name)
+    {
+        Window.show();
+        QCoreApplication::processEvents();
+        SaveScreenshot(Window, Name);
+    }
+    // A grid over the demo catalog's first products, as the product list holds them.
+    std::unique_ptr<TVTGrid> ProductGrid(const QString &Pack)
+    {
+        auto Grid = std::make_unique<TVTGrid>();
+        Grid->SetDelayOpen(false);
+        Grid->OnGetSQL = [Pack](TVTGrid &, QString &SQL) {
+            SQL = QString("select _id, fnumber as FNUMBER, fname as FNAME, fprice as FPRICE, 5 as FSTATE, '%1' as "
+                          "FPACK, '' as FIMAGES, '' as FATTRLIST from products order by _id limit 3")
+                      .arg(Pack);
+        };
+        Grid->OnCreateNativeQuery = [](TVTGridDataThread &, std::unique_ptr<TNativeQuery> &Query) {
+            Query = NewCatalogQuery();
+        };
+        Grid->RefreshData(-1);
+        EXPECT_TRUE(WaitUntil([&] { return Grid->DataLoaded() && Grid->FocusedData(); }));
+        return Grid;
+    }
+
+    exchange::TExchangeServer Server;
+};
+
+TEST_F(OrderingTest, AddToCartTakesWholePacksAndWritesTheLine)
+{
+    auto Grid = ProductGrid("6/12");
+    const int Product = Grid->FocusedData()->ID();
+    TfDialogAddToCart Dialog;
+    Dialog.SetGrid(Grid.get());
+    Dialog.SetProductId(Product);
+    Dialog.SetTargetOrderId(-1);
+    Dialog.SetPrice(19.99);
+    Dialog.SetQuantity(0);
+    Dialog.Prepare();
+    ASSERT_TRUE(Dialog.PacksShown());
+    EXPECT_EQ(Dialog.cbPack->count(), 2);
+    // The demo catalog starts a new line at one pack of the first size.
+    EXPECT_EQ(Dialog.ePackQuantity->value(), 1);
+    EXPECT_EQ(Dialog.Quantity(), 6);
+    EXPECT_EQ(Dialog.lTotalValue->text(), "119.94 р.");
+    EXPECT_TRUE(Dialog.aOK->isEnabled());
+
+    Dialog.eQuantity->setValue(5);
+    EXPECT_TRUE(Dialog.lPackError->isVisibleTo(&Dialog));
+    EXPECT_FALSE(Dialog.aOK->isEnabled());
+    Dialog.ePackQuantity->setValue(3); // three packs of 6
+    EXPECT_EQ(Dialog.Quantity(), 18);
+    EXPECT_FALSE(Dialog.lPackError->isVisibleTo(&Dialog));
+    EXPECT_EQ(Dialog.lTotalValue->text(), "359.82 р.");
+    Save(Dialog, "addtocart");
+    ASSERT_TRUE(Dialog.aOK->isEnabled());
+    Dialog.aOK->trigger();
+    EXPECT_TRUE(Dialog.Result());
+    EXPECT_EQ(RawValue(QString("select fqty||'|'||fprice||'|'||famount||'|'||fpack from customer_order_product where "
+                               "forder_id=-1 and fproduct_id=%1")
+                           .arg(Product)),
+              "18.0|19.99|359.82|6/12");
+}
+
+TEST_F(OrderingTest, TheWholeRoadFromACartToANumberedOrderInTheJournal)
+{
+    // The catalog's prices as the cart holds them: no re-pricing on the way.
+    RawExec({"UPDATE products SET fprice=12.5 WHERE _id=1", "UPDATE products SET fprice=7.25 WHERE _id=2"},
+            CatalogDBFile);
+    TModalAnswer Answer;
+    AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 10, 12.5, 2, 3);
+    AddProductToCart(false, 2, -1, "N-2", "", "Товар 2", "", "", "", 0, "", 1, 10, 7.25, 4, 3);
+    AppConst->SetCurrentCustomerId(5);
+
+    // A new order from the cart, then the journal sends it without showing the window.
+    TfCustomerOrder Window;
+    Window.OpenOrder(0, -1, "FSTATE", false);
+    ASSERT_GT(Window.OrderId(), 0);
+    EXPECT_TRUE(Window.IsNewOrder());
+    ASSERT_TRUE(WaitUntil([&] { return Window.Grid->DataLoaded(); }));
+    // The demo asks for a delivery address: the user picks the customer's one.
+    Answer.OnWindow = [](QWidget *Modal) {
+        auto *Picker = qobject_cast<TfVocab *>(Modal);
+        ASSERT_NE(Picker, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return Picker->Grid->DataLoaded() && Picker->Grid->FocusedData(); }));
+        Picker->aSelect->trigger();
+    };
+    Window.OrderShippingAddress->GetButton()->click();
+    Answer.OnWindow = nullptr;
+    EXPECT_EQ(Window.OrderShippingAddress->Text(), "Москва, Тверская 1");
+    Save(Window, "order");
+    Window.reject();
+    const int OrderId = Window.OrderId();
+
+    TfFrameOrders Journal;
+    Journal.resize(900, 300);
+    ASSERT_TRUE(WaitUntil([&] { return Journal.Grid()->DataLoaded() && Journal.Grid()->FocusedData(); }));
+    EXPECT_EQ(Journal.Grid()->FocusedData()->ID(), OrderId);
+    EXPECT_TRUE(Journal.aOrderSend->isEnabled());
+
+    // The sending dialog closes by itself after its countdown; the test lets it run at once.
+    QTimer Closer;
+    QObject::connect(&Closer, &QTimer::timeout, [&] {
+        if (auto *Dialog = qobject_cast<TfCustomerOrderSend *>(QApplication::activeModalWidget())) {
+            Dialog->Sender().SetUploadDelay(0);
+            if (Dialog->aClose->isEnabled()) {
+                Save(*Dialog, "ordersend");
+                Dialog->aClose->trigger();
+            }
+        }
+    });
+    Closer.start(20);
+    Journal.aOrderSend->trigger();
+    Closer.stop();
+    ASSERT_TRUE(Answer.Messages.isEmpty()) << Answer.Messages.join("\n").toStdString();
+
+    EXPECT_EQ(Journal.Grid()->FocusedAsString("fnumber"), "10001");
+    EXPECT_EQ(Journal.Grid()->FocusedAsString("fstate_id"), "1");
+    EXPECT_FALSE(Journal.aOrderSend->isEnabled());
+    EXPECT_EQ(
+        RawValue(QString("select fnumber||'|'||fstate_id||'|'||famount from customer_order where _id=%1").arg(OrderId)),
+        "10001|1|54.0");
+    ASSERT_EQ(Server.Orders().Orders().size(), 1u);
+    EXPECT_EQ(Server.Orders().Orders()[0].Document["products"].size(), 2u);
+    EXPECT_EQ(
+        RawValue(
+            QString("select fcustomer_addr||'|'||fcustomer_addr_uid from customer_order where _id=%1").arg(OrderId)),
+        "Москва, Тверская 1|{A-1}");
+    Save(Journal, "journal");
+    EXPECT_TRUE(Answer.Messages.isEmpty()) << Answer.Messages.join("\n").toStdString();
+}
+
+TEST_F(OrderingTest, TheSendingDialogShowsAFailureAndCountsDown)
+{
+    AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 10, 12.5, 2, 3);
+    const int OrderId = CreateOrderFromCart(-1, 5, "FSTATE");
+    AppConst->SetDeviceId(Server.RegisterDevice("UID-ORDERING", "WINDOWS"));
+    exchange::TFault Failed;
+    Failed.Status = 500;
+    Server.SetFault("order_create", Failed);
+    TfCustomerOrderSend Dialog(OrderId);
+    Dialog.Sender().SetUploadDelay(0);
+    Dialog.CloseTimer->setInterval(10);
+    EXPECT_FALSE(Dialog.aClose->isEnabled());
+    Dialog.show();
+    ASSERT_TRUE(WaitUntil([&] { return Dialog.aClose->isEnabled(); }));
+    EXPECT_TRUE(Dialog.LabelSendState->Caption().contains("Ошибка отправки."));
+    EXPECT_TRUE(Dialog.LabelSendsubState->Caption().contains("clRed"));
+    EXPECT_FALSE(Dialog.Succeeded());
+    Save(Dialog, "ordersend_failed");
+    ASSERT_TRUE(WaitUntil([&] { return !Dialog.isVisible(); }, 3000));
+    EXPECT_TRUE(Dialog.CloseInfo->Caption().contains("0 сек."));
+    EXPECT_EQ(OrderUploadState(OrderId), TOrderUploadState::Unconfirmed);
+}
+
+TEST_F(OrderingTest, ThePickerAddsRowsWithANewUidAndEditsThemThrough)
+{
+    TfVocab Picker(
+        "selectaddr", "Выберите адрес доставки",
+        "select _id, faddress, faddress_uid, fcity from customer_address where fcustomer_id=5",
+        "INSERT INTO customer_address (fcustomer_id,faddress,faddress_uid) VALUES(5,:faddress,:gen_guid_str)",
+        "UPDATE customer_address SET faddress=:faddress WHERE _id=:_id", "DELETE FROM customer_address WHERE _ID=:_id");
+    Picker.AddVocabColumn("Наименование", "faddress", Qt::AlignLeft, 300, "Новый адрес");
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(WaitUntil([&] { return Picker.Grid->DataLoaded(); }));
+        Picker.aAdd->trigger();
+        Save(Picker, "vocab");
+        Picker.aSelect->trigger();
+    });
+    ASSERT_TRUE(Picker.ShowSelect(true));
+    EXPECT_GT(Picker.SelectedId(), 0);
+    const QString Row = RawValue("select faddress||'|'||faddress_uid from customer_address order by _id desc");
+    EXPECT_TRUE(Row.startsWith("Новый адрес|{")) << Row.toStdString();
+    EXPECT_EQ(Row.size(), QString("Новый адрес|").size() + 38);
+    Picker.Grid->SetFocusedAsString("faddress", "Москва, Тверская 2");
+    Picker.Grid->OnAfterModifyData(*Picker.Grid, Picker.Grid->FocusedData(), 0);
+    EXPECT_EQ(RawValue("select faddress from customer_address order by _id desc"), "Москва, Тверская 2");
+}
+
+} // namespace
