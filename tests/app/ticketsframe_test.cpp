@@ -8,11 +8,13 @@
 #include "core/uOrdersData.h"
 #include "support/support_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace
 {
@@ -149,6 +151,35 @@ TEST_F(TicketsFrameTest, FrameListsTicketsOpensAConversationAndGoesBack)
     AddTicketPost(6004, 0, 1, "Отдел продаж", "T-6004", "Новый", "Ещё", QString());
     Frame.Notify(fmTicketsChanged, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return Frame.Grid->DataLoaded() && Frame.Grid->GetRecordCount() == 3; }));
+}
+
+TEST_F(TicketsFrameTest, TicketIsWrittenOnlyWhenTheLoginCheckAgrees)
+{
+    TfFrameTickets Frame;
+    Frame.show();
+    ASSERT_TRUE(WaitUntil([&] { return Frame.Grid->DataLoaded(); }));
+    // Every ticket dialog that opens is counted and closed again.
+    int DialogsShown = 0;
+    QTimer Closer;
+    Closer.setInterval(10);
+    QObject::connect(&Closer, &QTimer::timeout, [&] {
+        if (auto *Dialog = qobject_cast<TfTicketSend *>(QApplication::activeModalWidget())) {
+            ++DialogsShown;
+            Dialog->reject();
+        }
+    });
+    Closer.start();
+    for (const bool LoggedIn : {false, true}) {
+        int Checks = 0;
+        const int Before = DialogsShown;
+        Frame.OnEnsureLogin = [&Checks, LoggedIn] {
+            ++Checks;
+            return LoggedIn;
+        };
+        Frame.aNewTicket->trigger();
+        EXPECT_EQ(Checks, 1);
+        EXPECT_EQ(DialogsShown - Before, LoggedIn ? 1 : 0);
+    }
 }
 
 } // namespace

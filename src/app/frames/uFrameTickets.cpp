@@ -180,6 +180,8 @@ void TfFrameTickets::BackToList()
 
 void TfFrameTickets::WriteTicket()
 {
+    if (OnEnsureLogin && !OnEnsureLogin())
+        return;
     int TicketId = 0, TicketSyncId = 0, ReceiverId = 0;
     if (ConversationShown() && Grid->FocusedData()) {
         TicketId = Grid->FocusedAsInteger(QStringLiteral("_id"));

@@ -5,6 +5,8 @@
 
 #include "app/frames/uFrameBase.h"
 
+#include <functional>
+
 class QAction;
 class QToolButton;
 class TImageList;
@@ -33,6 +35,10 @@ public:
     bool ConversationShown() const;
     // Enables the actions for what is shown.
     void UpdateActions();
+
+    // The owner's check that a customer is logged in (it may ask for a login); a ticket is written only when it
+    // agrees. Unset: no check.
+    std::function<bool()> OnEnsureLogin;
 
     QWidget *ORDERS_TOOLBAR;
     QAction *aNewTicket, *aBackToList, *aReplyTicket, *aOpenTicket;

@@ -3,8 +3,11 @@
 
 #include "app/dialogs/uDialogAddToCart.h"
 #include "app/frames/uFrameCart.h"
+#include "app/frames/uFrameDownloads.h"
+#include "app/frames/uFrameInformation.h"
 #include "app/frames/uFrameOrders.h"
 #include "app/frames/uFrameProducts.h"
+#include "app/frames/uFrameTickets.h"
 #include "app/frames/uframecategory.h"
 #include "app/main/uMain.h"
 #include "controls/uVTGrid.h"
@@ -53,4 +56,8 @@ void InstallCatalogFrames()
     };
     F.Orders = [](QWidget *Parent, int) -> TfFrameBase * { return CreateOrdersFrame(Parent); };
     TfFrameProducts::AddToCartDialog = AddToCartInCatalogMode;
+    // The pages of order files (of every order), news and tickets.
+    F.FileDownload = [](QWidget *Parent, int) { return CreateDownloadsFrame(Parent, 0); };
+    F.Information = [](QWidget *Parent, int) { return CreateInformationFrame(Parent); };
+    F.Tickets = [](QWidget *Parent, int) { return CreateTicketsFrame(Parent); };
 }
