@@ -1,0 +1,261 @@
+// The window that fills the cart from an order or a spreadsheet (see uOrderToCart.h).
+#include "app/dialogs/uOrderToCart.h"
+
+#include "app/dialogs/uDialogImages.h"
+#include "app/frames/uFrameBase.h"
+#include "controls/uActionButton.h"
+#include "controls/uEditBtnEx.h"
+#include "controls/uVTGrid.h"
+#include "controls/udialoghtml.h"
+#include "controls/usHtmlLabel.h"
+#include "core/uAppEnv.h"
+#include "extensions/uOrderToCartThread.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace
+{
+
+constexpr int PictureRunning = 9;
+constexpr int ModeCopy = 1;
+constexpr int ModeImport = 2;
+
+QSpinBox *NewSpinBox(QWidget *Parent, const char *Name, int Min, int Max)
+{
+    auto *Box = new QSpinBox(Parent);
+    Box->setObjectName(QLatin1String(Name));
+    Box->setRange(Min, Max);
+    return Box;
+}
+
+// The position, from 1, of the grid's column showing Field; 1 without grid or column.
+int ColumnPosition(TVTGrid *Grid, const QString &Field)
+{
+    const int Index = Grid ? Grid->GridColumnIndexByField(Field) : -1;
+    return Index < 0 ? 1 : Index + 1;
+}
+
+} // namespace
+
+TfOrderToCart::TfOrderToCart(TfFrameBase *EventFrame, int SourceOrderId, int CartOrderId, TVTGrid *CartGrid,
+                             QWidget *Parent)
+    : QDialog(Parent), FEventFrame(EventFrame), FMode(SourceOrderId == OrderToCartFromFile ? ModeImport : ModeCopy),
+      FSourceOrderId(SourceOrderId), FCartOrderId(CartOrderId), FCartGrid(CartGrid), FAlive(NewAliveToken())
+{
+    setObjectName(QStringLiteral("fOrderToCart"));
+    setWindowTitle(FMode == ModeImport ? QStringLiteral("Импорт в корзину из csv файла")
+                                       : QStringLiteral("Копирование заказа в корзину"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    auto *Layout = new QVBoxLayout(this);
+    LabelState = new TsHtmlLabel(this);
+    LabelState->setObjectName(QStringLiteral("LabelState"));
+    LabelState->SetImages(ToolbarImages32());
+    LabelState->SetAutoSize(false);
+    LabelState->setMinimumHeight(40);
+    Layout->addWidget(LabelState);
+    ResultList = new QPlainTextEdit(this);
+    ResultList->setObjectName(QStringLiteral("ResultList"));
+    ResultList->setReadOnly(true);
+    ResultList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Layout->addWidget(ResultList, 1);
+
+    aClose = NewAction(this, "aClose", QStringLiteral("Закрыть"), QKeySequence(Qt::Key_Escape));
+    connect(aClose, &QAction::triggered, this, &TfOrderToCart::reject);
+    aImport = NewAction(this, "aImport", QStringLiteral("Выполнить"));
+    connect(aImport, &QAction::triggered, this, &TfOrderToCart::Import);
+    auto *Buttons = new QHBoxLayout;
+    Buttons->addStretch(1);
+    Buttons->addWidget(NewActionButton(this, aClose, "bClose"));
+    Layout->addLayout(Buttons);
+
+    // The import settings cover the whole window until the import starts.
+    pImportSettings = new QWidget(this);
+    pImportSettings->setObjectName(QStringLiteral("pImportSettings"));
+    pImportSettings->setAutoFillBackground(true);
+    auto *Settings = new QVBoxLayout(pImportSettings);
+    Settings->addWidget(new QLabel(QStringLiteral("Выберите XLS или CSV файл"), pImportSettings));
+    eFileName = new TEditButtonEx(pImportSettings);
+    eFileName->setObjectName(QStringLiteral("eFileName"));
+    eFileName->LoadGlyphFromResource(QStringLiteral("EDITBUTTONEXDROPDOWN"));
+    eFileName->OnButtonClick = [this](TEditButtonEx &) { ChooseFile(); };
+    connect(eFileName, &TEditButtonEx::TextChanged, this, [this] { UpdateActions(); });
+    Settings->addWidget(eFileName);
+    auto *Numbers = new QFormLayout;
+    seSkipLine = NewSpinBox(pImportSettings, "seSkipLine", 0, 1000);
+    seColNumber = NewSpinBox(pImportSettings, "seColNumber", 1, 200);
+    seColQTY = NewSpinBox(pImportSettings, "seColQTY", 1, 200);
+    Numbers->addRow(QStringLiteral("Пропустить строки:"), seSkipLine);
+    Numbers->addRow(QStringLiteral("Столбец с кодом:"), seColNumber);
+    Numbers->addRow(QStringLiteral("Столбец с кол-вом:"), seColQTY);
+    Settings->addLayout(Numbers);
+    Settings->addStretch(1);
+    auto *SettingsButtons = new QHBoxLayout;
+    SettingsButtons->addStretch(1);
+    SettingsButtons->addWidget(NewActionButton(pImportSettings, aImport, "bImport"));
+    SettingsButtons->addWidget(NewActionButton(pImportSettings, aClose, "bSettingsClose"));
+    Settings->addLayout(SettingsButtons);
+    pImportSettings->setVisible(FMode == ModeImport);
+
+    setFixedSize(560, 360);
+    if (FMode == ModeImport) {
+        FCloseAllowed = true;
+        LoadSettings();
+    }
+    UpdateActions();
+}
+
+TfOrderToCart::~TfOrderToCart() = default;
+
+QString TfOrderToCart::FileFilter()
+{
+    return QStringLiteral("Файлы xls, xlsx, csv (*.xls *.xlsx *.csv)");
+}
+
+void TfOrderToCart::resizeEvent(QResizeEvent *Event)
+{
+    QDialog::resizeEvent(Event);
+    pImportSettings->setGeometry(rect());
+}
+
+void TfOrderToCart::showEvent(QShowEvent *Event)
+{
+    QDialog::showEvent(Event);
+    pImportSettings->raise();
+    if (FMode == ModeCopy && !FStarted) {
+        ShowState(PictureRunning, QStringLiteral("Копирование заказа в корзину ..."));
+        Start();
+    }
+}
+
+void TfOrderToCart::UpdateActions()
+{
+    const QString Name = eFileName->Text();
+    aImport->setEnabled(FMode == ModeImport && !FStarted && !Name.isEmpty() && QFileInfo(Name).isFile());
+    aClose->setEnabled(FCloseAllowed);
+}
+
+void TfOrderToCart::ChooseFile()
+{
+    const QString Name = QFileDialog::getOpenFileName(this, QStringLiteral("Выберите XLS или CSV файл"),
+                                                      eFileName->Text(), FileFilter());
+    if (!Name.isEmpty())
+        eFileName->SetText(Name);
+}
+
+void TfOrderToCart::ShowState(int Picture, const QString &Text)
+{
+    LabelState->SetCaption(QStringLiteral("<p align=\"left\"><IMG src=\"idx:%1\" align=\"middle\"></img><font "
+                                          "size=\"14px\"> %2</font></p>")
+                               .arg(Picture)
+                               .arg(Text));
+}
+
+void TfOrderToCart::Import()
+{
+    UpdateActions();
+    if (!aImport->isEnabled())
+        return;
+    ShowState(PictureRunning, QStringLiteral("Импорт в корзину ..."));
+    pImportSettings->hide();
+    Start();
+}
+
+void TfOrderToCart::Start()
+{
+    FStarted = true;
+    FCloseAllowed = false;
+    UpdateActions();
+    TOrderToCartJob Job;
+    Job.SourceOrderId = FSourceOrderId;
+    Job.CartOrderId = FCartOrderId;
+    Job.FileName = eFileName->Text();
+    Job.Columns = {seSkipLine->value(), seColNumber->value(), seColQTY->value()};
+    TOrderToCartThread::Create(Job, FAlive, [this](TOrderToCartThread &Thread) { Message(Thread); });
+}
+
+void TfOrderToCart::Message(TOrderToCartThread &Thread)
+{
+    switch (Thread.MessageKind) {
+    case TOrderToCartThread::mkQuestion:
+        Thread.Answer = MsgQuestionCancel(Thread.MessageText);
+        break;
+    case TOrderToCartThread::mkResult:
+        ResultList->appendPlainText(Thread.MessageText);
+        break;
+    case TOrderToCartThread::mkFinished: {
+        if (!Thread.MessageText.isEmpty())
+            ResultList->appendPlainText(QStringLiteral("[Ошибка]: ") + Thread.MessageText);
+        if (FEventFrame) {
+            FEventFrame->DoFrameEvent(fmCartChanged);
+            FEventFrame->DoFrameEvent(fmCartSwitched);
+            if (FMode == ModeImport)
+                FEventFrame->DoFrameEvent(fmReloadCart);
+        }
+        FCloseAllowed = true;
+        UpdateActions();
+        const bool Import = FMode == ModeImport;
+        if (Thread.Stopped)
+            ShowState(ToolbarImage::Error,
+                      Import ? QStringLiteral("Импорт отменен") : QStringLiteral("Копирование отменено"));
+        else
+            ShowState(ToolbarImage::Success,
+                      Import ? QStringLiteral("Импорт завершен") : QStringLiteral("Копирование завершено"));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+QString TfOrderToCart::SettingsKey(const QString &Name) const
+{
+    return QStringLiteral("windows/") + objectName() + QStringLiteral("/ImportCartDialog/") + Name;
+}
+
+void TfOrderToCart::LoadSettings()
+{
+    eFileName->SetText(ConfigReadString(SettingsKey(QStringLiteral("FileName")), QString()));
+    seSkipLine->setValue(ConfigReadInteger(SettingsKey(QStringLiteral("SkipLine")), 1));
+    seColNumber->setValue(ConfigReadInteger(SettingsKey(QStringLiteral("ColNumber")),
+                                            ColumnPosition(FCartGrid, QStringLiteral("fnumber"))));
+    seColQTY->setValue(
+        ConfigReadInteger(SettingsKey(QStringLiteral("ColQTY")), ColumnPosition(FCartGrid, QStringLiteral("fqty"))));
+}
+
+void TfOrderToCart::SaveSettings()
+{
+    ConfigWriteString(SettingsKey(QStringLiteral("FileName")), eFileName->Text());
+    ConfigWriteInteger(SettingsKey(QStringLiteral("SkipLine")), seSkipLine->value());
+    ConfigWriteInteger(SettingsKey(QStringLiteral("ColNumber")), seColNumber->value());
+    ConfigWriteInteger(SettingsKey(QStringLiteral("ColQTY")), seColQTY->value());
+}
+
+void TfOrderToCart::reject()
+{
+    if (!FCloseAllowed)
+        return;
+    if (FMode == ModeImport)
+        SaveSettings();
+    QDialog::reject();
+}
+
+void ShowOrderToCart(TfFrameBase *EventFrame, int SourceOrderId, int CartOrderId, TVTGrid *CartGrid)
+{
+    TfOrderToCart Window(EventFrame, SourceOrderId, CartOrderId, CartGrid, EventFrame ? EventFrame->window() : nullptr);
+    Window.exec();
+}
+
+void ShowImportToCart(TfFrameBase *EventFrame, int CartOrderId, TVTGrid *CartGrid)
+{
+    ShowOrderToCart(EventFrame, OrderToCartFromFile, CartOrderId, CartGrid);
+}
