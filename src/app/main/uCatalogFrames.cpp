@@ -2,6 +2,7 @@
 #include "app/main/uCatalogFrames.h"
 
 #include "app/dialogs/uDialogAddToCart.h"
+#include "app/dialogs/uOrderToCart.h"
 #include "app/frames/uFrameCart.h"
 #include "app/frames/uFrameDownloads.h"
 #include "app/frames/uFrameInformation.h"
@@ -56,6 +57,10 @@ void InstallCatalogFrames()
     };
     F.Orders = [](QWidget *Parent, int) -> TfFrameBase * { return CreateOrdersFrame(Parent); };
     TfFrameProducts::AddToCartDialog = AddToCartInCatalogMode;
+    // The cart's import from a spreadsheet.
+    TfFrameCart::ImportDialog = [](TfFrameBase *EventFrame, int CartOrderId, TVTGrid &Grid) {
+        ShowImportToCart(EventFrame, CartOrderId, &Grid);
+    };
     // The pages of order files (of every order), news and tickets.
     F.FileDownload = [](QWidget *Parent, int) { return CreateDownloadsFrame(Parent, 0); };
     F.Information = [](QWidget *Parent, int) { return CreateInformationFrame(Parent); };
