@@ -57,7 +57,10 @@ void InstallCatalogFrames()
     };
     F.Orders = [](QWidget *Parent, int) -> TfFrameBase * { return CreateOrdersFrame(Parent); };
     TfFrameProducts::AddToCartDialog = AddToCartInCatalogMode;
-    // The cart's import from a spreadsheet.
+    // The journal's copy of an order and the cart's import from a spreadsheet.
+    TfFrameOrders::OrderToCartDialog = [](TfFrameBase *Frame, int SourceOrderId, int CartOrderId) {
+        ShowOrderToCart(Frame, SourceOrderId, CartOrderId, nullptr);
+    };
     TfFrameCart::ImportDialog = [](TfFrameBase *EventFrame, int CartOrderId, TVTGrid &Grid) {
         ShowImportToCart(EventFrame, CartOrderId, &Grid);
     };
