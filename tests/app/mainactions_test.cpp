@@ -2,13 +2,20 @@
 // closing question, the account commands and their login gate, order creation from the cart (price change notice,
 // minimum order amount, login check, question) and the shut-down with requests, a download and notices running.
 #include "ExchangeServer.h"
+#include "app/frames/uFrameProducts.h"
+#include "app/frames/uframecategory.h"
 #include "app/main/uMainServices.h"
+#include "controls/uVTGrid.h"
+#include "core/uCategoryThread.h"
 #include "core/uOrderCreate.h"
 #include "support/mainwindow_fixture.h"
 #include "support/modal_answer.h"
+#include "support/screenshot.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPainter>
+#include <QToolButton>
 
 using namespace mainwintest;
 
@@ -86,6 +93,38 @@ QStringList Names(const QList<QAction *> &Items)
     return Result;
 }
 
+// For a person to look at: the window with its menu open and every entry's items beside it.
+void SaveMenuScreenshot(TfMain &Main)
+{
+    const QString Folder = qEnvironmentVariable("CATALOG_SCREENSHOTS");
+    if (Folder.isEmpty())
+        return;
+    Main.pmMainPopup();
+    Main.pmMain->adjustSize();
+    const QPoint At = Main.bMainMenu->geometry().bottomLeft();
+    QList<QPair<QAction *, QPixmap>> Subs;
+    int Width = At.x() + Main.pmMain->width();
+    for (QAction *Entry : Main.pmMain->actions())
+        if (QMenu *Sub = Entry->menu(); Sub && Entry->isVisible()) {
+            Sub->adjustSize();
+            Subs.append({Entry, Sub->grab()});
+            Width += Sub->width();
+        }
+    QPixmap Picture(std::max(Width, Main.width()), Main.height());
+    Picture.fill(Qt::white);
+    QPainter Painter(&Picture);
+    Painter.drawPixmap(0, 0, Main.grab());
+    Painter.drawPixmap(At, Main.pmMain->grab());
+    int X = At.x() + Main.pmMain->width();
+    for (const auto &[Entry, Sub] : Subs) {
+        Painter.drawPixmap(X, At.y() + Main.pmMain->actionGeometry(Entry).y(), Sub);
+        X += Sub.width();
+    }
+    Painter.end();
+    QDir().mkpath(Folder);
+    Picture.save(QDir(Folder).filePath("mainwindow_menu.png"));
+}
+
 TEST_F(MainActions, TheMenuHoldsTheNamedItemsInTheirOrder)
 {
     TfMain &Main = BuildWithMenu();
@@ -119,6 +158,7 @@ TEST_F(MainActions, TheMenuHoldsTheNamedItemsInTheirOrder)
     EXPECT_EQ(Main.ServiceMenu->title(), "Сервис");
     EXPECT_EQ(Main.aCloseApp->shortcut(), QKeySequence(Qt::Key_Escape));
     EXPECT_EQ(Main.aAppHelp->shortcut(), QKeySequence(Qt::Key_F1));
+    SaveMenuScreenshot(Main);
     // Built again: the same items, not twice as many.
     Main.BuildMainMenu();
     EXPECT_EQ(Main.pmMain->actions().size(), 7);
@@ -260,6 +300,35 @@ TEST_F(MainActions, ShutDownStopsRequestsDownloadsAndNotices)
     EXPECT_EQ(RequestThreadCount(), 0) << "every request thread was stopped before the window went";
     EXPECT_FALSE(Answered);
     Server.Stop();
+}
+
+TEST_F(MainActions, ShutDownEndsAProductLoadAndTheProductCount)
+{
+    // The program's product list and category tree, the other frames recording.
+    const TCatalogFrameFactories Recording = CatalogFrameFactories();
+    InstallCatalogFrames();
+    const TCatalogFrameFactories Program = CatalogFrameFactories();
+    CatalogFrameFactories() = Recording;
+    CatalogFrameFactories().Products = Program.Products;
+    CatalogFrameFactories().Category = Program.Category;
+    ASSERT_EQ(AppConst->CountProducts(), 1);
+    TfMain &Main = BuildWithMenu();
+    auto *List = qobject_cast<TfFrameProducts *>(Main.FrameProducts.data());
+    auto *Tree = qobject_cast<TfFrameCategory *>(Main.FrameCategory.data());
+    ASSERT_TRUE(List && Tree);
+    Tree->Notify(fmShowGeneralList, nullptr);
+    ASSERT_TRUE(List->Grid()->DataThread()) << "the general list is loading";
+    ASSERT_TRUE(CategoryThreadRunning()) << "the count needs the main thread for every category";
+
+    TModalAnswer Answer(mrYes);
+    Main.close();
+    ASSERT_TRUE(Main.Closed());
+    EXPECT_FALSE(List->Grid()->DataThread()) << "the product list's load was cancelled";
+    EXPECT_FALSE(List->Grid()->DataLoaded());
+    EXPECT_EQ(List->Grid()->GetRecordCount(), 0);
+    Window.reset();
+    EXPECT_TRUE(WaitFor([] { return !CategoryThreadRunning(); })) << "the count ended with the window";
+    StopCategoryThread(true);
 }
 
 } // namespace

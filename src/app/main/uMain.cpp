@@ -4,6 +4,7 @@
 
 #include "app/dialogs/uAppAbout.h"
 #include "app/frames/uFrameBase.h"
+#include "app/frames/uFrameProducts.h"
 #include "app/frames/uInfoPanel.h"
 #include "app/main/uMainPanel.h"
 #include "controls/KoTabs.h"
@@ -429,8 +430,9 @@ void TfMain::FormClose()
     StopUpdateThreads();
     StopRequestThreads();
     StopInfoPanels();
-    if (FrameProducts)
-        QMetaObject::invokeMethod(FrameProducts, "CloseData");
+    // The product list's rows go and its loading is cancelled.
+    if (auto *Products = qobject_cast<TfFrameProducts *>(FrameProducts.data()))
+        Products->CloseList(false);
     if (ActionUpdateTimer)
         ActionUpdateTimer->stop();
     SaveFormPosition(this);

@@ -10,6 +10,7 @@
 #include "app/dialogs/uDialogImages.h"
 #include "app/dialogs/uImportFavorites.h"
 #include "app/frames/uFrameBase.h"
+#include "app/frames/uFrameProducts.h"
 #include "app/main/uAppSetup.h"
 #include "app/main/uMainServices.h"
 #include "controls/uImageList.h"
@@ -309,9 +310,11 @@ void TfMain::aClientDiscountExecute()
 {
     if (!ShowCustomerDiscount())
         return;
-    // The prices of the product list are computed anew.
-    if (FrameProducts)
-        FrameNotify(nullptr, fmPricesChanged, nullptr);
+    // The product list is loaded anew, so that its prices are computed with the new discount.
+    if (auto *Products = qobject_cast<TfFrameProducts *>(FrameProducts.data())) {
+        Products->CloseList(false);
+        Products->LoadList(-1);
+    }
 }
 
 void TfMain::aAccountExecute()
