@@ -40,10 +40,11 @@ struct TCallQueue {
     bool Closed = false; // the application object is going away: no call is posted any more
 };
 
+// Never destroyed: a worker still waiting for the main thread when the process ends must not find it freed.
 TCallQueue &Queue()
 {
-    static TCallQueue queue;
-    return queue;
+    static TCallQueue *queue = new TCallQueue;
+    return *queue;
 }
 
 // The self-freeing threads that are running: nobody else holds them, so shut-down finds them here. A thread leaves
@@ -55,8 +56,8 @@ struct TLiveThreads {
 
 TLiveThreads &LiveThreads()
 {
-    static TLiveThreads live;
-    return live;
+    static TLiveThreads *live = new TLiveThreads;
+    return *live;
 }
 
 void WakeMainThread()
