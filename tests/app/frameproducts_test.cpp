@@ -1,11 +1,15 @@
 // Tests of the product list frame on the small demo catalog: a category's rows, rapid category switching, the
-// full-text search and the catalog filter with the frame messages they send, column filters and the footer, the
-// cart quantities in the rows, the favourites actions, rows kept per category, and the related-products frames.
+// full-text search and the catalog filter with the frame messages they send, column filters, value filter windows and
+// the footer, the cart quantities and colours of the rows, the favourites actions, the column setup, rows kept per
+// category, and the related-products frames.
 #include "DemoCatalogContent.h"
 #include "TestWait.h"
+#include "app/dialogs/uvtgridcolumnssetup.h"
 #include "app/frames/uFrameProducts.h"
 #include "controls/uEditBtnEx.h"
+#include "controls/uSpeedButtonEx.h"
 #include "controls/uVTGrid.h"
+#include "controls/uVTGridColumnFilterWindow.h"
 #include "controls/udialoghtml.h"
 #include "controls/usHtmlLabel.h"
 #include "core/uAppEnvGridViews.h"
@@ -13,14 +17,17 @@
 #include "core/uCategoryTree.h"
 #include "core/uOrdersData.h"
 #include "support/catalog_fixture.h"
+#include "support/modal_answer.h"
 #include "support/screenshot.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
 
@@ -326,6 +333,198 @@ TEST_F(FrameProductsTest, KeptRowsComeBackWithoutReadingUnlessTheStockColumnChan
     Tree.Clear();
     Show(*frame, b, -1);
     ASSERT_TRUE(Loaded(*frame));
+}
+
+// The node of a product in the frame's grid, -1 when it is not listed.
+int NodeOf(TVTGrid &Grid, int ProductId)
+{
+    for (int node = 0; node < Grid.GetRecordCount(); ++node)
+        if (Grid.NodeData(node)->ID() == ProductId)
+            return node;
+    return -1;
+}
+
+TEST_F(FrameProductsTest, RowsInTheCartAreGreenAndProductsWithoutStockGrey)
+{
+    // A leaf with a product out of stock and one in stock.
+    int leaf = -1, empty = -1, stocked = -1;
+    for (const TDemoCategory &category : DemoCategories()) {
+        empty = stocked = -1;
+        for (int id : DemoProductsIn(category.Id))
+            (MakeDemoProduct(id).State == 0 ? empty : stocked) = id;
+        if (empty > 0 && stocked > 0) {
+            leaf = category.Id;
+            break;
+        }
+    }
+    ASSERT_GT(leaf, 0);
+    int cartId = 0, orderId = 0;
+    NewCart("Корзина", "fstate", 0, cartId, orderId);
+    AddProductToCart(false, stocked, orderId, "", "", "", "", "", "", 0, "", 1, 10, 10, 2, 1);
+    AppConst->SetCurrentCart(orderId);
+    auto frame = MakeFrame();
+    Show(*frame, leaf, stocked);
+    ASSERT_TRUE(Loaded(*frame));
+    TVTGrid &grid = *frame->Grid();
+
+    // What the frame's painting hooks make of a cell of a product: its fill and its text colour.
+    auto paint = [&](int ProductId) {
+        const int node = NodeOf(grid, ProductId);
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setPen(Qt::black);
+        grid.OnBeforeDataPaint(grid, node, grid.NodeData(node), 0, painter, image.rect());
+        grid.OnPainTextData(grid, node, grid.NodeData(node), 0, painter);
+        const QColor pen = painter.pen().color();
+        painter.end();
+        return std::pair{image.pixelColor(4, 4), pen};
+    };
+    const QColor white(Qt::white), black(Qt::black);
+    struct {
+        int Product;
+        bool Grey;
+        QColor Fill, Text;
+    } const cases[] = {
+        {stocked, true, TfFrameProducts::InCartColor, black},
+        {empty, true, white, TfFrameProducts::OutOfStockTextColor},
+        {empty, false, white, black},
+    };
+    for (const auto &c : cases) {
+        SetCatalogConst(TCatalogConst::GreyOutOfStock, c.Grey ? "1" : "0");
+        const auto [fill, text] = paint(c.Product);
+        EXPECT_EQ(fill, c.Fill) << c.Product << " grey " << c.Grey;
+        EXPECT_EQ(text, c.Text) << c.Product << " grey " << c.Grey;
+    }
+    // Taken out of the cart, the row loses its colour.
+    AppConst->SetCurrentCart(orderId - 1);
+    frame->Notify(fmCartSwitched, nullptr);
+    EXPECT_EQ(paint(stocked).first, white);
+}
+
+TEST_F(FrameProductsTest, ValueFilterWindowOpensFromTheColumnsFieldAndFiltersTheList)
+{
+    AppConst->SetSearchMode(1); // the general list holds every product
+    auto frame = MakeFrame();
+    frame->show();
+    Show(*frame, ciGeneralList);
+    ASSERT_TRUE(Loaded(*frame));
+    TVTGrid &grid = *frame->Grid();
+    int cartId = 0, orderId = 0; // two rows in the cart, green in the picture
+    NewCart("Корзина", "fstate", 0, cartId, orderId);
+    for (int row : {2, 3})
+        AddProductToCart(false, grid.NodeData(grid.NodeOfRow(row))->ID(), orderId, "", "", "", "", "", "", 0, "", 1, 10,
+                         10, 1, 1);
+    AppConst->SetCurrentCart(orderId);
+    frame->Notify(fmCartSwitched, nullptr);
+    const int all = grid.GetRecordCount();
+    const int column = grid.GridColumnIndexByField("fmanufacturer");
+    ASSERT_GE(column, 0);
+    TEditButtonEx *field = frame->ColumnFilterField(column);
+    TSpeedButtonEx *button = frame->ColumnFilterButton(column);
+    ASSERT_TRUE(field && button);
+    EXPECT_EQ(button->toolTip(), "Фильтр по значению");
+    EXPECT_FALSE(field->DirectInput());
+    EXPECT_TRUE(frame->ColumnFilterField(grid.GridColumnIndexByField("fnumber"))->DirectInput());
+
+    // The products of each manufacturer, from the generator's own records.
+    QMap<QString, QList<int>> byMaker;
+    for (int id = 1; id <= all; ++id)
+        byMaker[DemoManufacturers().at(MakeDemoProduct(id).ManufacturerId - 1)] << id;
+    ASSERT_GE(byMaker.size(), 2);
+    const QString maker = byMaker.firstKey();
+
+    button->Click();
+    auto *window = qobject_cast<TCheckedFilterWindow *>(grid.GridColumnByIndex(column)->FilterWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    QMap<QString, int> counts;
+    for (int value = 0; value < window->Values().Count(); ++value)
+        counts[window->Values().Values()[std::size_t(value)].Text] = window->VisibleRowCount(value);
+    for (auto it = byMaker.cbegin(); it != byMaker.cend(); ++it)
+        EXPECT_EQ(counts.value(it.key()), it.value().size()) << it.key().toStdString();
+    QCoreApplication::processEvents(); // the search bar made at the first load shows itself
+    SaveScreenshotWithPopup(*frame, *window, "frameproducts_valuefilter");
+
+    // One maker ticked and OK: only its products stay; the field shows it, coloured, and the footer counts.
+    window->aUncheckAllExecute();
+    window->Values().SelectText(maker);
+    window->aOKExecute();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(Ids(*frame), byMaker.value(maker));
+    EXPECT_EQ(field->Text(), maker);
+    EXPECT_EQ(field->Edit()->palette().color(QPalette::Base), TfFrameProducts::FoundColor);
+    EXPECT_TRUE(frame->pFilterResult->Caption().contains(
+        QString("Отфильтровано: %1 из %2 товаров.").arg(byMaker.value(maker).size()).arg(all)));
+    // Enter in the field keeps the chosen values (the field's text is no filter text).
+    emit field->Edit()->returnPressed();
+    EXPECT_EQ(Ids(*frame), byMaker.value(maker));
+    // Opened again, it is the same window with the same choice.
+    button->Click();
+    EXPECT_EQ(grid.GridColumnByIndex(column)->FilterWindow(), window);
+    window->aCloseExecute();
+    EXPECT_EQ(Ids(*frame), byMaker.value(maker));
+
+    // The field's button frees the window and shows every row.
+    field->ButtonClick();
+    EXPECT_EQ(grid.GridColumnByIndex(column)->FilterWindow(), nullptr);
+    EXPECT_EQ(grid.VisibleCount(), all);
+    EXPECT_TRUE(field->Text().isEmpty());
+    EXPECT_FALSE(frame->pFooter->isVisibleTo(frame.get()));
+
+    // "Фильтр по значению" on a cell of the column selects its value in a new window.
+    const int node = NodeOf(grid, byMaker.value(maker).first());
+    grid.setCurrentIndex(grid.model()->index(grid.RowOfNode(node), column));
+    ASSERT_TRUE(frame->aFilterColumn->isEnabled());
+    frame->aFilterColumn->trigger();
+    EXPECT_EQ(Ids(*frame), byMaker.value(maker));
+    EXPECT_EQ(field->Text(), maker);
+    EXPECT_TRUE(frame->pFooter->isVisibleTo(frame.get()));
+
+    // A column of listed values is filtered through its window only, not by a cell's value.
+    const int colour = grid.GridColumnIndexByField("fattr_color");
+    ASSERT_GE(colour, 0);
+    grid.setCurrentIndex(grid.model()->index(0, colour));
+    EXPECT_FALSE(frame->aFilterColumn->isEnabled());
+
+    // Clearing all filters empties the field and frees the window.
+    frame->aFilterClear->trigger();
+    EXPECT_EQ(grid.VisibleCount(), all);
+    EXPECT_TRUE(field->Text().isEmpty());
+    EXPECT_EQ(grid.GridColumnByIndex(column)->FilterWindow(), nullptr);
+}
+
+TEST_F(FrameProductsTest, ColumnSetupOpensTheGridsColumnsWindowAndTheFieldsFollowItsChoice)
+{
+    AppConst->SetSearchMode(1);
+    auto frame = MakeFrame();
+    Show(*frame, ciGeneralList);
+    ASSERT_TRUE(Loaded(*frame));
+    const int column = frame->Grid()->GridColumnIndexByField("fmanufacturer");
+    ASSERT_GE(column, 0);
+    QWidget *field = frame->ColumnFilterField(column)->parentWidget();
+    ASSERT_GT(field->width(), 1);
+
+    // The columns window of the product grid hides the column; its filter field goes with it.
+    TModalAnswer answer;
+    bool shown = false;
+    answer.OnWindow = [&](QWidget *Window) {
+        auto *setup = qobject_cast<TfVTGridColumnsSetup *>(Window);
+        if (setup && setup->Grid() == frame->Grid()) {
+            shown = true;
+            for (int row = 0; row < setup->sgGrid->rowCount(); ++row)
+                if (setup->sgGrid->item(row, TfVTGridColumnsSetup::ColIndex)->text().toInt() == column) {
+                    setup->SelectCell(row, TfVTGridColumnsSetup::ColVisible);
+                    setup->ChooseVisible(1);
+                }
+        }
+        Window->close();
+    };
+    ASSERT_TRUE(frame->aColumnsSetup->isEnabled());
+    frame->aColumnsSetup->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(frame->Grid()->GridColumnByIndex(column)->Visible());
+    EXPECT_LE(field->width(), 1);
 }
 
 TEST_F(FrameProductsTest, RelatedFramesShowTheRelatedProductsOfTheirModule)

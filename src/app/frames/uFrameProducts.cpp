@@ -2,6 +2,7 @@
 // the statement given to its grid, the rows kept per category and the search.
 #include "app/frames/uFrameProducts.h"
 
+#include "app/dialogs/uvtgridcolumnssetup.h"
 #include "controls/htmlmarkup.h"
 #include "controls/uEditBtnEx.h"
 #include "controls/uSpeedButtonEx.h"
@@ -19,13 +20,17 @@
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QVBoxLayout>
 
 const QColor TfFrameProducts::FoundColor(222, 255, 210);
 const QColor TfFrameProducts::NotFoundColor(255, 210, 210);
+const QColor TfFrameProducts::InCartColor(222, 255, 210);
+const QColor TfFrameProducts::OutOfStockTextColor(128, 128, 128);
 TAddToCartDialog TfFrameProducts::AddToCartDialog;
-TColumnsSetupDialog TfFrameProducts::ColumnsSetupDialog;
+TColumnsSetupDialog TfFrameProducts::ColumnsSetupDialog = [](TVTGrid &Grid) { ShowVTGridColumnsSetup(&Grid); };
 
 TfFrameProducts::TfFrameProducts(QWidget *Parent, int RelatedIndex) : TfFrameBase(Parent), FRelatedIndex(RelatedIndex)
 {
@@ -132,7 +137,20 @@ void TfFrameProducts::CreateGrid()
         Result = true;
     };
     FGrid->OnAfterDataLoad = [this](TVTGrid &) { AfterDataLoad(); };
+    // Rows in the cart are filled green; products without stock are written grey when the catalog asks for it.
+    FGrid->OnBeforeDataPaint = [this](TVTGrid &, int, TVTGridDataClass *Data, int, QPainter &Canvas,
+                                      const QRect &CellRect) {
+        if (Data && FieldIndex(FQtyIndex, "FQTY") >= 0 && Data->AsFloat(FQtyIndex) > 0)
+            Canvas.fillRect(CellRect, InCartColor);
+    };
+    FGrid->OnPainTextData = [this](TVTGrid &, int, TVTGridDataClass *Data, int, QPainter &Canvas) {
+        if (Data && AppConst->GreyOutOfStock() && FieldIndex(FStateIndex, "FSTATE") >= 0 &&
+            Data->AsInteger(FStateIndex) == 0)
+            Canvas.setPen(OutOfStockTextColor);
+    };
     FGrid->OnFocusChange = [this](TVTGrid &, TVTGridDataClass *Data, int) { FocusChanged(Data); };
+    // Filtering by value depends on the focused column too.
+    connect(FGrid->selectionModel(), &QItemSelectionModel::currentColumnChanged, this, [this] { UpdateActions(); });
     FGrid->OnHeaderControlCreate = [this](TVTGrid &, TVTGridColumn &Column, QWidget *&Control) {
         Control = CreateColumnField(Column, Control);
     };
@@ -170,6 +188,13 @@ void TfFrameProducts::TitleChanging(QString &NewTitle)
 void TfFrameProducts::ShowHeaderChanged(bool Value)
 {
     pHeaderTitle->setVisible(Value && !IsMainList());
+}
+
+int TfFrameProducts::FieldIndex(int &Index, const char *Name) const
+{
+    if (Index < 0 && FGrid->DataLoaded())
+        Index = FGrid->FieldIndexByName(QLatin1String(Name));
+    return Index;
 }
 
 TProductListKind TfFrameProducts::Kind() const
@@ -404,10 +429,8 @@ void TfFrameProducts::UpdateCartQuantities()
 {
     if (!FGrid->DataLoaded() || FGrid->GetRecordCount() == 0)
         return;
-    if (FQtyIndex < 0)
-        FQtyIndex = FGrid->FieldIndexByName(QStringLiteral("FQTY"));
-    if (FAmountIndex < 0)
-        FAmountIndex = FGrid->FieldIndexByName(QStringLiteral("FAMOUNT"));
+    FieldIndex(FQtyIndex, "FQTY");
+    FieldIndex(FAmountIndex, "FAMOUNT");
     if (FQtyIndex < 0 && FAmountIndex < 0)
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);

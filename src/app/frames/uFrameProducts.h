@@ -25,6 +25,7 @@ class TSpeedButtonEx;
 class TVTGrid;
 class TVTGridColumn;
 class TVTGridDataClass;
+class TVTGridFilterWindow;
 class TsHtmlLabel;
 
 // Told when the grid's focused row changes (the main window refreshes the product details).
@@ -43,9 +44,11 @@ class TfFrameProducts : public TfFrameBase
 public:
     // The settings key of the main list's view.
     static constexpr const char *ViewSettingsKey = "windows//frameproducts/viewportproduct";
-    // Colours of the filter fields and of rows in the cart.
+    // Colours of the filter fields, of rows in the cart and of the text of products out of stock.
     static const QColor FoundColor;
     static const QColor NotFoundColor;
+    static const QColor InCartColor;
+    static const QColor OutOfStockTextColor;
 
     // RelatedIndex -1 makes the main list, 0 to 4 a related-products frame for that module.
     TfFrameProducts(QWidget *Parent, int RelatedIndex);
@@ -78,8 +81,10 @@ public:
     void UpdateCartQuantities();
     // Applies the text of a column's filter field with the column's condition; the field is coloured by the result.
     void ApplyColumnFilter(int Column);
-    // Empties a column's filter field and removes its filter.
+    // Empties a column's filter field, frees its value filter window and removes its filter.
     void ClearColumnFilter(int Column);
+    // Opens the value filter window of a column below Anchor, filled from the rows on first use.
+    void ShowValueFilter(int Column, QWidget *Anchor);
     // Removes every filter (the search field's catalog filter and all column filters).
     void ClearAllFilters();
     // Shows the filter footer while a filter is active and tells the owner (109).
@@ -91,7 +96,8 @@ public:
     // Each load waits a moment before reading (on by default), so that quick clicks and keys read only their last
     // list; off, a load reads at once.
     void SetDelayOpen(bool Value) { FDelayOpen = Value; }
-    // The dialogs the frame opens, set by their modules; without one its action stays disabled.
+    // The dialogs the frame opens: the add-to-cart dialog is set by its module (without it the action stays
+    // disabled); the column setup is the grid columns window unless replaced.
     static TAddToCartDialog AddToCartDialog;
     static TColumnsSetupDialog ColumnsSetupDialog;
     // Pictures of the buttons, menus and captions (the 16-pixel toolbar list) and of the loading animation.
@@ -106,8 +112,9 @@ public:
     const QString &SearchText() const { return FSearchText; }
     // The statement and its values for the current list (as the grid gets them).
     TProductListStatement CurrentStatement();
-    // The column filter field of a grid column (null when it has none).
+    // The column filter field of a grid column and the button at its left (null when it has none).
     TEditButtonEx *ColumnFilterField(int Column) const;
+    TSpeedButtonEx *ColumnFilterButton(int Column) const;
 
     // The form's parts, named as their object names.
     QWidget *pTopFilterSimple;
@@ -137,6 +144,8 @@ private:
     void CreateSearchField();
     void UpdateActions();
     TProductListKind Kind() const;
+    // The data index of a field of the loaded rows, looked up once per load into Index (-1 without such a field).
+    int FieldIndex(int &Index, const char *Name) const;
     // The category row while it still exists.
     TCategoryDataClass *CategoryRow() const;
     // The main list may keep its rows for the shown item.
@@ -150,6 +159,12 @@ private:
     void ColourField(TEditButtonEx *Field, bool HasText);
     QWidget *CreateColumnField(TVTGridColumn &Column, QWidget *Existing);
     void PopupConditionMenu(int Column, QWidget *Button);
+    // Text columns with a value filter mode filter through their value filter window instead of typed text.
+    bool HasValueFilter(int Column) const;
+    // The column's value filter window, created and filled when missing.
+    TVTGridFilterWindow *ValueFilterWindow(int Column);
+    // The value filter window of a column chose values (Active) or none.
+    void ValueFilterChanged(int Column, bool Active);
     // The condition button of a column's field shows picture Image (-1: keeps its picture) and Hint.
     void SetConditionLook(int Column, int Image, const QString &Hint);
     void PopupViewMenu();
@@ -171,7 +186,7 @@ private:
     std::weak_ptr<const int> FCategoryRowAlive;
     TProductFocusEvent FOnFocus;
     QStringList FProductColumns;
-    int FQtyIndex = -1, FAmountIndex = -1, FStateIndex = -1;
+    mutable int FQtyIndex = -1, FAmountIndex = -1, FStateIndex = -1;
     TImageList *FToolbar16 = nullptr;
     // The column whose condition menu is open.
     int FMenuColumn = -1;

@@ -65,8 +65,11 @@ void TfFrameProducts::CreateActions()
             QGuiApplication::clipboard()->setText(FGrid->GetCellText(node, FGrid->FocusedColumn()));
     });
     connect(aColumnsSetup, &QAction::triggered, this, [this] {
-        if (ColumnsSetupDialog)
-            ColumnsSetupDialog(*FGrid);
+        if (!ColumnsSetupDialog)
+            return;
+        ColumnsSetupDialog(*FGrid);
+        // Shown, hidden or resized columns move their filter fields.
+        FGrid->PlaceColumnControls();
     });
     connect(aSelectViewPort, &QAction::triggered, this, [this] { PopupViewMenu(); });
     connect(aShowinCatalog, &QAction::triggered, this, [this] { DoFrameEvent(fmShowProductInCatalog, FGrid); });
@@ -177,9 +180,8 @@ void TfFrameProducts::UpdateActions()
     const bool loaded = FGrid->DataLoaded();
     TVTGridDataClass *row = FGrid->FocusedData();
     const bool focused = loaded && row;
-    if (FStateIndex < 0 && loaded)
-        FStateIndex = FGrid->FieldIndexByName(QStringLiteral("FSTATE"));
-    const bool inStock = !AppConst->InStockOnly() || (row && FStateIndex >= 0 && row->AsFloat(FStateIndex) > 0);
+    const bool inStock =
+        !AppConst->InStockOnly() || (row && FieldIndex(FStateIndex, "FSTATE") >= 0 && row->AsFloat(FStateIndex) > 0);
     aAddToCart->setEnabled(focused && inStock && AddToCartDialog);
 
     const bool favorites = AppConst->FavoritesEnabled() && focused;

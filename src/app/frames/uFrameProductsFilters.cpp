@@ -6,6 +6,7 @@
 #include "controls/uImageList.h"
 #include "controls/uSpeedButtonEx.h"
 #include "controls/uVTGrid.h"
+#include "controls/uVTGridColumnFilterWindow.h"
 #include "controls/usHtmlLabel.h"
 #include "core/uAppEnv.h"
 #include "core/uConst.h"
@@ -120,6 +121,52 @@ TEditButtonEx *TfFrameProducts::ColumnFilterField(int Column) const
     return field ? field->Edit : nullptr;
 }
 
+TSpeedButtonEx *TfFrameProducts::ColumnFilterButton(int Column) const
+{
+    if (Column < 0 || Column >= int(FColumnFields.size()))
+        return nullptr;
+    TColumnFilterField *field = FieldOf(FColumnFields[std::size_t(Column)]);
+    return field ? field->Button : nullptr;
+}
+
+bool TfFrameProducts::HasValueFilter(int Column) const
+{
+    TVTGridColumn *column = FGrid->GridColumnByIndex(Column);
+    const int data = column ? column->ResolveDataIndex() : -1;
+    return data >= 0 && FGrid->GetField(data).DataType == NativeFieldType::Text && column->ValuesType() > 0;
+}
+
+TVTGridFilterWindow *TfFrameProducts::ValueFilterWindow(int Column)
+{
+    TVTGridColumn *column = FGrid->GridColumnByIndex(Column);
+    if (!column)
+        return nullptr;
+    if (!column->FilterWindow())
+        column->SetFilterWindow(CreateCheckedFilterWindow(
+            *FGrid, Column, [this](TVTGrid &, int Index, bool Active) { ValueFilterChanged(Index, Active); }));
+    return column->FilterWindow();
+}
+
+void TfFrameProducts::ShowValueFilter(int Column, QWidget *Anchor)
+{
+    TVTGridFilterWindow *window = ValueFilterWindow(Column);
+    if (!window)
+        return;
+    const QPoint at = Anchor ? Anchor->mapToGlobal(QPoint(0, Anchor->height())) : FGrid->mapToGlobal(QPoint(0, 0));
+    window->PopupAt(at.x(), at.y(), 0);
+}
+
+void TfFrameProducts::ValueFilterChanged(int Column, bool Active)
+{
+    TVTGridColumn *column = FGrid->GridColumnByIndex(Column);
+    if (TEditButtonEx *field = ColumnFilterField(Column)) {
+        field->SetText(Active && column && column->FilterWindow() ? column->FilterWindow()->GetCaptionText()
+                                                                  : QString());
+        ColourField(field, Active);
+    }
+    UpdateFilterFooter();
+}
+
 QWidget *TfFrameProducts::CreateColumnField(TVTGridColumn &Column, QWidget *Existing)
 {
     const int index = Column.Index();
@@ -143,8 +190,12 @@ QWidget *TfFrameProducts::CreateColumnField(TVTGridColumn &Column, QWidget *Exis
         field->Edit->OnButtonClick = [this, index](TEditButtonEx &) { ClearColumnFilter(index); };
         connect(field->Edit->Edit(), &QLineEdit::textChanged, field,
                 [field](const QString &Text) { field->Edit->setToolTip(Text); });
-        connect(field->Button, &TSpeedButtonEx::clicked, this,
-                [this, index, field] { PopupConditionMenu(index, field->Button); });
+        connect(field->Button, &TSpeedButtonEx::clicked, this, [this, index, field] {
+            if (HasValueFilter(index))
+                ShowValueFilter(index, field->Button);
+            else
+                PopupConditionMenu(index, field->Button);
+        });
     }
     field->Edit->SetText(QString());
     ColourField(field->Edit, false);
@@ -154,7 +205,12 @@ QWidget *TfFrameProducts::CreateColumnField(TVTGridColumn &Column, QWidget *Exis
     const int type = data >= 0 ? FGrid->GetField(data).DataType : -1;
     field->Button->setVisible(type == NativeFieldType::Text || type == NativeFieldType::Integer ||
                               type == NativeFieldType::Float);
-    if (type == NativeFieldType::Text) {
+    // A value filter column takes its values from its window only.
+    field->Edit->SetDirectInput(!HasValueFilter(index));
+    if (HasValueFilter(index)) {
+        field->Button->SetGlyph(Picture(FToolbar16, 6));
+        field->Button->setToolTip(QStringLiteral("Фильтр по значению"));
+    } else if (type == NativeFieldType::Text) {
         field->Button->SetGlyph(Picture(FToolbar16, 30));
         field->Button->setToolTip(QStringLiteral("Способ фильтра"));
     } else {
@@ -196,7 +252,8 @@ void TfFrameProducts::ApplyColumnFilter(int Column)
 {
     TVTGridColumn *column = FGrid->GridColumnByIndex(Column);
     TEditButtonEx *field = ColumnFilterField(Column);
-    if (!column || !field)
+    // The field of a value filter column shows the chosen values; they are no text to filter by.
+    if (!column || !field || HasValueFilter(Column))
         return;
     FGrid->SetColumnFilter(Column, field->Text(), false, column->FilterOperator());
     ColourField(field, !field->Text().isEmpty());
@@ -267,12 +324,21 @@ void TfFrameProducts::ClearAllFilters()
 
 void TfFrameProducts::FilterByFocusedValue()
 {
+    UpdateActions();
+    if (!aFilterColumn->isEnabled())
+        return;
     const int node = FGrid->FocusedNode();
     const int column = FGrid->FocusedColumn();
     TEditButtonEx *field = ColumnFilterField(column);
     if (node < 0 || !field)
         return;
-    field->SetText(FGrid->GetCellText(node, column));
+    const QString text = FGrid->GetCellText(node, column);
+    if (HasValueFilter(column)) {
+        if (TVTGridFilterWindow *window = ValueFilterWindow(column))
+            window->SelectValue(text);
+        return;
+    }
+    field->SetText(text);
     ApplyColumnFilter(column);
 }
 

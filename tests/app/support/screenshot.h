@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDir>
+#include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 #include <QtGlobal>
@@ -14,4 +15,18 @@ inline void SaveScreenshot(QWidget &Widget, const QString &Name)
         return;
     QDir().mkpath(folder);
     Widget.grab().save(QDir(folder).filePath(Name + QStringLiteral(".png")));
+}
+
+// As SaveScreenshot, with a popup window (a window of its own) drawn over the widget where it stands on the screen.
+inline void SaveScreenshotWithPopup(QWidget &Widget, QWidget &Popup, const QString &Name)
+{
+    const QString folder = qEnvironmentVariable("CATALOG_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QPixmap picture = Widget.grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(Popup.mapToGlobal(QPoint(0, 0)) - Widget.mapToGlobal(QPoint(0, 0)), Popup.grab());
+    painter.end();
+    picture.save(QDir(folder).filePath(Name + QStringLiteral(".png")));
 }
