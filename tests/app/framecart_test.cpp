@@ -1,0 +1,295 @@
+// Tests of the cart frame on the small demo catalog: lines re-priced at load with their totals, the values other
+// windows read, new, renamed and deleted carts (the deleted one never stays the program's cart), editing a line with
+// quantities a line cannot hold, deleting a line and exporting the cart.
+#include "TestPrint.h"
+#include "TestWait.h"
+#include "app/frames/uFrameCart.h"
+#include "controls/KoTabs.h"
+#include "controls/uVTGrid.h"
+#include "controls/usHtmlLabel.h"
+#include "core/uAppEnvGridViews.h"
+#include "core/uCustomer.h"
+#include "core/uOrdersData.h"
+#include "support/catalog_fixture.h"
+#include "support/modal_answer.h"
+#include "support/screenshot.h"
+
+#include <QFile>
+#include <limits>
+
+namespace
+{
+
+class FrameCartTest : public TCatalogTest
+{
+protected:
+    void SetUp() override
+    {
+        TCatalogTest::SetUp();
+        AppConst->LoadLocalConst();
+        AppConst->SetStockField("fstate");
+        FreeCustomer();
+        LoadGridViews();
+        SavedSaveFile = TfFrameCart::SaveFileDialog;
+        SavedTextInput = TfFrameCart::TextInputDialog;
+        // Known prices and stock: 12.3456 shows as 12.35.
+        RawExec(CatalogDBFile, {"UPDATE products SET fprice=12.3456, fstate=4 WHERE _id=1",
+                                "UPDATE products SET fprice=100, fstate=9 WHERE _id=2"});
+        Line(-1, 1, 3, 1);
+        Line(-1, 2, 2, 5);
+        Line(-1, 999999, 1, 7.5); // the catalog no longer holds it
+    }
+    void TearDown() override
+    {
+        TfFrameCart::LineDialog = nullptr;
+        TfFrameCart::SaveFileDialog = SavedSaveFile;
+        TfFrameCart::TextInputDialog = SavedTextInput;
+        FreeCustomer();
+    }
+
+    static void RawExec(const QString &File, const QStringList &Statements)
+    {
+        TNativeQuerySqlite3 Query(File);
+        for (const QString &Statement : Statements) {
+            Query.SetSQL(Statement);
+            Query.ExecSQL();
+        }
+    }
+    static QStringList RawRows(const QString &Sql)
+    {
+        TNativeQuerySqlite3 Query(OrdersDBFile);
+        Query.SetSQL(Sql);
+        Query.Open();
+        QStringList Rows;
+        for (; !Query.Eof(); Query.Next()) {
+            QStringList Columns;
+            for (int I = 0; I < Query.FieldCount(); ++I)
+                Columns << Query.AsString(I);
+            Rows << Columns.join('|');
+        }
+        return Rows;
+    }
+    static void Line(int Cart, int Product, double Qty, double Price)
+    {
+        AddProductToCart(true, Product, Cart, QString("N-%1").arg(Product), "", QString("Товар <%1>").arg(Product), "",
+                         "", "", 0, "", 1, Price, Price, Qty, 0);
+    }
+
+    std::unique_ptr<TfFrameCart> MakeFrame()
+    {
+        std::unique_ptr<TfFrameCart> Frame(CreateFrameCart(nullptr, nullptr));
+        Frame->SetOnFrameEvent([this](TfFrameBase *, int Code, QObject *) { Sent << Code; });
+        Frame->resize(900, 300);
+        Loaded(*Frame);
+        return Frame;
+    }
+    static bool Loaded(TfFrameCart &Frame)
+    {
+        return WaitUntil([&] { return Frame.Grid()->DataLoaded() && !Frame.Grid()->Loading(); });
+    }
+    static QStringList FooterTexts(TfFrameCart &Frame)
+    {
+        QStringList Texts;
+        for (auto *Label : Frame.pFooter->findChildren<TsHtmlLabel *>())
+            Texts << Label->Caption();
+        return Texts;
+    }
+
+    QList<int> Sent;
+    TSaveFileDialog SavedSaveFile;
+    TTextInputDialog SavedTextInput;
+};
+
+TEST_F(FrameCartTest, LinesAreRepricedAtLoadAndTheTotalsShowBelow)
+{
+    auto Frame = MakeFrame();
+    EXPECT_EQ(RawRows("select fproduct_id, fqty, fprice, famount, fstate from customer_order_product where "
+                      "forder_id=-1 order by _id"),
+              (QStringList{"1|3.0|12.35|37.05|4", "2|2.0|100.0|200.0|9", "999999|1.0|7.5|7.5|0"}));
+    EXPECT_DOUBLE_EQ(Frame->GetFloatValue("total"), 244.55);
+    EXPECT_DOUBLE_EQ(Frame->GetFloatValue("quantity"), 6);
+    EXPECT_EQ(Frame->GetFloatValue("other"), 0);
+    EXPECT_EQ(Frame->GetIntValue("cartid"), -1);
+    EXPECT_EQ(AppConst->CurrentCart(), -1);
+    double Qty = 0, Amount = 0;
+    ASSERT_TRUE(Frame->GetProductTotals(2, Qty, Amount));
+    EXPECT_EQ(Qty, 2);
+    EXPECT_EQ(Amount, 200);
+    EXPECT_FALSE(Frame->GetProductTotals(5, Qty, Amount));
+    EXPECT_EQ(Qty, 0);
+    const QStringList Footer = FooterTexts(*Frame);
+    EXPECT_TRUE(Footer.contains("<p align=\"right\"><font size=\"9px\"><b>Итоги:</b></font></p>"))
+        << Footer.join("\n").toStdString();
+    EXPECT_TRUE(Footer.contains("<p align=\"right\"><font size=\"9px\"><b>244.55</b></font></p>"))
+        << Footer.join("\n").toStdString();
+    EXPECT_TRUE(Sent.contains(fmCartSwitched));
+    QString Stock;
+    Frame->GetCartStockColumn(Stock);
+    EXPECT_EQ(Stock, "fstate");
+    EXPECT_EQ(Frame->Margin(), Frame->Tabs()->height() + Frame->pFooter->height());
+    Frame->show();
+    SaveScreenshot(*Frame, "framecart");
+}
+
+TEST_F(FrameCartTest, CartsAreMadeRenamedAndDeletedAndADeletedCartNeverStaysCurrent)
+{
+    auto Frame = MakeFrame();
+    ASSERT_EQ(Frame->Tabs()->TabCount(), 1);
+    Frame->NewCartTab();
+    Frame->NewCartTab();
+    ASSERT_TRUE(Loaded(*Frame));
+    EXPECT_EQ(Frame->Tabs()->TabCount(), 3);
+    EXPECT_EQ(Frame->CurrentCart()->Title, "Корзина 3");
+    EXPECT_EQ(AppConst->CurrentCart(), -3);
+    EXPECT_EQ(Frame->Grid()->GetRecordCount(), 0);
+    EXPECT_EQ(Frame->Tabs()->GetTabData(2)->Color, CurrentCartTabColor);
+    EXPECT_EQ(Frame->Tabs()->GetTabData(0)->Color, clNone);
+
+    TfFrameCart::TextInputDialog = [](QWidget *, const QString &Caption, const QString &Prompt, QString &Text) {
+        EXPECT_EQ(Caption, "Изменить название");
+        EXPECT_EQ(Prompt, "Название");
+        EXPECT_EQ(Text, "Корзина 3");
+        Text = "Дача <&>";
+        return true;
+    };
+    Frame->aCartRename->trigger();
+    EXPECT_EQ(RawRows("select ftitle from customer_cart where forder_id=-3"), QStringList{"Дача <&>"});
+    EXPECT_TRUE(Frame->Tabs()->GetTabData(2)->Caption.endsWith("Дача &lt;&amp;&gt;"));
+
+    // Deleting the current cart with a line in it, as its close button does.
+    Line(-3, 1, 1, 1);
+    {
+        TModalAnswer Answer(mrYes);
+        Frame->Tabs()->RemoveTab(2, true, false);
+        ASSERT_EQ(Answer.Messages.size(), 1);
+        EXPECT_EQ(Answer.Messages[0], "<b>Удалить</b> корзину: «Дача &lt;&amp;&gt;» <br>и ее содержимое?");
+    }
+    EXPECT_TRUE(RawRows("select _id from customer_cart where forder_id=-3").isEmpty());
+    EXPECT_TRUE(RawRows("select _id from customer_order_product where forder_id=-3").isEmpty());
+    ASSERT_TRUE(
+        WaitUntil([&] { return Frame->CurrentCart() && AppConst->CurrentCart() == Frame->CurrentCart()->OrderId; }));
+    EXPECT_NE(AppConst->CurrentCart(), -3);
+    ASSERT_TRUE(Loaded(*Frame));
+
+    // Answering no keeps the cart and its colour.
+    {
+        TModalAnswer Answer(mrNo);
+        Frame->Tabs()->RemoveTab(1, true, false);
+    }
+    EXPECT_EQ(Frame->Tabs()->TabCount(), 2);
+    EXPECT_EQ(Frame->Tabs()->GetTabData(Frame->Tabs()->TabIndex())->Color, CurrentCartTabColor);
+    {
+        TModalAnswer Answer(mrYes);
+        Frame->Tabs()->RemoveTab(1, true, false);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Frame->Tabs()->TabCount() == 1 && AppConst->CurrentCart() == -1; }));
+    // The last cart stays.
+    {
+        TModalAnswer Answer(mrOK);
+        Frame->Tabs()->RemoveTab(0, true, false);
+        EXPECT_EQ(Answer.Messages, QStringList{"Нельзя удалить последнюю корзину!"});
+    }
+    EXPECT_EQ(Frame->Tabs()->TabCount(), 1);
+    EXPECT_EQ(RawRows("select forder_id, forder from customer_cart"), QStringList{"-1|0"});
+}
+
+TEST_F(FrameCartTest, EditedLinesShowOnlyQuantitiesALineCanHold)
+{
+    auto Frame = MakeFrame();
+    TVTGrid &Grid = *Frame->Grid();
+    Grid.FocusNode(0, false);
+    double Returned = 0, Shown = 3;
+    int Calls = 0;
+    TfFrameCart::LineDialog = [&](TVTGrid &, int ProductId, QString &, int &, double &Amount, double &Price,
+                                  double &BasePrice, double &Quantity, int CartOrderId) {
+        ++Calls;
+        EXPECT_EQ(ProductId, 1);
+        EXPECT_EQ(CartOrderId, -1);
+        EXPECT_EQ(Quantity, Shown);
+        Quantity = Returned;
+        Price = 12.35;
+        BasePrice = 12.35;
+        Amount = Returned * 12.35;
+        // The dialog stores what it accepts.
+        if (Returned > 0 && Returned < 1e9) {
+            TNativeQuerySqlite3 Query(OrdersDBFile);
+            Query.SetSQL("UPDATE customer_order_product SET fqty=?, famount=? WHERE forder_id=-1 AND fproduct_id=1");
+            Query.BindFloat(0, Quantity);
+            Query.BindFloat(1, Amount);
+            Query.ExecSQL();
+        }
+        return true;
+    };
+    Frame->Notify(fmCartChanged, nullptr); // the actions follow the dialog being there
+    ASSERT_TRUE(Loaded(*Frame));
+    Grid.FocusNode(0, false);
+    ASSERT_TRUE(Frame->aCartEditQty->isEnabled());
+
+    Returned = 4;
+    Frame->aCartEditQty->trigger();
+    EXPECT_EQ(Grid.FocusedAsFloat("FQTY"), 4);
+    EXPECT_DOUBLE_EQ(Frame->GetFloatValue("total"), 49.4 + 207.5);
+    Shown = 4;
+
+    // The dialog refuses such quantities; should one come back, the grid shows the stored line instead.
+    for (const double Bad :
+         {0.0, -2.0, 1e12, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        Returned = Bad;
+        Grid.FocusNode(0, false);
+        Frame->EditLine();
+        ASSERT_TRUE(Loaded(*Frame));
+        EXPECT_EQ(Grid.NodeData(0)->AsFloat(Grid.FieldIndexByName("FQTY")), 4) << Bad;
+        EXPECT_DOUBLE_EQ(Frame->GetFloatValue("total"), 49.4 + 207.5) << Bad;
+    }
+    EXPECT_EQ(Calls, 6);
+}
+
+TEST_F(FrameCartTest, DeletedLinesLeaveTheStoreAndExportWritesTheRows)
+{
+    auto Frame = MakeFrame();
+    TVTGrid &Grid = *Frame->Grid();
+    Grid.FocusNode(1, false);
+    {
+        TModalAnswer Answer(mrYes);
+        Frame->DeleteLine();
+        ASSERT_EQ(Answer.Messages.size(), 1);
+        EXPECT_EQ(Answer.Messages[0],
+                  "Вы действительно хотите <b>удалить</b> позицию <b>«Товар &lt;2&gt;»</b> из корзины?<br>");
+    }
+    EXPECT_EQ(RawRows("select fproduct_id from customer_order_product where forder_id=-1 order by _id"),
+              (QStringList{"1", "999999"}));
+    EXPECT_EQ(Grid.GetRecordCount(), 2);
+    EXPECT_DOUBLE_EQ(Frame->GetFloatValue("total"), 44.55);
+
+    QTemporaryDir Dir;
+    TfFrameCart::SaveFileDialog = [&](QWidget *, const QString &Caption, const QString &Start, const QString &) {
+        EXPECT_EQ(Caption, "Сохранить таблицу заказа");
+        EXPECT_EQ(Start, DataDir + "Корзина.csv");
+        return Dir.filePath("заказ");
+    };
+    {
+        TModalAnswer Answer(mrOK);
+        Frame->ExportCart();
+        ASSERT_EQ(Answer.Messages.size(), 1);
+        EXPECT_EQ(Answer.Messages[0], QString("Файл «заказ.csv» сохранен по пути: «%1»").arg(Dir.path()));
+    }
+    QFile File(Dir.filePath("заказ.csv"));
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    const QStringList Lines = QString::fromUtf8(File.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(Lines.size(), 3);
+    EXPECT_TRUE(Lines[1].contains("Товар <1>"));
+    EXPECT_TRUE(Lines[1].contains("37.05") || Lines[1].contains("37,05")) << Lines[1].toStdString();
+    EXPECT_EQ(ConfigReadString("windows/FRAME_CART/ExportCartDialog/FileName", ""), Dir.filePath("заказ.csv"));
+
+    // A file that cannot be written is said so.
+    TfFrameCart::SaveFileDialog = [&](QWidget *, const QString &, const QString &, const QString &) {
+        return Dir.filePath("нет/такой/папки.csv");
+    };
+    TModalAnswer Answer(mrOK);
+    Frame->ExportCart();
+    ASSERT_EQ(Answer.Messages.size(), 1);
+    EXPECT_TRUE(Answer.Messages[0].startsWith("Не удалось сохранить файл «папки.csv»"))
+        << Answer.Messages[0].toStdString();
+}
+
+} // namespace
