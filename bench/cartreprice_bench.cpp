@@ -1,7 +1,7 @@
 // Re-pricing a cart of 1 000 lines against one hand-written UPDATE of the same lines with the same prices (the SQLite
 // C API, one compiled statement in one transaction). The target is what the cart frame does with the lines its grid
 // holds: the products' prices from the price calculator, their stock and attribute texts read from the catalog, the
-// amounts on the money rule, every line written.
+// amounts on the money rule, the lines whose values differ written; the prices move every round, so every line is.
 #include "core/uAppEnv.h"
 #include "core/uConst.h"
 #include "core/uLocalQuery.h"
@@ -21,10 +21,10 @@ namespace
 constexpr int LineCount = 1000;
 constexpr int CartOrder = -1;
 
-// The catalog price of product P.
-double PriceOf(int Product)
+// The catalog price of product P in round R: it moves every round, so that every line gets new values.
+double PriceOf(int Product, int Round = 0)
 {
-    return Product * 0.37 + 1;
+    return Product * 0.37 + 1 + (Round % 2) * 0.5;
 }
 
 struct TBenchCart {
@@ -96,7 +96,9 @@ void BM_HandWrittenUpdate(benchmark::State &State)
     std::vector<QByteArray> AttrTexts;
     for (int Product = 1; Product <= LineCount; ++Product)
         AttrTexts.push_back(QString("1~tТовар %1~n2~tN-%1").arg(Product).toUtf8());
+    int Round = 0;
     for (auto _ : State) {
+        ++Round;
         sqlite3_exec(Db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_stmt *Compiled = nullptr;
         sqlite3_prepare_v2(Db,
@@ -107,7 +109,7 @@ void BM_HandWrittenUpdate(benchmark::State &State)
         for (int I = 0; I < LineCount; ++I) {
             const int Product = I + 1;
             const double Qty = Product % 7 + 1;
-            const double Price = PriceOf(Product);
+            const double Price = PriceOf(Product, Round);
             sqlite3_bind_double(Stmt, 1, Qty);
             sqlite3_bind_double(Stmt, 2, Price);
             sqlite3_bind_double(Stmt, 3, Qty * Price);
@@ -123,21 +125,50 @@ void BM_HandWrittenUpdate(benchmark::State &State)
 }
 BENCHMARK(BM_HandWrittenUpdate)->Unit(benchmark::kMillisecond);
 
-// The cart frame re-prices the lines its grid holds.
+// The cart frame re-prices the lines its grid holds after the catalog's prices moved: every line is written.
 void BM_RepriceCart(benchmark::State &State)
 {
     Cart();
-    const std::vector<TOrderLine> Lines = ReadOrderLines(CartOrder);
+    std::vector<TOrderLine> Lines = ReadOrderLines(CartOrder);
     // The frame keeps its catalog look-up and its write query, as the baseline keeps its connection.
     auto Writer = NewOrdersQuery();
     TCatalogPriceLookup Lookup;
+    TNativeQuerySqlite3 Catalog(CatalogDBFile);
+    Catalog.SetSQL("update products set fprice=_id*0.37+1+?");
+    int Round = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        ++Round;
+        Catalog.BindFloat(0, (Round % 2) * 0.5); // the prices of this round, as the baseline has them
+        Catalog.ExecSQL();
+        State.ResumeTiming();
+        Lookup.Reset(LineProductIds(Lines));
+        const TRepriceResult Result = RepriceCartLines(Lines, std::ref(Lookup), Writer.get());
+        benchmark::DoNotOptimize(Result.NewTotal);
+        State.PauseTiming();
+        Lines = ReadOrderLines(CartOrder); // what the grid then holds
+        State.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RepriceCart)->Unit(benchmark::kMillisecond);
+
+// Re-pricing when no price moved, as at every load of the cart: the look-up alone, nothing is written.
+void BM_RepriceCartUnchanged(benchmark::State &State)
+{
+    Cart();
+    std::vector<TOrderLine> Lines = ReadOrderLines(CartOrder);
+    auto Writer = NewOrdersQuery();
+    TCatalogPriceLookup Lookup;
+    Lookup.Reset(LineProductIds(Lines));
+    RepriceCartLines(Lines, std::ref(Lookup), Writer.get());
+    Lines = ReadOrderLines(CartOrder);
     for (auto _ : State) {
         Lookup.Reset(LineProductIds(Lines));
         const TRepriceResult Result = RepriceCartLines(Lines, std::ref(Lookup), Writer.get());
         benchmark::DoNotOptimize(Result.NewTotal);
     }
 }
-BENCHMARK(BM_RepriceCart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepriceCartUnchanged)->Unit(benchmark::kMillisecond);
 
 // Only the catalog look-up of the lines' products through the price calculator.
 void BM_CatalogLookup(benchmark::State &State)
@@ -153,17 +184,19 @@ void BM_CatalogLookup(benchmark::State &State)
 }
 BENCHMARK(BM_CatalogLookup)->Unit(benchmark::kMillisecond);
 
-// The same lines with prices given (no catalog): the computing and writing alone.
+// The same lines with prices given that move every round (no catalog): the computing and writing alone.
 void BM_RepriceCartGivenPrices(benchmark::State &State)
 {
     Cart();
     const std::vector<TOrderLine> Lines = ReadOrderLines(CartOrder);
     auto Writer = NewOrdersQuery();
+    int Round = 0;
     for (auto _ : State) {
+        ++Round;
         const TRepriceResult Result = RepriceCartLines(
             Lines,
-            [](int Product, TLinePrice &Out) {
-                Out.Price = PriceOf(Product);
+            [Round](int Product, TLinePrice &Out) {
+                Out.Price = PriceOf(Product, Round);
                 Out.State = Product % 9;
                 return true;
             },

@@ -102,7 +102,9 @@ void AppendEntry(QString &Result, const QString &IdText, const QString &Value)
 {
     if (!Result.isEmpty())
         Result += EntrySeparator;
-    Result += IdText + PairSeparator + Value;
+    Result += IdText;
+    Result += PairSeparator;
+    Result += Value;
 }
 
 } // namespace

@@ -20,11 +20,37 @@ namespace
 
 const QLatin1String AttrEntrySeparator("~n");
 
+// The current row of a product query whose attribute columns were looked up once for all its rows.
+class TIndexedAttrRow : public TAttrRow
+{
+public:
+    TIndexedAttrRow(TNativeQuery &Query, const TAttrSetupList &Attributes) : FQuery(Query)
+    {
+        for (int i = 0; i < Attributes.Count(); ++i) {
+            const QString &name = Attributes.GetItem(i)->FieldName;
+            FColumns.insert(name, Query.FieldIndex(name));
+        }
+    }
+    bool FieldText(const QString &Name, QString &Text) const override
+    {
+        const auto found = FColumns.constFind(Name);
+        const int index = found == FColumns.constEnd() ? FQuery.FieldIndex(Name) : *found;
+        if (index < 0)
+            return false;
+        FQuery.AsString(index, Text);
+        return true;
+    }
+
+private:
+    TNativeQuery &FQuery;
+    QHash<QString, int> FColumns;
+};
+
 // The product's fresh attribute text, followed by the entries of the line's own text for attributes the product's
 // text does not hold.
 QString MergeAttrText(const QString &Fresh, const QString &Own)
 {
-    if (Own.isEmpty())
+    if (Own.isEmpty() || Own == Fresh)
         return Fresh;
     QSet<QString> freshIds;
     QString idText, value;
@@ -65,9 +91,14 @@ TRepriceResult Reprice(const std::vector<TOrderLine> &Stored, const TPriceLookup
             Out.State = Found.State;
             if (Found.AttrList)
                 Out.AttrList = MergeAttrText(*Found.AttrList, Line.AttrList);
-            Out.Changed = Cart || NewPrice != Out.Price;
+            const TMoney NewAmount = MoneyMul(Out.Qty, NewPrice);
+            // A cart line is written when a value it gets differs from the one it holds.
+            Out.Changed = Cart ? MoneyToDouble(NewPrice) != Line.Price || MoneyToDouble(NewAmount) != Line.Amount ||
+                                     MoneyToDouble(Out.Qty) != Line.Qty || Out.State != Line.State ||
+                                     Out.AttrList != Line.AttrList
+                               : NewPrice != Out.Price;
             Out.Price = NewPrice;
-            Out.Amount = MoneyMul(Out.Qty, NewPrice);
+            Out.Amount = NewAmount;
             Result.NewTotal += Out.Amount;
         } else if (Cart) {
             Result.NewTotal += Out.Amount;
@@ -117,13 +148,13 @@ std::vector<TOrderLine> ReadOrderLines(int OrderId)
     std::vector<TOrderLine> Lines;
     auto Query = NewOrdersQuery();
     if (!OpenStatement(*Query,
-                       "select op._id, op.fproduct_id, op.FQTY, op.FPRICE, op.FAMOUNT, op.fattrlist from "
+                       "select op._id, op.fproduct_id, op.FQTY, op.FPRICE, op.FAMOUNT, op.fattrlist, op.fstate from "
                        "customer_order_product op where op.forder_id=? order by op._id",
                        {OrderId}))
         return Lines;
     for (; !Query->Eof(); Query->Next())
         Lines.push_back({Query->AsInteger(0), Query->AsInteger(1), Query->AsFloat(2), Query->AsFloat(3),
-                         Query->AsFloat(4), Query->AsString(5)});
+                         Query->AsFloat(4), Query->AsString(5), Query->AsFloat(6)});
     return Lines;
 }
 
@@ -206,11 +237,14 @@ struct TCatalogPriceLookup::TState {
         const int idIndex = Query->FieldIndex(QStringLiteral("_id"));
         const int priceIndex = Query->FieldIndex(QStringLiteral("FPRICECALC"));
         const int stockIndex = Query->FieldIndex(QStringLiteral("FSTATECUR"));
+        const std::shared_ptr<TAttrSetupList> attributes = AttrSetupList();
+        static const TAttrSetupList none;
+        const TIndexedAttrRow row(*Query, attributes ? *attributes : none);
         for (; !Query->Eof(); Query->Next()) {
             TLinePrice price;
             price.Price = Query->AsFloat(priceIndex);
             price.State = Query->AsFloat(stockIndex);
-            price.AttrList = BuildAttrListText(QString(), Query.get());
+            price.AttrList = BuildAttrListText(QString(), &row);
             Found.insert(Query->AsInteger(idIndex), std::move(price));
         }
     }

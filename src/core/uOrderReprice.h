@@ -32,6 +32,7 @@ struct TOrderLine {
     double Price = 0;
     double Amount = 0;
     QString AttrList;
+    double State = 0;
 };
 
 // The lines of a cart or order in line order.
@@ -47,7 +48,7 @@ struct TRepricedLine {
     double State = 0;
     QString AttrList;
     bool Found = false;   // the catalog holds the product
-    bool Changed = false; // the line was written
+    bool Changed = false; // the line was written: a value differs from what it held
 };
 
 struct TRepriceResult {
@@ -58,8 +59,9 @@ struct TRepriceResult {
 };
 
 // Cart lines (OrderId < 0): every line whose product is found gets the price rounded to two decimals, the amount
-// quantity × price, the stock value and the attribute text. Lines of products the catalog no longer holds keep their
-// values. Changed: at least one line was written.
+// quantity × price (the quantity on four decimals), the stock value and the attribute text; only lines where one of
+// them differs are written. Lines of products the catalog no longer holds keep their values. Changed: at least one
+// line was written.
 TRepriceResult RepriceCartLines(int OrderId, const TPriceLookup &Lookup);
 // The same for lines the caller already holds (the cart's grid rows), written through Writer, a local database query
 // the caller keeps open for its writes (a new one when null).

@@ -67,6 +67,16 @@ TEST_F(OrderRepriceTest, CartLinesTakeTheRoundedPriceStockAndAmount)
     EXPECT_FALSE(Result.Lines[2].Found);
     EXPECT_FALSE(Result.Lines[2].Changed);
     EXPECT_FALSE(RepriceCartLines(-2, Prices({})).Changed); // an empty cart
+
+    // Again with the same prices: nothing differs, nothing is written; then one price moves.
+    const QStringList Before = Lines(-1);
+    EXPECT_FALSE(RepriceCartLines(-1, Prices({{1, 19.995}, {2, 20.005}})).Changed);
+    EXPECT_EQ(Lines(-1), Before);
+    const TRepriceResult Moved = RepriceCartLines(-1, Prices({{1, 19.995}, {2, 21}}));
+    EXPECT_TRUE(Moved.Changed);
+    EXPECT_FALSE(Moved.Lines[0].Changed);
+    EXPECT_TRUE(Moved.Lines[1].Changed);
+    EXPECT_EQ(Lines(-1)[1], "2|0.5|21.0|10.5|20|attr");
 }
 
 TEST_F(OrderRepriceTest, OrderLinesChangeOnlyWherePricesMovedAndTheOrderTotalsFollow)

@@ -502,7 +502,8 @@ bool TfFrameCart::RecalcCart()
             continue;
         rows.push_back(row);
         lines.push_back({row->ID(), row->AsInteger(productIndex), row->AsFloat(qtyIndex), row->AsFloat(priceIndex),
-                         row->AsFloat(amountIndex), attrIndex >= 0 ? row->AsString(attrIndex) : QString()});
+                         row->AsFloat(amountIndex), attrIndex >= 0 ? row->AsString(attrIndex) : QString(),
+                         stateIndex >= 0 ? row->AsFloat(stateIndex) : 0.0});
     }
     if (!FWriter)
         FWriter = NewOrdersQuery();
