@@ -3,18 +3,23 @@
 // quantities a line cannot hold, deleting a line and exporting the cart.
 #include "TestPrint.h"
 #include "TestWait.h"
+#include "app/dialogs/uDialogAddToCart.h"
 #include "app/frames/uFrameCart.h"
 #include "controls/KoTabs.h"
+#include "controls/uEditBtnEx.h"
 #include "controls/uVTGrid.h"
 #include "controls/usHtmlLabel.h"
 #include "core/uAppEnvGridViews.h"
+#include "core/uCipher.h"
 #include "core/uCustomer.h"
 #include "core/uOrdersData.h"
 #include "support/catalog_fixture.h"
 #include "support/modal_answer.h"
 #include "support/screenshot.h"
 
+#include <QAction>
 #include <QFile>
+#include <QSpinBox>
 #include <limits>
 
 namespace
@@ -30,6 +35,8 @@ protected:
         AppConst->SetStockField("fstate");
         FreeCustomer();
         LoadGridViews();
+        SavedLine = TfFrameCart::LineDialog;
+        SavedPicker = TfFrameCart::PickerDialog;
         SavedSaveFile = TfFrameCart::SaveFileDialog;
         SavedTextInput = TfFrameCart::TextInputDialog;
         // Known prices and stock: 12.3456 shows as 12.35.
@@ -41,7 +48,8 @@ protected:
     }
     void TearDown() override
     {
-        TfFrameCart::LineDialog = nullptr;
+        TfFrameCart::LineDialog = SavedLine;
+        TfFrameCart::PickerDialog = SavedPicker;
         TfFrameCart::SaveFileDialog = SavedSaveFile;
         TfFrameCart::TextInputDialog = SavedTextInput;
         FreeCustomer();
@@ -96,6 +104,8 @@ protected:
     }
 
     QList<int> Sent;
+    TCartLineDialog SavedLine;
+    TPickerDialog SavedPicker;
     TSaveFileDialog SavedSaveFile;
     TTextInputDialog SavedTextInput;
 };
@@ -290,6 +300,57 @@ TEST_F(FrameCartTest, DeletedLinesLeaveTheStoreAndExportWritesTheRows)
     ASSERT_EQ(Answer.Messages.size(), 1);
     EXPECT_TRUE(Answer.Messages[0].startsWith("Не удалось сохранить файл «папки.csv»"))
         << Answer.Messages[0].toStdString();
+}
+
+TEST_F(FrameCartTest, ADealerPicksTheCustomerForWhomTheCartIs)
+{
+    AppConst->SetLocalValue(TLocalConst::LoginMode, EncryptStoredText("3"));
+    AppConst->LoadLocalConst();
+    AppConst->SetFixedDealerId(12);
+    RawExec(OrdersDBFile, {"INSERT INTO customer (_id, fnumber, fname, femail, fdealer_id, fdiscount_value) VALUES "
+                           "(40, 'К-40', 'Первый', 'one@example.com', 12, 0), "
+                           "(41, 'К-41', 'Второй <ООО>', 'two@example.com', 12, -5), "
+                           "(42, 'К-42', 'Чужой', 'other@example.com', 13, 0)"});
+    AppConst->SetCurrentCustomerId(40);
+    FreeCustomer();
+    auto Frame = MakeFrame();
+    EXPECT_TRUE(Frame->pClientData->isVisibleTo(Frame.get()));
+    EXPECT_EQ(Frame->EditCustomer->Text(), "Первый");
+    EXPECT_TRUE(Frame->CustomerInfo->Caption().startsWith("Номер клиента: <b>К-40</b>"));
+
+    QString Select;
+    TfFrameCart::PickerDialog = [&](const TPickerRequest &Request, int &Chosen) {
+        EXPECT_EQ(Request.Name, "selectcustomer");
+        Select = Request.SelectSQL;
+        Chosen = 41;
+        return true;
+    };
+    Frame->EditCustomer->ButtonClick();
+    EXPECT_TRUE(Select.contains("fdealer_id=12"));
+    EXPECT_EQ(GetCustomer()->Id(), 41);
+    EXPECT_EQ(Frame->EditCustomer->Text(), "Второй <ООО>");
+    EXPECT_TRUE(Frame->CustomerInfo->Caption().contains("<b>-5%</b>")) << Frame->CustomerInfo->Caption().toStdString();
+}
+
+TEST_F(FrameCartTest, EditingALineOpensTheAddToCartDialogInCartModeAndShowsWhatItStored)
+{
+    auto Frame = MakeFrame();
+    Frame->Grid()->FocusNode(0, false);
+    TModalAnswer Answer;
+    bool Cart = false;
+    Answer.OnWindow = [&](QWidget *Window) {
+        auto *Dialog = qobject_cast<TfDialogAddToCart *>(Window);
+        ASSERT_TRUE(Dialog);
+        Cart = Dialog->eQuantity->value() == 3; // the line's quantity, not a new line's
+        Dialog->eQuantity->setValue(5);
+        Dialog->aOK->trigger();
+    };
+    Frame->EditLine();
+    EXPECT_TRUE(Cart);
+    EXPECT_EQ(Frame->Grid()->FocusedAsFloat("FQTY"), 5);
+    EXPECT_EQ(RawRows("select fqty, famount from customer_order_product where forder_id=-1 and fproduct_id=1"),
+              QStringList{"5.0|61.75"});
+    EXPECT_DOUBLE_EQ(Frame->GetFloatValue("total"), 61.75 + 207.5);
 }
 
 } // namespace

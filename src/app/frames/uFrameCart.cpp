@@ -2,6 +2,9 @@
 // dealer's customer panel.
 #include "app/frames/uFrameCart.h"
 
+#include "app/dialogs/uDialogAddToCart.h"
+#include "app/dialogs/uVocab.h"
+
 #include "controls/KoTabs.h"
 #include "controls/htmlcolors.h"
 #include "controls/htmlmarkup.h"
@@ -76,8 +79,22 @@ int FormatDecimals(const QString &Format)
 
 } // namespace
 
-TCartLineDialog TfFrameCart::LineDialog;
-TPickerDialog TfFrameCart::PickerDialog;
+TCartLineDialog TfFrameCart::LineDialog = [](TVTGrid &Grid, int ProductId, QString &OptionsText, int &OptionsId,
+                                             double &Amount, double &Price, double &BasePrice, double &Quantity,
+                                             int CartOrderId) {
+    return ShowAddToCart(TfDialogAddToCart::CartMode, Grid, ProductId, OptionsText, OptionsId, Amount, Price, BasePrice,
+                         Quantity, CartOrderId);
+};
+TPickerDialog TfFrameCart::PickerDialog = [](const TPickerRequest &Request, int &ChosenId) {
+    std::unique_ptr<TfVocab> picker(CreateVocab(Request.Name, Request.Caption, Request.SelectSQL, Request.InsertSQL,
+                                                Request.UpdateSQL, Request.DeleteSQL));
+    for (const TPickerColumn &column : Request.Columns)
+        picker->AddVocabColumn(column.Caption, column.Field, Qt::AlignLeft, column.Width, column.Default);
+    if (!picker->ShowSelect(true))
+        return false;
+    ChosenId = picker->SelectedId();
+    return true;
+};
 TCartImportDialog TfFrameCart::ImportDialog;
 TGridPrintDialog TfFrameCart::PrintDialog;
 TSaveFileDialog TfFrameCart::SaveFileDialog = [](QWidget *Parent, const QString &Caption, const QString &Start,

@@ -80,12 +80,13 @@ public:
     void DeleteLine();
     void ExportCart();
 
-    // The dialogs of other modules; without one its action stays disabled.
+    // The dialogs of other modules: the add-to-cart dialog in its cart mode and the reference list picker (set to
+    // them), the cart import and the grid print (set by the program); without one its action stays disabled.
     static TCartLineDialog LineDialog;
     static TPickerDialog PickerDialog;
     static TCartImportDialog ImportDialog;
     static TGridPrintDialog PrintDialog;
-    // Asking for a file name and a text: the standard dialogs unless replaced.
+    // Asking for a file name and a text: the standard dialogs. Tests replace these dialogs.
     static TSaveFileDialog SaveFileDialog;
     static TTextInputDialog TextInputDialog;
 
