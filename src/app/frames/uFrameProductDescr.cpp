@@ -54,6 +54,14 @@ void TfFrameProductDescr::ShowDescription(int ProductId)
     FEmpty = false;
 }
 
+void TfFrameProductDescr::ShowProductDetails(const TFocusedProduct &Product)
+{
+    if (Product.ProductId == -1)
+        ClearDescription();
+    else
+        ShowDescription(Product.ProductId);
+}
+
 void TfFrameProductDescr::ClearDescription()
 {
     if (FEmpty)

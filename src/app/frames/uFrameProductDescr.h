@@ -3,13 +3,14 @@
 #pragma once
 
 #include "app/frames/uFrameBase.h"
+#include "app/frames/uProductDetailsView.h"
 
 class QWidget;
 class THtmlViewAdapter;
 class TImageList;
 class TsHtmlLabel;
 
-class TfFrameProductDescr : public TfFrameBase
+class TfFrameProductDescr : public TfFrameBase, public TProductDetailsView
 {
     Q_OBJECT
 
@@ -20,6 +21,10 @@ public:
     Q_INVOKABLE void ShowDescription(int ProductId);
     // An empty page, unless the frame is empty already.
     Q_INVOKABLE void ClearDescription();
+    // The focused product of the main window's grids: its description (ProductId -1 clears the frame).
+    void ShowProductDetails(const TFocusedProduct &Product) override;
+    // True while a description is shown.
+    bool ShowsProductDetails() const override { return !FEmpty; }
     // True after creation and after clearing, until a description is shown.
     bool Empty() const { return FEmpty; }
     THtmlViewAdapter *Adapter() const { return FAdapter; }

@@ -59,6 +59,11 @@ void TfFrameProductImage::ShowProduct(int ProductId, const QString &Number, cons
         StartLoader();
 }
 
+void TfFrameProductImage::ShowProductDetails(const TFocusedProduct &Product)
+{
+    ShowProduct(Product.ProductId, Product.Number, Product.Pictures);
+}
+
 void TfFrameProductImage::ClearPictures()
 {
     FSlider->Clear();

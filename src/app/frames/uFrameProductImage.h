@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/frames/uFrameBase.h"
+#include "app/frames/uProductDetailsView.h"
 #include "controls/uLoadImagesThread.h"
 
 #include <QString>
@@ -13,7 +14,7 @@ class TImageList;
 class TsHtmlLabel;
 class TsImageSlider;
 
-class TfFrameProductImage : public TfFrameBase
+class TfFrameProductImage : public TfFrameBase, public TProductDetailsView
 {
     Q_OBJECT
 
@@ -28,6 +29,10 @@ public:
     // while it runs waits for it to stop, and only the last such product is loaded.
     Q_INVOKABLE void ShowProduct(int ProductId, const QString &Number, const QString &PictureList);
     Q_INVOKABLE void ClearPictures();
+    // The focused product of the main window's grids: its pictures (ProductId -1 empties the frame).
+    void ShowProductDetails(const TFocusedProduct &Product) override;
+    // True while a product is shown.
+    bool ShowsProductDetails() const override { return FProductId != -1; }
     // The picture to select once the pictures of the current product arrive (-1: the first).
     void SelectPictureOnArrival(int Index) { FSelectOnArrival = Index; }
     // Opens the product detail window for the shown product when a picture is selected.

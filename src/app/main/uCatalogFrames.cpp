@@ -11,6 +11,7 @@
 #include "app/frames/uFrameTickets.h"
 #include "app/frames/uframecategory.h"
 #include "app/main/uMain.h"
+#include "app/main/uProductFrames.h"
 #include "controls/uVTGrid.h"
 #include "extensions/uvtgridprint.h"
 
@@ -26,6 +27,7 @@ void InstallCatalogFrames()
     // CatalogFrameFactories().Cart = [](QWidget *Parent, int) { return CreateFrameCart(Parent); };
     CatalogFrameFactories() = TCatalogFrameFactories();
     TCatalogFrameFactories &F = CatalogFrameFactories();
+    InstallProductFrames(F);
     // The category tree and the product lists report to the main window.
     const TProductFocusEvent ProductFocus = [](TVTGrid &Grid) {
         if (fMain)

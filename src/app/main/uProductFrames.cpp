@@ -1,0 +1,41 @@
+// The factories of the product detail, stock and banner frames (see uProductFrames.h).
+#include "app/main/uProductFrames.h"
+
+#include "app/frames/uFrameProductDescr.h"
+#include "app/frames/uFrameProductImage.h"
+#include "app/frames/uframebanner.h"
+#include "app/frames/uframestockselection.h"
+#include "app/main/uCatalogFrames.h"
+#include "app/main/uMain.h"
+
+namespace
+{
+
+TImageList *Toolbar16()
+{
+    return fMain ? fMain->Toolbar16 : nullptr;
+}
+
+} // namespace
+
+void InstallProductFrames(TCatalogFrameFactories &F)
+{
+    F.Images = [](QWidget *Parent, int) -> TfFrameBase * {
+        TfFrameProductImage *Frame = CreateFrameProductImage(Parent);
+        Frame->SetImages(Toolbar16());
+        return Frame;
+    };
+    F.Description = [](QWidget *Parent, int) -> TfFrameBase * {
+        TfFrameProductDescr *Frame = CreateFrameProductDescr(Parent);
+        Frame->SetImages(Toolbar16());
+        return Frame;
+    };
+    F.StockSelection = [](QWidget *Parent, int) -> TfFrameBase * {
+        TfFrameStockSelection *Frame = CreateFrameStockSelection(Parent);
+        Frame->SetImages(Toolbar16());
+        // The cart frame is made before the stock frame.
+        Frame->SetCartFrame(fMain ? fMain->FrameCart.data() : nullptr);
+        return Frame;
+    };
+    F.Banners = [](QWidget *Parent, int) -> TfFrameBase * { return CreateFrameBanner(Parent); };
+}
