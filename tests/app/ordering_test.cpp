@@ -7,7 +7,9 @@
 #include "app/dialogs/uCustomerOrderSend.h"
 #include "app/dialogs/uDialogAddToCart.h"
 #include "app/dialogs/uVocab.h"
+#include "app/frames/uFrameDownloads.h"
 #include "app/frames/uFrameOrders.h"
+#include "controls/KoTabs.h"
 #include "controls/uEditBtnEx.h"
 #include "controls/uVTGrid.h"
 #include "controls/usHtmlLabel.h"
@@ -199,6 +201,29 @@ TEST_F(OrderingTest, TheWholeRoadFromACartToANumberedOrderInTheJournal)
         "Москва, Тверская 1|{A-1}");
     Save(Journal, "journal");
     EXPECT_TRUE(Answer.Messages.isEmpty()) << Answer.Messages.join("\n").toStdString();
+}
+
+TEST_F(OrderingTest, TheFilesTabListsTheOrdersFilesAndPassesTheirMessagesOn)
+{
+    RawExec({"INSERT INTO customer_order (_id, fcustomer_id, fnumber, fdate, fstate_id) VALUES (40, 5, '10040', "
+             "'01.03.2026', 1)",
+             "INSERT INTO customer_order_files (forder_id, fsync_id, ffile_name, ffile_size) VALUES (40, 901, "
+             "'Счёт.pdf', 1200), (40, 902, 'Спецификация.xlsx', 800), (41, 903, 'Чужой.pdf', 10)"});
+    TfFrameBase Owner;
+    QList<int> Codes;
+    Owner.SetOnFrameEvent([&](TfFrameBase *, int Code, QObject *) { Codes << Code; });
+    TfCustomerOrder Window;
+    Window.SetEventFrame(&Owner);
+    Window.OpenOrder(40, 0, QString(), false);
+    auto *Files = Window.pOrderFiles->findChild<TfFrameDownloads *>();
+    ASSERT_NE(Files, nullptr);
+    EXPECT_EQ(Files->GetIntValue("FileCount"), 2);
+    EXPECT_TRUE(Window.Tabs->GetTabData(2)->Caption.contains("(2)"));
+    Files->DoFrameEvent(fmOrderFilesChanged);
+    EXPECT_EQ(Codes, QList<int>({fmOrderFilesChanged}));
+    Window.Tabs->SetTabIndex(2);
+    Save(Window, "order_files");
+    Window.reject();
 }
 
 TEST_F(OrderingTest, TheSendingDialogShowsAFailureAndCountsDown)

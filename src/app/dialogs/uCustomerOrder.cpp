@@ -6,6 +6,7 @@
 #include "app/dialogs/uOrderImages.h"
 #include "app/dialogs/uVocab.h"
 #include "app/frames/uFrameBase.h"
+#include "app/frames/uFrameDownloads.h"
 #include "controls/KoTabs.h"
 #include "controls/VelFlowPanel.h"
 #include "controls/htmlmarkup.h"
@@ -281,10 +282,9 @@ void TfCustomerOrder::BuildTabs()
     History->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     StateLayout->addWidget(History);
 
+    // The order's files frame joins once the order is known.
     auto *FilesLayout = new QVBoxLayout(pOrderFiles);
-    auto *NoFiles = new QLabel(QStringLiteral("К этому заказу файлов нет."), pOrderFiles);
-    NoFiles->setAlignment(Qt::AlignCenter);
-    FilesLayout->addWidget(NoFiles);
+    FilesLayout->setContentsMargins(0, 0, 0, 0);
 
     Tabs->AddTab(-1, TabCaption(OrderImage::Cart, QStringLiteral("Товары"), 0), pOrderProducts);
     Tabs->AddTab(-1, TabCaption(OrderImage::History, QStringLiteral("История"), 0), pOrderState);
@@ -396,6 +396,17 @@ void TfCustomerOrder::OpenOrder(int OrderId, int CartOrderId, const QString &Car
         return;
     LoadLines();
     LoadHistory();
+    // The files the server attached to the order; what the frame reports goes on to the window's owner.
+    TfFrameBase *Files = CreateDownloadsFrame(pOrderFiles, FOrderId);
+    Files->SetOnFrameEvent([this](TfFrameBase *, int Code, QObject *Data) {
+        if (FEventFrame)
+            FEventFrame->DoFrameEvent(Code, Data);
+    });
+    pOrderFiles->layout()->addWidget(Files);
+    if (TKoTabData *Tab = Tabs->GetTabData(2))
+        Tab->Caption =
+            TabCaption(OrderImage::Files, QStringLiteral("Файлы"), Files->GetIntValue(QStringLiteral("FileCount")));
+    Tabs->update();
     if (FIsNewOrder) {
         RestoreLastChoices();
         FModified = true;
