@@ -69,5 +69,10 @@ void InstallCatalogFrames()
     // The pages of order files (of every order), news and tickets.
     F.FileDownload = [](QWidget *Parent, int) { return CreateDownloadsFrame(Parent, 0); };
     F.Information = [](QWidget *Parent, int) { return CreateInformationFrame(Parent); };
-    F.Tickets = [](QWidget *Parent, int) { return CreateTicketsFrame(Parent); };
+    F.Tickets = [](QWidget *Parent, int) -> TfFrameBase * {
+        auto *Frame = qobject_cast<TfFrameTickets *>(CreateTicketsFrame(Parent));
+        // A ticket is written by a logged-in customer only.
+        Frame->OnEnsureLogin = [] { return fMain && fMain->EnsureCustomerLogin(); };
+        return Frame;
+    };
 }
