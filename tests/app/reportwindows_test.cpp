@@ -6,17 +6,20 @@
 #include "support/modal_answer.h"
 #include "support/screenshot.h"
 
+#include "app/dialogs/uCustomerOrder.h"
 #include "app/dialogs/uformreportcatalogparams.h"
 #include "app/dialogs/uformreportselect.h"
 #include "app/frames/uFrameCart.h"
 #include "app/frames/uframecategory.h"
 #include "app/main/uCatalogFrames.h"
+#include "app/main/uMainServices.h"
 #include "controls/uEditBtnEx.h"
 #include "controls/uVTGrid.h"
 #include "core/uCategoryTree.h"
 #include "extensions/reportpages.h"
 #include "extensions/reportpreview.h"
 #include "extensions/uProfileXML.h"
+#include "extensions/ureport.h"
 #include "extensions/uvtgridprint.h"
 #include "platform/uThread.h"
 
@@ -175,6 +178,40 @@ TEST_F(ReportWindows, CancellingTheParametersRunsNothing)
     answer.OnWindow = [](QWidget *Window) { Window->findChild<QPushButton *>(QStringLiteral("btnOk"))->click(); };
     EXPECT_TRUE(ShowReportCatalogParams(QStringLiteral("catalog/price.fr3")));
     EXPECT_TRUE(QFile::exists(file));
+}
+
+TEST_F(ReportWindows, TheCatalogPrintCommandOpensTheSelection)
+{
+    InstallCatalogFrames();
+    ASSERT_TRUE(MainServices().ShowReportSelect);
+    TModalAnswer answer;
+    QString title;
+    answer.OnWindow = [&](QWidget *Window) {
+        title = Window->windowTitle();
+        Window->findChild<QPushButton *>(QStringLiteral("btnClose"))->click();
+    };
+    MainServices().ShowReportSelect();
+    EXPECT_EQ(title, "Печать/Экспорт каталога товаров");
+}
+
+TEST_F(ReportWindows, TheOrderWindowPrintsTheOrderForm)
+{
+    InstallCatalogFrames();
+    ASSERT_TRUE(TfCustomerOrder::PrintOrder);
+    QDir().mkpath(ReportsDir);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/reports/order.fr3"), ReportsDir + "order.fr3"));
+    {
+        TNativeQuerySqlite3 query(OrdersDBFile);
+        query.SetSQL("INSERT INTO customer_order (_id, fnumber, fdate, famount) VALUES (77, 'Д-77', '05.03.2024', 12)");
+        query.ExecSQL();
+    }
+    std::unique_ptr<TPreparedReport> shown;
+    dmReport().ShowPreview = [&](std::unique_ptr<TPreparedReport> Prepared) { shown = std::move(Prepared); };
+    TfCustomerOrder::PrintOrder(77);
+    dmReport().ShowPreview = nullptr;
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->BodyHtml().contains(u"Д-77"));
+    EXPECT_TRUE(shown->BodyHtml().contains(u"Двенадцать рублей 00 копеек"));
 }
 
 TEST_F(ReportWindows, TheCartPrintsItsGridThroughTheGridPrint)

@@ -1,8 +1,10 @@
 // The content frame factories of the program (see uCatalogFrames.h).
 #include "app/main/uCatalogFrames.h"
 
+#include "app/dialogs/uCustomerOrder.h"
 #include "app/dialogs/uDialogAddToCart.h"
 #include "app/dialogs/uOrderToCart.h"
+#include "app/dialogs/uformreportselect.h"
 #include "app/frames/uFrameCart.h"
 #include "app/frames/uFrameDownloads.h"
 #include "app/frames/uFrameInformation.h"
@@ -11,8 +13,10 @@
 #include "app/frames/uFrameTickets.h"
 #include "app/frames/uframecategory.h"
 #include "app/main/uMain.h"
+#include "app/main/uMainServices.h"
 #include "app/main/uProductFrames.h"
 #include "controls/uVTGrid.h"
+#include "extensions/ureport.h"
 #include "extensions/uvtgridprint.h"
 
 TCatalogFrameFactories &CatalogFrameFactories()
@@ -34,6 +38,10 @@ void InstallCatalogFrames()
             fMain->ProductFocusChanged(&Grid);
     };
     TfFrameCart::PrintDialog = [](TVTGrid &Grid, const QString &Title) { PrintGrid(Title, Grid); };
+    MainServices().ShowReportSelect = ShowReportSelect;
+    TfCustomerOrder::PrintOrder = [](int OrderId) {
+        ShowReport(ReportKindOrder, QStringLiteral("order.fr3"), OrderId);
+    };
     F.Cart = [ProductFocus](QWidget *Parent, int) -> TfFrameBase * {
         TfFrameCart *Frame = CreateFrameCart(Parent, ProductFocus);
         if (fMain)
