@@ -6,6 +6,7 @@
 #include "app/frames/uFrameProductImage.h"
 #include "app/frames/uFrameProducts.h"
 #include "app/frames/uframecategory.h"
+#include "app/frames/uframeproductattr.h"
 #include "app/frames/uframestockselection.h"
 #include "controls/uVTGrid.h"
 #include "controls/usImageSlider.h"
@@ -46,7 +47,8 @@ TEST_F(MainProductDetails, TheFocusedProductShowsItsPicturesDescriptionAndAttrib
     auto *images = Get<TfFrameProductImage>(Window->FrameImages);
     auto *descr = Get<TfFrameProductDescr>(Window->FrameDescr);
     auto *stock = Get<TfFrameStockSelection>(Window->FrameStockSelection);
-    ASSERT_TRUE(tree && list && images && descr && stock);
+    auto *attributes = Get<TTfFrameProductAttr>(Window->FrameAttr);
+    ASSERT_TRUE(tree && list && images && descr && stock && attributes);
     ASSERT_TRUE(Window->FrameBanners);
     EXPECT_EQ(stock->SelectStockText->text(), "Склад Москва");
 
@@ -73,6 +75,10 @@ TEST_F(MainProductDetails, TheFocusedProductShowsItsPicturesDescriptionAndAttrib
     EXPECT_EQ(images->ProductId(), product);
     EXPECT_TRUE(WaitUntil([&] { return images->Slider()->Count() > 0; }));
     EXPECT_TRUE(descr->ShowsProductDetails());
+    EXPECT_EQ(attributes->ProductId(), product);
+    EXPECT_TRUE(
+        WaitUntil([&] { return attributes->Grid()->DataLoaded() && attributes->Grid()->GetRecordCount() > 0; }));
+    EXPECT_TRUE(attributes->CanFilter());
     QCoreApplication::processEvents();
     SaveScreenshot(*Window, "mainwindow_product_details");
 
@@ -81,6 +87,7 @@ TEST_F(MainProductDetails, TheFocusedProductShowsItsPicturesDescriptionAndAttrib
     EXPECT_EQ(images->ProductId(), -1);
     EXPECT_EQ(images->Slider()->Count(), 0);
     EXPECT_FALSE(descr->ShowsProductDetails());
+    EXPECT_FALSE(attributes->ShowsProductDetails());
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 // The factories of the product detail, stock and banner frames (see uProductFrames.h).
 #include "app/main/uProductFrames.h"
 
+#include "app/dialogs/uProductDetail.h"
 #include "app/frames/uFrameProductDescr.h"
 #include "app/frames/uFrameProductImage.h"
 #include "app/frames/uframebanner.h"
+#include "app/frames/uframeproductattr.h"
 #include "app/frames/uframestockselection.h"
 #include "app/main/uCatalogFrames.h"
 #include "app/main/uMain.h"
+#include "extensions/udmData.h"
 
 namespace
 {
@@ -14,6 +17,13 @@ namespace
 TImageList *Toolbar16()
 {
     return fMain ? fMain->Toolbar16 : nullptr;
+}
+
+TTfFrameProductAttr *AttributesFrame(QWidget *Parent)
+{
+    TTfFrameProductAttr *Frame = CreateFrameProductAttr(Parent);
+    Frame->SetImages(Toolbar16(), dmData ? dmData->Icons16 : nullptr, fMain ? fMain->LoadingImages : nullptr);
+    return Frame;
 }
 
 } // namespace
@@ -37,5 +47,7 @@ void InstallProductFrames(TCatalogFrameFactories &F)
         Frame->SetCartFrame(fMain ? fMain->FrameCart.data() : nullptr);
         return Frame;
     };
+    F.Attributes = [](QWidget *Parent, int) -> TfFrameBase * { return AttributesFrame(Parent); };
+    SetProductDetailAttributesFactory([](QWidget *Parent) -> TfFrameBase * { return AttributesFrame(Parent); });
     F.Banners = [](QWidget *Parent, int) -> TfFrameBase * { return CreateFrameBanner(Parent); };
 }
