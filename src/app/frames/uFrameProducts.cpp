@@ -150,7 +150,8 @@ void TfFrameProducts::CreateGrid()
     };
     FGrid->OnFocusChange = [this](TVTGrid &, TVTGridDataClass *Data, int) { FocusChanged(Data); };
     // Filtering by value depends on the focused column too.
-    connect(FGrid->selectionModel(), &QItemSelectionModel::currentColumnChanged, this, [this] { UpdateActions(); });
+    connect(FGrid->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
+            [this] { UpdateFilterColumnAction(); });
     FGrid->OnHeaderControlCreate = [this](TVTGrid &, TVTGridColumn &Column, QWidget *&Control) {
         Control = CreateColumnField(Column, Control);
     };

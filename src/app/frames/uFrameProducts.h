@@ -143,6 +143,8 @@ private:
     void CreateMenus();
     void CreateSearchField();
     void UpdateActions();
+    // "Фильтр по значению" follows the focused cell.
+    void UpdateFilterColumnAction();
     TProductListKind Kind() const;
     // The data index of a field of the loaded rows, looked up once per load into Index (-1 without such a field).
     int FieldIndex(int &Index, const char *Name) const;

@@ -193,8 +193,12 @@ void TfFrameProducts::UpdateActions()
     aShowinCatalog->setEnabled(focused);
     aSimpleSearch->setEnabled(IsMainList());
     aFilterClear->setEnabled(IsMainList() && loaded && FGrid->GetRecordCount() > 0 && pFooter->isVisibleTo(this));
+    UpdateFilterColumnAction();
+}
 
-    bool byValue = IsMainList() && focused;
+void TfFrameProducts::UpdateFilterColumnAction()
+{
+    bool byValue = IsMainList() && FGrid->DataLoaded() && FGrid->FocusedData();
     if (byValue) {
         const TVTGridColumn *column = FGrid->GridColumnByIndex(FGrid->FocusedColumn());
         const int node = FGrid->FocusedNode();

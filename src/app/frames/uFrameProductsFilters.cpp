@@ -324,7 +324,7 @@ void TfFrameProducts::ClearAllFilters()
 
 void TfFrameProducts::FilterByFocusedValue()
 {
-    UpdateActions();
+    UpdateFilterColumnAction();
     if (!aFilterColumn->isEnabled())
         return;
     const int node = FGrid->FocusedNode();
