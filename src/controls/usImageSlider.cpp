@@ -28,6 +28,11 @@ bool TsImageSlideItem::LoadFromFile(const QString &FileName)
     QImage Picture;
     if (!Reader.read(&Picture) || Picture.isNull() || qint64(Picture.width()) * Picture.height() > MaxPixels)
         return false;
+    // Decoders may give 24-bit pictures, which every smooth scaling would first convert in full: the conversion is
+    // done once here, on the loading thread.
+    const QImage::Format Fast = Picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (Picture.format() != Fast)
+        Picture.convertTo(Fast);
     SetPicture(Picture);
     FFileName = FileName;
     return true;
