@@ -5,6 +5,8 @@
 #include "TestWait.h"
 #include "app/dialogs/uDialogAddToCart.h"
 #include "app/frames/uFrameCart.h"
+#include "app/main/uCatalogFrames.h"
+#include "app/main/uMainServices.h"
 #include "controls/KoTabs.h"
 #include "controls/uEditBtnEx.h"
 #include "controls/uVTGrid.h"
@@ -351,6 +353,23 @@ TEST_F(FrameCartTest, EditingALineOpensTheAddToCartDialogInCartModeAndShowsWhatI
     EXPECT_EQ(RawRows("select fqty, famount from customer_order_product where forder_id=-1 and fproduct_id=1"),
               QStringList{"5.0|61.75"});
     EXPECT_DOUBLE_EQ(Frame->GetFloatValue("total"), 61.75 + 207.5);
+}
+
+TEST_F(FrameCartTest, TheMainWindowsOrderCommandReadsTheCartThroughItsServices)
+{
+    InstallCatalogFrames();
+    const TMainServices &Services = MainServices();
+    auto Frame = MakeFrame();
+    ASSERT_TRUE(Services.CartHasRows && Services.RecalcCart && Services.CartStockColumn);
+    EXPECT_TRUE(Services.CartHasRows(*Frame));
+    EXPECT_FALSE(Services.RecalcCart(*Frame)); // re-priced at load: nothing differs now
+    RawExec(CatalogDBFile, {"UPDATE products SET fprice=13 WHERE _id=1"});
+    EXPECT_TRUE(Services.RecalcCart(*Frame));
+    EXPECT_DOUBLE_EQ(Frame->GetFloatValue("total"), 39 + 207.5);
+    EXPECT_EQ(Services.CartStockColumn(*Frame), "fstate");
+    Frame->NewCartTab();
+    ASSERT_TRUE(Loaded(*Frame));
+    EXPECT_FALSE(Services.CartHasRows(*Frame));
 }
 
 } // namespace

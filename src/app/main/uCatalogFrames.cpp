@@ -42,6 +42,21 @@ void InstallCatalogFrames()
     TfCustomerOrder::PrintOrder = [](int OrderId) {
         ShowReport(ReportKindOrder, QStringLiteral("order.fr3"), OrderId);
     };
+    // What the main window's order command asks of the cart.
+    MainServices().CartHasRows = [](TfFrameBase &Cart) {
+        auto *Frame = qobject_cast<TfFrameCart *>(&Cart);
+        return Frame && Frame->Grid()->DataLoaded() && Frame->Grid()->GetRecordCount() > 0;
+    };
+    MainServices().RecalcCart = [](TfFrameBase &Cart) {
+        auto *Frame = qobject_cast<TfFrameCart *>(&Cart);
+        return Frame && Frame->RecalcCart();
+    };
+    MainServices().CartStockColumn = [](TfFrameBase &Cart) {
+        QString Column;
+        if (auto *Frame = qobject_cast<TfFrameCart *>(&Cart))
+            Frame->GetCartStockColumn(Column);
+        return Column;
+    };
     F.Cart = [ProductFocus](QWidget *Parent, int) -> TfFrameBase * {
         TfFrameCart *Frame = CreateFrameCart(Parent, ProductFocus);
         if (fMain)
