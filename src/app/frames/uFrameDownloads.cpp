@@ -3,22 +3,20 @@
 
 #include "app/dialogs/uFileDownload.h"
 #include "controls/htmlviewer.h"
+#include "controls/uAlignHost.h"
 #include "core/uOrderFiles.h"
-
-#include <QVBoxLayout>
 
 TfFrameDownloads::TfFrameDownloads(QWidget *Parent, int OrderId) : TfFrameBase(Parent), FOrderFilter(OrderId)
 {
     setObjectName(QStringLiteral("fFrameDownloads"));
-    auto *Layout = new QVBoxLayout(this);
-    Layout->setContentsMargins(0, 0, 0, 0);
     Viewer = new THtmlViewer(this);
     Viewer->setObjectName(QStringLiteral("Viewer"));
     Viewer->document()->setDefaultFont(QFont(QStringLiteral("Arial"), 11));
     Viewer->document()->setDefaultStyleSheet(QStringLiteral("pre, code, tt {font-family: \"Courier New\";}"));
     Viewer->setFrameShape(QFrame::Box);
     Viewer->setBackgroundRole(QPalette::Base);
-    Layout->addWidget(Viewer);
+    // Placed by the program's alignment, as the frame itself is placed on its page.
+    SetAlign(Viewer, TAlign::Client);
     connect(Viewer, &QTextBrowser::anchorClicked, this,
             [this](const QUrl &Link) { LinkClicked(Link.toString(QUrl::FullyDecoded)); });
     BuildPage();
