@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -79,14 +80,14 @@ protected:
         SaveScreenshot(Window, Name);
     }
     // A grid over the demo catalog's first products, as the product list holds them.
-    std::unique_ptr<TVTGrid> ProductGrid(const QString &Pack)
+    std::unique_ptr<TVTGrid> ProductGrid(const QString &Pack, int ProductId = 0)
     {
         auto Grid = std::make_unique<TVTGrid>();
         Grid->SetDelayOpen(false);
-        Grid->OnGetSQL = [Pack](TVTGrid &, QString &SQL) {
+        Grid->OnGetSQL = [Pack, ProductId](TVTGrid &, QString &SQL) {
             SQL = QString("select _id, fnumber as FNUMBER, fname as FNAME, fprice as FPRICE, 5 as FSTATE, '%1' as "
-                          "FPACK, '' as FIMAGES, '' as FATTRLIST from products order by _id limit 3")
-                      .arg(Pack);
+                          "FPACK, '' as FIMAGES, '' as FATTRLIST from products where %2 order by _id limit 3")
+                      .arg(Pack, ProductId ? QString("_id=%1").arg(ProductId) : QString("1"));
         };
         Grid->OnCreateNativeQuery = [](TVTGridDataThread &, std::unique_ptr<TNativeQuery> &Query) {
             Query = NewCatalogQuery();
@@ -133,6 +134,92 @@ TEST_F(OrderingTest, AddToCartTakesWholePacksAndWritesTheLine)
                                "forder_id=-1 and fproduct_id=%1")
                            .arg(Product)),
               "18.0|19.99|359.82|6/12");
+}
+
+TEST_F(OrderingTest, CombinedOptionsOfferWhatCombinesAndTheLineTakesTheCombination)
+{
+    const int Product = RawValue("select min(product_id) from product_options_related", CatalogDBFile).toInt();
+    ASSERT_GT(Product, 0);
+    auto Grid = ProductGrid("1", Product);
+    TfDialogAddToCart Dialog;
+    Dialog.SetGrid(Grid.get());
+    Dialog.SetProductId(Product);
+    Dialog.SetTargetOrderId(-1);
+    Dialog.SetPrice(10);
+    Dialog.SetQuantity(3); // what the cart holds without options
+    Dialog.Prepare();
+
+    const TOptionsEditList &Boxes = Dialog.OptionBoxes();
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_EQ(Boxes[0].Type.Name, "Цвет");
+    EXPECT_EQ(Boxes[1].Type.Name, "Размер");
+    // The first colour is chosen, the sizes offered are those it comes in, and the line is their combination.
+    EXPECT_EQ(Boxes[0].Box->currentText(), "Красный");
+    EXPECT_EQ(Boxes[1].Box->count(), 2);
+    EXPECT_EQ(Dialog.OptionsText(), Boxes[0].Box->currentText() + " / " + Boxes[1].Box->currentText());
+    auto Combination = [&](const QString &Name) {
+        return RawValue(QString("select option_id||'|'||price from product_options where product_id=%1 and name='%2'")
+                            .arg(Product)
+                            .arg(Name),
+                        CatalogDBFile);
+    };
+    EXPECT_EQ(QString("%1|%2").arg(Dialog.OptionsId()).arg(Dialog.Price()), Combination(Dialog.OptionsText()));
+    EXPECT_EQ(Dialog.Quantity(), 1); // the cart's quantity belongs to the line without options; one to start
+    Save(Dialog, "addtocart_options");
+
+    Boxes[0].Box->setCurrentIndex(Boxes[0].Box->findText("Чёрный"));
+    Boxes[1].Box->setCurrentIndex(Boxes[1].Box->findText("M"));
+    EXPECT_EQ(Dialog.OptionsText(), "Чёрный / M");
+    EXPECT_EQ(QString("%1|%2").arg(Dialog.OptionsId()).arg(Dialog.Price()), Combination("Чёрный / M"));
+    Dialog.eQuantity->setValue(2);
+    ASSERT_TRUE(Dialog.aOK->isEnabled());
+    Dialog.aOK->trigger();
+    EXPECT_EQ(RawValue(QString("select foptions||'|'||foptions_id||'|'||fqty from customer_order_product where "
+                               "forder_id=-1 and fproduct_id=%1")
+                           .arg(Product)),
+              QString("Чёрный / M|%1|2.0").arg(Dialog.OptionsId()));
+}
+
+TEST_F(OrderingTest, SimpleOptionsOfferTheFirstTypeAndAnEditedLineKeepsItsOptions)
+{
+    const int Product = RawValue("select min(product_id) from product_options where product_id not in (select "
+                                 "product_id from product_options_related)",
+                                 CatalogDBFile)
+                            .toInt();
+    ASSERT_GT(Product, 0);
+    auto Grid = ProductGrid("1", Product);
+    {
+        TfDialogAddToCart Dialog;
+        Dialog.SetGrid(Grid.get());
+        Dialog.SetProductId(Product);
+        Dialog.SetTargetOrderId(-1);
+        Dialog.Prepare();
+        ASSERT_EQ(Dialog.OptionBoxes().size(), 1u);
+        TOptionsComboBox *Box = Dialog.OptionBoxes()[0].Box;
+        EXPECT_TRUE(Box->isEnabled()); // the user can choose another size
+        Box->setCurrentIndex(1);
+        EXPECT_EQ(QString("%1|%2|%3").arg(Dialog.OptionsId()).arg(Dialog.OptionsText()).arg(Dialog.Price()),
+                  RawValue(QString("select option_id||'|'||name||'|'||price from product_options where "
+                                   "product_id=%1 order by sort_order limit 1 offset 1")
+                               .arg(Product),
+                           CatalogDBFile));
+        Dialog.aOK->trigger();
+    }
+    // Editing that line in the cart shows its option and offers no other.
+    TfDialogAddToCart Edit;
+    Edit.SetMode(TfDialogAddToCart::CartMode);
+    Edit.SetGrid(Grid.get());
+    Edit.SetProductId(Product);
+    Edit.SetTargetOrderId(-1);
+    Edit.SetOptions(RawValue("select foptions_id from customer_order_product").toInt(),
+                    RawValue("select foptions from customer_order_product"));
+    Edit.SetQuantity(1);
+    Edit.Prepare();
+    EXPECT_TRUE(Edit.OptionBoxes().empty());
+    ASSERT_NE(Edit.eOptions, nullptr);
+    EXPECT_EQ(Edit.eOptions->text(), RawValue("select foptions from customer_order_product"));
+    EXPECT_TRUE(Edit.eOptions->isReadOnly());
+    Save(Edit, "addtocart_chosen_options");
 }
 
 TEST_F(OrderingTest, TheWholeRoadFromACartToANumberedOrderInTheJournal)

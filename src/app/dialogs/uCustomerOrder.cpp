@@ -1,12 +1,14 @@
 // The order window: header, lines, history, re-pricing, the checks before sending and the send.
 #include "app/dialogs/uCustomerOrder.h"
 
+#include "app/dialogs/uCustomerDetail.h"
 #include "app/dialogs/uCustomerOrderSend.h"
 #include "app/dialogs/uDialogAddToCart.h"
 #include "app/dialogs/uOrderImages.h"
 #include "app/dialogs/uVocab.h"
 #include "app/frames/uFrameBase.h"
 #include "app/frames/uFrameDownloads.h"
+#include "app/main/uMain.h"
 #include "controls/KoTabs.h"
 #include "controls/VelFlowPanel.h"
 #include "controls/htmlmarkup.h"
@@ -212,6 +214,7 @@ void TfCustomerOrder::BuildHeader()
     OrderAnnotation->setFixedWidth(620);
     POrderAnnotation->adjustSize();
 
+    OrderCustomer->OnButtonClick = [this](TEditButtonEx &) { EditCustomer(); };
     OrderShipping->OnButtonClick = [this](TEditButtonEx &) { PickShipping(); };
     OrderPayment->OnButtonClick = [this](TEditButtonEx &) { PickPayment(); };
     OrderShippingAddress->OnButtonClick = [this](TEditButtonEx &) { PickAddress(); };
@@ -396,22 +399,33 @@ void TfCustomerOrder::OpenOrder(int OrderId, int CartOrderId, const QString &Car
         return;
     LoadLines();
     LoadHistory();
-    // The files the server attached to the order; what the frame reports goes on to the window's owner.
-    TfFrameBase *Files = CreateDownloadsFrame(pOrderFiles, FOrderId);
-    Files->SetOnFrameEvent([this](TfFrameBase *, int Code, QObject *Data) {
-        if (FEventFrame)
-            FEventFrame->DoFrameEvent(Code, Data);
-    });
-    pOrderFiles->layout()->addWidget(Files);
-    if (TKoTabData *Tab = Tabs->GetTabData(2))
-        Tab->Caption =
-            TabCaption(OrderImage::Files, QStringLiteral("Файлы"), Files->GetIntValue(QStringLiteral("FileCount")));
-    Tabs->update();
     if (FIsNewOrder) {
         RestoreLastChoices();
         FModified = true;
     }
+    CreateFilesTab();
     UpdateActions();
+}
+
+void TfCustomerOrder::CreateFilesTab()
+{
+    Files = CreateDownloadsFrame(pOrderFiles, FOrderId);
+    pOrderFiles->layout()->addWidget(Files);
+    // The main window learns of downloaded files through the frame that opened this window.
+    Files->SetOnFrameEvent([this](TfFrameBase *, int Code, QObject *Data) {
+        if (FEventFrame)
+            FEventFrame->DoFrameEvent(Code, Data);
+        UpdateFilesCaption();
+    });
+    UpdateFilesCaption();
+}
+
+void TfCustomerOrder::UpdateFilesCaption()
+{
+    if (TKoTabData *Tab = Tabs->GetTabData(2))
+        Tab->Caption = TabCaption(OrderImage::Files, QStringLiteral("Файлы"),
+                                  Files ? Files->GetIntValue(QStringLiteral("FileCount")) : 0);
+    Tabs->update();
 }
 
 void TfCustomerOrder::LoadHeader()
@@ -705,6 +719,16 @@ void TfCustomerOrder::UpdateActions()
     aExportCSV->setEnabled(Rows);
 }
 
+void TfCustomerOrder::EditCustomer()
+{
+    // A dealer installation keeps its customers' cards to the dealer.
+    if (AppConst->FixedDealerId() != 0)
+        return;
+    QString Name;
+    if (ShowCustomerDetail(FCustomerId, Name))
+        OrderCustomer->SetText(Name);
+}
+
 void TfCustomerOrder::PickShipping()
 {
     std::unique_ptr<TfVocab> Picker(
@@ -870,5 +894,8 @@ bool ShowCustomerOrder(TfFrameBase *EventFrame, int &OrderId, QString &OrderNumb
     OrderId = Window.OrderId();
     OrderNumber = Window.OrderNumber();
     Annotation = Window.Annotation();
+    // A send may have spent bonuses: the main window's notice shows the balance.
+    if (AppConst->BonusesEnabled() && fMain)
+        fMain->UpdateCustomerNotify();
     return Window.StateId() > 0;
 }

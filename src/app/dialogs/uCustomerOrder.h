@@ -77,6 +77,7 @@ public:
     TKoTabs *Tabs;
     TVTGrid *Grid;
     THtmlViewer *History;
+    TfFrameBase *Files = nullptr;
     QAction *aOrderSend, *aOrderPrint, *aCartEditQty, *aCartPosDelete, *aClipbrdCopy, *aExportCSV, *aClose;
     QMenu *GridPopupMenu;
 
@@ -94,6 +95,9 @@ private:
     // Shows the page of the chosen tab.
     void ShowPage(int Index);
     QString TabCaption(int Icon, const QString &Caption, int Count) const;
+    void CreateFilesTab();
+    void UpdateFilesCaption();
+    void EditCustomer();
     void PickShipping();
     void PickPayment();
     void PickAddress();

@@ -6,6 +6,7 @@
 #include "controls/uVTGrid.h"
 #include "controls/usHtmlLabel.h"
 #include "core/uCartPack.h"
+#include "core/uCatalogHelpers.h"
 #include "core/uConst.h"
 #include "core/uOrdersData.h"
 
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -25,6 +27,7 @@ namespace
 
 constexpr int RowHeight = 32;
 constexpr int LabelWidth = 130;
+constexpr int SwatchWidth = 14;
 
 QWidget *Row(QWidget *Parent, const QString &Name, QVBoxLayout *Into)
 {
@@ -70,6 +73,38 @@ QString MoneyLabel(TMoney Value)
 
 } // namespace
 
+TOptionsComboBox::TOptionsComboBox(QWidget *Parent) : QComboBox(Parent)
+{
+    setIconSize(QSize(SwatchWidth, SwatchWidth));
+}
+
+void TOptionsComboBox::SetValues(const std::vector<TOptionsEditValue> &Values, int KeepId)
+{
+    const QSignalBlocker Block(this);
+    clear();
+    FValues = Values;
+    int Keep = -1;
+    for (int I = 0; I < int(FValues.size()); ++I) {
+        const TOptionsEditValue &Value = FValues[I];
+        if (FColorMode && !Value.Color.isEmpty()) {
+            QPixmap Swatch(SwatchWidth, SwatchWidth);
+            Swatch.fill(Value.Color.startsWith(QLatin1Char('#')) ? QColor(Value.Color) : QColor(Qt::white));
+            addItem(QIcon(Swatch), Value.Name);
+        } else {
+            addItem(Value.Name);
+        }
+        if (Value.Id == KeepId)
+            Keep = I;
+    }
+    setCurrentIndex(Keep);
+}
+
+const TOptionsEditValue *TOptionsComboBox::Chosen() const
+{
+    const int Index = currentIndex();
+    return Index >= 0 && Index < int(FValues.size()) ? &FValues[Index] : nullptr;
+}
+
 TfDialogAddToCart::TfDialogAddToCart(QWidget *Parent) : QDialog(Parent)
 {
     setObjectName(QStringLiteral("fDialogAddToCart"));
@@ -113,12 +148,12 @@ TfDialogAddToCart::TfDialogAddToCart(QWidget *Parent) : QDialog(Parent)
     pQuantity->layout()->addWidget(eQuantity);
     static_cast<QHBoxLayout *>(pQuantity->layout())->addStretch();
 
-    pOptions = Row(this, QStringLiteral("pOptions"), Layout);
-    RowLabel(pOptions, QStringLiteral("lOptions"), QStringLiteral("Выбранные опции:"));
-    eOptions = new QLineEdit(pOptions);
-    eOptions->setObjectName(QStringLiteral("eOptions"));
-    eOptions->setReadOnly(true);
-    pOptions->layout()->addWidget(eOptions);
+    pOptions = new QWidget(this);
+    pOptions->setObjectName(QStringLiteral("pOptions"));
+    auto *OptionsLayout = new QVBoxLayout(pOptions);
+    OptionsLayout->setContentsMargins(0, 0, 0, 0);
+    OptionsLayout->setSpacing(0);
+    Layout->addWidget(pOptions);
     pOptions->hide();
 
     pPrice = Row(this, QStringLiteral("pPrice"), Layout);
@@ -247,10 +282,8 @@ void TfDialogAddToCart::Prepare()
         if (AppConst->PackFieldFirst() == 1)
             setTabOrder(ePackQuantity, eQuantity);
     }
-    if (FOptionsId > 0 && !FOptionsText.isEmpty()) {
-        eOptions->setText(FOptionsText);
-        pOptions->show();
-    }
+    if (AppConst->ProductOptionsEnabled())
+        PrepareOptions();
     if (AppConst->InStockOnly())
         eQuantity->setMaximum(int(std::clamp<double>(FState, 0, 2147483647)));
     {
@@ -266,6 +299,123 @@ void TfDialogAddToCart::Prepare()
     }
     SetQuantity(FQuantity);
     adjustSize();
+}
+
+void TfDialogAddToCart::PrepareOptions()
+{
+    if (CountOptions(FProductId) <= 0)
+        return;
+    const bool CombinationMode = CountOptionValues(FProductId) > 0;
+    if (FOptionsId > 0 && !FOptionsText.isEmpty()) {
+        ShowChosenOptions();
+    } else if (FMode == CatalogMode) {
+        // A line being edited keeps its options (none here): choosing one would make it another line.
+        BuildOptionBoxes(CombinationMode);
+    }
+    pOptions->setVisible(pOptions->layout()->count() > 0);
+}
+
+QWidget *TfDialogAddToCart::OptionRow(const QString &Caption, QWidget *Field)
+{
+    auto *Panel = new QWidget(pOptions);
+    Panel->setFixedHeight(RowHeight);
+    auto *Layout = new QHBoxLayout(Panel);
+    Layout->setContentsMargins(10, 2, 10, 2);
+    auto *Label = new QLabel(Caption, Panel);
+    Label->setFixedWidth(LabelWidth);
+    Label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Layout->addWidget(Label);
+    Field->setParent(Panel);
+    Field->setFixedWidth(eQuantity->width());
+    Layout->addWidget(Field);
+    Layout->addStretch();
+    pOptions->layout()->addWidget(Panel);
+    return Panel;
+}
+
+void TfDialogAddToCart::ShowChosenOptions()
+{
+    eOptions = new QLineEdit;
+    eOptions->setObjectName(QStringLiteral("eOptions"));
+    eOptions->setReadOnly(true);
+    eOptions->setText(FOptionsText);
+    OptionRow(QStringLiteral("Выбранные опции:"), eOptions);
+}
+
+void TfDialogAddToCart::BuildOptionBoxes(bool CombinationMode)
+{
+    TProductOptions Options = LoadProductOptions(FProductId, CombinationMode);
+    FRelated = std::move(Options.Related);
+    for (TOptionsType &Type : Options.Types) {
+        auto *Box = new TOptionsComboBox;
+        Box->setObjectName(QStringLiteral("Options%1").arg(Type.TypeId));
+        Box->SetColorMode(Type.ColorMode);
+        bool Preset = false;
+        if (!CombinationMode) {
+            Box->SetValues(Type.Values, FOptionsId);
+            Preset = Box->Chosen() != nullptr;
+        } else {
+            Box->SetValues(Type.Values, -1);
+        }
+        // Only a line that already has its option keeps it; otherwise the user chooses.
+        Box->setEnabled(!Preset);
+        OptionRow(Type.Name, Box);
+        FOptionBoxes.push_back({std::move(Type), Box});
+        connect(Box, &QComboBox::currentIndexChanged, this, [this, Box] { OptionsBoxSelect(Box); });
+    }
+    FOptionRequired = !FOptionBoxes.empty();
+    if (FOptionBoxes.empty())
+        return;
+    TOptionsComboBox *First = FOptionBoxes.front().Box;
+    if (First->count() > 0 && First->currentIndex() < 0) {
+        {
+            const QSignalBlocker Block(First);
+            First->setCurrentIndex(0);
+        }
+        OptionsBoxSelect(First);
+        // The quantity in the cart belongs to the line without options.
+        if (FMode == CatalogMode && FQuantity > 0)
+            FQuantity = 0;
+    } else {
+        OptionsBoxSelect(First); // the line's own option: its price
+    }
+}
+
+void TfDialogAddToCart::OptionsBoxSelect(TOptionsComboBox *Box)
+{
+    const TOptionsEditValue *Value = Box->Chosen();
+    if (!Value)
+        return;
+    if (FRelated.empty()) {
+        FOptionsId = Value->Id;
+        FOptionsText = Value->Name;
+        SetPrice(Value->Price);
+    } else {
+        std::vector<int> Chosen{Value->Id};
+        for (TOptionsEdit &Other : FOptionBoxes) {
+            if (Other.Box == Box)
+                continue;
+            const TOptionsEditValue *Before = Other.Box->Chosen();
+            Other.Box->SetValues(ValuesWith(FRelated, Other.Type.Values, Value->Id), Before ? Before->Id : -1);
+            if (!Other.Box->Chosen() && Other.Box->count() > 0) {
+                const QSignalBlocker Block(Other.Box);
+                Other.Box->setCurrentIndex(0);
+            }
+            if (const TOptionsEditValue *Kept = Other.Box->Chosen())
+                Chosen.push_back(Kept->Id);
+        }
+        // The line takes the combination that every shown choice makes; without one it cannot be ordered.
+        const int Row = CombinationOf(FRelated, Chosen);
+        if (Row >= 0) {
+            FOptionsId = FRelated[Row].OptionId;
+            FOptionsText = FRelated[Row].Name;
+            SetPrice(FRelated[Row].Price);
+        } else {
+            FOptionsId = 0;
+            FOptionsText.clear();
+        }
+    }
+    SetQuantity(FQuantity);
 }
 
 void TfDialogAddToCart::eQuantityChange(int Value)
@@ -289,7 +439,8 @@ void TfDialogAddToCart::cbPackChange(int Index)
 
 void TfDialogAddToCart::UpdateActions()
 {
-    const bool Enabled = FQuantity > 0 && FAmount >= 0 && lPackError->isHidden();
+    const bool Enabled =
+        FQuantity > 0 && FAmount >= 0 && lPackError->isHidden() && (!FOptionRequired || FOptionsId > 0);
     aOK->setEnabled(Enabled);
     bOK->setEnabled(Enabled);
 }

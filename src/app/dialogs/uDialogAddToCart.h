@@ -3,18 +3,45 @@
 #pragma once
 
 #include "core/uMoney.h"
+#include "core/uProductOptions.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QStringList>
 
 class QAction;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class TVTGrid;
 class TsHtmlLabel;
+
+// A list of option values; in colour mode each value that has a colour shows a swatch of it before its text.
+class TOptionsComboBox : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    explicit TOptionsComboBox(QWidget *Parent = nullptr);
+    void SetColorMode(bool Value) { FColorMode = Value; }
+    // Fills the list; the value KeepId stays chosen when it is among Values, else nothing is chosen. No change
+    // events are sent.
+    void SetValues(const std::vector<TOptionsEditValue> &Values, int KeepId);
+    // The chosen value; null when none.
+    const TOptionsEditValue *Chosen() const;
+
+private:
+    bool FColorMode = false;
+    std::vector<TOptionsEditValue> FValues;
+};
+
+// One option type of the dialog with its combo box.
+struct TOptionsEdit {
+    TOptionsType Type;
+    TOptionsComboBox *Box = nullptr;
+};
+using TOptionsEditList = std::vector<TOptionsEdit>;
 
 class TfDialogAddToCart : public QDialog
 {
@@ -50,13 +77,20 @@ public:
     void ePackQuantityChange(int Value);
     void cbPackChange(int Index);
     void aOKExecute();
+    // A value was chosen in Box: price and options follow it (in combination mode the other boxes offer only the
+    // values that combine with it).
+    void OptionsBoxSelect(TOptionsComboBox *Box);
+
+    int OptionsId() const { return FOptionsId; }
+    const QString &OptionsText() const { return FOptionsText; }
+    const TOptionsEditList &OptionBoxes() const { return FOptionBoxes; }
 
     TsHtmlLabel *Heading;
     QWidget *pHeader, *pPack, *pQuantity, *pOptions, *pPrice, *pTotal, *pFooter;
     QLabel *lQuantity1, *lQuantity2, *lQuantity, *lPrice, *lPriceValue, *lTotal, *lTotalValue;
     QComboBox *cbPack;
     QSpinBox *ePackQuantity, *eQuantity;
-    QLineEdit *eOptions;
+    QLineEdit *eOptions = nullptr; // the options of an edited line, read-only
     TsHtmlLabel *lPackError;
     QPushButton *bOK, *bCancel;
     QAction *aOK, *aCancel;
@@ -68,6 +102,10 @@ private:
     void UpdateAmountLabels();
     void UpdateActions();
     QString Focused(const QString &Field) const;
+    void PrepareOptions();
+    QWidget *OptionRow(const QString &Caption, QWidget *Field);
+    void ShowChosenOptions();
+    void BuildOptionBoxes(bool CombinationMode);
 
     TMode FMode = CatalogMode;
     TVTGrid *FGrid = nullptr;
@@ -84,6 +122,9 @@ private:
     TMoney FAmount = 0; // -1: the quantity does not fit the packs
     qint64 FQuantity = 0;
     bool FResult = false;
+    TOptionsRelatedList FRelated;
+    TOptionsEditList FOptionBoxes;
+    bool FOptionRequired = false; // boxes are offered: a line needs a chosen option
 };
 
 // Opens the dialog for ProductId, the focused row of Grid; true when OK (or Enter on an empty quantity in catalog
