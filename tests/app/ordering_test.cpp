@@ -9,6 +9,8 @@
 #include "app/dialogs/uVocab.h"
 #include "app/frames/uFrameDownloads.h"
 #include "app/frames/uFrameOrders.h"
+#include "app/main/uCatalogFrames.h"
+#include "app/main/uMainServices.h"
 #include "controls/KoTabs.h"
 #include "controls/uEditBtnEx.h"
 #include "controls/uVTGrid.h"
@@ -288,6 +290,29 @@ TEST_F(OrderingTest, TheWholeRoadFromACartToANumberedOrderInTheJournal)
         "Москва, Тверская 1|{A-1}");
     Save(Journal, "journal");
     EXPECT_TRUE(Answer.Messages.isEmpty()) << Answer.Messages.join("\n").toStdString();
+}
+
+TEST_F(OrderingTest, TheMainWindowsOrderCommandOpensTheOrderWindowForTheCart)
+{
+    InstallCatalogFrames();
+    ASSERT_TRUE(MainServices().ShowCustomerOrder);
+    RawExec({"UPDATE products SET fprice=12.5 WHERE _id=1"}, CatalogDBFile);
+    AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 10, 12.5, 2, 3);
+    AppConst->SetCurrentCustomerId(5);
+    TModalAnswer Answer;
+    int Shown = 0;
+    Answer.OnWindow = [&](QWidget *Modal) {
+        auto *Window = qobject_cast<TfCustomerOrder *>(Modal);
+        ASSERT_NE(Window, nullptr);
+        Shown = Window->OrderId();
+        Window->reject();
+    };
+    const int OrderId = MainServices().ShowCustomerOrder(nullptr, -1, "fstate_msk");
+    ASSERT_GT(Shown, 0);
+    EXPECT_EQ(OrderId, Shown);
+    // The order holds the cart's line and the stock column it was made for.
+    EXPECT_EQ(RawValue(QString("select fstate_type||'|'||famount from customer_order where _id=%1").arg(OrderId)),
+              "fstate_msk|25.0");
 }
 
 TEST_F(OrderingTest, TheFilesTabListsTheOrdersFilesAndPassesTheirMessagesOn)

@@ -42,6 +42,13 @@ void InstallCatalogFrames()
     TfCustomerOrder::PrintOrder = [](int OrderId) {
         ShowReport(ReportKindOrder, QStringLiteral("order.fr3"), OrderId);
     };
+    // The main window's order command opens the order window for a new order made from the cart.
+    MainServices().ShowCustomerOrder = [](TfFrameBase *Orders, int CartId, const QString &StockColumn) {
+        int OrderId = 0;
+        QString Number, Annotation;
+        ShowCustomerOrder(Orders, OrderId, Number, Annotation, false, CartId, StockColumn);
+        return OrderId;
+    };
     // What the main window's order command asks of the cart.
     MainServices().CartHasRows = [](TfFrameBase &Cart) {
         auto *Frame = qobject_cast<TfFrameCart *>(&Cart);
