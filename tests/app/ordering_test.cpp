@@ -250,6 +250,13 @@ TEST_F(OrderingTest, TheWholeRoadFromACartToANumberedOrderInTheJournal)
     Window.OrderShippingAddress->GetButton()->click();
     Answer.OnWindow = nullptr;
     EXPECT_EQ(Window.OrderShippingAddress->Text(), "Москва, Тверская 1");
+    // The footer under the lines shows their totals: 2 + 4 pieces for 2 * 12.50 + 4 * 7.25.
+    QStringList Footer;
+    for (auto *Label : Window.findChildren<TsHtmlLabel *>())
+        if (Label->parentWidget() && Label->parentWidget()->objectName() == "pFooter")
+            Footer << Label->Caption();
+    EXPECT_TRUE(Footer.filter("6.00").size() == 1 && Footer.filter("54.00").size() == 1)
+        << Footer.join("\n").toStdString();
     Save(Window, "order");
     Window.reject();
     const int OrderId = Window.OrderId();

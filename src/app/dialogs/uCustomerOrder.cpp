@@ -346,7 +346,11 @@ void TfCustomerOrder::BuildGrid()
     Grid->OnFooterControlCreate = [this](TVTGrid &, TVTGridColumn &Column, QWidget *&Control) {
         FooterControl(Column, Control);
     };
-    Grid->OnAfterDataLoad = [this](TVTGrid &) { UpdateActions(); };
+    Grid->OnAfterDataLoad = [this](TVTGrid &) {
+        // The footer shows the totals of the lines just loaded.
+        Grid->PlaceColumnControls();
+        UpdateActions();
+    };
     Grid->OnFocusChange = [this](TVTGrid &, TVTGridDataClass *, int) { UpdateActions(); };
     connect(Grid, &QAbstractItemView::doubleClicked, this, [this] {
         if (aCartEditQty->isEnabled())
