@@ -6,44 +6,57 @@
 #include <QApplication>
 #include <QPointer>
 #include <QStyle>
+#include <algorithm>
+#include <vector>
 
 namespace
 {
 
 // The standard icon shown at each index of the toolbar lists (15 pictures).
-const QStyle::StandardPixmap Icons[] = {
-    QStyle::SP_DialogSaveButton,       // 0 order
-    QStyle::SP_TrashIcon,              // 1 clear the cart
-    QStyle::SP_BrowserReload,          // 2 update the catalog
-    QStyle::SP_FileIcon,               // 3
-    QStyle::SP_FileDialogContentsView, // 4 print / web
-    QStyle::SP_DirIcon,                // 5
-    QStyle::SP_FileDialogListView,     // 6
-    QStyle::SP_FileDialogInfoView,     // 7
-    QStyle::SP_BrowserReload,          // 8 waiting
-    QStyle::SP_MessageBoxInformation,  // 9
-    QStyle::SP_MessageBoxWarning,      // 10
-    QStyle::SP_DialogApplyButton,      // 11 success
-    QStyle::SP_MessageBoxCritical,     // 12 error
-    QStyle::SP_FileDialogDetailedView, // 13 settings
-    QStyle::SP_DriveNetIcon,           // 14 proxy / password
+const std::pair<int, QStyle::StandardPixmap> Icons[] = {
+    {0, QStyle::SP_DialogSaveButton}, // order
+    {1, QStyle::SP_TrashIcon},        // clear the cart
+    {2, QStyle::SP_BrowserReload},    // update the catalog
+    {3, QStyle::SP_FileIcon},
+    {4, QStyle::SP_FileDialogContentsView}, // print / web
+    {5, QStyle::SP_DirIcon},
+    {6, QStyle::SP_FileDialogListView},
+    {7, QStyle::SP_FileDialogInfoView},
+    {8, QStyle::SP_BrowserReload}, // waiting
+    {9, QStyle::SP_MessageBoxInformation},
+    {10, QStyle::SP_MessageBoxWarning},
+    {11, QStyle::SP_DialogApplyButton},      // success
+    {12, QStyle::SP_MessageBoxCritical},     // error
+    {13, QStyle::SP_FileDialogDetailedView}, // settings
+    {14, QStyle::SP_DriveNetIcon},           // proxy / password
 };
 
-TImageList *MakeList(int Size)
+} // namespace
+
+TImageList *StandardIconList(int Size, std::span<const std::pair<int, QStyle::StandardPixmap>> Pictures)
 {
+    int Last = -1;
+    for (const auto &Picture : Pictures)
+        Last = std::max(Last, Picture.first);
+    std::vector<QPixmap> Items(size_t(Last + 1));
+    for (const auto &[Index, Standard] : Pictures)
+        Items[size_t(Index)] = QApplication::style()->standardIcon(Standard).pixmap(Size, Size);
     auto *List = new TImageList(Size, Size, qApp);
-    for (const QStyle::StandardPixmap Icon : Icons)
-        List->Add(QApplication::style()->standardIcon(Icon).pixmap(Size, Size));
+    for (QPixmap &Item : Items) {
+        if (Item.isNull()) {
+            Item = QPixmap(Size, Size);
+            Item.fill(Qt::transparent);
+        }
+        List->Add(Item);
+    }
     return List;
 }
-
-} // namespace
 
 TImageList *ToolbarImages32()
 {
     static QPointer<TImageList> List;
     if (!List)
-        List = MakeList(32);
+        List = StandardIconList(32, Icons);
     return List;
 }
 
@@ -51,6 +64,6 @@ TImageList *ToolbarImages16()
 {
     static QPointer<TImageList> List;
     if (!List)
-        List = MakeList(16);
+        List = StandardIconList(16, Icons);
     return List;
 }

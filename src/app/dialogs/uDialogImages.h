@@ -2,7 +2,15 @@
 // pictures): one 32-pixel and one 16-pixel list for the whole program, made from the desktop's standard icons.
 #pragma once
 
+#include <QStyle>
+#include <span>
+#include <utility>
+
 class TImageList;
+
+// A picture list of Size pixels owned by the application object, with each standard icon at its index; indices
+// between them hold empty pictures.
+TImageList *StandardIconList(int Size, std::span<const std::pair<int, QStyle::StandardPixmap>> Pictures);
 
 // Indexes the dialogs use.
 namespace ToolbarImage
