@@ -113,6 +113,11 @@ TEST_F(OrderingTest, AddToCartTakesWholePacksAndWritesTheLine)
     Dialog.SetPrice(19.99);
     Dialog.SetQuantity(0);
     Dialog.Prepare();
+    // The heading is the catalog's heading template filled from the focused product.
+    EXPECT_EQ(Dialog.Heading->Caption(),
+              "<body bgcolor=\"clwhite\"><br><p align=\"center\"><font size=\"2\"><b>" +
+                  RawValue(QString("select fname from products where _id=%1").arg(Product), CatalogDBFile) +
+                  "</b></font></p><br></body>");
     ASSERT_TRUE(Dialog.PacksShown());
     EXPECT_EQ(Dialog.cbPack->count(), 2);
     // The demo catalog starts a new line at one pack of the first size.
@@ -240,6 +245,17 @@ TEST_F(OrderingTest, TheWholeRoadFromACartToANumberedOrderInTheJournal)
     ASSERT_GT(Window.OrderId(), 0);
     EXPECT_TRUE(Window.IsNewOrder());
     ASSERT_TRUE(WaitUntil([&] { return Window.Grid->DataLoaded(); }));
+    // Each line against its base price of 10.00: 2 at 12.50 cost 5.00 more than 20.00 (+25 %), 4 at 7.25 save 11.00
+    // of 40.00 (-27.5 %).
+    QStringList Lines;
+    for (int Node = 0; Node < Window.Grid->NodeCount(); ++Node) {
+        const TVTGridDataClass *Line = Window.Grid->NodeData(Node);
+        QStringList Values{Line->AsString(Window.Grid->FieldIndexByName("fname"))};
+        for (const char *Field : {"FAMOUNTBASECALC", "FAMOUNTDISCCALC", "FAMOUNTDISPCALC"})
+            Values << QString::number(Line->AsFloat(Window.Grid->FieldIndexByName(Field)), 'f', 2);
+        Lines << Values.join('|');
+    }
+    EXPECT_EQ(Lines.join('\n').toStdString(), "Товар 1|20.00|-5.00|25.00\nТовар 2|40.00|11.00|-27.50");
     // The demo asks for a delivery address: the user picks the customer's one.
     Answer.OnWindow = [](QWidget *Modal) {
         auto *Picker = qobject_cast<TfVocab *>(Modal);
@@ -250,12 +266,18 @@ TEST_F(OrderingTest, TheWholeRoadFromACartToANumberedOrderInTheJournal)
     Window.OrderShippingAddress->GetButton()->click();
     Answer.OnWindow = nullptr;
     EXPECT_EQ(Window.OrderShippingAddress->Text(), "Москва, Тверская 1");
-    // The footer under the lines shows their totals: 2 + 4 pieces for 2 * 12.50 + 4 * 7.25.
+    // The footer under the lines shows their totals: 2 + 4 pieces for 2 * 12.50 + 4 * 7.25, 6.00 below the base.
+    QStringList Totals;
+    for (const char *Field : {"fqty", "famount", "FAMOUNTDISCCALC"}) {
+        const TVTGridColumn *Column = Window.Grid->GridColumnByIndex(Window.Grid->GridColumnIndexByField(Field));
+        Totals << (Column ? QString::number(Column->Total(), 'f', 2) : QString());
+    }
+    EXPECT_EQ(Totals.join('|'), "6.00|54.00|6.00");
     QStringList Footer;
     for (auto *Label : Window.findChildren<TsHtmlLabel *>())
         if (Label->parentWidget() && Label->parentWidget()->objectName() == "pFooter")
             Footer << Label->Caption();
-    EXPECT_TRUE(Footer.filter("6.00").size() == 1 && Footer.filter("54.00").size() == 1)
+    EXPECT_TRUE(Footer.filter("6.00").size() == 2 && Footer.filter("54.00").size() == 1)
         << Footer.join("\n").toStdString();
     Save(Window, "order");
     Window.reject();

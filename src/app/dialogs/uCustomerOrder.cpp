@@ -18,9 +18,11 @@
 #include "controls/uImageList.h"
 #include "controls/uVTGrid.h"
 #include "controls/uVTGridColumn.h"
+#include "controls/uVTGridDataThread.h"
 #include "controls/udialoghtml.h"
 #include "controls/usHtmlLabel.h"
 #include "core/uAppEnv.h"
+#include "core/uCalcPrice.h"
 #include "core/uConst.h"
 #include "core/uIniFile.h"
 #include "core/uLocalQuery.h"
@@ -340,8 +342,13 @@ void TfCustomerOrder::BuildGrid()
                              "customer_order_product op where op.forder_id=%1 order by op._id ")
                   .arg(FOrderId);
     };
-    Grid->OnCreateNativeQuery = [](TVTGridDataThread &, std::unique_ptr<TNativeQuery> &Query) {
-        Query = NewOrdersQuery();
+    // The price calculator fills the base amount, the discount and its percentage of every line.
+    Grid->OnCreateNativeQuery = [](TVTGridDataThread &Load, std::unique_ptr<TNativeQuery> &Query) {
+        std::unique_ptr<TNativeQuerySqlite3> Lines = NewOrdersQuery();
+        auto Calc = std::make_unique<TCalcPrice>();
+        Calc->SetViewId(Load.IDViewPort());
+        Lines->SetCalcRow(std::move(Calc));
+        Query = std::move(Lines);
     };
     Grid->OnFooterControlCreate = [this](TVTGrid &, TVTGridColumn &Column, QWidget *&Control) {
         FooterControl(Column, Control);

@@ -9,6 +9,7 @@
 #include "core/uCatalogHelpers.h"
 #include "core/uConst.h"
 #include "core/uOrdersData.h"
+#include "extensions/uIFF.h"
 
 #include <QAction>
 #include <QApplication>
@@ -253,10 +254,24 @@ QString TfDialogAddToCart::Focused(const QString &Field) const
     return FGrid ? FGrid->FocusedAsString(Field) : QString();
 }
 
+QString TfDialogAddToCart::HeadingText() const
+{
+    // The catalog's heading template over the focused product row; a template that fails shows the plain name.
+    const TVTGridDataClass *Row = FGrid ? FGrid->FocusedData() : nullptr;
+    if (Row) {
+        try {
+            return EvaluateTemplate(Row, AppConst->AddToCartCaptionTemplate(), FGrid, false, QString(), nullptr,
+                                    nullptr);
+        } catch (const std::exception &) {
+        }
+    }
+    return QStringLiteral("<br><p align=\"center\"><font size=\"2\"><b>%1</b></font></p><br>")
+        .arg(HTMLEscape(Focused(QStringLiteral("FNAME"))));
+}
+
 void TfDialogAddToCart::Prepare()
 {
-    Heading->SetCaption(QStringLiteral("<br><p align=\"center\"><font size=\"2\"><b>%1</b></font></p><br>")
-                            .arg(HTMLEscape(Focused(QStringLiteral("FNAME")))));
+    Heading->SetCaption(HeadingText());
     const bool HasPackField = FGrid && FGrid->FieldIndexByName(QStringLiteral("FPACK")) >= 0;
     if (!HasPackField) {
         pPack->hide();

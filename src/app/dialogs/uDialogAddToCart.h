@@ -102,6 +102,7 @@ private:
     void UpdateAmountLabels();
     void UpdateActions();
     QString Focused(const QString &Field) const;
+    QString HeadingText() const;
     void PrepareOptions();
     QWidget *OptionRow(const QString &Caption, QWidget *Field);
     void ShowChosenOptions();
