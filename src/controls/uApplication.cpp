@@ -4,8 +4,31 @@
 #include "controls/uFormTranslation.h"
 #include "controls/uVTGridDataThread.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace
+{
+
+// Every list a grid shows is read on a new loading thread, which first frees the rows of the list before it. glibc
+// hands freed memory at the top of a thread's heap back to the system as soon as it passes a small threshold, so the
+// next list pays again for page faults on memory the program held a moment ago (about a fifth of the time of showing
+// a category of a few thousand products). The heaps keep up to 64 MiB of freed memory (the rows of a large list) for
+// the next load instead; memory beyond that still goes back to the system, and large blocks are still mapped on their
+// own and returned when freed.
+void KeepFreedHeapForNextLoad()
+{
+#if defined(__GLIBC__)
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+}
+
+} // namespace
+
 TCatalogApplication::TCatalogApplication(int &argc, char **argv) : TGuardedApplication<QApplication>(argc, argv)
 {
+    KeepFreedHeapForNextLoad();
     InstallFormTranslation(this);
 }
 
