@@ -113,6 +113,9 @@ int GetFavoritePosition(int ProductId);
 void AddFavorite(int ProductId);
 void DeleteFavorite(int ProductId);
 int CountFavorites();
+// Grows with every change of the favourites made through this module, so a cached favourites state can tell it is
+// stale.
+int FavoritesVersion();
 void AddOrderToFavorites(int OrderId);
 
 int FindTicketPostBySyncId(int SyncId);

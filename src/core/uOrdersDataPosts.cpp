@@ -5,6 +5,14 @@
 #include "core/uOrdersData.h"
 
 #include <QList>
+#include <atomic>
+
+namespace
+{
+
+std::atomic<int> FavoritesChanges{0};
+
+} // namespace
 
 int GetFavoritePosition(int ProductId)
 {
@@ -15,11 +23,18 @@ void AddFavorite(int ProductId)
 {
     const int position = GetFavoritePosition(ProductId) + 1;
     ExecLocal("INSERT into favorite_product (fproduct_id, forder )  values (?,?)", {ProductId, position});
+    ++FavoritesChanges;
 }
 
 void DeleteFavorite(int ProductId)
 {
     ExecLocal("DELETE from favorite_product WHERE fproduct_id=?", {ProductId});
+    ++FavoritesChanges;
+}
+
+int FavoritesVersion()
+{
+    return FavoritesChanges.load();
 }
 
 int CountFavorites()

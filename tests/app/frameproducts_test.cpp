@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -302,6 +303,48 @@ TEST_F(FrameProductsTest, FavouritesActionsAddAndRemoveTheFocusedProduct)
     EXPECT_EQ(Sent.last(), int(fmFavoriteRemoved));
     ASSERT_TRUE(Loaded(*frame));
     EXPECT_TRUE(Ids(*frame).isEmpty());
+}
+
+TEST_F(FrameProductsTest, FavouritesStateFollowsTheFocusedRowAndChangesMadeElsewhere)
+{
+    const int leaf = TwoLeaves().first;
+    const QList<int> products = DemoProductsIn(leaf);
+    ASSERT_GE(products.size(), 2);
+    const int plain = products.at(0), favourite = products.at(1);
+    AddFavorite(favourite);
+    auto frame = MakeFrame();
+    Show(*frame, leaf, plain);
+    ASSERT_TRUE(Loaded(*frame));
+    auto focus = [&](int Product) {
+        for (int node = 0; node < frame->Grid()->GetRecordCount(); ++node)
+            if (frame->Grid()->NodeData(node)->ID() == Product)
+                frame->Grid()->FocusNode(node, true);
+        ASSERT_EQ(frame->Grid()->FocusedData()->ID(), Product);
+    };
+    auto expectFavourite = [&](bool Favourite) {
+        EXPECT_EQ(frame->aAddToFavorite->isEnabled(), !Favourite);
+        EXPECT_EQ(frame->aDelFromFavorite->isEnabled(), Favourite);
+    };
+    expectFavourite(false);
+    focus(favourite);
+    expectFavourite(true);
+    focus(plain);
+    expectFavourite(false);
+
+    // Another list (or an import) changes the favourites while the row stays focused: the context menu shows the
+    // new state.
+    AddFavorite(plain);
+    emit frame->ProductsPopupMenu->aboutToShow();
+    expectFavourite(true);
+    DeleteFavorite(plain);
+    frame->ClearAllFilters();
+    expectFavourite(false);
+
+    // A reload of the same list asks again.
+    frame->Notify(fmPricesChanged, nullptr);
+    ASSERT_TRUE(Loaded(*frame));
+    focus(favourite);
+    expectFavourite(true);
 }
 
 TEST_F(FrameProductsTest, KeptRowsComeBackWithoutReadingUnlessTheStockColumnChanged)

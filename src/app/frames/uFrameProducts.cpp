@@ -273,6 +273,7 @@ void TfFrameProducts::CloseList(bool Keep)
 void TfFrameProducts::LoadList(int SelectId)
 {
     FQtyIndex = FAmountIndex = FStateIndex = -1;
+    FFavoriteProductId = -1;
     FGrid->SetIDViewPort(FViewId);
     FGrid->SetDelayOpen(FDelayOpen);
     aShowinCatalog->setVisible(FCategoryId == ciGeneralList);

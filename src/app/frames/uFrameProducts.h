@@ -143,6 +143,9 @@ private:
     void CreateMenus();
     void CreateSearchField();
     void UpdateActions();
+    // Whether the product is among the favourites: asked once per focused product and load, and again after a change
+    // of the favourites.
+    bool IsFavorite(int ProductId);
     // "Фильтр по значению" follows the focused cell.
     void UpdateFilterColumnAction();
     TProductListKind Kind() const;
@@ -189,6 +192,10 @@ private:
     TProductFocusEvent FOnFocus;
     QStringList FProductColumns;
     mutable int FQtyIndex = -1, FAmountIndex = -1, FStateIndex = -1;
+    // The favourites state last asked (product -1: none).
+    int FFavoriteProductId = -1;
+    int FFavoriteVersion = 0;
+    bool FFavorite = false;
     TImageList *FToolbar16 = nullptr;
     // The column whose condition menu is open.
     int FMenuColumn = -1;

@@ -185,7 +185,7 @@ void TfFrameProducts::UpdateActions()
     aAddToCart->setEnabled(focused && inStock && AddToCartDialog);
 
     const bool favorites = AppConst->FavoritesEnabled() && focused;
-    const bool favorite = favorites && GetFavoritePosition(row->ID()) > 0;
+    const bool favorite = favorites && IsFavorite(row->ID());
     aAddToFavorite->setEnabled(favorites && !favorite);
     aDelFromFavorite->setEnabled(favorites && favorite);
     aClipbrdCopy->setEnabled(focused);
@@ -194,6 +194,17 @@ void TfFrameProducts::UpdateActions()
     aSimpleSearch->setEnabled(IsMainList());
     aFilterClear->setEnabled(IsMainList() && loaded && FGrid->GetRecordCount() > 0 && pFooter->isVisibleTo(this));
     UpdateFilterColumnAction();
+}
+
+bool TfFrameProducts::IsFavorite(int ProductId)
+{
+    const int version = FavoritesVersion();
+    if (ProductId != FFavoriteProductId || version != FFavoriteVersion) {
+        FFavorite = GetFavoritePosition(ProductId) > 0;
+        FFavoriteProductId = ProductId;
+        FFavoriteVersion = version;
+    }
+    return FFavorite;
 }
 
 void TfFrameProducts::UpdateFilterColumnAction()
