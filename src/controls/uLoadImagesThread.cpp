@@ -9,9 +9,11 @@
 #include <set>
 
 TLoadImagesThread *TLoadImagesThread::Create(TLoadImagesJob Job, TSyncGuard Guard, THandOver HandOver,
-                                             std::function<void(TLoadImagesThread &)> OnFinished)
+                                             std::function<void(TLoadImagesThread &)> OnFinished,
+                                             TsImageSlideItems Retired)
 {
-    std::unique_ptr<TLoadImagesThread> Thread(new TLoadImagesThread(std::move(Job), Guard, std::move(HandOver)));
+    std::unique_ptr<TLoadImagesThread> Thread(
+        new TLoadImagesThread(std::move(Job), Guard, std::move(HandOver), std::move(Retired)));
     Thread->SetFreeOnTerminate(true);
     if (OnFinished)
         Thread->OnTerminate = [OnFinished = std::move(OnFinished)](TThread &Self) {
@@ -20,8 +22,9 @@ TLoadImagesThread *TLoadImagesThread::Create(TLoadImagesJob Job, TSyncGuard Guar
     return Started(std::move(Thread));
 }
 
-TLoadImagesThread::TLoadImagesThread(TLoadImagesJob Job, TSyncGuard Guard, THandOver HandOver)
-    : FJob(std::move(Job)), FGuard(std::move(Guard)), FHandOver(std::move(HandOver))
+TLoadImagesThread::TLoadImagesThread(TLoadImagesJob Job, TSyncGuard Guard, THandOver HandOver,
+                                     TsImageSlideItems Retired)
+    : FJob(std::move(Job)), FGuard(std::move(Guard)), FHandOver(std::move(HandOver)), FRetired(std::move(Retired))
 {
 }
 
@@ -67,6 +70,7 @@ void TLoadImagesThread::ScaleAhead(TsImageSlideItems &Items, const TLoadImagesJo
 
 void TLoadImagesThread::Execute()
 {
+    FRetired.clear();
     if (FJob.PictureList.trimmed().isEmpty())
         return;
     const auto Stop = [this] { return Terminated(); };

@@ -37,9 +37,12 @@ public:
     using THandOver = std::function<void(const TLoadImagesJob &Job, TsImageSlideItems &Items, bool Fetched)>;
 
     // Makes a self-freeing loader for Job and starts it. HandOver runs only while Guard is alive; OnFinished (main
-    // thread, also when the guard has died) when the loader has ended, just before it frees itself.
+    // thread, also when the guard has died) when the loader has ended, just before it frees itself. Retired are
+    // pictures the slider no longer shows: the loader frees them on its own thread, since freeing full-size pictures
+    // takes the memory system long enough to be felt on the main thread.
     static TLoadImagesThread *Create(TLoadImagesJob Job, TSyncGuard Guard, THandOver HandOver,
-                                     std::function<void(TLoadImagesThread &)> OnFinished);
+                                     std::function<void(TLoadImagesThread &)> OnFinished,
+                                     TsImageSlideItems Retired = {});
     ~TLoadImagesThread() override;
 
     const TLoadImagesJob &Job() const { return FJob; }
@@ -51,7 +54,7 @@ public:
     static void ScaleAhead(TsImageSlideItems &Items, const TLoadImagesJob &Job, int Count);
 
 protected:
-    TLoadImagesThread(TLoadImagesJob Job, TSyncGuard Guard, THandOver HandOver);
+    TLoadImagesThread(TLoadImagesJob Job, TSyncGuard Guard, THandOver HandOver, TsImageSlideItems Retired);
     void Execute() override;
     // Also stops a running download.
     void TerminatedSet() override;
@@ -63,6 +66,7 @@ private:
     TLoadImagesJob FJob;
     TSyncGuard FGuard;
     THandOver FHandOver;
+    TsImageSlideItems FRetired; // freed as the thread begins
     std::mutex FRequestLock;
     THTTPRequest *FRequest = nullptr; // the running download, under FRequestLock
 };

@@ -114,8 +114,9 @@ bool TsImageSlider::AddItem(const QString &FileName, std::unique_ptr<TsImageSlid
     return true;
 }
 
-void TsImageSlider::MergeItems(TsImageSlideItems Items)
+TsImageSlideItems TsImageSlider::MergeItems(TsImageSlideItems Items)
 {
+    TsImageSlideItems Replaced;
     const int SelectedNumber = GetItem(FImageIndex) ? GetItem(FImageIndex)->Number : 0;
     for (auto &Item : Items) {
         if (!Item)
@@ -123,6 +124,7 @@ void TsImageSlider::MergeItems(TsImageSlideItems Items)
         auto Same = std::find_if(FItems.begin(), FItems.end(),
                                  [&](const auto &Old) { return Item->Number > 0 && Old->Number == Item->Number; });
         if (Same != FItems.end()) {
+            Replaced.push_back(std::move(*Same));
             *Same = std::move(Item);
             continue;
         }
@@ -137,15 +139,23 @@ void TsImageSlider::MergeItems(TsImageSlideItems Items)
             Index = i;
     FImageIndex = -1;
     SetImageIndex(Index);
+    return Replaced;
 }
 
 void TsImageSlider::Clear()
 {
+    TakeItems();
+}
+
+TsImageSlideItems TsImageSlider::TakeItems()
+{
     setToolTip(QString());
     unsetCursor();
+    TsImageSlideItems Items = std::move(FItems);
     FItems.clear();
     FImageIndex = -1;
     Redraw();
+    return Items;
 }
 
 TsImageSlideItem *TsImageSlider::GetItem(int Index) const
@@ -234,6 +244,7 @@ void TsImageSlider::Redraw()
     if (!FRedraw)
         return;
     const TSliderLayout Layout = SliderLayout(size(), Count(), FPreviewWidth, FPreviewHeight);
+    FShowsEmpty = false;
     if (!Layout.Drawable) {
         for (auto &Item : FItems)
             Item->PreviewRect = QRect();
@@ -242,8 +253,10 @@ void TsImageSlider::Redraw()
         return;
     }
     if (FItems.empty()) {
-        // Shown at every change of product: a copy of the picture drawn once, so that clearing costs nothing.
-        FBuffer = EmptyPicture();
+        // Shown at every change of product: the picture drawn once is painted as it stands, so that clearing neither
+        // draws nor copies, and the buffer is kept for the next pictures instead of being made anew.
+        EmptyPicture();
+        FShowsEmpty = true;
         update();
         return;
     }
@@ -314,10 +327,10 @@ void TsImageSlider::DrawNoImage(QPainter &Painter)
 void TsImageSlider::paintEvent(QPaintEvent *)
 {
     QPainter Painter(this);
-    if (FBuffer.isNull())
+    if (Buffer().isNull())
         Painter.fillRect(rect(), palette().color(backgroundRole()));
     else
-        Painter.drawPixmap(0, 0, FBuffer);
+        Painter.drawPixmap(0, 0, Buffer());
 }
 
 void TsImageSlider::resizeEvent(QResizeEvent *Event)

@@ -91,9 +91,13 @@ public:
     bool AddItem(const QString &FileName, std::unique_ptr<TsImageSlideItem> Item = nullptr);
     // Puts numbered items in place: an item replaces the item with its number, else it is inserted before the first
     // item with a higher number (unnumbered items go last). The selection stays on the selected picture's number.
-    void MergeItems(TsImageSlideItems Items);
+    // Returns the items that were replaced.
+    TsImageSlideItems MergeItems(TsImageSlideItems Items);
     // Hint and cursor back to none, every item freed, ImageIndex -1, redraw.
     void Clear();
+    // As Clear, but the items go to the caller instead of being freed, so that their large pictures can be freed
+    // away from the main thread.
+    TsImageSlideItems TakeItems();
     int Count() const { return int(FItems.size()); }
     TsImageSlideItem *GetItem(int Index) const;
     // Redrawing off; EndUpdate switches it on again and redraws.
@@ -125,7 +129,7 @@ public:
     QSize PreviewPictureSize(int Count) const;
 
     // The off-screen picture painted on the screen.
-    const QPixmap &Buffer() const { return FBuffer; }
+    const QPixmap &Buffer() const { return FShowsEmpty ? FEmptyPicture : FBuffer; }
     // Builds the off-screen picture now (when redrawing is on) and schedules a repaint.
     void Redraw();
 
@@ -147,7 +151,8 @@ private:
 
     TsImageSlideItems FItems;
     QPixmap FBuffer;
-    QPixmap FEmptyPicture; // dropped whenever what it shows changes
+    QPixmap FEmptyPicture;    // dropped whenever what it shows changes
+    bool FShowsEmpty = false; // FEmptyPicture is painted instead of FBuffer
     bool FRedraw = true;
     int FImageIndex = -1;
     int FPreviewWidth = DefaultPreviewSize;

@@ -9,6 +9,7 @@
 #include "controls/uhtmlviewadapter.h"
 #include "controls/usHtmlLabel.h"
 #include "controls/usImageSlider.h"
+#include "core/uImageSliderLayout.h"
 #include "core/uLocalQuery.h"
 #include "core/uNativeSQLLite3.h"
 #include "support/catalog_fixture.h"
@@ -17,6 +18,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QSplitter>
+#include <QThread>
+#include <atomic>
 
 #include "TestFiles.h"
 #include "TestWait.h"
@@ -156,6 +159,58 @@ TEST_F(FrameProductImage, FetchedPicturesShowWhenTheServerHasThem)
     EXPECT_EQ(Shown(Frame->Slider()), Pictures);
     EXPECT_TRUE(QFile::exists(ProductImagesDir + Pictures[1]));
     Server.Stop();
+}
+
+TEST_F(FrameProductImage, PicturesNoLongerShownAreFreedAwayFromTheMainThread)
+{
+    // A picture whose pixels report where they are freed.
+    struct TWatch {
+        std::vector<uchar> Pixels = std::vector<uchar>(64 * 64 * 4);
+        std::atomic<bool> Freed{false};
+        std::atomic<bool> OnMain{false};
+    } Watch;
+    const auto Release = [](void *Info) {
+        auto *Watched = static_cast<TWatch *>(Info);
+        Watched->OnMain = QThread::currentThread() == qApp->thread();
+        Watched->Freed = true;
+    };
+    const TProduct &First = WithPictures[0], &Second = WithPictures[1];
+    Frame->ShowProduct(First.Id, First.Number, First.Pictures);
+    ASSERT_TRUE(WaitForLoader());
+    {
+        auto Item = std::make_unique<TsImageSlideItem>();
+        Item->SetPicture(QImage(Watch.Pixels.data(), 64, 64, QImage::Format_RGB32, Release, &Watch));
+        Frame->Slider()->AddItem(QString(), std::move(Item));
+    }
+    Frame->ShowProduct(Second.Id, Second.Number, Second.Pictures);
+    EXPECT_EQ(Frame->Slider()->Count(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Watch.Freed.load(); }));
+    EXPECT_FALSE(Watch.OnMain);
+    ASSERT_TRUE(WaitForLoader());
+    EXPECT_EQ(Shown(Frame->Slider()), Names(Second));
+}
+
+TEST_F(FrameProductImage, AGrownFrameScalesThePictureAnewFromTheFullPicture)
+{
+    const TProduct &Product = WithPictures[0];
+    Frame->show();
+    Frame->ShowProduct(Product.Id, Product.Number, Product.Pictures);
+    ASSERT_TRUE(WaitUntil([&] { return Frame->Slider()->Count() > 0 && !Frame->Loading(); }));
+    Frame->resize(700, 560);
+    ASSERT_TRUE(WaitUntil([&] { return Frame->Slider()->width() > 600; }));
+    const TsImageSlider *Slider = Frame->Slider();
+    const TsImageSlideItem *Item = Slider->GetItem(Slider->ImageIndex());
+    ASSERT_NE(Item, nullptr);
+    const QImage Full = QImage(Item->FileName()).convertToFormat(QImage::Format_RGB32);
+    const QRect Target = FitPicture(
+        Full.size(),
+        SliderLayout(Slider->size(), Slider->Count(), Slider->PreviewWidth(), Slider->PreviewHeight()).PictureArea,
+        true);
+    ASSERT_GT(Target.width(), 320);
+    const QImage Expected = Full.scaled(Target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage Drawn = Slider->Buffer().toImage().copy(Target).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(Drawn, Expected);
+    Frame->grab().save(QDir::tempPath() + "/frameproductimage-grown.png");
 }
 
 TEST_F(FrameProductImage, ClickOpensTheDetailWindowWhichFollowsTheProduct)

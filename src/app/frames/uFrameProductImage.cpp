@@ -52,7 +52,7 @@ void TfFrameProductImage::ShowProduct(int ProductId, const QString &Number, cons
     FNumber = Number;
     FPictureList = PictureList;
     ++FGeneration;
-    FSlider->Clear();
+    Retire(FSlider->TakeItems());
     if (ProductId != -1 && IsProductDetailVisible())
         ShowProductDetail(this, ProductId, -1, PictureList, Number);
     if (!PictureList.trimmed().isEmpty())
@@ -66,7 +66,13 @@ void TfFrameProductImage::ShowProductDetails(const TFocusedProduct &Product)
 
 void TfFrameProductImage::ClearPictures()
 {
-    FSlider->Clear();
+    Retire(FSlider->TakeItems());
+}
+
+void TfFrameProductImage::Retire(TsImageSlideItems Items)
+{
+    for (auto &Item : Items)
+        FRetired.push_back(std::move(Item));
 }
 
 void TfFrameProductImage::StartLoader()
@@ -96,7 +102,9 @@ void TfFrameProductImage::StartLoader()
         [this, Alive](TLoadImagesThread &Loader) {
             if (!Alive.expired())
                 LoaderFinished(Loader);
-        });
+        },
+        std::move(FRetired));
+    FRetired.clear();
 }
 
 void TfFrameProductImage::LoaderFinished(TLoadImagesThread &Loader)
@@ -120,9 +128,9 @@ void TfFrameProductImage::TakePictures(const TLoadImagesJob &Job, TsImageSlideIt
     FSlider->BeginUpdate();
     if (Fetched) {
         // Fetched pictures take the place of the files they replaced; pictures the server left unchanged stay.
-        FSlider->MergeItems(std::move(Items));
+        Retire(FSlider->MergeItems(std::move(Items)));
     } else {
-        FSlider->Clear();
+        Retire(FSlider->TakeItems());
         for (auto &Item : Items)
             FSlider->AddItem(QString(), std::move(Item));
     }

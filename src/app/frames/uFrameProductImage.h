@@ -57,6 +57,8 @@ private:
     void StartLoader();
     void LoaderFinished(TLoadImagesThread &Loader);
     void TakePictures(const TLoadImagesJob &Job, TsImageSlideItems &Items, bool Fetched);
+    // Keeps pictures the slider no longer shows for the next loader, which frees them on its thread.
+    void Retire(TsImageSlideItems Items);
 
     TsImageSlider *FSlider = nullptr;
     int FProductId = -1;
@@ -66,6 +68,7 @@ private:
     int FSelectOnArrival = -1;
     TLoadImagesThread *FLoader = nullptr; // the running loader; cleared when it ends
     bool FLoadPending = false;            // another product waits for the running loader to stop
+    TsImageSlideItems FRetired;           // pictures no longer shown, freed by the next loader
     std::shared_ptr<int> FAlive = NewAliveToken();
 };
 
