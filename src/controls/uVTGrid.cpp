@@ -66,6 +66,7 @@ TVTGrid::~TVTGrid()
 {
     FSearchClearTimer.stop();
     CloseData();
+    FClosedNodes.clear();
     // The columns go before the model and header they tell about.
     ClearColumns();
 }

@@ -381,6 +381,8 @@ private:
     bool FSettingFocus = false;
 
     TVTGridDataThread *FDataThread = nullptr;
+    // The rows CloseData took out: the next load's thread frees them (or the next close, or the grid itself).
+    std::vector<TVTGridNode> FClosedNodes;
     TVTGridNotifyEvent FSavedLoadMoreData;
     bool FDataLoaded = false;
     bool FLoading = false;

@@ -50,7 +50,8 @@ void TVTGrid::CloseData()
     CancelLoad();
     FLoading = false;
     HideLoadingPanel();
-    Clear();
+    // A list is mostly closed to show another: that load's thread frees the rows, as it frees those it replaces.
+    FClosedNodes = ClearAndTakeNodes();
     for (auto &column : FColumns) {
         column->SetTag(-1);
         column->SetDataIndex(-1);
@@ -113,7 +114,10 @@ void TVTGrid::LoadStarted(TVTGridDataThread &Load)
     BeginUpdate();
     if (!Load.Append()) {
         // The old rows are freed by the load's thread, so a refresh of many rows does not stall the window.
-        Load.FOldNodes = ClearAndTakeNodes();
+        Load.FOldNodes = std::move(FClosedNodes);
+        FClosedNodes.clear();
+        for (TVTGridNode &node : ClearAndTakeNodes())
+            Load.FOldNodes.push_back(std::move(node));
         ApplyRowHeight();
     }
 }
