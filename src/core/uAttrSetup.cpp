@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -241,6 +243,30 @@ QString BuildAttrListText(const QString &Text, const TAttrRow *Row)
             if (!written.contains(item->Id) && Row->FieldText(item->FieldName, value) && !value.isEmpty())
                 AppendEntry(result, QString::number(item->Id), value);
         }
+    return result;
+}
+
+TAttrListColumns::TAttrListColumns(const TAttrSetupList &Attributes, TNativeQuery &Query) : FQuery(Query)
+{
+    for (int i = 0; i < Attributes.Count(); ++i) {
+        const TAttrSetupItem *item = Attributes.GetItem(i);
+        const int column = Query.FieldIndex(item->FieldName);
+        if (column >= 0)
+            FEntries.push_back({QString::number(item->Id), column});
+    }
+}
+
+QString TAttrListColumns::Text() const
+{
+    QString result;
+    result.reserve(FLastSize);
+    for (const TEntry &entry : FEntries) {
+        FQuery.AsString(entry.Column, FValue);
+        if (!FValue.isEmpty())
+            AppendEntry(result, entry.IdText, FValue);
+    }
+    // The next row's text is probably about as long (a long one does not make every following text long).
+    FLastSize = std::min<qsizetype>(result.size() + 16, 1024);
     return result;
 }
 

@@ -90,3 +90,23 @@ private:
 // has and fills. Row may be null.
 QString BuildAttrListText(const QString &Text, const TAttrRow *Row);
 QString BuildAttrListText(const QString &Text, TNativeQuery *Query);
+
+// The attribute list texts of the rows of one query, built from the products' own columns (what BuildAttrListText
+// gives for an empty text), the columns looked up once for all rows.
+class TAttrListColumns
+{
+public:
+    TAttrListColumns(const TAttrSetupList &Attributes, TNativeQuery &Query);
+    // The text of the query's current row.
+    QString Text() const;
+
+private:
+    struct TEntry {
+        QString IdText;
+        int Column;
+    };
+    TNativeQuery &FQuery;
+    std::vector<TEntry> FEntries;
+    mutable QString FValue; // kept to reuse its memory
+    mutable qsizetype FLastSize = 0;
+};

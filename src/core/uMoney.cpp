@@ -37,6 +37,14 @@ TMoney DivideHalfEven(__int128 Value, __int128 Divisor)
 // Value: 0.00015 is the 0.00015 the user typed, not the binary 0.000149999... it is stored as. |Value| <= MoneyLimit.
 TMoney ScaledHalfEven(double Value, int Decimals)
 {
+    // Below 1e8 the scaled double is within a few ten-thousandths of the scaled decimal text, so a value that is not
+    // close to a half rounds the same on either: no text is needed.
+    if (std::abs(Value) < 1e8) {
+        const double Scaled = Value * double(Power10(Decimals));
+        const double Nearest = std::round(Scaled);
+        if (std::abs(Scaled - Nearest) < 0.49)
+            return TMoney(Nearest);
+    }
     char Text[64];
     const auto Written = std::to_chars(Text, Text + sizeof Text, std::abs(Value), std::chars_format::scientific);
     const std::string_view Scientific(Text, size_t(Written.ptr - Text)); // "d.ddde±xx"

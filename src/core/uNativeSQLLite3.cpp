@@ -165,6 +165,7 @@ void TNativeQuerySqlite3::RaiseError()
 void TNativeQuerySqlite3::FreeStatement()
 {
     FStmt.reset();
+    FBoundTexts.clear();
     FStepped = FOnRow = FNewRow = false;
     FFetchDue = true;
 }
@@ -349,8 +350,15 @@ void TNativeQuerySqlite3::BindString(int Index, const QString &Value)
         return;
     if (FStepped)
         Rewind();
-    const QByteArray text = Value.toUtf8();
-    CheckBind(sqlite3_bind_text(FStmt, Index + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT));
+    if (Index < 0 || Index >= sqlite3_bind_parameter_count(FStmt)) {
+        CheckBind(sqlite3_bind_text(FStmt, Index + 1, "", 0, SQLITE_STATIC)); // the engine's own range error
+        return;
+    }
+    if (size_t(Index) >= FBoundTexts.size())
+        FBoundTexts.resize(size_t(Index) + 1);
+    QByteArray &text = FBoundTexts[size_t(Index)];
+    text = Value.toUtf8();
+    CheckBind(sqlite3_bind_text(FStmt, Index + 1, text.constData(), int(text.size()), SQLITE_STATIC));
 }
 
 void TNativeQuerySqlite3::BindInteger(int Index, int Value)

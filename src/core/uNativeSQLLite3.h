@@ -5,6 +5,9 @@
 #include "core/uNativeSQL.h"
 #include "core/uSqliteHandle.h"
 
+#include <QByteArray>
+#include <vector>
+
 // How a query opens its database file.
 enum class TSqliteOpenMode {
     CreateIfMissing, // read-write; a missing file is created (empty)
@@ -72,6 +75,9 @@ private:
     template <class BindFn> void BindByName(const QString &Name, BindFn Bind);
 
     TSqliteConnection FHandle;
+    // The texts bound to the statement's parameters, by index: the engine reads them in place, so they live until
+    // the statement is freed (declared before it, so freed after it) or the parameter is bound again.
+    std::vector<QByteArray> FBoundTexts;
     TSqliteStatement FStmt; // declared after the connection, so finalized before it closes
     bool FStepped = false;  // stepped since it was compiled or reset
     bool FFetchDue = false; // the next Eof runs the statement

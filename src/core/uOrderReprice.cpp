@@ -13,38 +13,11 @@
 
 #include <QHash>
 #include <QSet>
-#include <nlohmann/json.hpp>
 
 namespace
 {
 
 const QLatin1String AttrEntrySeparator("~n");
-
-// The current row of a product query whose attribute columns were looked up once for all its rows.
-class TIndexedAttrRow : public TAttrRow
-{
-public:
-    TIndexedAttrRow(TNativeQuery &Query, const TAttrSetupList &Attributes) : FQuery(Query)
-    {
-        for (int i = 0; i < Attributes.Count(); ++i) {
-            const QString &name = Attributes.GetItem(i)->FieldName;
-            FColumns.insert(name, Query.FieldIndex(name));
-        }
-    }
-    bool FieldText(const QString &Name, QString &Text) const override
-    {
-        const auto found = FColumns.constFind(Name);
-        const int index = found == FColumns.constEnd() ? FQuery.FieldIndex(Name) : *found;
-        if (index < 0)
-            return false;
-        FQuery.AsString(index, Text);
-        return true;
-    }
-
-private:
-    TNativeQuery &FQuery;
-    QHash<QString, int> FColumns;
-};
 
 // The product's fresh attribute text, followed by the entries of the line's own text for attributes the product's
 // text does not hold.
@@ -225,12 +198,20 @@ struct TCatalogPriceLookup::TState {
     // Reads the products Ids into Found.
     void Read(const std::vector<int> &Ids)
     {
-        nlohmann::json list = nlohmann::json::array();
+        // The ids as a JSON array of numbers.
+        QString list;
+        list.reserve(qsizetype(Ids.size()) * 8 + 2);
+        list += u'[';
+        Asked.reserve(Asked.size() + qsizetype(Ids.size()));
+        Found.reserve(Found.size() + qsizetype(Ids.size()));
         for (const int id : Ids) {
-            list.push_back(id);
+            if (list.size() > 1)
+                list += u',';
+            list += QString::number(id);
             Asked.insert(id);
         }
-        Query->BindString(0, QString::fromStdString(list.dump()));
+        list += u']';
+        Query->BindString(0, list);
         Query->Open();
         if (Query->Eof())
             return;
@@ -239,13 +220,13 @@ struct TCatalogPriceLookup::TState {
         const int stockIndex = Query->FieldIndex(QStringLiteral("FSTATECUR"));
         const std::shared_ptr<TAttrSetupList> attributes = AttrSetupList();
         static const TAttrSetupList none;
-        const TIndexedAttrRow row(*Query, attributes ? *attributes : none);
+        const TAttrListColumns attrList(attributes ? *attributes : none, *Query);
         for (; !Query->Eof(); Query->Next()) {
             TLinePrice price;
             price.Price = Query->AsFloat(priceIndex);
             price.State = Query->AsFloat(stockIndex);
-            price.AttrList = BuildAttrListText(QString(), &row);
-            Found.insert(Query->AsInteger(idIndex), std::move(price));
+            price.AttrList = attrList.Text();
+            Found.emplace(Query->AsInteger(idIndex), std::move(price));
         }
     }
 };

@@ -90,6 +90,32 @@ TEST(Money, TwoDecimalAmountsSurviveTheRoundTrip)
     }
 }
 
+// Three-decimal values from their digits, small and large: a last digit below 5 rounds down, above 5 up, and 5 to
+// the even cent.
+TEST(Money, ThreeDecimalValuesRoundToTheirCentsByTheirDigits)
+{
+    std::mt19937_64 Random(23);
+    for (const qint64 Limit : {qint64(1000), qint64(100000000), qint64(1000000000000)}) {
+        std::uniform_int_distribution<qint64> Cents(-Limit, Limit);
+        std::uniform_int_distribution<int> Digit(0, 9);
+        for (int I = 0; I < 20000; ++I) {
+            const qint64 C = Cents(Random);
+            const int Last = Digit(Random);
+            const qint64 Magnitude = C < 0 ? -C : C;
+            const QString Text = QString("%1%2.%3%4")
+                                     .arg(C < 0 ? "-" : "")
+                                     .arg(Magnitude / 100)
+                                     .arg(Magnitude % 100, 2, 10, QLatin1Char('0'))
+                                     .arg(Last);
+            const double Value = Text.toDouble();
+            const bool Up = Last > 5 || (Last == 5 && Magnitude % 2 != 0);
+            const qint64 Expected = (Magnitude + (Up ? 1 : 0)) * (C < 0 ? -1 : 1);
+            ASSERT_EQ(MoneyFromDouble(Value), C * 100 + (C < 0 ? -Last * 10 : Last * 10)) << Text.toStdString();
+            ASSERT_EQ(RoundToDecimals(Value, 2), double(Expected) / 100) << Text.toStdString();
+        }
+    }
+}
+
 TEST(Money, TextHasFixedDecimalsAndAPoint)
 {
     EXPECT_EQ(MoneyText(MoneyFromDouble(1234.5)), "1234.50");

@@ -160,6 +160,23 @@ TEST_F(SqliteQueryTest, NamedParametersBindEveryOccurrenceAndLiteralsStayIntact)
     EXPECT_EQ(Expect("unknown name", [&] { q.SetParamString(QStringLiteral("w"), QString()); }),
               QStringLiteral("Неизвестный параметр запроса w"));
     EXPECT_TRUE(Expect("position out of range", [&] { q.BindInteger(5, 1); }).startsWith("SQLite3 error: "));
+    EXPECT_TRUE(Expect("text position out of range", [&] { q.BindString(5, "x"); }).startsWith("SQLite3 error: "));
+    q.Close();
+
+    // Bound texts outlive the strings they came from; binding one parameter again keeps the others.
+    q.SetSQL(QStringLiteral("select ? || '|' || ?"));
+    q.BindString(0, QStringLiteral("аб").repeated(40));
+    q.BindString(1, QString(QStringLiteral("в")));
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.AsString(0), QStringLiteral("аб").repeated(40) + QStringLiteral("|в"));
+    q.BindString(1, QStringLiteral("где"));
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.AsString(0), QStringLiteral("аб").repeated(40) + QStringLiteral("|где"));
+    q.Close();
+    q.SetSQL(QStringLiteral("select ?"));
+    q.BindString(0, QString());
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.AsString(0), QString());
 }
 
 TEST_F(SqliteQueryTest, CalculatedColumnsComeFromTheCalculator)
