@@ -186,3 +186,11 @@ bool TCalcPrice::IsCalcColumn(int Index)
 {
     return Index >= 0 && Index == FPriceCalcColumn;
 }
+
+std::unique_ptr<TNativeQuery> WithCalcPrice(std::unique_ptr<TNativeQuery> Query, int ViewId)
+{
+    auto calc = std::make_unique<TCalcPrice>();
+    calc->SetViewId(ViewId);
+    Query->SetCalcRow(std::move(calc));
+    return Query;
+}

@@ -86,3 +86,6 @@ private:
     QHash<int, int> FAttrColumnById;    // attribute id -> entry of FCalcAttrColumns
     QHash<int, int> FAttrColumnByIndex; // query column -> entry of FCalcAttrColumns
 };
+
+// Query with a new price calculator for the rows of grid view ViewId attached.
+std::unique_ptr<TNativeQuery> WithCalcPrice(std::unique_ptr<TNativeQuery> Query, int ViewId);

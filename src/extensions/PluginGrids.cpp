@@ -24,13 +24,9 @@ namespace
 // The load's query on the catalog, with the price calculator of the grid's view when Prices.
 void CreateGridQuery(bool Prices, TVTGridDataThread &Load, std::unique_ptr<TNativeQuery> &Query)
 {
-    auto query = NewCatalogQuery();
-    if (Prices) {
-        auto calc = std::make_unique<TCalcPrice>();
-        calc->SetViewId(Load.IDViewPort());
-        query->SetCalcRow(std::move(calc));
-    }
-    Query = std::move(query);
+    Query = NewCatalogQuery();
+    if (Prices)
+        Query = WithCalcPrice(std::move(Query), Load.IDViewPort());
 }
 
 } // namespace

@@ -344,11 +344,7 @@ void TfCustomerOrder::BuildGrid()
     };
     // The price calculator fills the base amount, the discount and its percentage of every line.
     Grid->OnCreateNativeQuery = [](TVTGridDataThread &Load, std::unique_ptr<TNativeQuery> &Query) {
-        std::unique_ptr<TNativeQuerySqlite3> Lines = NewOrdersQuery();
-        auto Calc = std::make_unique<TCalcPrice>();
-        Calc->SetViewId(Load.IDViewPort());
-        Lines->SetCalcRow(std::move(Calc));
-        Query = std::move(Lines);
+        Query = WithCalcPrice(NewOrdersQuery(), Load.IDViewPort());
     };
     Grid->OnFooterControlCreate = [this](TVTGrid &, TVTGridColumn &Column, QWidget *&Control) {
         FooterControl(Column, Control);

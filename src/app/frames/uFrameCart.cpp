@@ -238,11 +238,7 @@ void TfFrameCart::CreateGrid()
                   .arg(cart ? cart->OrderId : 0);
     };
     FGrid->OnCreateNativeQuery = [](TVTGridDataThread &Load, std::unique_ptr<TNativeQuery> &Query) {
-        std::unique_ptr<TNativeQuerySqlite3> query = NewOrdersQuery();
-        auto calc = std::make_unique<TCalcPrice>();
-        calc->SetViewId(Load.IDViewPort());
-        query->SetCalcRow(std::move(calc));
-        Query = std::move(query);
+        Query = WithCalcPrice(NewOrdersQuery(), Load.IDViewPort());
     };
     FGrid->OnFocusChange = [this](TVTGrid &Grid, TVTGridDataClass *, int) {
         UpdateActions();

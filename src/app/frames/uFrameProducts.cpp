@@ -322,11 +322,7 @@ void TfFrameProducts::GetSQL(QString &SQL)
             Query.BindString(i, params[i]);
     };
     FGrid->OnCreateNativeQuery = [kind](TVTGridDataThread &Load, std::unique_ptr<TNativeQuery> &Query) {
-        std::unique_ptr<TNativeQuerySqlite3> query = NewProductListQuery(kind);
-        auto calc = std::make_unique<TCalcPrice>();
-        calc->SetViewId(Load.IDViewPort());
-        query->SetCalcRow(std::move(calc));
-        Query = std::move(query);
+        Query = WithCalcPrice(NewProductListQuery(kind), Load.IDViewPort());
     };
 }
 
