@@ -1,7 +1,8 @@
 // Benchmark of the product picture frame: moving the focus through 200 products with pictures on disk (1600 x 1200
 // photos), one product every 30 ms, while the main thread's longest stall is measured; against the time to scale one
 // such picture into the slider, measured in the same run. The pictures are decoded and scaled on the loader's
-// thread, so the longest stall should stay within two such scalings.
+// thread, so the longest stall should stay within two such scalings. The longest stall of the same event loop with the
+// frame left alone is reported beside it: on a shared machine it shows how much of the stall the machine causes.
 #include "DemoCatalog.h"
 #include "WidgetBenchmarkMain.h"
 #include "app/frames/uFrameProductImage.h"
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <ctime>
+#include <functional>
 
 namespace
 {
@@ -133,7 +135,35 @@ void BM_ScaleOnePicture(benchmark::State &State)
 }
 BENCHMARK(BM_ScaleOnePicture)->Unit(benchmark::kMillisecond);
 
+// The longest time the event loop did not turn while Steps steps of 30 ms run, Step(i) called at the start of each,
+// and then while Busy() holds. Measured as main-thread processor time between two turns of the event loop: what the
+// thread was kept busy with, without the time the shared machine gave to other programs.
+double LongestStall(int Steps, const std::function<void(int)> &Step, const std::function<bool()> &Busy)
+{
+    double Last = ThreadMs();
+    double Longest = 0;
+    QTimer Tick;
+    Tick.setInterval(0);
+    QObject::connect(&Tick, &QTimer::timeout, [&] {
+        const double Now = ThreadMs();
+        Longest = std::max(Longest, Now - Last);
+        Last = Now;
+    });
+    Tick.start();
+    for (int i = 0; i < Steps; ++i) {
+        Step(i);
+        const QDeadlineTimer Wait(FocusStepMs);
+        while (!Wait.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    while (Busy())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    Tick.stop();
+    return Longest;
+}
+
 // The focus moves through every product, one every 30 ms; the longest time the event loop did not turn is the stall.
+// For reference, the same is measured with the frame left alone for as long: what the shared machine alone causes.
 void BM_FocusThroughProducts(benchmark::State &State)
 {
     const std::vector<TProduct> &List = Catalog();
@@ -143,30 +173,18 @@ void BM_FocusThroughProducts(benchmark::State &State)
     double LongestMs = 0;
     int Shown = 0;
     for (auto _ : State) {
-        // Main-thread processor time between two turns of the event loop: what our code kept the thread busy
-        // with, without the time the shared machine gave to other programs.
-        double Last = ThreadMs();
-        double Longest = 0;
-        QTimer Tick;
-        Tick.setInterval(0);
-        QObject::connect(&Tick, &QTimer::timeout, [&] {
-            const double Now = ThreadMs();
-            Longest = std::max(Longest, Now - Last);
-            Last = Now;
-        });
-        Tick.start();
-        for (const TProduct &Product : List) {
-            Frame->ShowProduct(Product.Id, Product.Number, Product.Pictures);
-            const QDeadlineTimer Step(FocusStepMs);
-            while (!Step.hasExpired())
-                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        }
-        while (Frame->Loading())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        Tick.stop();
+        const double Longest = LongestStall(
+            int(List.size()),
+            [&](int i) {
+                const TProduct &Product = List[std::size_t(i)];
+                Frame->ShowProduct(Product.Id, Product.Number, Product.Pictures);
+            },
+            [&] { return Frame->Loading(); });
         LongestMs = std::max(LongestMs, Longest);
         Shown = Frame->Slider()->Count();
     }
+    const double IdleMs = LongestStall(
+        int(State.iterations()) * int(List.size()), [](int) {}, [] { return false; });
     delete Frame;
     const double Scale = ScaleMs();
     State.counters["products"] = double(List.size());
@@ -174,6 +192,8 @@ void BM_FocusThroughProducts(benchmark::State &State)
     State.counters["longest_stall_ms"] = LongestMs;
     State.counters["scale_one_ms"] = Scale;
     State.counters["stall_to_scale"] = LongestMs / Scale;
+    State.counters["idle_longest_stall_ms"] = IdleMs;
+    State.counters["idle_to_scale"] = IdleMs / Scale;
 }
 BENCHMARK(BM_FocusThroughProducts)->Unit(benchmark::kMillisecond)->Iterations(2);
 

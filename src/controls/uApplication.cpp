@@ -15,12 +15,16 @@ namespace
 // hands freed memory at the top of a thread's heap back to the system as soon as it passes a small threshold, so the
 // next list pays again for page faults on memory the program held a moment ago (about a fifth of the time of showing
 // a category of a few thousand products). The heaps keep up to 64 MiB of freed memory (the rows of a large list) for
-// the next load instead; memory beyond that still goes back to the system, and large blocks are still mapped on their
-// own and returned when freed.
+// the next load instead; memory beyond that still goes back to the system.
+// Setting the threshold stops glibc from raising by itself the size from which blocks are mapped on their own, which it
+// otherwise does up to 32 MiB as such blocks are freed. Blocks up to that size (a product photo decoded, about 8 MiB)
+// come from the heaps as well: mapping and unmapping one for every picture shown stalls every thread of the program,
+// the main thread too, while the memory system updates them all.
 void KeepFreedHeapForNextLoad()
 {
 #if defined(__GLIBC__)
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
 #endif
 }
 

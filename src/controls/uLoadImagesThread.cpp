@@ -8,12 +8,11 @@
 
 #include <set>
 
-TLoadImagesThread *TLoadImagesThread::Create(TLoadImagesJob Job, TSyncGuard Guard, THandOver HandOver,
-                                             std::function<void(TLoadImagesThread &)> OnFinished,
-                                             TsImageSlideItems Retired)
+TLoadImagesThread *TLoadImagesThread::Create(TSyncGuard Guard, THandOver HandOver, TJobDone JobDone,
+                                             std::function<void(TLoadImagesThread &)> OnFinished)
 {
     std::unique_ptr<TLoadImagesThread> Thread(
-        new TLoadImagesThread(std::move(Job), Guard, std::move(HandOver), std::move(Retired)));
+        new TLoadImagesThread(std::move(Guard), std::move(HandOver), std::move(JobDone)));
     Thread->SetFreeOnTerminate(true);
     if (OnFinished)
         Thread->OnTerminate = [OnFinished = std::move(OnFinished)](TThread &Self) {
@@ -22,9 +21,8 @@ TLoadImagesThread *TLoadImagesThread::Create(TLoadImagesJob Job, TSyncGuard Guar
     return Started(std::move(Thread));
 }
 
-TLoadImagesThread::TLoadImagesThread(TLoadImagesJob Job, TSyncGuard Guard, THandOver HandOver,
-                                     TsImageSlideItems Retired)
-    : FJob(std::move(Job)), FGuard(std::move(Guard)), FHandOver(std::move(HandOver)), FRetired(std::move(Retired))
+TLoadImagesThread::TLoadImagesThread(TSyncGuard Guard, THandOver HandOver, TJobDone JobDone)
+    : FGuard(std::move(Guard)), FHandOver(std::move(HandOver)), FJobDone(std::move(JobDone))
 {
 }
 
@@ -32,6 +30,38 @@ TLoadImagesThread::~TLoadImagesThread()
 {
     Terminate();
     WaitFor();
+}
+
+void TLoadImagesThread::Load(TLoadImagesJob Job)
+{
+    std::lock_guard Lock(FLock);
+    StopJob();
+    FNext = std::move(Job);
+    FWake.notify_all();
+}
+
+void TLoadImagesThread::Cancel()
+{
+    std::lock_guard Lock(FLock);
+    StopJob();
+    FNext.reset();
+}
+
+void TLoadImagesThread::Retire(TsImageSlideItems Items)
+{
+    if (Items.empty())
+        return;
+    std::lock_guard Lock(FLock);
+    for (auto &Item : Items)
+        FRetired.push_back(std::move(Item));
+    FWake.notify_all();
+}
+
+void TLoadImagesThread::StopJob()
+{
+    FStopJob = true;
+    if (FRequest)
+        FRequest->Abort();
 }
 
 TsImageSlideItems TLoadImagesThread::LoadLocalPictures(const TLoadImagesJob &Job, const std::function<bool()> &Stop)
@@ -70,32 +100,60 @@ void TLoadImagesThread::ScaleAhead(TsImageSlideItems &Items, const TLoadImagesJo
 
 void TLoadImagesThread::Execute()
 {
-    FRetired.clear();
-    if (FJob.PictureList.trimmed().isEmpty())
+    while (!Terminated()) {
+        std::optional<TLoadImagesJob> Job;
+        TsImageSlideItems Retired;
+        {
+            std::unique_lock Lock(FLock);
+            FWake.wait(Lock, [this] { return Terminated() || FNext || !FRetired.empty(); });
+            Retired.swap(FRetired);
+            if (FNext && !Terminated()) {
+                Job.swap(FNext);
+                FStopJob = false;
+            }
+        }
+        Retired.clear();
+        if (!Job)
+            continue;
+        LoadJob(*Job);
+        Synchronize(FGuard, [&] {
+            if (FJobDone)
+                FJobDone(*Job);
+        });
+    }
+    TsImageSlideItems Retired;
+    {
+        std::lock_guard Lock(FLock);
+        Retired.swap(FRetired);
+    }
+}
+
+void TLoadImagesThread::LoadJob(const TLoadImagesJob &Job)
+{
+    if (Job.PictureList.trimmed().isEmpty())
         return;
-    const auto Stop = [this] { return Terminated(); };
-    TsImageSlideItems Local = LoadLocalPictures(FJob, Stop);
+    const auto Stop = [this] { return Stopping(); };
+    TsImageSlideItems Local = LoadLocalPictures(Job, Stop);
     std::set<int> Numbers;
     for (const auto &Item : Local)
         Numbers.insert(Item->Number);
-    if (!Local.empty() && !Terminated()) {
-        ScaleAhead(Local, FJob, int(Local.size()));
-        if (!HandOver(Local, false))
+    if (!Local.empty() && !Stopping()) {
+        ScaleAhead(Local, Job, int(Local.size()));
+        if (!HandOver(Job, Local, false))
             return;
     }
-    if (!FJob.Download || Terminated())
+    if (!Job.Download || Stopping())
         return;
 
     THTTPRequest Request(QStringLiteral("GET"));
     Request.SetTimeout(ServerTimeout::Picture);
     {
-        std::lock_guard Lock(FRequestLock);
+        std::lock_guard Lock(FLock);
         FRequest = &Request;
     }
     TsImageSlideItems Fetched;
-    for (const TProductPictureFile &File :
-         ProductPictureFiles(FJob.Number, FJob.PictureList, FJob.PictureCount, false)) {
-        if (Terminated())
+    for (const TProductPictureFile &File : ProductPictureFiles(Job.Number, Job.PictureList, Job.PictureCount, false)) {
+        if (Stopping())
             break;
         if (!FetchProductPicture(Request, File))
             continue;
@@ -106,27 +164,27 @@ void TLoadImagesThread::Execute()
         }
     }
     {
-        std::lock_guard Lock(FRequestLock);
+        std::lock_guard Lock(FLock);
         FRequest = nullptr;
     }
-    if (!Fetched.empty() && !Terminated()) {
-        ScaleAhead(Fetched, FJob, int(Numbers.size()));
-        HandOver(Fetched, true);
+    if (!Fetched.empty() && !Stopping()) {
+        ScaleAhead(Fetched, Job, int(Numbers.size()));
+        HandOver(Job, Fetched, true);
     }
 }
 
 void TLoadImagesThread::TerminatedSet()
 {
-    std::lock_guard Lock(FRequestLock);
-    if (FRequest)
-        FRequest->Abort();
+    std::lock_guard Lock(FLock);
+    StopJob();
+    FWake.notify_all();
 }
 
-bool TLoadImagesThread::HandOver(TsImageSlideItems &Items, bool Fetched)
+bool TLoadImagesThread::HandOver(const TLoadImagesJob &Job, TsImageSlideItems &Items, bool Fetched)
 {
     Synchronize(FGuard, [&] {
-        if (!Terminated() && FHandOver)
-            FHandOver(FJob, Items, Fetched);
+        if (!Stopping() && FHandOver)
+            FHandOver(Job, Items, Fetched);
     });
-    return !Terminated();
+    return !Stopping();
 }

@@ -149,8 +149,7 @@ void TsImageSlider::Clear()
 
 TsImageSlideItems TsImageSlider::TakeItems()
 {
-    setToolTip(QString());
-    unsetCursor();
+    SetHint(QString(), false);
     TsImageSlideItems Items = std::move(FItems);
     FItems.clear();
     FImageIndex = -1;
@@ -182,12 +181,19 @@ void TsImageSlider::SetImageIndex(int Value)
     for (int i = 0; i < Count(); ++i)
         FItems[std::size_t(i)]->Selected = i == Value;
     const TsImageSlideItem *Item = GetItem(Value);
-    setToolTip(Item ? Item->Caption() : QString());
-    if (Item && !Item->Link().isEmpty())
-        setCursor(Qt::PointingHandCursor);
-    else
-        unsetCursor();
+    SetHint(Item ? Item->Caption() : QString(), Item && !Item->Link().isEmpty());
     Redraw();
+}
+
+void TsImageSlider::SetHint(const QString &Hint, bool Link)
+{
+    // Each change goes through the application's event handling; changing products seldom changes either.
+    if (toolTip() != Hint)
+        setToolTip(Hint);
+    if (Link)
+        setCursor(Qt::PointingHandCursor);
+    else if (testAttribute(Qt::WA_SetCursor))
+        unsetCursor();
 }
 
 void TsImageSlider::SetPreviewWidth(int Value)

@@ -144,6 +144,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *Event) override;
 
 private:
+    // The hint, and the pointing hand as cursor when the picture has a link.
+    void SetHint(const QString &Hint, bool Link);
     void DrawBackground(QPainter &Painter);
     void DrawNoImage(QPainter &Painter);
     // The look of the slider without pictures (background, frame and the no-picture text), drawn once per size.

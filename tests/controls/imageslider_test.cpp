@@ -1,6 +1,7 @@
 // Tests of the image slider and its pictures: loading (also pictures that are no pictures, truncated or huge), the
 // preview row and the fitted picture as drawn, selection by index and by hovering, hint and cursor from the item,
-// the no-picture text, and a tiny slider that draws nothing; the picture loader's local pass on a worker thread.
+// the no-picture text, and a tiny slider that draws nothing; the picture loader's local pass, and its thread serving
+// one job after another, dropping replaced and cancelled ones, and freeing retired pictures.
 #include "controls/uLoadImagesThread.h"
 #include "controls/usImageSlider.h"
 #include "core/uAppEnv.h"
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
@@ -279,49 +281,127 @@ TEST_F(LoadImages, LocalPassReadsThePicturesOnDiskInOrderAndSkipsBadFiles)
     EXPECT_EQ(Items[1]->PictureHeight(), 30);
 }
 
-TEST_F(LoadImages, ThreadHandsItsPicturesOverOnTheMainThreadScaledAhead)
+// The loader's jobs as the main thread sees them: the pictures handed over (with the hand-over's thread and whether
+// they came scaled ahead), and the jobs done.
+struct TLoaderRecord {
+    std::vector<quint64> HandedOver; // generations
+    std::vector<quint64> Done;       // generations
+    std::vector<int> Numbers;
+    bool OnMain = true;
+    bool Scaled = true;
+    bool Ended = false;
+    QSize Fitted;
+};
+
+class LoaderThread : public LoadImages
+{
+protected:
+    void SetUp() override
+    {
+        LoadImages::SetUp();
+        Loader = TLoadImagesThread::Create(
+            TSyncGuard(Alive),
+            [this](const TLoadImagesJob &Job, TsImageSlideItems &Items, bool Fetched) {
+                EXPECT_FALSE(Fetched);
+                Record.OnMain = Record.OnMain && QThread::currentThread() == qApp->thread();
+                Record.HandedOver.push_back(Job.Generation);
+                for (auto &Item : Items) {
+                    Record.Numbers.push_back(Item->Number);
+                    Record.Scaled = Record.Scaled && Item->HasScaled(Record.Fitted);
+                }
+            },
+            [this](const TLoadImagesJob &Job) { Record.Done.push_back(Job.Generation); },
+            [this](TLoadImagesThread &) { Record.Ended = true; });
+    }
+    void TearDown() override
+    {
+        Loader->Terminate();
+        EXPECT_TRUE(WaitUntil([&] { return Record.Ended; }));
+    }
+    static TLoadImagesJob Job(quint64 Generation, const QString &PictureList)
+    {
+        TLoadImagesJob Result;
+        Result.Generation = Generation;
+        Result.PictureList = PictureList;
+        Result.SliderSize = QSize(154, 104);
+        return Result;
+    }
+
+    std::shared_ptr<int> Alive = NewAliveToken();
+    TLoadImagesThread *Loader = nullptr;
+    TLoaderRecord Record;
+};
+
+TEST_F(LoaderThread, HandsEachJobsPicturesOverOnTheMainThreadScaledAhead)
 {
     ASSERT_TRUE(Solid(300, 200, Qt::red).save(ProductImagesDir + "a.png", "PNG"));
-    TLoadImagesJob Job;
-    Job.ProductId = 5;
-    Job.Generation = 9;
-    Job.PictureList = "a.png|1";
-    Job.SliderSize = QSize(154, 104);
-    std::vector<int> Numbers;
-    bool OnMain = false, Scaled = false, Finished = false;
-    auto Alive = NewAliveToken();
-    TLoadImagesThread::Create(
-        Job, TSyncGuard(Alive),
-        [&](const TLoadImagesJob &Given, TsImageSlideItems &Items, bool Fetched) {
-            OnMain = QThread::currentThread() == qApp->thread();
-            EXPECT_EQ(Given.Generation, 9u);
-            EXPECT_FALSE(Fetched);
-            for (auto &Item : Items) {
-                Numbers.push_back(Item->Number);
-                // 300 x 200 fitted into 150 x 100.
-                Scaled = Item->HasScaled({150, 100});
-            }
-        },
-        [&](TLoadImagesThread &) { Finished = true; });
-    ASSERT_TRUE(WaitUntil([&] { return Finished; }));
-    EXPECT_TRUE(OnMain);
-    EXPECT_TRUE(Scaled);
-    EXPECT_EQ(Numbers, std::vector<int>({1}));
+    ASSERT_TRUE(Solid(300, 200, Qt::blue).save(ProductImagesDir + "b.png", "PNG"));
+    // 300 x 200 fitted into 150 x 100.
+    Record.Fitted = QSize(150, 100);
+    Loader->Load(Job(9, "a.png|1"));
+    ASSERT_TRUE(WaitUntil([&] { return Record.Done.size() == 1; }));
+    // The same thread serves the next product.
+    Loader->Load(Job(10, "missing.png|1;b.png|2"));
+    ASSERT_TRUE(WaitUntil([&] { return Record.Done.size() == 2; }));
+    EXPECT_TRUE(Record.OnMain);
+    EXPECT_TRUE(Record.Scaled);
+    EXPECT_EQ(Record.HandedOver, std::vector<quint64>({9, 10}));
+    EXPECT_EQ(Record.Numbers, std::vector<int>({1, 2}));
+    EXPECT_EQ(Record.Done, std::vector<quint64>({9, 10}));
+    EXPECT_FALSE(Record.Ended);
 }
 
-TEST_F(LoadImages, AnEmptyPictureListLoadsNothing)
+TEST_F(LoaderThread, AnEmptyPictureListLoadsNothing)
 {
     ASSERT_TRUE(Solid(30, 20, Qt::red).save(ProductImagesDir + "N-1.jpg", "JPEG"));
-    TLoadImagesJob Job;
-    Job.Number = "N-1";
-    Job.PictureList = "  ";
-    bool HandedOver = false, Finished = false;
-    auto Alive = NewAliveToken();
-    TLoadImagesThread::Create(
-        Job, TSyncGuard(Alive), [&](const TLoadImagesJob &, TsImageSlideItems &, bool) { HandedOver = true; },
-        [&](TLoadImagesThread &) { Finished = true; });
-    ASSERT_TRUE(WaitUntil([&] { return Finished; }));
-    EXPECT_FALSE(HandedOver);
+    TLoadImagesJob Empty = Job(3, "  ");
+    Empty.Number = "N-1";
+    Loader->Load(Empty);
+    ASSERT_TRUE(WaitUntil([&] { return !Record.Done.empty(); }));
+    EXPECT_TRUE(Record.HandedOver.empty());
+}
+
+TEST_F(LoaderThread, OnlyTheLastOfQuicklyGivenJobsIsHandedOver)
+{
+    for (const char *Name : {"a.png", "b.png", "c.png"})
+        ASSERT_TRUE(Solid(300, 200, Qt::green).save(ProductImagesDir + Name, "PNG"));
+    Record.Fitted = QSize(150, 100);
+    // Given while the main thread is busy: the loader cannot hand over before the last job arrives.
+    Loader->Load(Job(1, "a.png|1"));
+    Loader->Load(Job(2, "b.png|1"));
+    Loader->Load(Job(3, "c.png|1"));
+    ASSERT_TRUE(WaitUntil([&] { return !Record.Done.empty() && Record.Done.back() == 3; }));
+    EXPECT_EQ(Record.HandedOver, std::vector<quint64>({3}));
+    // A cancelled job hands nothing over; the next job (without pictures) shows when the loader has passed it.
+    Loader->Load(Job(4, "a.png|1"));
+    Loader->Cancel();
+    Loader->Load(Job(5, ""));
+    ASSERT_TRUE(WaitUntil([&] { return Record.Done.back() == 5; }));
+    EXPECT_EQ(Record.HandedOver, std::vector<quint64>({3}));
+}
+
+TEST_F(LoaderThread, RetiredPicturesAreFreedOnTheLoadersThread)
+{
+    struct TWatch {
+        std::vector<uchar> Pixels = std::vector<uchar>(16 * 16 * 4);
+        std::atomic<bool> Freed{false};
+        std::atomic<bool> OnMain{false};
+    } Watch;
+    {
+        TsImageSlideItems Items;
+        Items.push_back(std::make_unique<TsImageSlideItem>());
+        Items.back()->SetPicture(QImage(
+            Watch.Pixels.data(), 16, 16, QImage::Format_RGB32,
+            [](void *Info) {
+                auto *Watched = static_cast<TWatch *>(Info);
+                Watched->OnMain = QThread::currentThread() == qApp->thread();
+                Watched->Freed = true;
+            },
+            &Watch));
+        Loader->Retire(std::move(Items));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Watch.Freed.load(); }));
+    EXPECT_FALSE(Watch.OnMain);
 }
 
 } // namespace

@@ -27,8 +27,10 @@ TfFrameProductImage::TfFrameProductImage(QWidget *Parent) : TfFrameBase(Parent)
 TfFrameProductImage::~TfFrameProductImage()
 {
     FAlive.reset();
-    if (FLoader)
+    if (FLoader) {
+        FLoader->Retire(FSlider->TakeItems());
         FLoader->Terminate();
+    }
 }
 
 void TfFrameProductImage::SetImages(TImageList *Toolbar16)
@@ -57,6 +59,11 @@ void TfFrameProductImage::ShowProduct(int ProductId, const QString &Number, cons
         ShowProductDetail(this, ProductId, -1, PictureList, Number);
     if (!PictureList.trimmed().isEmpty())
         StartLoader();
+    else {
+        FLoadingGeneration = 0;
+        if (FLoader)
+            FLoader->Cancel();
+    }
 }
 
 void TfFrameProductImage::ShowProductDetails(const TFocusedProduct &Product)
@@ -71,18 +78,35 @@ void TfFrameProductImage::ClearPictures()
 
 void TfFrameProductImage::Retire(TsImageSlideItems Items)
 {
-    for (auto &Item : Items)
-        FRetired.push_back(std::move(Item));
+    if (!Items.empty())
+        Loader().Retire(std::move(Items));
+}
+
+TLoadImagesThread &TfFrameProductImage::Loader()
+{
+    if (!FLoader) {
+        const std::weak_ptr<int> Alive = FAlive;
+        FLoader = TLoadImagesThread::Create(
+            TSyncGuard(FAlive),
+            [this](const TLoadImagesJob &Job, TsImageSlideItems &Items, bool Fetched) {
+                TakePictures(Job, Items, Fetched);
+            },
+            [this](const TLoadImagesJob &Job) {
+                if (Job.Generation == FLoadingGeneration)
+                    FLoadingGeneration = 0;
+            },
+            [this, Alive](TLoadImagesThread &Ended) {
+                if (!Alive.expired() && FLoader == &Ended) {
+                    FLoader = nullptr;
+                    FLoadingGeneration = 0;
+                }
+            });
+    }
+    return *FLoader;
 }
 
 void TfFrameProductImage::StartLoader()
 {
-    if (FLoader) {
-        // The running loader stops first; the product shown when it has stopped is loaded then.
-        FLoader->Terminate();
-        FLoadPending = true;
-        return;
-    }
     TLoadImagesJob Job;
     Job.ProductId = FProductId;
     Job.Generation = FGeneration;
@@ -93,30 +117,8 @@ void TfFrameProductImage::StartLoader()
     Job.SliderSize = FSlider->size();
     Job.PreviewWidth = FSlider->PreviewWidth();
     Job.PreviewHeight = FSlider->PreviewHeight();
-    const std::weak_ptr<int> Alive = FAlive;
-    FLoader = TLoadImagesThread::Create(
-        std::move(Job), TSyncGuard(FAlive),
-        [this](const TLoadImagesJob &Job, TsImageSlideItems &Items, bool Fetched) {
-            TakePictures(Job, Items, Fetched);
-        },
-        [this, Alive](TLoadImagesThread &Loader) {
-            if (!Alive.expired())
-                LoaderFinished(Loader);
-        },
-        std::move(FRetired));
-    FRetired.clear();
-}
-
-void TfFrameProductImage::LoaderFinished(TLoadImagesThread &Loader)
-{
-    if (FLoader != &Loader)
-        return;
-    FLoader = nullptr;
-    if (FLoadPending) {
-        FLoadPending = false;
-        if (!FPictureList.trimmed().isEmpty())
-            StartLoader();
-    }
+    FLoadingGeneration = FGeneration;
+    Loader().Load(std::move(Job));
 }
 
 void TfFrameProductImage::TakePictures(const TLoadImagesJob &Job, TsImageSlideItems &Items, bool Fetched)

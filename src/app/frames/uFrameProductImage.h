@@ -20,13 +20,13 @@ class TfFrameProductImage : public TfFrameBase, public TProductDetailsView
 
 public:
     explicit TfFrameProductImage(QWidget *Parent = nullptr);
-    // Running loaders are told to stop; their pictures are dropped.
+    // The loader is told to stop; its pictures are dropped.
     ~TfFrameProductImage() override;
 
     // Shows the pictures of a product (ProductId -1: pictures of no listed product, as the detail window shows them).
     // The slider empties at once; a product without a picture list shows no picture. Each call begins a new
-    // generation: pictures a loader brings for an earlier one are dropped. At most one loader runs; a product shown
-    // while it runs waits for it to stop, and only the last such product is loaded.
+    // generation: pictures the loader brings for an earlier one are dropped. The frame's one loader stops loading the
+    // earlier product, so only the last product shown is loaded.
     Q_INVOKABLE void ShowProduct(int ProductId, const QString &Number, const QString &PictureList);
     Q_INVOKABLE void ClearPictures();
     // The focused product of the main window's grids: its pictures (ProductId -1 empties the frame).
@@ -41,8 +41,8 @@ public:
     TsImageSlider *Slider() const { return FSlider; }
     int ProductId() const { return FProductId; }
     quint64 Generation() const { return FGeneration; }
-    // True while a loader runs.
-    bool Loading() const { return FLoader != nullptr; }
+    // True while the pictures of the shown product are being loaded.
+    bool Loading() const { return FLoadingGeneration != 0; }
     // Pictures of the frame header ("idx:" 33).
     void SetImages(TImageList *Toolbar16);
 
@@ -55,9 +55,10 @@ protected:
 
 private:
     void StartLoader();
-    void LoaderFinished(TLoadImagesThread &Loader);
+    // The frame's loader, started at first use.
+    TLoadImagesThread &Loader();
     void TakePictures(const TLoadImagesJob &Job, TsImageSlideItems &Items, bool Fetched);
-    // Keeps pictures the slider no longer shows for the next loader, which frees them on its thread.
+    // Pictures the slider no longer shows go to the loader, which frees them on its thread.
     void Retire(TsImageSlideItems Items);
 
     TsImageSlider *FSlider = nullptr;
@@ -66,9 +67,8 @@ private:
     QString FPictureList;
     quint64 FGeneration = 0;
     int FSelectOnArrival = -1;
-    TLoadImagesThread *FLoader = nullptr; // the running loader; cleared when it ends
-    bool FLoadPending = false;            // another product waits for the running loader to stop
-    TsImageSlideItems FRetired;           // pictures no longer shown, freed by the next loader
+    TLoadImagesThread *FLoader = nullptr; // the loader; cleared when it ends
+    quint64 FLoadingGeneration = 0;       // the generation being loaded; 0 when none
     std::shared_ptr<int> FAlive = NewAliveToken();
 };
 
