@@ -184,11 +184,12 @@ void BM_CatalogLookup(benchmark::State &State)
 }
 BENCHMARK(BM_CatalogLookup)->Unit(benchmark::kMillisecond);
 
-// The same lines with prices given that move every round (no catalog): the computing and writing alone.
+// The same lines with prices given that move every round (no catalog): the computing and writing alone. The lines
+// are read again after each round, as the grid then holds them, so that every round writes every line.
 void BM_RepriceCartGivenPrices(benchmark::State &State)
 {
     Cart();
-    const std::vector<TOrderLine> Lines = ReadOrderLines(CartOrder);
+    std::vector<TOrderLine> Lines = ReadOrderLines(CartOrder);
     auto Writer = NewOrdersQuery();
     int Round = 0;
     for (auto _ : State) {
@@ -202,6 +203,9 @@ void BM_RepriceCartGivenPrices(benchmark::State &State)
             },
             Writer.get());
         benchmark::DoNotOptimize(Result.NewTotal);
+        State.PauseTiming();
+        Lines = ReadOrderLines(CartOrder);
+        State.ResumeTiming();
     }
 }
 BENCHMARK(BM_RepriceCartGivenPrices)->Unit(benchmark::kMillisecond);
