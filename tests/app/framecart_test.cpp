@@ -11,6 +11,7 @@
 #include "controls/uEditBtnEx.h"
 #include "controls/uVTGrid.h"
 #include "controls/usHtmlLabel.h"
+#include "core/support/localdb_fixture.h"
 #include "core/uAppEnvGridViews.h"
 #include "core/uCipher.h"
 #include "core/uCustomer.h"
@@ -57,28 +58,8 @@ protected:
         FreeCustomer();
     }
 
-    static void RawExec(const QString &File, const QStringList &Statements)
-    {
-        TNativeQuerySqlite3 Query(File);
-        for (const QString &Statement : Statements) {
-            Query.SetSQL(Statement);
-            Query.ExecSQL();
-        }
-    }
-    static QStringList RawRows(const QString &Sql)
-    {
-        TNativeQuerySqlite3 Query(OrdersDBFile);
-        Query.SetSQL(Sql);
-        Query.Open();
-        QStringList Rows;
-        for (; !Query.Eof(); Query.Next()) {
-            QStringList Columns;
-            for (int I = 0; I < Query.FieldCount(); ++I)
-                Columns << Query.AsString(I);
-            Rows << Columns.join('|');
-        }
-        return Rows;
-    }
+    static void RawExec(const QString &File, const QStringList &Statements) { TLocalDbTest::RawExec(File, Statements); }
+    static QStringList RawRows(const QString &Sql) { return TLocalDbTest::RawRows(OrdersDBFile, Sql); }
     static void Line(int Cart, int Product, double Qty, double Price)
     {
         AddProductToCart(true, Product, Cart, QString("N-%1").arg(Product), "", QString("Товар <%1>").arg(Product), "",

@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "core/support/localdb_fixture.h"
 #include "support/catalog_fixture.h"
 #include "support/modal_answer.h"
 #include "support/screenshot.h"
@@ -62,18 +63,11 @@ protected:
     }
     static void RawExec(const QStringList &Statements, const QString &File = OrdersDBFile)
     {
-        TNativeQuerySqlite3 Query(File);
-        for (const QString &Statement : Statements) {
-            Query.SetSQL(Statement);
-            Query.ExecSQL();
-        }
+        TLocalDbTest::RawExec(File, Statements);
     }
     static QString RawValue(const QString &Sql, const QString &File = OrdersDBFile)
     {
-        TNativeQuerySqlite3 Query(File);
-        Query.SetSQL(Sql);
-        Query.Open();
-        return Query.Eof() ? QString() : Query.AsString(0);
+        return TLocalDbTest::RawValue(File, Sql);
     }
     static void Save(QWidget &Window, const QString &Name)
     {
