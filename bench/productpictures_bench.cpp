@@ -1,8 +1,9 @@
 // Benchmark of the product picture frame: moving the focus through 200 products with pictures on disk (1600 x 1200
 // photos), one product every 30 ms, while the main thread's longest stall is measured; against the time to scale one
 // such picture into the slider, measured in the same run. The pictures are decoded and scaled on the loader's
-// thread, so the longest stall should stay within two such scalings. The longest stall of the same event loop with the
-// frame left alone is reported beside it: on a shared machine it shows how much of the stall the machine causes.
+// thread, so the longest stall should stay within two such scalings. The move is made five times and each step's
+// stall is the median of the five; the longest single stall, the turns over the limit and the same figures for the
+// event loop with the frame left alone are reported beside it: on a shared machine they show what the machine causes.
 #include "DemoCatalog.h"
 #include "WidgetBenchmarkMain.h"
 #include "app/frames/uFrameProductImage.h"
@@ -135,22 +136,32 @@ void BM_ScaleOnePicture(benchmark::State &State)
 }
 BENCHMARK(BM_ScaleOnePicture)->Unit(benchmark::kMillisecond);
 
-// The longest time the event loop did not turn while Steps steps of 30 ms run, Step(i) called at the start of each,
-// and then while Busy() holds. Measured as main-thread processor time between two turns of the event loop: what the
-// thread was kept busy with, without the time the shared machine gave to other programs.
-double LongestStall(int Steps, const std::function<void(int)> &Step, const std::function<bool()> &Busy)
+// One pass of Steps steps of 30 ms, Step(i) called at the start of each, and then while Busy() holds: for each step the
+// longest time the event loop did not turn, and how many turns took longer than Limit. A turn is measured as
+// main-thread processor time between two turns of the event loop: what the thread was kept busy with, without the
+// time the shared machine gave to other programs.
+struct TStallPass {
+    std::vector<double> Longest; // per step, ms
+    int OverLimit = 0;
+};
+
+TStallPass StallPass(int Steps, double Limit, const std::function<void(int)> &Step, const std::function<bool()> &Busy)
 {
+    TStallPass Pass;
+    Pass.Longest.assign(std::size_t(Steps), 0.0);
+    std::size_t Current = 0;
     double Last = ThreadMs();
-    double Longest = 0;
     QTimer Tick;
     Tick.setInterval(0);
     QObject::connect(&Tick, &QTimer::timeout, [&] {
         const double Now = ThreadMs();
-        Longest = std::max(Longest, Now - Last);
+        Pass.Longest[Current] = std::max(Pass.Longest[Current], Now - Last);
+        Pass.OverLimit += Now - Last > Limit ? 1 : 0;
         Last = Now;
     });
     Tick.start();
     for (int i = 0; i < Steps; ++i) {
+        Current = std::size_t(i);
         Step(i);
         const QDeadlineTimer Wait(FocusStepMs);
         while (!Wait.hasExpired())
@@ -159,43 +170,79 @@ double LongestStall(int Steps, const std::function<void(int)> &Step, const std::
     while (Busy())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     Tick.stop();
-    return Longest;
+    return Pass;
 }
 
-// The focus moves through every product, one every 30 ms; the longest time the event loop did not turn is the stall.
-// For reference, the same is measured with the frame left alone for as long: what the shared machine alone causes.
+struct TStallSummary {
+    double Stall = 0;   // the longest of the steps' stalls, each the median of the passes
+    double Longest = 0; // the longest single stall of all passes
+    int OverLimit = 0;  // turns longer than the limit, all passes
+};
+
+// The same focus move in every pass costs the same, while the machine's own pauses (another program, the host
+// taking the virtual processor) fall on random steps: the median over the passes of a step's stall is what the
+// program costs there, and the longest of those is the stall of the whole move.
+TStallSummary Summarize(const std::vector<TStallPass> &Passes)
+{
+    TStallSummary Summary;
+    if (Passes.empty())
+        return Summary;
+    for (std::size_t Step = 0; Step < Passes.front().Longest.size(); ++Step) {
+        std::vector<double> Stalls;
+        for (const TStallPass &Pass : Passes)
+            Stalls.push_back(Pass.Longest[Step]);
+        std::nth_element(Stalls.begin(), Stalls.begin() + std::ptrdiff_t(Stalls.size() / 2), Stalls.end());
+        Summary.Stall = std::max(Summary.Stall, Stalls[Stalls.size() / 2]);
+        Summary.Longest = std::max(Summary.Longest, *std::max_element(Stalls.begin(), Stalls.end()));
+    }
+    for (const TStallPass &Pass : Passes)
+        Summary.OverLimit += Pass.OverLimit;
+    return Summary;
+}
+
+// The focus moves through every product, one every 30 ms, in each of five passes; each pass is followed by a pass of
+// the same length with the frame left alone (not timed), which shows what the shared machine alone causes. The limit
+// is two scalings of one picture.
 void BM_FocusThroughProducts(benchmark::State &State)
 {
     const std::vector<TProduct> &List = Catalog();
+    const double Scale = ScaleMs();
+    const double Limit = 2 * Scale;
+    const int Steps = int(List.size());
     TfFrameProductImage *Frame = CreateFrameProductImage(nullptr);
     Frame->resize(FrameSize);
     Frame->show();
-    double LongestMs = 0;
+    std::vector<TStallPass> Loaded, Idle;
     int Shown = 0;
     for (auto _ : State) {
-        const double Longest = LongestStall(
-            int(List.size()),
+        Loaded.push_back(StallPass(
+            Steps, Limit,
             [&](int i) {
                 const TProduct &Product = List[std::size_t(i)];
                 Frame->ShowProduct(Product.Id, Product.Number, Product.Pictures);
             },
-            [&] { return Frame->Loading(); });
-        LongestMs = std::max(LongestMs, Longest);
+            [&] { return Frame->Loading(); }));
         Shown = Frame->Slider()->Count();
+        State.PauseTiming();
+        Idle.push_back(StallPass(
+            Steps, Limit, [](int) {}, [] { return false; }));
+        State.ResumeTiming();
     }
-    const double IdleMs = LongestStall(
-        int(State.iterations()) * int(List.size()), [](int) {}, [] { return false; });
     delete Frame;
-    const double Scale = ScaleMs();
+    const TStallSummary Moving = Summarize(Loaded);
+    const TStallSummary Alone = Summarize(Idle);
     State.counters["products"] = double(List.size());
     State.counters["last_pictures"] = Shown;
-    State.counters["longest_stall_ms"] = LongestMs;
     State.counters["scale_one_ms"] = Scale;
-    State.counters["stall_to_scale"] = LongestMs / Scale;
-    State.counters["idle_longest_stall_ms"] = IdleMs;
-    State.counters["idle_to_scale"] = IdleMs / Scale;
+    State.counters["stall_ms"] = Moving.Stall;
+    State.counters["stall_to_scale"] = Moving.Stall / Scale;
+    State.counters["longest_ms"] = Moving.Longest;
+    State.counters["over_limit"] = Moving.OverLimit;
+    State.counters["idle_stall_ms"] = Alone.Stall;
+    State.counters["idle_longest_ms"] = Alone.Longest;
+    State.counters["idle_over_limit"] = Alone.OverLimit;
 }
-BENCHMARK(BM_FocusThroughProducts)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FocusThroughProducts)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
