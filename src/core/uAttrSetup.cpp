@@ -252,21 +252,31 @@ TAttrListColumns::TAttrListColumns(const TAttrSetupList &Attributes, TNativeQuer
         const TAttrSetupItem *item = Attributes.GetItem(i);
         const int column = Query.FieldIndex(item->FieldName);
         if (column >= 0)
-            FEntries.push_back({QString::number(item->Id), column});
+            FEntries.push_back({EntrySeparator + QString::number(item->Id) + PairSeparator, column, {}});
     }
 }
 
 QString TAttrListColumns::Text() const
 {
-    QString result;
-    result.reserve(FLastSize);
-    for (const TEntry &entry : FEntries) {
-        FQuery.AsString(entry.Column, FValue);
-        if (!FValue.isEmpty())
-            AppendEntry(result, entry.IdText, FValue);
+    // The values first, then the text in one piece of the length they make.
+    qsizetype size = 0;
+    for (TEntry &entry : FEntries) {
+        FQuery.AsString(entry.Column, entry.Value);
+        if (!entry.Value.isEmpty())
+            size += entry.Head.size() + entry.Value.size();
     }
-    // The next row's text is probably about as long (a long one does not make every following text long).
-    FLastSize = std::min<qsizetype>(result.size() + 16, 1024);
+    if (size == 0)
+        return QString(QLatin1StringView(""));
+    QString result(size - EntrySeparator.size(), Qt::Uninitialized); // the first entry has no separator
+    QChar *out = result.data();
+    qsizetype skip = EntrySeparator.size();
+    for (const TEntry &entry : FEntries) {
+        if (entry.Value.isEmpty())
+            continue;
+        out = std::copy(entry.Head.cbegin() + skip, entry.Head.cend(), out);
+        out = std::copy(entry.Value.cbegin(), entry.Value.cend(), out);
+        skip = 0;
+    }
     return result;
 }
 

@@ -102,11 +102,10 @@ public:
 
 private:
     struct TEntry {
-        QString IdText;
+        QString Head; // "~n", the id and "~t"
         int Column;
+        QString Value; // the current row's value, kept to reuse its memory
     };
     TNativeQuery &FQuery;
-    std::vector<TEntry> FEntries;
-    mutable QString FValue; // kept to reuse its memory
-    mutable qsizetype FLastSize = 0;
+    mutable std::vector<TEntry> FEntries;
 };

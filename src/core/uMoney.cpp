@@ -21,6 +21,19 @@ TMoney Power10(int Exponent)
     return Result;
 }
 
+// The same on 64 bits, for the values that fit (every amount of a real order): no 128-bit division.
+TMoney DivideHalfEven(qint64 Value, qint64 Divisor)
+{
+    qint64 Quotient = Value / Divisor;
+    qint64 Rest = Value % Divisor;
+    if (Rest < 0)
+        Rest = -Rest;
+    const qint64 Twice = Rest * 2;
+    if (Twice > Divisor || (Twice == Divisor && (Quotient % 2) != 0))
+        Quotient += Value < 0 ? -1 : 1;
+    return std::clamp<qint64>(Quotient, -MoneyMax, MoneyMax);
+}
+
 TMoney DivideHalfEven(__int128 Value, __int128 Divisor)
 {
     __int128 Quotient = Value / Divisor;
@@ -104,7 +117,10 @@ TMoney RoundMoney(TMoney Value, int Decimals)
 
 TMoney MoneyMul(TMoney Quantity, TMoney Price)
 {
-    return DivideHalfEven(__int128(Quantity) * Price, MoneyScale);
+    qint64 Product = 0;
+    if (!__builtin_mul_overflow(Quantity, Price, &Product))
+        return DivideHalfEven(Product, qint64(MoneyScale));
+    return DivideHalfEven(__int128(Quantity) * Price, __int128(MoneyScale));
 }
 
 double RoundToDecimals(double Value, int Decimals)

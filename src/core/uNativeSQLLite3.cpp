@@ -57,6 +57,39 @@ void Utf8ToText(const char *Data, int Length, QString &Text)
     Text.truncate(out - reinterpret_cast<const char16_t *>(Text.constData()));
 }
 
+// Encodes Text as UTF-8 into Bytes, reusing its buffer when it is not shared. A lone surrogate makes the text go
+// through Qt's encoder, which writes it as Qt always has.
+void TextToUtf8(const QString &Text, QByteArray &Bytes)
+{
+    Bytes.resize(Text.size() * 3); // the most UTF-8 a UTF-16 text can take
+    auto *out = reinterpret_cast<unsigned char *>(Bytes.data());
+    const char16_t *p = reinterpret_cast<const char16_t *>(Text.constData());
+    const char16_t *end = p + Text.size();
+    while (p < end) {
+        const char16_t c = *p++;
+        if (c < 0x80) {
+            *out++ = static_cast<unsigned char>(c);
+        } else if (c < 0x800) {
+            *out++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        } else if (c < 0xD800 || c > 0xDFFF) {
+            *out++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+            *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        } else if (c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
+            const char32_t u = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(*p++) - 0xDC00);
+            *out++ = static_cast<unsigned char>(0xF0 | (u >> 18));
+            *out++ = static_cast<unsigned char>(0x80 | ((u >> 12) & 0x3F));
+            *out++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+            *out++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        } else {
+            Bytes = Text.toUtf8();
+            return;
+        }
+    }
+    Bytes.truncate(reinterpret_cast<char *>(out) - Bytes.constData());
+}
+
 // Unicode "lower": full case mapping, so Cyrillic letters are lowered too; ASCII-only text takes a short path.
 void SqlLower(sqlite3_context *Context, int, sqlite3_value **Args)
 {
@@ -357,7 +390,7 @@ void TNativeQuerySqlite3::BindString(int Index, const QString &Value)
     if (size_t(Index) >= FBoundTexts.size())
         FBoundTexts.resize(size_t(Index) + 1);
     QByteArray &text = FBoundTexts[size_t(Index)];
-    text = Value.toUtf8();
+    TextToUtf8(Value, text);
     CheckBind(sqlite3_bind_text(FStmt, Index + 1, text.constData(), int(text.size()), SQLITE_STATIC));
 }
 

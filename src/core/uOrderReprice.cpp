@@ -11,8 +11,11 @@
 #include "core/uOrdersData.h"
 #include "core/uProductListSQL.h"
 
-#include <QHash>
 #include <QSet>
+
+#include <algorithm>
+#include <charconv>
+#include <unordered_map>
 
 namespace
 {
@@ -152,39 +155,48 @@ TRepriceResult RepriceOrderLines(int OrderId, const TPriceLookup &Lookup)
 std::vector<int> LineProductIds(const std::vector<TOrderLine> &Lines)
 {
     std::vector<int> ids;
-    QSet<int> seen;
+    ids.reserve(Lines.size());
     for (const TOrderLine &line : Lines)
-        if (!seen.contains(line.ProductId)) {
-            seen.insert(line.ProductId);
-            ids.push_back(line.ProductId);
-        }
+        ids.push_back(line.ProductId);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
 }
 
 struct TCatalogPriceLookup::TState {
-    std::vector<int> Preload;
+    std::vector<int> Preload;                                  // ascending, each once
+    std::vector<TLinePrice> Rows;                              // the values of Preload's products, in its order
+    std::vector<bool> Found;                                   // Preload's products the catalog holds
+    size_t Next = 0;                                           // the entry of Preload after the one last found
+    std::unordered_map<int, std::optional<TLinePrice>> Others; // products asked for on their own, found or not
     std::unique_ptr<TNativeQuerySqlite3> Query;
-    QString PriceField, StockField; // the program's columns the statement was made for
-    QHash<int, TLinePrice> Found;
-    QSet<int> Asked; // the products read, found or not
+    // What the statement was made for: the program's price and stock columns and the attribute definitions.
+    QString PriceField, StockField;
+    std::shared_ptr<TAttrSetupList> Attributes;
     bool Loaded = false;
 
-    // Makes the statement for the program's price and stock columns, unless it was made for them already.
+    // Makes the statement for the program's price and stock columns and the attributes, unless it was made for them.
     void Prepare()
     {
-        if (Query && PriceField == AppConst->PriceField() && StockField == AppConst->StockField())
+        std::shared_ptr<TAttrSetupList> attributes = AttrSetupList();
+        if (Query && PriceField == AppConst->PriceField() && StockField == AppConst->StockField() &&
+            Attributes == attributes)
             return;
         PriceField = AppConst->PriceField();
         StockField = AppConst->StockField();
+        Attributes = std::move(attributes);
         const QStringList columns = ProductColumns();
         const QString price = FindProductColumn(PriceField, columns);
         const QString stock = CheckedStockColumn(StockField, columns);
-        const bool manufacturer = !FindProductColumn(QStringLiteral("fidmanufacturer"), columns).isEmpty();
-        // The stock is read under a name the price calculator does not serve, so the row's own value comes.
+        // The manufacturer's name is read only for an attribute that shows it.
+        const bool manufacturer = !FindProductColumn(QStringLiteral("fidmanufacturer"), columns).isEmpty() &&
+                                  Attributes && Attributes->FindByFieldName(QStringLiteral("fmanufacturer"));
+        // The stock is read under a name the price calculator does not serve, so the row's own value comes. The ids
+        // drive the statement: each product is found by its row id, none is read that was not asked for.
         const QString sql =
             QStringLiteral("select  p.*, 1.0 as FPRICECALC, %1 as  FBASEPRICE, 0.0 as FQTY, 0.0 as FAMOUNT, %2 as "
-                           "FSTATECUR, %3 as fmanufacturer  from products p %4 where p._id in (select value from "
-                           "json_each(?))")
+                           "FSTATECUR, %3 as fmanufacturer  from json_each(?) ids cross join products p %4 where "
+                           "p._id=ids.value")
                 .arg(price.isEmpty() ? QStringLiteral("0.0") : "p." + ProductColumnSQL(price),
                      stock.isEmpty() ? QStringLiteral("0.0") : "p." + ProductColumnSQL(stock),
                      manufacturer ? QStringLiteral("m.fname") : QStringLiteral("''"),
@@ -195,20 +207,19 @@ struct TCatalogPriceLookup::TState {
         PrepareStatement(*Query, sql);
     }
 
-    // Reads the products Ids into Found.
-    void Read(const std::vector<int> &Ids)
+    // Reads the products Ids and hands each one found to Take(id, values).
+    template <class TakeFn> void Read(const std::vector<int> &Ids, TakeFn Take)
     {
         // The ids as a JSON array of numbers.
         QString list;
         list.reserve(qsizetype(Ids.size()) * 8 + 2);
         list += u'[';
-        Asked.reserve(Asked.size() + qsizetype(Ids.size()));
-        Found.reserve(Found.size() + qsizetype(Ids.size()));
         for (const int id : Ids) {
             if (list.size() > 1)
                 list += u',';
-            list += QString::number(id);
-            Asked.insert(id);
+            char digits[16];
+            const auto written = std::to_chars(digits, digits + sizeof digits, id);
+            list += QLatin1StringView(digits, written.ptr);
         }
         list += u']';
         Query->BindString(0, list);
@@ -218,22 +229,70 @@ struct TCatalogPriceLookup::TState {
         const int idIndex = Query->FieldIndex(QStringLiteral("_id"));
         const int priceIndex = Query->FieldIndex(QStringLiteral("FPRICECALC"));
         const int stockIndex = Query->FieldIndex(QStringLiteral("FSTATECUR"));
-        const std::shared_ptr<TAttrSetupList> attributes = AttrSetupList();
         static const TAttrSetupList none;
-        const TAttrListColumns attrList(attributes ? *attributes : none, *Query);
+        const TAttrListColumns attrList(Attributes ? *Attributes : none, *Query);
         for (; !Query->Eof(); Query->Next()) {
             TLinePrice price;
             price.Price = Query->AsFloat(priceIndex);
             price.State = Query->AsFloat(stockIndex);
             price.AttrList = attrList.Text();
-            Found.emplace(Query->AsInteger(idIndex), std::move(price));
+            Take(Query->AsInteger(idIndex), std::move(price));
         }
+    }
+
+    // The entry of Preload for Id; -1 when Preload lacks it. The rows come, and the lines mostly ask, in the order
+    // of the ids: the entry after the last one found is tried first.
+    qsizetype PreloadIndex(int Id)
+    {
+        if (Next < Preload.size() && Preload[Next] == Id)
+            return qsizetype(Next++);
+        const auto at = std::lower_bound(Preload.begin(), Preload.end(), Id);
+        if (at == Preload.end() || *at != Id)
+            return -1;
+        Next = size_t(at - Preload.begin()) + 1;
+        return qsizetype(Next - 1);
+    }
+
+    void Load()
+    {
+        Loaded = true;
+        Prepare();
+        // A new calculator takes the customer's prices as they are now.
+        Query->SetCalcRow(std::make_unique<TCalcPrice>());
+        if (Preload.empty())
+            return;
+        Rows.resize(Preload.size());
+        Found.assign(Preload.size(), false);
+        Next = 0;
+        Read(Preload, [this](int Id, TLinePrice &&Values) {
+            const qsizetype index = PreloadIndex(Id);
+            if (index < 0)
+                return;
+            Rows[size_t(index)] = std::move(Values);
+            Found[size_t(index)] = true;
+        });
+        Next = 0;
+    }
+
+    const TLinePrice *Find(int Id)
+    {
+        if (!Loaded)
+            Load();
+        const qsizetype index = PreloadIndex(Id);
+        if (index >= 0)
+            return Found[size_t(index)] ? &Rows[size_t(index)] : nullptr;
+        auto other = Others.find(Id);
+        if (other == Others.end()) {
+            other = Others.emplace(Id, std::nullopt).first;
+            Read({Id}, [&other](int, TLinePrice &&Values) { other->second = std::move(Values); });
+        }
+        return other->second ? &*other->second : nullptr;
     }
 };
 
 TCatalogPriceLookup::TCatalogPriceLookup(std::vector<int> ProductIds) : FState(std::make_shared<TState>())
 {
-    FState->Preload = std::move(ProductIds);
+    Reset(std::move(ProductIds));
 }
 
 TCatalogPriceLookup::~TCatalogPriceLookup() = default;
@@ -241,29 +300,20 @@ TCatalogPriceLookup::~TCatalogPriceLookup() = default;
 void TCatalogPriceLookup::Reset(std::vector<int> ProductIds)
 {
     TState &S = *FState;
+    if (!std::is_sorted(ProductIds.begin(), ProductIds.end()))
+        std::sort(ProductIds.begin(), ProductIds.end());
+    ProductIds.erase(std::unique(ProductIds.begin(), ProductIds.end()), ProductIds.end());
     S.Preload = std::move(ProductIds);
+    S.Rows.clear();
     S.Found.clear();
-    S.Asked.clear();
+    S.Others.clear();
     S.Loaded = false;
 }
 
 bool TCatalogPriceLookup::operator()(int ProductId, TLinePrice &Out)
 {
-    TState &S = *FState;
-    if (!S.Loaded) {
-        S.Loaded = true;
-        S.Prepare();
-        // A new calculator takes the customer's prices as they are now.
-        S.Query->SetCalcRow(std::make_unique<TCalcPrice>());
-        if (!S.Preload.empty())
-            S.Read(S.Preload);
-    }
-    auto found = S.Found.constFind(ProductId);
-    if (found == S.Found.constEnd() && !S.Asked.contains(ProductId)) {
-        S.Read({ProductId});
-        found = S.Found.constFind(ProductId);
-    }
-    if (found == S.Found.constEnd())
+    const TLinePrice *found = FState->Find(ProductId);
+    if (!found)
         return false;
     Out = *found;
     return true;

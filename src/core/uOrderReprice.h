@@ -90,5 +90,5 @@ private:
     std::shared_ptr<TState> FState;
 };
 
-// The product ids of Lines, each once.
+// The product ids of Lines, each once, in ascending order.
 std::vector<int> LineProductIds(const std::vector<TOrderLine> &Lines);

@@ -179,6 +179,28 @@ TEST_F(SqliteQueryTest, NamedParametersBindEveryOccurrenceAndLiteralsStayIntact)
     EXPECT_EQ(q.AsString(0), QString());
 }
 
+TEST_F(SqliteQueryTest, BoundTextsReachTheEngineAsTheirUtf8)
+{
+    TNativeQuerySqlite3 q(QStringLiteral(":memory:"));
+    q.SetSQL(QStringLiteral("select hex(?)"));
+    // One parameter bound again and again, longer and shorter texts in turn; what the engine holds is Qt's UTF-8
+    // of the text, a lone surrogate included.
+    const QString texts[] = {QStringLiteral("Товар № 12 ~t x"),
+                             QStringLiteral("a"),
+                             QString::fromUtf16(u"смайл \U0001F600 и ещё"),
+                             QString::fromUtf16(u"a\xD800"
+                                                u"b"),
+                             QString::fromUtf16(u"\xDC00"),
+                             QString::fromUtf16(u"в конце \xD83D"),
+                             QString(),
+                             QStringLiteral("я").repeated(300)};
+    for (const QString &text : texts) {
+        q.BindString(0, text);
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(q.AsString(0), QString::fromLatin1(text.toUtf8().toHex().toUpper())) << text.toStdString();
+    }
+}
+
 TEST_F(SqliteQueryTest, CalculatedColumnsComeFromTheCalculator)
 {
     TNativeQuerySqlite3 q(QStringLiteral(":memory:"));

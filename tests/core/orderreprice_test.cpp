@@ -151,4 +151,32 @@ TEST_F(OrderRepriceTest, CartRepricedFromTheCatalogKeepsTheLinesOwnAttributesAnd
                                       "99|2.0|7.5|15.0|0|attr"}));
 }
 
+TEST_F(OrderRepriceTest, LookUpServesRepeatedAndUnorderedProductsAndFollowsTheAttributeDefinitions)
+{
+    // Lines out of product order, one product on two lines, one the catalog lost.
+    for (const int Product : {7, 3, 99, 3, 1})
+        AddLine(-1, Product, 2, 1);
+    std::vector<TOrderLine> Stored = ReadOrderLines(-1);
+    EXPECT_EQ(LineProductIds(Stored), (std::vector<int>{1, 3, 7, 99}));
+    TCatalogPriceLookup Lookup;
+    Lookup.Reset(LineProductIds(Stored));
+    EXPECT_TRUE(RepriceCartLines(Stored, std::ref(Lookup)).Changed);
+    EXPECT_EQ(Lines(-1), (QStringList{"7|2.0|70.0|140.0|1|1~tOrange NEAR средство~n2~tC-2",
+                                      "3|2.0|30.0|60.0|3|1~tРучка гелевая синяя~n2~tA-3", "99|2.0|1.0|2.0|0|attr",
+                                      "3|2.0|30.0|60.0|3|1~tРучка гелевая синяя~n2~tA-3",
+                                      "1|2.0|10.0|20.0|5|1~tРучка шариковая синяя~n2~tA-1"}));
+
+    // A new attribute showing the manufacturer: the kept look-up reads it after the definitions were reloaded.
+    RawExec(CatalogDBFile, {"INSERT INTO attrsetup VALUES (3, 'Производитель', 'fmanufacturer', 0, -1)"});
+    FreeAttrSetupList();
+    Stored = ReadOrderLines(-1);
+    Lookup.Reset(LineProductIds(Stored));
+    TLinePrice Price;
+    ASSERT_TRUE(Lookup(1, Price));
+    EXPECT_EQ(Price.AttrList, "1~tРучка шариковая синяя~n2~tA-1~n3~tФабрика");
+    ASSERT_TRUE(Lookup(5, Price)); // not among the lines: read on its own, with the same columns
+    EXPECT_EQ(Price.AttrList, "1~tБумага d'Artagnan 3x2,5~n2~tB-2~n3~tФабрика");
+    EXPECT_FALSE(Lookup(99, Price));
+}
+
 } // namespace
