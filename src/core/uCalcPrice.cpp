@@ -118,8 +118,8 @@ void TCalcPrice::CalcRow()
     if (FPriceColumn >= 0 && FPriceCalcColumn >= 0) {
         // Personal prices are found by the product id, rules by the price-info text: only the one used is read.
         const bool personal = FPrices->Pricing().PriceMode();
-        FProductId.resize(0); // keeps the memory for the next row
-        FPriceInfo.resize(0);
+        FProductId.truncate(0); // keeps the memory for the next row, allocates none for an empty one
+        FPriceInfo.truncate(0);
         if (personal && FIdColumn >= 0)
             query.AsString(FIdColumn, FProductId);
         if (!personal && FPricingColumn >= 0)

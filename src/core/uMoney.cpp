@@ -21,29 +21,18 @@ TMoney Power10(int Exponent)
     return Result;
 }
 
-// The same on 64 bits, for the values that fit (every amount of a real order): no 128-bit division.
-TMoney DivideHalfEven(qint64 Value, qint64 Divisor)
+// Value / Divisor rounded to the nearest integer, halves to even, clamped to the money range. Int is qint64 for the
+// values that fit (every amount of a real order), __int128 for products that do not.
+template <class Int> TMoney DivideHalfEven(Int Value, Int Divisor)
 {
-    qint64 Quotient = Value / Divisor;
-    qint64 Rest = Value % Divisor;
+    Int Quotient = Value / Divisor;
+    Int Rest = Value % Divisor;
     if (Rest < 0)
         Rest = -Rest;
-    const qint64 Twice = Rest * 2;
+    const Int Twice = Rest * 2;
     if (Twice > Divisor || (Twice == Divisor && (Quotient % 2) != 0))
         Quotient += Value < 0 ? -1 : 1;
-    return std::clamp<qint64>(Quotient, -MoneyMax, MoneyMax);
-}
-
-TMoney DivideHalfEven(__int128 Value, __int128 Divisor)
-{
-    __int128 Quotient = Value / Divisor;
-    __int128 Rest = Value % Divisor;
-    if (Rest < 0)
-        Rest = -Rest;
-    const __int128 Twice = Rest * 2;
-    if (Twice > Divisor || (Twice == Divisor && (Quotient % 2) != 0))
-        Quotient += Value < 0 ? -1 : 1;
-    return TMoney(std::clamp<__int128>(Quotient, -MoneyMax, MoneyMax));
+    return TMoney(std::clamp<Int>(Quotient, -MoneyMax, MoneyMax));
 }
 
 // Value × 10^Decimals rounded to a whole number, halves to even, on the shortest decimal text that reads back as
@@ -112,15 +101,15 @@ TMoney RoundMoney(TMoney Value, int Decimals)
 {
     Decimals = std::clamp(Decimals, 0, 4);
     const TMoney Unit = Power10(4 - Decimals);
-    return DivideHalfEven(Value, Unit) * Unit;
+    return DivideHalfEven<qint64>(Value, Unit) * Unit;
 }
 
 TMoney MoneyMul(TMoney Quantity, TMoney Price)
 {
     qint64 Product = 0;
     if (!__builtin_mul_overflow(Quantity, Price, &Product))
-        return DivideHalfEven(Product, qint64(MoneyScale));
-    return DivideHalfEven(__int128(Quantity) * Price, __int128(MoneyScale));
+        return DivideHalfEven<qint64>(Product, MoneyScale);
+    return DivideHalfEven<__int128>(__int128(Quantity) * Price, MoneyScale);
 }
 
 double RoundToDecimals(double Value, int Decimals)

@@ -210,18 +210,20 @@ struct TCatalogPriceLookup::TState {
     // Reads the products Ids and hands each one found to Take(id, values).
     template <class TakeFn> void Read(const std::vector<int> &Ids, TakeFn Take)
     {
-        // The ids as a JSON array of numbers.
-        QString list;
-        list.reserve(qsizetype(Ids.size()) * 8 + 2);
-        list += u'[';
+        // The ids as a JSON array of numbers, written in place.
+        constexpr qsizetype idWidth = 12; // a comma and the longest int
+        QString list(qsizetype(Ids.size()) * idWidth + 2, Qt::Uninitialized);
+        char16_t *out = reinterpret_cast<char16_t *>(list.data());
+        *out++ = u'[';
         for (const int id : Ids) {
-            if (list.size() > 1)
-                list += u',';
-            char digits[16];
-            const auto written = std::to_chars(digits, digits + sizeof digits, id);
-            list += QLatin1StringView(digits, written.ptr);
+            if (out - reinterpret_cast<const char16_t *>(list.constData()) > 1)
+                *out++ = u',';
+            char digits[idWidth];
+            const char *end = std::to_chars(digits, digits + sizeof digits, id).ptr;
+            out = std::copy(static_cast<const char *>(digits), end, out);
         }
-        list += u']';
+        *out++ = u']';
+        list.truncate(out - reinterpret_cast<const char16_t *>(list.constData()));
         Query->BindString(0, list);
         Query->Open();
         if (Query->Eof())

@@ -69,7 +69,10 @@ TEST(Money, QuantityTimesPriceIsExactOnWholeUnitsAndHalvesToEvenBelow)
         {0.0005, 0.5, 0.0002}, // 0.50005, 0.00015, 0.00025
         {0.0007, 0.5, 0.0004},
         {-2, 12.5, -25},
-        {2147483647, 999999.99, 9e14}, // beyond the largest amount: held there
+        {1000, 99999.99, 99999990},
+        {-0.0003, 123456789012.5, -37037036.7038}, // -37037036.70375 halves to even
+        {0.0005, 9e14, 4.5e11},                    // a product of ten-thousandths beyond 64 bits
+        {2147483647, 999999.99, 9e14},             // beyond the largest amount: held there
     };
     for (const Case &C : Cases)
         EXPECT_EQ(MoneyToDouble(MoneyMul(MoneyFromDouble(C.Quantity), MoneyFromDouble(C.Price))), C.Amount)
