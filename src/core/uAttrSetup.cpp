@@ -256,7 +256,7 @@ TAttrListColumns::TAttrListColumns(const TAttrSetupList &Attributes, TNativeQuer
     }
 }
 
-QString TAttrListColumns::Text() const
+void TAttrListColumns::Text(QString &Text) const
 {
     // The values first, then the text in one piece of the length they make.
     qsizetype size = 0;
@@ -265,10 +265,8 @@ QString TAttrListColumns::Text() const
         if (!entry.Value.isEmpty())
             size += entry.Head.size() + entry.Value.size();
     }
-    if (size == 0)
-        return QString(QLatin1StringView(""));
-    QString result(size - EntrySeparator.size(), Qt::Uninitialized); // the first entry has no separator
-    QChar *out = result.data();
+    Text.resize(std::max<qsizetype>(size - EntrySeparator.size(), 0)); // the first entry has no separator
+    QChar *out = Text.data();
     qsizetype skip = EntrySeparator.size();
     for (const TEntry &entry : FEntries) {
         if (entry.Value.isEmpty())
@@ -277,7 +275,6 @@ QString TAttrListColumns::Text() const
         out = std::copy(entry.Value.cbegin(), entry.Value.cend(), out);
         skip = 0;
     }
-    return result;
 }
 
 QString BuildAttrListText(const QString &Text, TNativeQuery *Query)

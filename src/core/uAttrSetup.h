@@ -97,8 +97,8 @@ class TAttrListColumns
 {
 public:
     TAttrListColumns(const TAttrSetupList &Attributes, TNativeQuery &Query);
-    // The text of the query's current row.
-    QString Text() const;
+    // The text of the query's current row into Text, reusing its memory.
+    void Text(QString &Text) const;
 
 private:
     struct TEntry {

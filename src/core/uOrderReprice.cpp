@@ -164,10 +164,10 @@ std::vector<int> LineProductIds(const std::vector<TOrderLine> &Lines)
 }
 
 struct TCatalogPriceLookup::TState {
-    std::vector<int> Preload;                                  // ascending, each once
-    std::vector<TLinePrice> Rows;                              // the values of Preload's products, in its order
-    std::vector<bool> Found;                                   // Preload's products the catalog holds
-    size_t Next = 0;                                           // the entry of Preload after the one last found
+    std::vector<int> Preload;     // ascending, each once
+    std::vector<TLinePrice> Rows; // the values of Preload's products, in its order; kept to reuse their memory
+    std::vector<bool> Found;      // Preload's products the catalog holds
+    size_t Next = 0;              // the entry of Preload after the one last found
     std::unordered_map<int, std::optional<TLinePrice>> Others; // products asked for on their own, found or not
     std::unique_ptr<TNativeQuerySqlite3> Query;
     // What the statement was made for: the program's price and stock columns and the attribute definitions.
@@ -207,8 +207,9 @@ struct TCatalogPriceLookup::TState {
         PrepareStatement(*Query, sql);
     }
 
-    // Reads the products Ids and hands each one found to Take(id, values).
-    template <class TakeFn> void Read(const std::vector<int> &Ids, TakeFn Take)
+    // Reads the products Ids, each one found into Slot(id): the values to fill (their texts' memory is reused), or
+    // null to pass the row over.
+    template <class SlotFn> void Read(const std::vector<int> &Ids, SlotFn Slot)
     {
         // The ids as a JSON array of numbers, written in place.
         constexpr qsizetype idWidth = 12; // a comma and the longest int
@@ -234,11 +235,12 @@ struct TCatalogPriceLookup::TState {
         static const TAttrSetupList none;
         const TAttrListColumns attrList(Attributes ? *Attributes : none, *Query);
         for (; !Query->Eof(); Query->Next()) {
-            TLinePrice price;
-            price.Price = Query->AsFloat(priceIndex);
-            price.State = Query->AsFloat(stockIndex);
-            price.AttrList = attrList.Text();
-            Take(Query->AsInteger(idIndex), std::move(price));
+            TLinePrice *price = Slot(Query->AsInteger(idIndex));
+            if (!price)
+                continue;
+            price->Price = Query->AsFloat(priceIndex);
+            price->State = Query->AsFloat(stockIndex);
+            attrList.Text(price->AttrList ? *price->AttrList : price->AttrList.emplace());
         }
     }
 
@@ -266,12 +268,12 @@ struct TCatalogPriceLookup::TState {
         Rows.resize(Preload.size());
         Found.assign(Preload.size(), false);
         Next = 0;
-        Read(Preload, [this](int Id, TLinePrice &&Values) {
+        Read(Preload, [this](int Id) -> TLinePrice * {
             const qsizetype index = PreloadIndex(Id);
             if (index < 0)
-                return;
-            Rows[size_t(index)] = std::move(Values);
+                return nullptr;
             Found[size_t(index)] = true;
+            return &Rows[size_t(index)];
         });
         Next = 0;
     }
@@ -286,7 +288,7 @@ struct TCatalogPriceLookup::TState {
         auto other = Others.find(Id);
         if (other == Others.end()) {
             other = Others.emplace(Id, std::nullopt).first;
-            Read({Id}, [&other](int, TLinePrice &&Values) { other->second = std::move(Values); });
+            Read({Id}, [&other](int) { return &other->second.emplace(); });
         }
         return other->second ? &*other->second : nullptr;
     }
@@ -306,7 +308,6 @@ void TCatalogPriceLookup::Reset(std::vector<int> ProductIds)
         std::sort(ProductIds.begin(), ProductIds.end());
     ProductIds.erase(std::unique(ProductIds.begin(), ProductIds.end()), ProductIds.end());
     S.Preload = std::move(ProductIds);
-    S.Rows.clear();
     S.Found.clear();
     S.Others.clear();
     S.Loaded = false;
