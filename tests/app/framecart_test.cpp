@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QFile>
 #include <QSpinBox>
+#include <algorithm>
 #include <limits>
 
 namespace
@@ -86,6 +87,20 @@ protected:
         return Texts;
     }
 
+    // The texts of the footer labels that show, left to right.
+    static QStringList ShownFooterTexts(TfFrameCart &Frame)
+    {
+        QList<TsHtmlLabel *> Labels;
+        for (auto *Label : Frame.pFooter->findChildren<TsHtmlLabel *>())
+            if (Label->isVisibleTo(Frame.pFooter))
+                Labels << Label;
+        std::sort(Labels.begin(), Labels.end(), [](auto *A, auto *B) { return A->x() < B->x(); });
+        QStringList Texts;
+        for (auto *Label : Labels)
+            Texts << Label->Caption();
+        return Texts;
+    }
+
     QList<int> Sent;
     TCartLineDialog SavedLine;
     TPickerDialog SavedPicker;
@@ -122,6 +137,26 @@ TEST_F(FrameCartTest, LinesAreRepricedAtLoadAndTheTotalsShowBelow)
     EXPECT_EQ(Frame->Margin(), Frame->Tabs()->height() + Frame->pFooter->height());
     Frame->show();
     SaveScreenshot(*Frame, "framecart");
+}
+
+// Reloading the cart makes the grid's columns anew: the footer still shows one label per column, with the new total,
+// and no label of the columns before is left under them.
+TEST_F(FrameCartTest, AReloadedCartShowsOneFooterLabelPerColumn)
+{
+    auto Frame = MakeFrame();
+    Frame->show();
+    const QString Names = "<p align=\"right\"><font size=\"9px\"><b>Итоги:</b></font></p>";
+    EXPECT_EQ(ShownFooterTexts(*Frame).filter("Итоги:"), QStringList{Names});
+    const qsizetype Shown = ShownFooterTexts(*Frame).size();
+    Line(-1, 2, 1, 5); // one more of product 2, re-priced to 100
+    Frame->ReloadCart();
+    ASSERT_TRUE(WaitUntil([&] { return Frame->GetFloatValue("total") == 344.55 && !Frame->Grid()->Loading(); }));
+    const QStringList After = ShownFooterTexts(*Frame);
+    EXPECT_EQ(After.size(), Shown) << After.join("\n").toStdString();
+    EXPECT_EQ(After.filter("Итоги:"), QStringList{Names});
+    EXPECT_TRUE(After.contains("<p align=\"right\"><font size=\"9px\"><b>344.55</b></font></p>"))
+        << After.join("\n").toStdString();
+    EXPECT_FALSE(After.join("\n").contains("244.55")) << After.join("\n").toStdString();
 }
 
 TEST_F(FrameCartTest, CartsAreMadeRenamedAndDeletedAndADeletedCartNeverStaysCurrent)

@@ -273,6 +273,24 @@ TEST_F(OrderingTest, TheWholeRoadFromACartToANumberedOrderInTheJournal)
             Footer << Label->Caption();
     EXPECT_TRUE(Footer.filter("6.00").size() == 2 && Footer.filter("54.00").size() == 1)
         << Footer.join("\n").toStdString();
+    // Loading the lines again (as after sending from the window) makes the grid's columns anew: the footer shows the
+    // same labels, none of the columns before is left under them.
+    const auto ShownFooter = [&Window] {
+        QStringList Texts;
+        for (auto *Label : Window.findChildren<TsHtmlLabel *>())
+            if (Label->parentWidget() && Label->parentWidget()->objectName() == "pFooter" &&
+                Label->isVisibleTo(Label->parentWidget()))
+                Texts << Label->Caption();
+        Texts.sort();
+        return Texts;
+    };
+    const QStringList Shown = ShownFooter();
+    const TVTGridColumn *Before = Window.Grid->GridColumnByIndex(0);
+    Window.LoadLines();
+    ASSERT_TRUE(WaitUntil([&] {
+        return Window.Grid->GridColumnByIndex(0) != Before && Window.Grid->DataLoaded() && !Window.Grid->Loading();
+    }));
+    EXPECT_EQ(ShownFooter().join("\n").toStdString(), Shown.join("\n").toStdString());
     Save(Window, "order");
     Window.reject();
     const int OrderId = Window.OrderId();

@@ -19,6 +19,7 @@
 #include "controls/uVTGrid.h"
 #include "controls/uVTGridColumn.h"
 #include "controls/uVTGridDataThread.h"
+#include "controls/uVTGridFooterLabel.h"
 #include "controls/udialoghtml.h"
 #include "controls/usHtmlLabel.h"
 #include "core/uAppEnv.h"
@@ -365,14 +366,10 @@ void TfCustomerOrder::BuildGrid()
 void TfCustomerOrder::FooterControl(TVTGridColumn &Column, QWidget *&Control)
 {
     const bool IsName = Column.FieldName().compare(QLatin1String("fname"), Qt::CaseInsensitive) == 0;
-    if (!IsName && !Column.Totals())
+    TsHtmlLabel *Label = GridFooterLabel(*Grid, pFooter, Column, Control, IsName || Column.Totals());
+    if (!Label)
         return;
-    auto *Label = qobject_cast<TsHtmlLabel *>(Control);
-    if (!Label) {
-        Label = new TsHtmlLabel(pFooter);
-        Label->SetImages(OrderImages16());
-        Control = Label;
-    }
+    Label->SetImages(OrderImages16());
     if (IsName) {
         Label->SetCaption(QStringLiteral("<p align=\"left\"><IMG src=\"idx:%1\" align=\"middle\"></img><font "
                                          "size=\"9px\" color=\"#136DB1\"> <b>%2</b></font></p>")

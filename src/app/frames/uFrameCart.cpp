@@ -12,6 +12,7 @@
 #include "controls/uVTGrid.h"
 #include "controls/uVTGridColumn.h"
 #include "controls/uVTGridDataThread.h"
+#include "controls/uVTGridFooterLabel.h"
 #include "controls/udialoghtml.h"
 #include "controls/usHtmlLabel.h"
 #include "core/uAppEnv.h"
@@ -553,15 +554,9 @@ void TfFrameCart::RefreshTotals()
 void TfFrameCart::FooterControl(TVTGridColumn &Column, QWidget *&Control)
 {
     const bool name = Column.FieldName().compare(QLatin1String("fname"), Qt::CaseInsensitive) == 0;
-    if (!name && !Column.Totals())
+    TsHtmlLabel *label = GridFooterLabel(*FGrid, pFooter, Column, Control, name || Column.Totals());
+    if (!label)
         return;
-    auto *label = qobject_cast<TsHtmlLabel *>(Control);
-    if (!label) {
-        label = new TsHtmlLabel(pFooter);
-        label->setProperty("ColumnIndex", Column.Index());
-        label->show();
-        Control = label;
-    }
     if (name)
         label->SetCaption(CartFooterMarkup(Qt::AlignRight, sgridtotal));
     else
