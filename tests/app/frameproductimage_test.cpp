@@ -22,6 +22,7 @@
 #include <atomic>
 
 #include "TestFiles.h"
+#include "TestFreeWatch.h"
 #include "TestWait.h"
 
 namespace
@@ -163,23 +164,13 @@ TEST_F(FrameProductImage, FetchedPicturesShowWhenTheServerHasThem)
 
 TEST_F(FrameProductImage, PicturesNoLongerShownAreFreedAwayFromTheMainThread)
 {
-    // A picture whose pixels report where they are freed.
-    struct TWatch {
-        std::vector<uchar> Pixels = std::vector<uchar>(64 * 64 * 4);
-        std::atomic<bool> Freed{false};
-        std::atomic<bool> OnMain{false};
-    } Watch;
-    const auto Release = [](void *Info) {
-        auto *Watched = static_cast<TWatch *>(Info);
-        Watched->OnMain = QThread::currentThread() == qApp->thread();
-        Watched->Freed = true;
-    };
+    TFreeWatch Watch(64);
     const TProduct &First = WithPictures[0], &Second = WithPictures[1];
     Frame->ShowProduct(First.Id, First.Number, First.Pictures);
     ASSERT_TRUE(WaitForLoader());
     {
         auto Item = std::make_unique<TsImageSlideItem>();
-        Item->SetPicture(QImage(Watch.Pixels.data(), 64, 64, QImage::Format_RGB32, Release, &Watch));
+        Item->SetPicture(Watch.Picture());
         Frame->Slider()->AddItem(QString(), std::move(Item));
     }
     Frame->ShowProduct(Second.Id, Second.Number, Second.Pictures);

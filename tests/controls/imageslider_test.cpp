@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
+#include "TestFreeWatch.h"
 #include "TestWait.h"
 #include "support/mouse.h"
 
@@ -382,22 +383,11 @@ TEST_F(LoaderThread, OnlyTheLastOfQuicklyGivenJobsIsHandedOver)
 
 TEST_F(LoaderThread, RetiredPicturesAreFreedOnTheLoadersThread)
 {
-    struct TWatch {
-        std::vector<uchar> Pixels = std::vector<uchar>(16 * 16 * 4);
-        std::atomic<bool> Freed{false};
-        std::atomic<bool> OnMain{false};
-    } Watch;
+    TFreeWatch Watch(16);
     {
         TsImageSlideItems Items;
         Items.push_back(std::make_unique<TsImageSlideItem>());
-        Items.back()->SetPicture(QImage(
-            Watch.Pixels.data(), 16, 16, QImage::Format_RGB32,
-            [](void *Info) {
-                auto *Watched = static_cast<TWatch *>(Info);
-                Watched->OnMain = QThread::currentThread() == qApp->thread();
-                Watched->Freed = true;
-            },
-            &Watch));
+        Items.back()->SetPicture(Watch.Picture());
         Loader->Retire(std::move(Items));
     }
     ASSERT_TRUE(WaitUntil([&] { return Watch.Freed.load(); }));
