@@ -285,11 +285,8 @@ TEST_F(OrderingTest, TheWholeRoadFromACartToANumberedOrderInTheJournal)
         return Texts;
     };
     const QStringList Shown = ShownFooter();
-    const TVTGridColumn *Before = Window.Grid->GridColumnByIndex(0);
-    Window.LoadLines();
-    ASSERT_TRUE(WaitUntil([&] {
-        return Window.Grid->GridColumnByIndex(0) != Before && Window.Grid->DataLoaded() && !Window.Grid->Loading();
-    }));
+    Window.LoadLines(); // the columns are made anew at once; the lines load on
+    ASSERT_TRUE(WaitUntil([&] { return Window.Grid->DataLoaded() && !Window.Grid->Loading(); }));
     EXPECT_EQ(ShownFooter().join("\n").toStdString(), Shown.join("\n").toStdString());
     Save(Window, "order");
     Window.reject();
