@@ -101,13 +101,24 @@ std::vector<TEntry> CheckEntries(zip_t *Zip, const TUnzipFilter &Filter, const T
     return Entries;
 }
 
-// The folder of a file entry, created and checked to lie below Root (its canonical path).
+// The folder of a file entry, created and checked to lie below Root (its canonical path). Each level below Root is
+// checked before the next one is made, so that a link standing in the way (a folder of the data folder that points
+// elsewhere) is refused before anything is made behind it.
 void PrepareFolder(const QString &Folder, const QString &Root, QSet<QString> &Checked)
 {
     if (Checked.contains(Folder))
         return;
-    if (!QDir().mkpath(Folder))
-        throw EFileError(QStringLiteral("Не удалось создать папку %1").arg(Folder));
+    QString Level = Root;
+    for (const QString &Part : Folder.mid(Root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        Level += QLatin1Char('/') + Part;
+        if (Checked.contains(Level))
+            continue;
+        const QFileInfo Info(Level);
+        if (Info.isSymLink())
+            Refuse(QStringLiteral("Файл пакета оказался бы вне папки распаковки: %1").arg(Folder));
+        if (!Info.exists() && !QDir().mkdir(Level))
+            throw EFileError(QStringLiteral("Не удалось создать папку %1").arg(Level));
+    }
     const QString Canonical = QFileInfo(Folder).canonicalFilePath();
     if (Canonical != Root && !Canonical.startsWith(Root + QLatin1Char('/')))
         Refuse(QStringLiteral("Файл пакета оказался бы вне папки распаковки: %1").arg(Folder));

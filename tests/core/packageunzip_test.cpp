@@ -85,6 +85,23 @@ TEST_F(PackageUnzipTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
     }
 }
 
+// A folder of the data folder that is a link to a folder elsewhere: entries below it are refused, and nothing, not
+// even a sub-folder, appears in the folder it points to.
+TEST_F(PackageUnzipTest, FoldersThatLinkOutsideAreRefused)
+{
+    const QString Outside = FDir.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(Outside));
+    ASSERT_TRUE(QDir().mkpath(Target()));
+    ASSERT_TRUE(QFile::link(Outside, Target() + "/images"));
+    for (const char *Name : {"images/a.jpg", "images/product/a.jpg"}) {
+        SCOPED_TRACE(Name);
+        ASSERT_TRUE(WriteZip(Zip(), {{Name, "picture"}}));
+        EXPECT_THROW(UnzipPackage(Zip(), Target()), EFormatError);
+        EXPECT_EQ(QDir(Outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                  QStringList());
+    }
+}
+
 TEST_F(PackageUnzipTest, LimitsRefuseBombsAndCrowdedArchives)
 {
     const std::string Zeros(8 << 20, '\0'); // packs into a few kilobytes
