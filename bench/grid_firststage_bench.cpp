@@ -10,6 +10,13 @@
 namespace
 {
 
+// Waits until the grid has handled the start stage of the load begun after Before loads had ended. A short load may
+// start and end within one turn of the wait, so that the grid is seen loading never: its end counts as well.
+void WaitForStartStage(TBenchGrid &Grid, int Before)
+{
+    WaitWhile([&] { return !Grid.Grid->Loading() && Grid.Loads == Before; }, 1);
+}
+
 // Time from RefreshData until the grid has handled the start stage.
 void BM_GridFirstStage(benchmark::State &State)
 {
@@ -17,8 +24,9 @@ void BM_GridFirstStage(benchmark::State &State)
     TBenchGrid grid(file);
     grid.Load();
     for (auto _ : State) {
+        const int before = grid.Loads;
         grid.Grid->RefreshData();
-        WaitWhile([&] { return !grid.Grid->Loading(); }, 1);
+        WaitForStartStage(grid, before);
         State.PauseTiming();
         grid.Grid->CloseData();
         WaitForGridLoads();
@@ -47,9 +55,13 @@ void BM_GridFirstRow(benchmark::State &State)
         return std::make_unique<TVTGridDataClass>(std::move(defs));
     };
     for (auto _ : State) {
-        first = false;
+        {
+            std::lock_guard guard(lock);
+            first = false;
+        }
+        const int before = grid.Loads;
         grid.Grid->RefreshData();
-        WaitWhile([&] { return !grid.Grid->Loading(); }, 1);
+        WaitForStartStage(grid, before);
         {
             std::unique_lock guard(lock);
             built.wait(guard, [&] { return first; });
