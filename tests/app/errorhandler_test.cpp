@@ -165,8 +165,10 @@ TEST_F(ErrorHandlerTest, ManyDifferentErrorsAreAllLoggedButOnlyAFewWaitForTheUse
     for (int i = 0; i < 20; ++i)
         Handler.Handle("", QString("ошибка %1").arg(i));
     EXPECT_EQ(LogLines().size(), 20);
-    ASSERT_TRUE(WaitUntil([&] { return Shown.size() == TAppExceptionHandler::MaxWaitingMessages; }));
+    // Counted once nothing waits to be shown any more, so that a message shown late is counted too.
+    ASSERT_TRUE(WaitUntil([&] { return Handler.Waiting().isEmpty(); }));
     QCoreApplication::processEvents();
+    EXPECT_TRUE(Handler.Waiting().isEmpty());
     EXPECT_EQ(Shown.size(), TAppExceptionHandler::MaxWaitingMessages);
     EXPECT_EQ(Shown.first(), "ошибка 0");
 }

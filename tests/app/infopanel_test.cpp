@@ -73,9 +73,9 @@ TEST_F(InfoPanel, TagEndsTheWaitAndThePanelSlidesOut)
     QElapsedTimer Clock;
     Clock.start();
     SetInfoPanelTag(Panel, 1);
-    // Well before the 5 s wait is over, the panel has left.
+    // The panel leaves before the wait it would have taken without the tag is over.
     ASSERT_TRUE(WaitUntil([&] { return Panel->isHidden(); }));
-    EXPECT_LT(Clock.elapsed(), 4000);
+    EXPECT_LT(Clock.elapsed(), TShowInfoPanel::WaitSteps * TShowInfoPanel::WaitStepMs);
     EXPECT_GT(Panel->x(), 400);
     EXPECT_TRUE(SlidesEnded());
     // While moving it is anchored to the left edge: a resize now leaves it where it is.

@@ -109,6 +109,31 @@ TEST_F(CalcPriceTest, ProductRowsGetTheCustomersPrice)
     EXPECT_DOUBLE_EQ(second->FieldByNameAsFloat("FPRICECALC"), 142.50);
 }
 
+// Prices whose discount does not come out in whole cents show in the price column rounded to the cent, halves to
+// even.
+TEST_F(CalcPriceTest, DiscountedPricesAreRoundedToTheCent)
+{
+    TCustomer *customer = GetCustomer();
+    customer->SetDiscount(0);
+    customer->SetDiscountValue(-7);
+    const struct {
+        double Price;
+        double Expected;
+    } cases[] = {
+        {19.99, 18.59}, // 18.5907
+        {19.95, 18.55}, // 18.5535
+        {0.05, 0.05},   // 0.0465
+        {12.5, 11.62},  // 11.625: the half goes to the even cent
+        {12.51, 11.63}, // 11.6343
+    };
+    for (const auto &c : cases) {
+        RawExec(CatalogDBFile, {QString("UPDATE products SET fprice=%1 WHERE _id=4712").arg(c.Price, 0, 'g', 17)});
+        auto query = Open(ProductSql + " desc", Calc());
+        ASSERT_FALSE(query->Eof());
+        EXPECT_DOUBLE_EQ(query->FieldByNameAsFloat("FPRICECALC"), c.Expected) << c.Price;
+    }
+}
+
 TEST_F(CalcPriceTest, MissingColumnsGiveZero)
 {
     const struct {

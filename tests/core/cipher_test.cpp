@@ -231,15 +231,29 @@ TEST(StoredText, DamagedInputGivesEmptyText)
         EXPECT_EQ(DecryptText(Cipher, QString()), QString()) << Cipher.toStdString();
 }
 
-TEST(StoredText, RandomGarbageNeverCrashes)
+// Random input never crashes and never yields more text than it carries: less than one block gives nothing, and a
+// text is at most the bytes after the 4-byte length. Random texts come back unchanged through the cipher.
+TEST(StoredText, RandomInputGivesNothingOrNoMoreThanItCarries)
 {
     QRandomGenerator Random(20240501);
     for (int Round = 0; Round < 2000; ++Round) {
         QByteArray Bytes(Random.bounded(0, 64), '\0');
         for (char &B : Bytes)
             B = static_cast<char>(Random.bounded(256));
-        DecryptText(QString::fromLatin1(Bytes), QString());
-        DecryptText(QString::fromLatin1(Bytes.toBase64()), QString());
+        const QString Raw = DecryptText(QString::fromLatin1(Bytes), QString());
+        EXPECT_LE(Raw.toUtf8().size(), qMax<qsizetype>(0, Bytes.size() * 3 / 4 - 4));
+        const QString Text = DecryptText(QString::fromLatin1(Bytes.toBase64()), QString());
+        if (Bytes.size() < 8)
+            EXPECT_EQ(Text, QString()) << Bytes.toHex().toStdString();
+        EXPECT_LE(Text.toUtf8().size(), qMax<qsizetype>(0, Bytes.size() - 4)) << Bytes.toHex().toStdString();
+
+        QString Plain;
+        for (int I = Random.bounded(0, 40); I > 0; --I) {
+            const char32_t Code =
+                Random.bounded(2) ? char32_t(Random.bounded(0x20, 0x7f)) : char32_t(Random.bounded(0x400, 0x4ff));
+            Plain += QChar(Code);
+        }
+        EXPECT_EQ(DecryptText(EncryptText(Plain, QString()), QString()), Plain);
     }
 }
 

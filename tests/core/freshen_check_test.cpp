@@ -11,6 +11,7 @@
 #include "support/http_test_support.h"
 
 #include <QDir>
+#include <algorithm>
 
 using namespace freshentest;
 using exchange::TFault;
@@ -349,6 +350,52 @@ TEST_F(FreshenCheckTest, DownloadOutcomes)
         EXPECT_EQ(QFileInfo::exists(CatalogPackageFile()), C.FileKept);
         if (!C.Ready)
             EXPECT_TRUE(UpdateErrorText().contains("контрольная сумма")) << UpdateErrorText().toStdString();
+    }
+}
+
+// A waiting package whose check-sum file names the server's hash while its bytes were changed or cut short is no
+// ready package: no "package ready" notice comes while the server sends nothing usable, and the next check fetches it
+// whole.
+TEST_F(FreshenCheckTest, AStagedPackageMustMatchItsHashByItsBytes)
+{
+    const TDemoCatalogInfo New = BuildPackage(FDir.filePath("new"), 20, 0);
+    const QByteArray Good = ReadFile(New.PackageFile);
+    const QString Md5 = FileMd5(New.PackageFile);
+    QByteArray Altered = Good;
+    Altered[Altered.size() / 2] = char(Altered[Altered.size() / 2] ^ 0x20);
+    const struct {
+        const char *What;
+        QByteArray Staged;
+    } Cases[] = {{"one byte altered", Altered}, {"cut by one byte", Good.left(Good.size() - 1)}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.What);
+        Server.ClearFaults();
+        ServePackage(Good.toStdString());
+        ASSERT_TRUE(WriteFile(CatalogPackageFile(), C.Staged));
+        ASSERT_TRUE(WriteFile(CatalogCrcFile(), Md5.toUtf8() + "\n"));
+        EXPECT_FALSE(IsCatalogPackageReady(Md5));
+
+        // The server answers garbage: nothing is announced as ready, and the damaged file is not left as ready.
+        Server.SetFault("get_file_data", TFault{.Body = std::string("garbage")});
+        Notices.Clear();
+        RunCheck();
+        const std::vector<int> Failed = Notices.Codes();
+        EXPECT_EQ(std::count(Failed.begin(), Failed.end(), ucCatalogReady), 0);
+        EXPECT_EQ(Notices.Last(), ucFailed);
+        EXPECT_FALSE(IsCatalogPackageReady(Md5));
+
+        // The next check with a good answer downloads the package before it announces it.
+        Server.ClearFaults();
+        Notices.Clear();
+        RunCheck();
+        const std::vector<int> Codes = Notices.Codes();
+        const auto Progress = std::find(Codes.begin(), Codes.end(), ucCatalogProgress);
+        const auto Ready = std::find(Codes.begin(), Codes.end(), ucCatalogReady);
+        EXPECT_NE(Progress, Codes.end());
+        EXPECT_NE(Ready, Codes.end());
+        EXPECT_LT(Progress, Ready);
+        EXPECT_EQ(ReadFile(CatalogPackageFile()), Good);
+        EXPECT_TRUE(IsCatalogPackageReady(Md5));
     }
 }
 

@@ -183,9 +183,11 @@ TEST_F(ImagesUpdateTest, StopEndsAStuckUpdateAndKeepsWhatWasVerified)
     TNotices Second;
     ASSERT_TRUE(WaitUntilIdle([&] { return RequestedPictures().empty(); }));
     StartImagesUpdate(Second.Handler()); // one runs already: nothing happens
+    // The stop aborts the stalled request: it returns before the request's own idle time-out would end it.
     const auto Start = std::chrono::steady_clock::now();
     StopUpdateThreads();
-    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - Start,
+              std::chrono::milliseconds(TImagesListUpdateThread::PictureTimeout));
     EXPECT_FALSE(IsImagesUpdateRunning());
     EXPECT_TRUE(Notices.All().empty());
     EXPECT_TRUE(Second.All().empty());

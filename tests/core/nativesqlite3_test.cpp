@@ -5,6 +5,7 @@
 #include "platform/uExceptions.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -298,23 +299,45 @@ TEST_F(SqliteQueryTest, WriterWaitsForAnotherConnectionsLock)
     EXPECT_EQ(Expect("locked", [&] { Exec(impatient, QStringLiteral("insert into t values (3)")); }),
               QStringLiteral("SQLite3 error: database is locked"));
 
-    std::atomic<bool> started = false;
+    // The writer's connection keeps the program's time-out; its busy handler waits as SQLite's own does and tells
+    // when it was first called, so the lock is released only once the writer really waits for it.
+    struct TBusyState {
+        int TimeoutMs = 0;
+        std::atomic<int> Calls = 0;
+        QElapsedTimer Since;
+    } busy;
     QString failure;
+    std::atomic<bool> ended = false;
     std::thread writer([&] {
         try {
-            started = true;
             TNativeQuerySqlite3 q(file());
+            busy.TimeoutMs = Column(q, QStringLiteral("pragma busy_timeout")).value(0).toInt();
+            sqlite3_busy_handler(
+                q.Handle(),
+                [](void *State, int) -> int {
+                    auto *state = static_cast<TBusyState *>(State);
+                    if (state->Calls++ == 0)
+                        state->Since.start();
+                    if (state->Since.elapsed() >= state->TimeoutMs)
+                        return 0;
+                    sqlite3_sleep(1);
+                    return 1;
+                },
+                &busy);
             q.SetSQL(QStringLiteral("insert into t values (2)"));
             q.ExecSQL();
         } catch (const Exception &e) {
             failure = e.Message();
         }
+        ended = true;
     });
-    while (!started)
+    // Waits for the writer's first busy call (the writer gives up by itself after its time-out, so this ends).
+    while (busy.Calls == 0 && !ended)
         std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     Exec(holder, QStringLiteral("commit"));
     writer.join();
+    EXPECT_EQ(busy.TimeoutMs, 5000);
+    EXPECT_GT(busy.Calls, 0);
     EXPECT_EQ(failure, QString());
     EXPECT_EQ(Column(holder, QStringLiteral("select v from t order by v")), QStringList({"1", "2"}));
 }

@@ -139,6 +139,45 @@ TEST_F(OrderRepriceTest, CatalogLookUpTakesTheCustomersPriceTheStockColumnAndThe
     EXPECT_EQ(RawValue(CatalogDBFile, "select count(*) from products"), "7");
 }
 
+// A customer price that is not whole cents: the cart line stores the price rounded to the cent and its amount is the
+// quantity times that rounded price.
+TEST_F(OrderRepriceTest, CartLinesStoreTheCustomersPriceRoundedToTheCent)
+{
+    GetCustomer()->SetDiscountValue(-7);
+    RawExec(CatalogDBFile,
+            {"UPDATE products SET fprice=19.99 WHERE _id=3", "UPDATE products SET fprice=10.01 WHERE _id=1"});
+    AddLine(-1, 3, 3, 10);
+    AddLine(-1, 1, 0.5, 10);
+    const TRepriceResult Result = RepriceCartLines(-1, TCatalogPriceLookup({3, 1}));
+    EXPECT_TRUE(Result.Changed);
+    const QStringList Stored = Lines(-1);
+    ASSERT_EQ(Stored.size(), 2);
+    // 19.99 less 7 % is 18.5907: the line holds 18.59, and 3 × 18.59 = 55.77
+    EXPECT_TRUE(Stored[0].startsWith("3|3.0|18.59|55.77|")) << Stored[0].toStdString();
+    // 10.01 less 7 % is 9.3093: 9.31, and 0.5 × 9.31 = 4.655
+    EXPECT_TRUE(Stored[1].startsWith("1|0.5|9.31|4.655|")) << Stored[1].toStdString();
+    // 55.77 + 4.655 = 60.425: the total takes the even cent
+    EXPECT_EQ(Result.NewTotal, MoneyFromDouble(60.42));
+}
+
+// A line whose price and stock stayed while its attribute text changed is written all the same.
+TEST_F(OrderRepriceTest, ALineWhoseOnlyChangeIsItsAttributeTextIsWritten)
+{
+    AddLine(-1, 1, 2, 10);
+    const TPriceLookup Lookup = [](int, TLinePrice &Out) {
+        Out.Price = 10;
+        Out.State = 0;
+        Out.AttrList = QStringLiteral("1~tНовое название");
+        return true;
+    };
+    const TRepriceResult Result = RepriceCartLines(-1, Lookup);
+    EXPECT_TRUE(Result.Changed);
+    ASSERT_EQ(Result.Lines.size(), 1u);
+    EXPECT_TRUE(Result.Lines[0].Changed);
+    EXPECT_EQ(Lines(-1), QStringList({"1|2.0|10.0|20.0|0|1~tНовое название"}));
+    EXPECT_EQ(Result.OldTotal, Result.NewTotal);
+}
+
 TEST_F(OrderRepriceTest, CartRepricedFromTheCatalogKeepsTheLinesOwnAttributesAndLostProducts)
 {
     AddProductToCart(true, 1, -1, "A-1", "", "Ручка", "", "", "2~tстарый~n9~tЦвет: синий", 0, "", 1, 9, 9, 2, 0);

@@ -321,6 +321,45 @@ TEST_F(OrdersDataTest, CustomersAreFoundByEmailOrNumber)
     EXPECT_EQ(untouched.Name, "как было");
 }
 
+// Every field of the customer card lands in its own column, on insert and on update: each field is given a value no
+// other field has, and the columns are read by name.
+TEST_F(OrdersDataTest, EachCustomerFieldIsWrittenToItsOwnColumn)
+{
+    const QString Columns = "fnumber, fname, femail, fsync_id, fcity, fphone, fcompany, finn, fprice_type, "
+                            "fstate_type, fpricing, flast_message, fdiscount_value, fbonuses, fright_locked, "
+                            "fdealer_id, fcategory_variant_id";
+    auto Record = [](const QString &Tag, double Base) {
+        TCustomerRecord c;
+        c.Number = "number" + Tag;
+        c.Name = "name" + Tag;
+        c.Email = "email" + Tag + "@example.com";
+        c.SyncId = "sync" + Tag;
+        c.City = "city" + Tag;
+        c.Phone = "phone" + Tag;
+        c.Company = "company" + Tag;
+        c.Inn = "inn" + Tag;
+        c.PriceType = "fprice" + Tag;
+        c.StateType = "fstate" + Tag;
+        c.Pricing = "pricing" + Tag;
+        c.LastMessage = "message" + Tag;
+        c.DiscountValue = Base + 0.25;
+        c.Bonuses = Base + 0.5;
+        c.RightLocked = int(Base) + 1;
+        c.DealerId = int(Base) + 2;
+        c.CategoryVariantId = int(Base) + 3;
+        return c;
+    };
+    const int Id = SaveCustomer(Record("1", 10));
+    EXPECT_EQ(RawValue(OrdersDBFile, QString("select %1 from customer where _id=%2").arg(Columns).arg(Id)),
+              "number1|name1|email1@example.com|sync1|city1|phone1|company1|inn1|fprice1|fstate1|pricing1|message1|"
+              "10.25|10.5|11|12|13");
+    UpdateCustomer(Id, Record("2", 20));
+    // the server's id stays as it was
+    EXPECT_EQ(RawValue(OrdersDBFile, QString("select %1 from customer where _id=%2").arg(Columns).arg(Id)),
+              "number2|name2|email2@example.com|sync1|city2|phone2|company2|inn2|fprice2|fstate2|pricing2|message2|"
+              "20.25|20.5|21|22|23");
+}
+
 TEST_F(OrdersDataTest, AddressesContractsAndMethodNames)
 {
     const int a = SaveAddress(1, "u-1", "Адрес 1");

@@ -1,6 +1,8 @@
 // Tests of the product list's statements: their text in the four kinds of list, the checks of catalog column
 // names, and the rows they give on a tiny catalog for category, favourites, related products and search texts.
+#include "core/uCalcPrice.h"
 #include "core/uCatalogHelpers.h"
+#include "core/uCustomer.h"
 #include "core/uNativeSQLLite3.h"
 #include "core/uOrdersData.h"
 #include "core/uProductListSQL.h"
@@ -213,6 +215,25 @@ TEST_F(ProductListRows, CategoriesFavoritesAndRelatedProducts)
     EXPECT_EQ(Rows(related), QList<int>({2, 3}));
     related.RelatedIndex = 1;
     EXPECT_EQ(Rows(related), QList<int>({4}));
+}
+
+// Without a logged-in customer the price column shows the catalog's price exactly, a price of odd cents too.
+TEST_F(ProductListRows, WithoutACustomerThePriceColumnIsTheBasePrice)
+{
+    FreeCustomer();
+    RawExec(CatalogDBFile,
+            {"UPDATE products SET fprice=19.99 WHERE _id=2", "UPDATE products SET fprice=0.01 WHERE _id=6"});
+    const TProductListSource source = FromApp(TProductListKind::GeneralList);
+    const TProductListStatement statement = ProductListSQL(source);
+    // the product list's grid reads its rows with the price calculator
+    auto query = WithCalcPrice(NewProductListQuery(source.Kind), 0);
+    query->SetSQL(statement.SQL);
+    QStringList prices;
+    for (query->Open(); !query->Eof(); query->Next())
+        prices << QString::number(query->FieldByNameAsInteger("_id")) + "=" +
+                      QString::number(query->FieldByNameAsFloat("FPRICECALC"), 'f', 4);
+    EXPECT_EQ(prices,
+              QStringList({"1=10.0000", "2=19.9900", "3=30.0000", "4=40.0000", "5=50.0000", "6=0.0100", "7=70.0000"}));
 }
 
 TEST_F(ProductListRows, FavoritesFromADataFolderWithAnApostrophe)

@@ -43,6 +43,23 @@ TEST(POFile, ReadsIdentifiersContextsEscapesAndPlurals)
     EXPECT_EQ(File.Translation("nothing"), "");
 }
 
+TEST(POFile, APluralFormOverSeveralLinesStaysOutOfTheSingular)
+{
+    const TPOFile File = TPOFile::FromText("msgid \"%d товар\"\n"
+                                           "msgid_plural \"%d товара\"\n"
+                                           "msgstr[0] \"%d pro\"\n"
+                                           "\"duct\"\n"
+                                           "msgstr[1] \"\"\n"
+                                           "\"%d prod\"\n"
+                                           "\"ucts\"\n"
+                                           "\n"
+                                           "msgid \"Закрыть\"\n"
+                                           "msgstr \"Close\"\n",
+                                           "x.po");
+    EXPECT_EQ(File.Translate("", "%d товар"), "%d product");
+    EXPECT_EQ(File.Translate("", "Закрыть"), "Close");
+}
+
 TEST(POFile, DamagedFilesRaiseARussianMessage)
 {
     const struct {
@@ -96,6 +113,39 @@ TEST(MOFile, FilesMadeByMsgfmtReadInBothByteOrders)
         EXPECT_EQ(File.Translate("Отмена"), "") << "msgfmt leaves fuzzy entries out";
         EXPECT_EQ(File.Translate("Без перевода"), "");
     }
+}
+
+// A window whose parts are translated by an MO file: its class name and a part's name make the context.
+class TfCustomerLogin : public QObject
+{
+    Q_OBJECT
+};
+
+class TTestPart : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Caption MEMBER Caption)
+public:
+    TTestPart(QObject *Parent, const char *Name, const char *Text) : QObject(Parent), Caption(QString::fromUtf8(Text))
+    {
+        setObjectName(Name);
+    }
+    QString Caption;
+};
+
+TEST(MOFile, FormsAreTranslatedByContextThenByTheirOriginalText)
+{
+    const TDefaultTranslator Translator(TMOFile::FromFile(Fixture("sample.mo")));
+    TfCustomerLogin Form;
+    TTestPart Login(&Form, "aLogin", "Войти");
+    TTestPart Other(&Form, "aOther", "Войти");
+    TTestPart Close(&Form, "aClose", "Закрыть");
+    TTestPart Untranslated(&Form, "aNone", "Без перевода");
+    Translator.TranslateForm(&Form);
+    EXPECT_EQ(Login.Caption, "Sign in") << "the entry of its context";
+    EXPECT_EQ(Other.Caption, "Войти") << "another part has another context";
+    EXPECT_EQ(Close.Caption, "Close") << "no context entry: the original text's entry";
+    EXPECT_EQ(Untranslated.Caption, "Без перевода");
 }
 
 TEST(MOFile, DamagedFilesRaiseARussianMessage)
@@ -285,3 +335,5 @@ TEST_F(TranslationTest, ADamagedFileChangesNothingAndSaysWhy)
     EXPECT_TRUE(ApplyTranslation("de"));
     EXPECT_NE(CurrentFormTranslator(), Translator);
 }
+
+#include "translation_test.moc"

@@ -7,6 +7,7 @@
 #include "extensions/uIFF.h"
 #include "platform/uExceptions.h"
 
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 namespace
@@ -20,6 +21,7 @@ struct TRunOutcome {
     QString Text;
     TCalcValue::TKind Kind = TCalcValue::TKind::Empty;
     QString Error;
+    bool Failed = false;
 };
 
 TRunOutcome RunProgram(const QString &source, const TTemplateRow *row)
@@ -31,7 +33,7 @@ TRunOutcome RunProgram(const QString &source, const TTemplateRow *row)
         const TCalcValue value = exec.Run();
         return {value.AsString(), value.Kind(), QString()};
     } catch (const Exception &e) {
-        return {QString(), TCalcValue::TKind::Empty, e.Message()};
+        return {QString(), TCalcValue::TKind::Empty, e.Message(), true};
     }
 }
 
@@ -185,14 +187,35 @@ TEST(CalcProgram, JoinedTextsAreBounded)
     EXPECT_EQ(RunProgram(manyJoins, &row).Error, QStringLiteral("Текст шаблона или расчета слишком велик"));
 }
 
-TEST(CalcProgram, ArbitraryBytesAlwaysFinish)
+// Any input ends with a value or with an error that says something, never with both and never without either.
+TEST(CalcProgram, ArbitraryInputEndsWithAValueOrAMessage)
 {
     QString source;
     for (char16_t ch = 1; ch < 400; ++ch)
         source += QChar(ch);
-    for (const QString &program : {source, QStringLiteral("RESULT = ") + source, source + source})
-        RunProgram(program, nullptr); // must return (with a value or an error), never hang or crash
-    SUCCEED();
+    QStringList programs = {source, QStringLiteral("RESULT = ") + source, source + source};
+    // Random programs of the language's own words and signs, so that many of them get past the first token.
+    const QStringList words = {"RESULT", "=", "IF", "THEN", "ELSE", "END", "(",       ")",      "+",
+                               "-",      "*", "/",  "1",    "2.5",  "'a'", "@FPRICE", "@FNAME", "ROUND",
+                               ",",      ">", "<",  "AND",  "OR",   "NOT", "\n",      ";"};
+    QRandomGenerator random(20241217);
+    for (int round = 0; round < 3000; ++round) {
+        QStringList tokens = {QStringLiteral("RESULT"), QStringLiteral("=")};
+        for (int i = random.bounded(0, 16); i > 0; --i)
+            tokens << words[random.bounded(int(words.size()))];
+        programs << tokens.join(u' ');
+    }
+    const TTestRow row = ProductRow();
+    for (const QString &program : programs) {
+        const TRunOutcome outcome = RunProgram(program, &row);
+        if (!outcome.Failed) {
+            EXPECT_TRUE(outcome.Error.isEmpty()) << program.toStdString();
+            continue; // a value (an empty text is a value too)
+        }
+        EXPECT_TRUE(outcome.Text.isEmpty()) << program.toStdString();
+        EXPECT_EQ(outcome.Kind, Empty) << program.toStdString();
+        EXPECT_FALSE(outcome.Error.trimmed().isEmpty()) << program.toStdString();
+    }
 }
 
 struct TCompiled {

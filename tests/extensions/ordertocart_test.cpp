@@ -251,6 +251,15 @@ TEST_F(OrderToCartTest, QuantitiesAreReadWithEitherSeparatorAndTextIsReported)
     EXPECT_EQ(Results.value(4), Missing("X-1"));
 }
 
+TEST_F(OrderToCartTest, RowsOfNoQuantityOrLessAddNothingAndReportNothing)
+{
+    const QString File = WriteCsv("A-001;0\r\nA-002;-1\r\n001234;0,00\r\nB-1;-0.01\r\nA-002;0.01\r\n");
+    EXPECT_TRUE(Import(File, {0, 1, 2}));
+    EXPECT_EQ(Lines(), QStringList({"A-002|0.01|0"}));
+    EXPECT_EQ(Results, QStringList({Added("A-002", "Гайка <М6>", "0.01")}));
+    EXPECT_TRUE(Questions.isEmpty());
+}
+
 TEST_F(OrderToCartTest, DamagedFilesChangeNothing)
 {
     AddLine(Cart, 4, "B-1", 1);

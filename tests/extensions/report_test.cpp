@@ -95,6 +95,25 @@ TEST_F(Report, ValuesAreEscapedAndLineBreaksKeptOutsideTags)
     EXPECT_TRUE(body.contains(QStringLiteral("<p title=\"Сыр\nтвёрдый\">Сыр<br>твёрдый</p>"))) << body.toStdString();
 }
 
+TEST_F(Report, AValueWithQuotesStaysInsideItsAttribute)
+{
+    // An apostrophe in a single-quoted attribute and a double quote in a double-quoted one must not end the attribute:
+    // the element keeps one attribute whose value is the whole text.
+    FCategories->MoveHook = [this] {
+        FProducts->SetFields({{QStringLiteral("FNAME"), TTemplateFieldKind::Text}});
+        FProducts->AppendRow({QStringLiteral("Д'Артаньян \"Люкс\" onclick=x")});
+        FProducts->Open();
+    };
+    const QString body = Body(QStringLiteral("<!--#band qCategoryTree--><!--#if Line# = 1--><!--#band qProducts-->"
+                                             "<p title='[qProducts.\"fname\"]' class=\"[qProducts.\"fname\"]\">x</p>"
+                                             "<!--#end--><!--#end--><!--#end-->"));
+    static const QRegularExpression element(QStringLiteral("<p title='([^']*)' class=\"([^\"]*)\">x</p>"));
+    const QRegularExpressionMatch match = element.match(body);
+    ASSERT_TRUE(match.hasMatch()) << body.toStdString();
+    EXPECT_EQ(HtmlUnescape(match.captured(1)), QStringLiteral("Д'Артаньян \"Люкс\" onclick=x"));
+    EXPECT_EQ(HtmlUnescape(match.captured(2)), QStringLiteral("Д'Артаньян \"Люкс\" onclick=x"));
+}
+
 TEST_F(Report, ConditionsBracketsCommentsAndStylesPassThroughAsWritten)
 {
     const QString body = Body(QStringLiteral("<style>td[align] { color: red }</style>"

@@ -265,6 +265,29 @@ TEST_F(ReportModule, DeliveredCatalogTemplatesRunOverTheCatalogDataSets)
     }
 }
 
+// The same statements run on the tiny catalog: the stock and base price come from the chosen columns, and a name that
+// is no column reads the program's own columns instead of reaching the statement.
+TEST_F(ReportModule, ProductsStatementReadsTheChosenStockAndPriceColumns)
+{
+    RawExec(CatalogDBFile, {"UPDATE products SET fprice2 = 77.77 WHERE _id = 3"});
+    const QStringList columns = Columns(CatalogDBFile, "products");
+    const struct {
+        const char *Stock, *Price;
+        const char *Row; // fstate|fbaseprice of product 3
+    } cases[] = {
+        {"fstate", "FPRICE", "3|30.0"},
+        {"fstate2", "fprice2", "0|77.77"},
+        {"fstate=1 or 1", "FPRICE from x --", "3|30.0"},
+        {"fstate9", "fprice9", "3|30.0"},
+    };
+    for (const auto &c : cases) {
+        const QString sql = ReportProductsSQL(columns, c.Stock, c.Price, false);
+        EXPECT_EQ(RawRows(CatalogDBFile, "select fstate, fbaseprice from (" + sql + ") where fid = 3"),
+                  QStringList({c.Row}))
+            << c.Stock;
+    }
+}
+
 TEST(ReportProductsSQL, StockAndPriceColumnsAreTakenOnlyFromTheProductsColumns)
 {
     const QStringList columns{"_id", "fnumber", "fstate", "fstate2", "fimages", "FPRICE"};

@@ -290,6 +290,27 @@ TEST_F(SpreadSheetTest, ReadsXlsStringsThatRunOverSeveralRecords)
     }
 }
 
+// A workbook saved in the 1904 date system counts its day numbers from 01.01.1904: the same numbers stand four years
+// and a day later than in the 1900 system. The fixture's date-system record is switched to 1904 here.
+TEST_F(SpreadSheetTest, XlsDatesFollowTheWorkbooksDateSystem)
+{
+    QByteArray Bytes = ReadFile(SheetFixture("xlwt-order.xls"));
+    const QByteArray DateMode("\x22\x00\x02\x00\x00\x00", 6);
+    const qsizetype At = Bytes.indexOf(DateMode);
+    ASSERT_GE(At, 0);
+    ASSERT_EQ(Bytes.indexOf(DateMode, At + 1), -1);
+    Bytes[At + 4] = 1;
+    ASSERT_TRUE(WriteFile(Path("1904.xls"), Bytes));
+
+    TSpreadSheetRW Reader = TSpreadSheetRW::CreateReader();
+    Reader.Open(Path("1904.xls"));
+    EXPECT_EQ(Reader.GetCellText(1, 4), "02.03.2028");
+    EXPECT_EQ(Reader.GetCellText(2, 4), "02.03.2028 10:20:30");
+    // numbers that are no dates stay as they were
+    EXPECT_EQ(Reader.GetCellText(1, 3), "12.5");
+    EXPECT_EQ(Reader.GetCellText(3, 0), "001234");
+}
+
 TEST_F(SpreadSheetTest, PasswordProtectedWorkbooksAreRefusedClearly)
 {
     for (const char *File : {"encrypted-order.xlsx", "encrypted-order.xls"}) {

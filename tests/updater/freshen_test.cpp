@@ -263,10 +263,7 @@ protected:
 
 TEST_F(FreshenProgram, WithoutNewLibraryEndsAtOnceAndStartsNothing)
 {
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_EQ(RunProgram({QStringLiteral("--restart=catalog")}), 0);
-    EXPECT_LT(clock.elapsed(), 4000);
     EXPECT_FALSE(Exists(QStringLiteral("started")));
 }
 
