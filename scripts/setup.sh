@@ -8,6 +8,7 @@ packages=(
     libxlsxwriter-dev libcpp-httplib-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-liberation2 fonts-dejavu curl poppler-utils
+    oxygen-icon-theme breeze-icon-theme tango-icon-theme librsvg2-bin qt6-translations-l10n
 )
 missing=()
 for p in "${packages[@]}"; do

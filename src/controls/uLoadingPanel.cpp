@@ -5,6 +5,7 @@
 #include "controls/htmlmarkup.h"
 #include "controls/htmlqtcanvas.h"
 #include "controls/uImageList.h"
+#include "core/uResourceStrings.h"
 
 #include <QPainter>
 
@@ -17,9 +18,16 @@ TLoadingPanel::TLoadingPanel(QWidget *Parent) : QWidget(Parent), FText(LoadingTe
     connect(&FTimer, &QTimer::timeout, this, [this] { update(); });
 }
 
+namespace
+{
+
+const TResourceString sloadingdata("uvtgrid.sloadingdata", "Загрузка");
+
+} // namespace
+
 QString TLoadingPanel::LoadingText()
 {
-    return QStringLiteral("Загрузка");
+    return sloadingdata.Text();
 }
 
 void TLoadingPanel::SetText(const QString &Value)

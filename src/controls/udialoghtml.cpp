@@ -3,6 +3,7 @@
 
 #include "controls/htmlqtcanvas.h"
 #include "controls/usHtmlLabel.h"
+#include "core/uResourceStrings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,9 +20,9 @@
 namespace
 {
 
-const QString MsgDialogTitle = QStringLiteral("Ошибка");
-const QString MsgDialogInformation = QStringLiteral("Внимание");
-const QString MsgDialogQuestion = QStringLiteral("Вопрос");
+const TResourceString MsgDialogTitle("udialoghtml.msgdialogtitle", "Ошибка");
+const TResourceString MsgDialogInformation("udialoghtml.msgdialoginformation", "Внимание");
+const TResourceString MsgDialogQuestion("udialoghtml.msgdialogquestion", "Вопрос");
 
 QPushButton *NewButton(QWidget *Parent, const char *Name, QAction *Action)
 {

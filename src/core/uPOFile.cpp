@@ -5,8 +5,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QtEndian>
+#include <optional>
 
 namespace
 {
@@ -23,7 +25,7 @@ QString DamagedText(const QString &Name, const QString &Why)
 
 // One entry of a PO file as it is read.
 struct TPOEntry {
-    QStringList Identifiers;
+    QList<QByteArray> Identifiers;
     bool Fuzzy = false;
     bool HasContext = false;
     QByteArray Context;
@@ -94,6 +96,25 @@ bool ReadQuoted(const QByteArray &Line, int Pos, QByteArray &Out)
     return false;
 }
 
+// The character set the header entry (the translation of the empty original) names in its "Content-Type" line;
+// empty when it names none. The name is bounded: no character set has a name of more than 40 characters.
+QByteArray HeaderCharset(const QByteArray &Header)
+{
+    for (const QByteArray &Line : Header.split('\n')) {
+        if (!Line.trimmed().toLower().startsWith("content-type:"))
+            continue;
+        const int At = Line.toLower().indexOf("charset=");
+        if (At < 0)
+            return {};
+        QByteArray Name = Line.mid(At + 8).trimmed();
+        const int End = Name.indexOf(';');
+        if (End >= 0)
+            Name = Name.left(End).trimmed();
+        return Name.size() <= 40 ? Name : QByteArray();
+    }
+    return {};
+}
+
 } // namespace
 
 QByteArray ReadTranslationFile(const QString &FileName)
@@ -116,18 +137,35 @@ TPOFile TPOFile::FromText(const QByteArray &Text, const QString &Name)
 {
     TPOFile Result;
     TPOEntry Entry;
+    // The file's character set, from its header entry: UTF-8 until the header names another one that the platform
+    // knows (an unknown name, such as the template's "CHARSET", keeps UTF-8).
+    std::optional<QStringDecoder> Decoder;
+    const auto Decode = [&](const QByteArray &Bytes) -> QString {
+        if (Decoder)
+            return Decoder->decode(Bytes);
+        return QString::fromUtf8(Bytes);
+    };
     // Which string continuation lines add to: 0 none, 1 context, 2 original, 3 plural original, 4 translation,
     // 5 another plural form.
     int Target = 0;
     bool InTranslation = false;
     auto Finish = [&] {
+        if (Entry.HasOriginal && Entry.Original.isEmpty() && !Entry.HasContext) {
+            const QByteArray Charset = HeaderCharset(Entry.Translation);
+            Decoder.reset();
+            if (!Charset.isEmpty() && Charset.toLower() != "utf-8" && Charset.toLower() != "utf8") {
+                QStringDecoder Named(Charset.constData(), QStringConverter::Flag::Stateless);
+                if (Named.isValid())
+                    Decoder = std::move(Named);
+            }
+        }
         if (Entry.HasOriginal && !Entry.Original.isEmpty() && !Entry.Translation.isEmpty() && !Entry.Fuzzy) {
-            const QString Translation = QString::fromUtf8(Entry.Translation);
-            for (const QString &Id : std::as_const(Entry.Identifiers))
-                Result.FByIdentifier.insert(Id.toUpper(), Translation);
-            QString Key = QString::fromUtf8(Entry.Original);
+            const QString Translation = Decode(Entry.Translation);
+            for (const QByteArray &Id : std::as_const(Entry.Identifiers))
+                Result.FByIdentifier.insert(Decode(Id).toUpper(), Translation);
+            QString Key = Decode(Entry.Original);
             if (Entry.HasContext)
-                Key = QString::fromUtf8(Entry.Context) + QChar(4) + Key;
+                Key = Decode(Entry.Context) + QChar(4) + Key;
             Result.FByOriginal.insert(Key, Translation);
         }
         Entry = TPOEntry();
@@ -154,7 +192,7 @@ TPOFile TPOFile::FromText(const QByteArray &Text, const QString &Name)
             if (Line.startsWith("#:")) {
                 for (const QByteArray &Id : Line.mid(2).simplified().split(' '))
                     if (!Id.isEmpty())
-                        Entry.Identifiers.append(QString::fromUtf8(Id));
+                        Entry.Identifiers.append(Id);
             } else if (Line.startsWith("#,")) {
                 if (Line.contains("fuzzy"))
                     Entry.Fuzzy = true;

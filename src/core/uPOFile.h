@@ -10,7 +10,8 @@
 inline constexpr qint64 MaxTranslationFileSize = 32 * 1024 * 1024;
 
 // A PO file: entries keyed by their reference identifiers ("#: unit.name", "#: tform.component.caption"), compared
-// without regard to case, and by their original text. Fuzzy entries and empty translations translate nothing.
+// without regard to case, and by their original text. Fuzzy entries and empty translations translate nothing. The
+// texts are UTF-8 unless the header entry's "Content-Type" names another character set (for example CP1251).
 class TPOFile
 {
 public:

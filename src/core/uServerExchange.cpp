@@ -3,6 +3,7 @@
 
 #include "core/uConst.h"
 #include "core/uJsonParse.h"
+#include "core/uresourcestring.h"
 #include "platform/uExceptions.h"
 #include "platform/uPlatform.h"
 
@@ -64,7 +65,7 @@ THTTPRequestThread *StartSessionStep(std::unique_ptr<THTTPRequest> Request, cons
 
 QString ConnectionFailedText()
 {
-    return QStringLiteral("Ошибка соединения с сервером. ");
+    return sconnectionfailed.Text();
 }
 
 QString ServerErrorKey(const QString &Task)

@@ -1,19 +1,28 @@
 // The values of a column value filter: building them from the rows, ticking, narrowing and the rows that pass.
 #include "core/uVTGridFilterValues.h"
 
+#include "core/uResourceStrings.h"
 #include "core/uVTGridMatch.h"
 
 #include <QHash>
 #include <algorithm>
 
+namespace
+{
+
+const TResourceString snodeemptyvalue("uvtgridcolumnfilterwindow.snodeemptyvalue", "(Пустые)");
+const TResourceString snodeselectall("uvtgridcolumnfilterwindow.snodeselectall", "(Выделить все)");
+
+} // namespace
+
 QString TVTGridFilterValues::EmptyValueText()
 {
-    return QStringLiteral("(Пустые)");
+    return snodeemptyvalue.Text();
 }
 
 QString TVTGridFilterValues::SelectAllText()
 {
-    return QStringLiteral("(Выделить все)");
+    return snodeselectall.Text();
 }
 
 void TVTGridFilterValues::Clear()

@@ -1,9 +1,11 @@
 // The language list (see ulanglist.h).
 #include "core/ulanglist.h"
 
+#include "core/uQtTranslation.h"
 #include "core/uveltranslator.h"
 #include "platform/uExceptions.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <algorithm>
@@ -32,6 +34,7 @@ TAppLangList::TAppLangList()
 {
     TLangData BuiltIn;
     BuiltIn.Code = BuiltInCode;
+    BuiltIn.Key = BuiltInCode;
     BuiltIn.DisplayName = BuiltInName;
     FItems.push_back(std::move(BuiltIn));
     FCurrent = BuiltInCode;
@@ -59,6 +62,11 @@ void TAppLangList::LoadLanguages(const QString &Folder)
         const QString Base = Name.left(Name.lastIndexOf('.'));
         const int Dot = Base.lastIndexOf('.');
         Entry.Code = Dot < 0 ? QString() : Base.mid(Dot + 1);
+        // A later file with the code of an earlier entry is chosen by its own key.
+        Entry.Key = Entry.Code;
+        if (std::any_of(FItems.begin(), FItems.end(),
+                        [&](const TLangData &Item) { return Item.Key.compare(Entry.Code, Qt::CaseInsensitive) == 0; }))
+            Entry.Key = Entry.Code + QLatin1Char('@') + QDir(Folder).relativeFilePath(File);
         Entry.DisplayName = Entry.PoFile->Translation(QStringLiteral("uresourcestring.slanguagename"));
         if (Entry.DisplayName.isEmpty())
             Entry.DisplayName = Name;
@@ -66,12 +74,20 @@ void TAppLangList::LoadLanguages(const QString &Folder)
     }
 }
 
-int TAppLangList::IndexOf(const QString &Code) const
+int TAppLangList::IndexOf(const QString &Key) const
 {
     for (std::size_t I = 0; I < FItems.size(); ++I)
-        if (FItems[I].Code.compare(Code, Qt::CaseInsensitive) == 0)
+        if (FItems[I].Key.compare(Key, Qt::CaseInsensitive) == 0)
+            return int(I);
+    for (std::size_t I = 0; I < FItems.size(); ++I)
+        if (FItems[I].Code.compare(Key, Qt::CaseInsensitive) == 0)
             return int(I);
     return -1;
+}
+
+QString LanguageCode(const QString &Key)
+{
+    return Key.section(QLatin1Char('@'), 0, 0);
 }
 
 TAppLangList &AppLangList()
@@ -84,13 +100,15 @@ void ResetAppLangList()
     Instance() = std::make_unique<TAppLangList>();
 }
 
-bool SetAppLanguage(const QString &Code)
+bool SetAppLanguage(const QString &Key)
 {
     TAppLangList &List = AppLangList();
-    const int Index = List.IndexOf(Code);
-    List.SetCurrent(Index >= 0 ? Code : List.Items(0).Code);
+    const int Index = List.IndexOf(Key);
+    List.SetCurrent(Index >= 0 ? Key : List.Items(0).Key);
+    // Qt's own texts (standard buttons, the file dialog ...) follow the language.
+    InstallQtTranslation(LanguageCode(List.Current()));
     // The entry's own file is applied: a language listed from a subfolder must not depend on the file search.
     if (Index >= 0 && !List.Items(Index).FileName.isEmpty())
         return ApplyTranslationFile(List.Items(Index).FileName, true);
-    return ApplyTranslation(List.Current(), QString(), true);
+    return ApplyTranslation(LanguageCode(List.Current()), QString(), true);
 }

@@ -12,6 +12,8 @@
 struct TLangData {
     QString FileName;    // the translation file (empty for the built-in language)
     QString Code;        // "en" for "lang.en.po"
+    QString Key;         // what chooses this entry: its code, or for a second file with the code of an earlier
+                         // one the code, "@" and the file's path in the languages folder ("en@catalog.en.po")
     QString DisplayName; // the file's own name of its language
     std::shared_ptr<const TPOFile> PoFile;
 
@@ -30,8 +32,9 @@ public:
     void LoadLanguages(const QString &Folder);
     int Count() const { return int(FItems.size()); }
     const TLangData &Items(int Index) const { return FItems[std::size_t(Index)]; }
-    // Index of the first entry with Code (letter case ignored), -1 when none.
-    int IndexOf(const QString &Code) const;
+    // Index of the entry with Key, else of the first entry with that code (letter case ignored); -1 when none.
+    int IndexOf(const QString &Key) const;
+    // The key of the language applied last.
     const QString &Current() const { return FCurrent; }
     void SetCurrent(const QString &Value) { FCurrent = Value; }
     const QStringList &LoadErrors() const { return FLoadErrors; }
@@ -46,6 +49,9 @@ private:
 TAppLangList &AppLangList();
 // Starts the list afresh with the built-in entry alone.
 void ResetAppLangList();
-// Makes the language Code current (the first entry when no entry has that code) and applies its translation file,
-// translating the open windows again. True when a translation was applied.
-bool SetAppLanguage(const QString &Code);
+// The language code of an entry's key ("en" for "en@catalog.en.po").
+QString LanguageCode(const QString &Key);
+// Makes the language of Key (an entry's key or a code) current (the first entry when none has it), loads Qt's own
+// translation of its language and applies its translation file, translating the open windows again. True when a
+// translation was applied.
+bool SetAppLanguage(const QString &Key);

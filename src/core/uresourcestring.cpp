@@ -9,3 +9,4 @@ const TResourceString
 const TResourceString sgridtotal("uresourcestring.sgridtotal", "Итоги:");
 const TResourceString stitleselectcustomer("uresourcestring.stitleselectcustomer", "Выберите клиента");
 const TResourceString scolumnnamecaption("uresourcestring.scolumnnamecaption", "Наименование");
+const TResourceString sconnectionfailed("uresourcestring.sconnectionfailed", "Ошибка соединения с сервером. ");

@@ -15,3 +15,5 @@ extern const TResourceString sgridtotal;
 extern const TResourceString stitleselectcustomer;
 // The caption of a name column ("Наименование").
 extern const TResourceString scolumnnamecaption;
+// The error of an answer that did not come ("Ошибка соединения с сервером. ", with its trailing blank).
+extern const TResourceString sconnectionfailed;

@@ -1,5 +1,5 @@
-// The built-in pictures: the loading animation's frames, the check marks, the pictures the program's texts name
-// (success, error, customer, cart, filter ...) and a distinct pictogram for every other index.
+// The built-in pictures: the icons of the picture lists from the program's resources (see resources/icons/icons.txt),
+// the loading animation cut from its strip of frames, and the check boxes and news pictures drawn here.
 #include "extensions/udmDataPictures.h"
 
 #include "platform/uNamedResources.h"
@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <array>
-#include <cmath>
 
 namespace
 {
@@ -20,129 +19,45 @@ QImage Blank(int Size)
     return image;
 }
 
-void Prepare(QPainter &Painter, int Size)
+QString ListName(TBuiltInList List)
 {
-    Painter.setRenderHint(QPainter::Antialiasing);
-    Painter.scale(Size / 16.0, Size / 16.0);
-}
-
-QImage CheckMark(int Size, QColor Color)
-{
-    QImage image = Blank(Size);
-    QPainter painter(&image);
-    Prepare(painter, Size);
-    painter.setPen(QPen(Color, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
-    return image;
-}
-
-QImage Cross(int Size, QColor Color)
-{
-    QImage image = Blank(Size);
-    QPainter painter(&image);
-    Prepare(painter, Size);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Color);
-    painter.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-    painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
-    painter.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
-    return image;
-}
-
-QImage Person(int Size)
-{
-    QImage image = Blank(Size);
-    QPainter painter(&image);
-    Prepare(painter, Size);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(19, 109, 177));
-    painter.drawEllipse(QRectF(5, 1.5, 6, 6));
-    painter.drawRoundedRect(QRectF(2.5, 8.5, 11, 6.5), 3, 3);
-    return image;
-}
-
-QImage Cart(int Size)
-{
-    QImage image = Blank(Size);
-    QPainter painter(&image);
-    Prepare(painter, Size);
-    painter.setPen(QPen(QColor(40, 40, 40), 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPolyline(QPolygonF(
-        {QPointF(1, 2.5), QPointF(3.5, 2.5), QPointF(5, 10.5), QPointF(13, 10.5), QPointF(14.5, 5), QPointF(4, 5)}));
-    painter.setBrush(QColor(40, 40, 40));
-    painter.drawEllipse(QPointF(6, 13.5), 1.2, 1.2);
-    painter.drawEllipse(QPointF(12, 13.5), 1.2, 1.2);
-    return image;
-}
-
-QImage Funnel(int Size)
-{
-    QImage image = Blank(Size);
-    QPainter painter(&image);
-    Prepare(painter, Size);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(19, 109, 177));
-    painter.drawPolygon(QPolygonF(
-        {QPointF(1.5, 2), QPointF(14.5, 2), QPointF(9.5, 8), QPointF(9.5, 14), QPointF(6.5, 12), QPointF(6.5, 8)}));
-    return image;
-}
-
-QImage Warning(int Size)
-{
-    QImage image = Blank(Size);
-    QPainter painter(&image);
-    Prepare(painter, Size);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(230, 150, 0));
-    painter.drawPolygon(QPolygonF({QPointF(8, 1), QPointF(15.5, 14.5), QPointF(0.5, 14.5)}));
-    painter.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(8, 5.5), QPointF(8, 10));
-    painter.drawPoint(QPointF(8, 12.5));
-    return image;
-}
-
-// A pictogram of its own for any other index: a rounded tile in a colour of the index with a small mark.
-QImage Pictogram(int Size, int Index)
-{
-    QImage image = Blank(Size);
-    QPainter painter(&image);
-    Prepare(painter, Size);
-    const QColor color = QColor::fromHsv((Index * 47) % 360, 150, 190);
-    painter.setPen(QPen(color.darker(130), 1));
-    painter.setBrush(color);
-    painter.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 3, 3);
-    painter.setPen(QPen(Qt::white, 1.4, Qt::SolidLine, Qt::RoundCap));
-    switch (Index % 4) {
-    case 0:
-        painter.drawLine(QPointF(5, 6), QPointF(11, 6)), painter.drawLine(QPointF(5, 10), QPointF(11, 10));
-        break;
-    case 1:
-        painter.drawEllipse(QPointF(8, 8), 3, 3);
-        break;
-    case 2:
-        painter.drawLine(QPointF(8, 4.5), QPointF(8, 11.5)), painter.drawLine(QPointF(4.5, 8), QPointF(11.5, 8));
-        break;
+    switch (List) {
+    case TBuiltInList::Icons16:
+        return QStringLiteral("Icons16");
+    case TBuiltInList::Toolbar32:
+        return QStringLiteral("Toolbar32");
+    case TBuiltInList::Toolbar16:
+        return QStringLiteral("Toolbar16");
+    case TBuiltInList::LoadingImages:
+        return QStringLiteral("LoadingImages");
     default:
-        painter.drawRect(QRectF(5, 5, 6, 6));
+        return QStringLiteral("CheckImages");
     }
-    return image;
 }
 
-// Frame Index of the loading animation: eight dots, the lit one moving round.
+// Image at Size pixels square (a missing resource gives a transparent picture).
+QImage AtSize(const QImage &Image, int Size)
+{
+    if (Image.isNull())
+        return Blank(Size);
+    QImage result = Image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (result.size() != QSize(Size, Size))
+        result = result.scaled(Size, Size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return result;
+}
+
+// Frame Index of the loading animation (eight frames), taken evenly from the theme's picture of 16-pixel frames in
+// rows, after its first (resting) frame.
 QImage LoadingFrame(int Index)
 {
-    QImage image = Blank(16);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    for (int i = 0; i < 8; ++i) {
-        const double angle = i * M_PI / 4;
-        const int age = (Index - i + 8) % 8;
-        painter.setBrush(QColor(19, 109, 177, 255 - age * 28));
-        painter.drawEllipse(QPointF(8 + 5.5 * std::sin(angle), 8 - 5.5 * std::cos(angle)), 1.6, 1.6);
-    }
-    return image;
+    static const QImage Frames(QStringLiteral(":/icons/LoadingImages/strip.png"));
+    const int columns = Frames.width() / 16;
+    const int moving = columns * (Frames.height() / 16) - 1;
+    if (moving < 1)
+        return Blank(16);
+    const int count = BuiltInPictureCount(TBuiltInList::LoadingImages);
+    const int frame = 1 + (Index % count + count) % count * moving / count;
+    return AtSize(Frames.copy(frame % columns * 16, frame / columns * 16, 16, 16), 16);
 }
 
 // Check images: a box unchecked, checked and greyed, each normal, hot, pressed and disabled, then radio buttons.
@@ -219,7 +134,6 @@ int BuiltInPictureCount(TBuiltInList List)
 
 QImage BuiltInPicture(TBuiltInList List, int Index)
 {
-    const int size = List == TBuiltInList::Toolbar32 ? 32 : 16;
     switch (List) {
     case TBuiltInList::LoadingImages:
         return LoadingFrame(Index);
@@ -228,21 +142,10 @@ QImage BuiltInPicture(TBuiltInList List, int Index)
     default:
         break;
     }
-    // The pictures the program's texts name by index.
-    switch (Index) {
-    case 11:
-        return CheckMark(size, QColor(30, 150, 60));
-    case 12:
-        return List == TBuiltInList::Icons16 ? Funnel(size) : Cross(size, QColor(200, 40, 40));
-    case 13:
-        return Person(size);
-    case 21:
-        return Warning(size);
-    case 23:
-        return Cart(size);
-    default:
-        return Pictogram(size, Index);
-    }
+    const int size = List == TBuiltInList::Toolbar32 ? 32 : 16;
+    if (Index < 0 || Index >= BuiltInPictureCount(List))
+        return Blank(size);
+    return AtSize(QImage(QStringLiteral(":/icons/%1/%2.png").arg(ListName(List)).arg(Index)), size);
 }
 
 void RegisterNewsPictures()

@@ -1,4 +1,5 @@
-// The built-in pictures of the main data module's image lists and its four named news pictures, drawn once in code.
+// The built-in pictures of the main data module's image lists (icons from the program's resources) and its four named
+// news pictures.
 #pragma once
 
 #include <QImage>

@@ -1,5 +1,6 @@
 // Tests of the translations: the PO and MO readers on well-formed files (the MO files made by msgfmt) and on
-// damaged ones, the resource strings, the file search, the language list and the language switch.
+// damaged ones and in other character sets, the resource strings, the file search, the language list (two files of
+// one code included) and the language switch.
 #include "core/uAppEnv.h"
 #include "core/uPOFile.h"
 #include "core/uResourceStrings.h"
@@ -7,6 +8,8 @@
 #include "core/uveltranslator.h"
 #include "platform/uExceptions.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -334,6 +337,76 @@ TEST_F(TranslationTest, ADamagedFileChangesNothingAndSaysWhy)
     Put("languages/lang.de.mo", "sample.mo");
     EXPECT_TRUE(ApplyTranslation("de"));
     EXPECT_NE(CurrentFormTranslator(), Translator);
+}
+
+TEST(POFile, TheHeadersCharsetDecodesTheTexts)
+{
+    const QString Russian = QStringLiteral("Закрыть");
+    const QString Translation = QStringLiteral("Закрити");
+    const auto Header = [](const QByteArray &Charset) {
+        return "msgid \"\"\nmsgstr \"\"\n\"Project-Id-Version: x\\n\"\n\"Content-Type: text/plain; charset=" + Charset +
+               "\\n\"\n\n";
+    };
+    const auto Entry = [&](QStringEncoder &&Encoder) {
+        return "#: utest.sclose\nmsgid \"" + QByteArray(Encoder.encode(Russian)) + "\"\nmsgstr \"" +
+               QByteArray(Encoder.encode(Translation)) + "\"\n";
+    };
+    const struct {
+        const char *Charset;
+        const char *Encoding;
+    } Cases[] = {{"CP1251", "windows-1251"},
+                 {"windows-1251", "windows-1251"},
+                 {"KOI8-R", "KOI8-R"},
+                 {"UTF-8", "UTF-8"},
+                 {"utf-8", "UTF-8"}};
+    for (const auto &Case : Cases) {
+        QStringEncoder Encoder(Case.Encoding);
+        ASSERT_TRUE(Encoder.isValid()) << Case.Encoding;
+        const TPOFile File = TPOFile::FromText(Header(Case.Charset) + Entry(std::move(Encoder)), "lang.uk.po");
+        EXPECT_EQ(File.Translate("unknown.id", Russian), Translation) << Case.Charset;
+        EXPECT_EQ(File.Translation("utest.sclose"), Translation) << Case.Charset;
+    }
+    // No header, the template's placeholder, an unknown or absurdly long name: UTF-8.
+    for (const QByteArray &Start :
+         {QByteArray(), Header("CHARSET"), Header("no-such-charset"), Header(QByteArray(5000, 'x'))}) {
+        const TPOFile File = TPOFile::FromText(Start + Entry(QStringEncoder(QStringEncoder::Utf8)), "lang.uk.po");
+        EXPECT_EQ(File.Translate("unknown.id", Russian), Translation) << Start.left(80).toStdString();
+    }
+}
+
+TEST_F(TranslationTest, TwoFilesOfOneCodeAreListedAndChosenEachOnItsOwn)
+{
+    ASSERT_TRUE(WriteFile(App("languages/lang.en.po"),
+                          "#: uresourcestring.slanguagename\nmsgid \"Русский\"\nmsgstr \"English\"\n\n"
+                          "#: ucustomerlogin.smsgloggedin\nmsgid \"Успешная авторизация\"\nmsgstr \"Logged in\"\n"));
+    ASSERT_TRUE(WriteFile(App("languages/catalog.en.po"),
+                          "#: uresourcestring.slanguagename\nmsgid \"Русский\"\nmsgstr \"English (catalog)\"\n\n"
+                          "#: ucustomerlogin.smsgloggedin\nmsgid \"Успешная авторизация\"\nmsgstr \"Signed in\"\n"));
+    InitAppEnv(App());
+    const TAppLangList &List = AppLangList();
+    ASSERT_EQ(List.Count(), 3);
+    EXPECT_EQ(List.Items(1).DisplayName, "English (catalog)");
+    EXPECT_EQ(List.Items(2).DisplayName, "English");
+    EXPECT_EQ(List.Items(1).Code, "en");
+    EXPECT_EQ(List.Items(2).Code, "en");
+    EXPECT_NE(List.Items(1).Key, List.Items(2).Key);
+
+    // Each key applies its own file, and the key found again at the next start applies the same one.
+    for (int I : {2, 1, 2}) {
+        EXPECT_TRUE(SetAppLanguage(List.Items(I).Key));
+        EXPECT_EQ(List.Current(), List.Items(I).Key);
+        EXPECT_EQ(sTestLoggedIn.Text(), I == 1 ? "Signed in" : "Logged in");
+        EXPECT_EQ(LanguageCode(List.Current()), "en");
+    }
+    const QString Second = List.Items(2).Key;
+    ASSERT_TRUE(WriteFile(App("catalog.ini"), "[config]\nlng=" + Second.toUtf8() + "\n"));
+    ResetTranslation();
+    InitAppEnv(App());
+    EXPECT_EQ(AppLangList().Current(), Second);
+    EXPECT_EQ(sTestLoggedIn.Text(), "Logged in");
+    // The plain code still chooses the first file of that code.
+    EXPECT_TRUE(SetAppLanguage("EN"));
+    EXPECT_EQ(sTestLoggedIn.Text(), "Signed in");
 }
 
 #include "translation_test.moc"

@@ -1,16 +1,8 @@
 // The toolbar pictures the dialogs address by index ("idx:" pictures of their HTML labels, tab pictures, link
-// pictures): one 32-pixel and one 16-pixel list for the whole program, made from the desktop's standard icons.
+// pictures): the main data module's toolbar lists (or, before it exists, lists of the same built-in pictures).
 #pragma once
 
-#include <QStyle>
-#include <span>
-#include <utility>
-
 class TImageList;
-
-// A picture list of Size pixels owned by the application object, with each standard icon at its index; indices
-// between them hold empty pictures.
-TImageList *StandardIconList(int Size, std::span<const std::pair<int, QStyle::StandardPixmap>> Pictures);
 
 // Indexes the dialogs use.
 namespace ToolbarImage
@@ -29,7 +21,10 @@ inline constexpr int Web = 4;
 inline constexpr int Key = 14;
 } // namespace ToolbarImage
 
-// The program's 32-pixel toolbar pictures (owned by the application object).
+// The program's 32-pixel toolbar pictures.
 TImageList *ToolbarImages32();
 // The program's 16-pixel toolbar pictures.
 TImageList *ToolbarImages16();
+// The 16-pixel toolbar pictures followed, from the index after the last of them, by the 16-pixel icons of the same
+// indices: for the windows whose labels address both lists' pictures.
+TImageList *ToolbarAndIconImages16();

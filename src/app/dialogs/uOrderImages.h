@@ -4,7 +4,7 @@
 
 class TImageList;
 
-// Made on first use, kept until the program ends.
+// The 32-pixel toolbar list; the 16-pixel toolbar list continued by the 16-pixel icons (the order state picture).
 TImageList *OrderToolbarImages32();
 TImageList *OrderImages16();
 

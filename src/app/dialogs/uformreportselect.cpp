@@ -1,6 +1,7 @@
 // The catalog report selection window.
 #include "app/dialogs/uformreportselect.h"
 
+#include "app/dialogs/uDialogImages.h"
 #include "app/dialogs/uformreportcatalogparams.h"
 #include "controls/uVTGrid.h"
 #include "controls/uVTGridColumn.h"
@@ -22,10 +23,9 @@ QPushButton *Button(QWidget *Parent, const QString &Name, const QString &Caption
 {
     auto *button = new QPushButton(Caption, Parent);
     button->setObjectName(Name);
-    if (Image >= 0 && dmData && Image < dmData->Toolbar32->Count()) {
-        button->setIcon(dmData->Toolbar32->Pixmap(Image));
-        button->setIconSize(QSize(24, 24));
-    }
+    // The buttons' pictures: 31 and 32 of the 16-pixel toolbar list, 51 of the 16-pixel icons.
+    if (Image >= 0)
+        button->setIcon(ToolbarAndIconImages16()->Pixmap(Image));
     return button;
 }
 

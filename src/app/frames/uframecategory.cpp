@@ -6,6 +6,7 @@
 #include "core/uCategoryTree.h"
 #include "core/uConst.h"
 #include "core/uOrdersData.h"
+#include "extensions/udmData.h"
 
 #include <QHeaderView>
 #include <QTreeView>
@@ -183,6 +184,7 @@ int TfFrameCategory::GetIntValue(const QString &Name)
 TfFrameCategory *CreateFrameCategory(QWidget *Parent, TCategoryChangeEvent OnChange)
 {
     auto *frame = new TfFrameCategory(Parent, false);
+    frame->SetImages(dmData ? dmData->Icons16 : nullptr);
     frame->SetOnChange(std::move(OnChange));
     frame->LoadTree(AppConst->SelectedCategoryId());
     return frame;
@@ -191,6 +193,7 @@ TfFrameCategory *CreateFrameCategory(QWidget *Parent, TCategoryChangeEvent OnCha
 TfFrameCategory *CreateFrameCategorySelect(QWidget *Parent, TCategoryChangeEvent OnChange, bool CheckBoxes)
 {
     auto *frame = new TfFrameCategory(Parent, true);
+    frame->SetImages(dmData ? dmData->Icons16 : nullptr);
     frame->SetOnChange(std::move(OnChange));
     frame->SetCheckBoxes(CheckBoxes);
     frame->LoadTree(-1);

@@ -152,7 +152,7 @@ void TfAppSetup::BuildUpdatePage()
             return; // filled once
         const TAppLangList &Languages = AppLangList();
         for (int I = 0; I < Languages.Count(); ++I)
-            List.Add(Languages.Items(I).Code, Languages.Items(I).DisplayName);
+            List.Add(Languages.Items(I).Key, Languages.Items(I).DisplayName);
     };
     EditSelectLanguage->OnSelectItem = [this](TEditButtonPickList &Sender) { SelectLanguage(Sender.Value()); };
     LanguageLayout->addWidget(EditSelectLanguage);
@@ -253,7 +253,7 @@ void TfAppSetup::LoadValues()
     const TAppSetupValues Values = TAppSetupValues::Load();
     EditSelectLanguage->SetValue(AppLangList().Current());
     if (EditSelectLanguage->ItemIndex() < 0)
-        EditSelectLanguage->SetValue(AppLangList().Items(0).Code);
+        EditSelectLanguage->SetValue(AppLangList().Items(0).Key);
     seCheckInterval->setValue(Values.CheckInterval);
     cbProxyActive->setChecked(Values.Proxy.Active);
     eProxyServer->setText(Values.Proxy.Host);

@@ -314,6 +314,8 @@ void TfMain::BuildTopTabs()
     TopTabs = new TKoTabs(this);
     TopTabs->setObjectName(QStringLiteral("TopTabs"));
     SetTabStripLook(TopTabs, Toolbar16);
+    if (Toolbar16)
+        bMainMenu->setIcon(Toolbar16->Pixmap(24));
     TopTabs->TabIndentInit = bMainMenu->x() + bMainMenu->width() + 1;
     TopTabs->TabIndentXSize = 13;
     TopTabs->TabWidthMin = 120;

@@ -113,7 +113,7 @@ void TfMain::CreateActions()
         if (!ManualFile.isEmpty())
             OpenDocument(ManualFile);
     });
-    connect(aAppAbout, &QAction::triggered, this, [] { ShowAppAbout(); });
+    connect(aAppAbout, &QAction::triggered, this, [] { ShowAppAbout(dmData ? dmData->Icons16 : nullptr); });
     connect(aAccount, &QAction::triggered, this, &TfMain::aAccountExecute);
     connect(aAccountLogin, &QAction::triggered, this, &TfMain::aAccountLoginExecute);
     connect(aAccountLogout, &QAction::triggered, this, &TfMain::aAccountLogoutExecute);

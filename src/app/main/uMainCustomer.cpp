@@ -32,6 +32,7 @@ void TfMain::RefreshCustomerInfo()
 {
     UpdateCustomerNotify();
     TCustomer *Customer = GetCustomer();
+    pCustomerInfo->SetImages(Toolbar16);
     pCustomerInfo->SetCaption(QStringLiteral("<p align=\"left\"><IMG src=\"idx:13\" align=\"middle\"></img><font "
                                              "size=\"9px\"> <b>") +
                               HTMLEscape(Customer->DisplayName()) + QStringLiteral(" &lt;") +

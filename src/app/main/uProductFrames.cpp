@@ -1,6 +1,7 @@
 // The factories of the product detail, stock and banner frames (see uProductFrames.h).
 #include "app/main/uProductFrames.h"
 
+#include "app/dialogs/uDialogImages.h"
 #include "app/dialogs/uProductDetail.h"
 #include "app/frames/uFrameProductDescr.h"
 #include "app/frames/uFrameProductImage.h"
@@ -32,12 +33,13 @@ void InstallProductFrames(TCatalogFrameFactories &F)
 {
     F.Images = [](QWidget *Parent, int) -> TfFrameBase * {
         TfFrameProductImage *Frame = CreateFrameProductImage(Parent);
-        Frame->SetImages(Toolbar16());
+        // The header's picture (33) lies past the toolbar pictures, among the icons.
+        Frame->SetImages(ToolbarAndIconImages16());
         return Frame;
     };
     F.Description = [](QWidget *Parent, int) -> TfFrameBase * {
         TfFrameProductDescr *Frame = CreateFrameProductDescr(Parent);
-        Frame->SetImages(Toolbar16());
+        Frame->SetImages(ToolbarAndIconImages16());
         return Frame;
     };
     F.StockSelection = [](QWidget *Parent, int) -> TfFrameBase * {
