@@ -121,7 +121,8 @@ void AddOrderToFavorites(int OrderId);
 int FindTicketPostBySyncId(int SyncId);
 int AddTicketPost(int SyncId, int ParentId, int ReceiverId, const QString &ReceiverName, const QString &TicketNumber,
                   const QString &Theme, const QString &Text, const QString &Date);
-// Stores a server reply under its ticket (found by the ticket's server id) and marks the ticket as new.
+// Stores a server reply under its ticket (found by the ticket's server id) and marks the ticket as new; a reply whose
+// server id is already stored is not stored again.
 void AddTicketReply(int SyncId, int ParentSyncId, int Status, int ReceiverId, const QString &ReceiverName,
                     const QString &Text, const QString &Date);
 void ClearTicketPostSyncState(int Id);

@@ -76,6 +76,9 @@ int AddTicketPost(int SyncId, int ParentId, int ReceiverId, const QString &Recei
 void AddTicketReply(int SyncId, int ParentSyncId, int Status, int ReceiverId, const QString &ReceiverName,
                     const QString &Text, const QString &Date)
 {
+    // A reply the server hands out again (its answer to an earlier synchronisation was lost) is stored once.
+    if (SyncId > 0 && FindTicketPostBySyncId(SyncId) != 0)
+        return;
     const int parentId = FindTicketPostBySyncId(ParentSyncId);
     const QString date = Date.isEmpty() ? OrdersDateTimeText() : Date;
     auto query = NewOrdersQuery();

@@ -9,13 +9,21 @@
 #include "core/uNativeSQLLite3.h"
 #include "core/uOrdersData.h"
 #include "core/uProductListSQL.h"
+#include "core/uResourceStrings.h"
 #include "core/uTextParse.h"
+#include "platform/uExceptions.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QHash>
 
 namespace
 {
+
+const TResourceString semptyimportfile("uordertocart.semptyimportfile",
+                                       "В файле «%1» нет строк с кодом и количеством товара: проверьте, сколько "
+                                       "строк пропустить и в каких столбцах код и количество.");
+const TResourceString semptysourceorder("uordertocart.semptysourceorder", "В заказе нет товаров.");
 
 constexpr int AnswerYes = 6;
 constexpr int AnswerNo = 7;
@@ -213,8 +221,11 @@ QString OrderToCartProductSQL(bool ByProductId)
     return Sql;
 }
 
-bool RunOrderToCart(const TOrderToCartJob &Job, const TOrderToCartEvents &Events)
+bool RunOrderToCart(const TOrderToCartJob &Job, const TOrderToCartEvents &Events, int *AddedLines)
 {
+    int Added = 0;
+    if (AddedLines)
+        *AddedLines = 0;
     const auto Stopped = [&] { return Events.Stopped && Events.Stopped(); };
     // Everything is read first: a file that cannot be read changes nothing.
     // Cells the file shows but does not store (formulas never calculated) are reported with the first lines.
@@ -223,6 +234,13 @@ bool RunOrderToCart(const TOrderToCartJob &Job, const TOrderToCartEvents &Events
                                                              : ReadOrderToCartRows(Job.SourceOrderId);
     if (Stopped())
         return false;
+    // Nothing to take: the cart is neither asked about nor touched.
+    if (Rows.empty()) {
+        if (!Pending.isEmpty() && Events.Report)
+            Events.Report(Pending);
+        throw Exception(Job.FromFile() ? semptyimportfile.arg(QFileInfo(Job.FileName).fileName())
+                                       : semptysourceorder.Text());
+    }
 
     double CartQty = 0, CartAmount = 0;
     GetCartTotals(Job.CartOrderId, CartQty, CartAmount);
@@ -290,7 +308,10 @@ bool RunOrderToCart(const TOrderToCartJob &Job, const TOrderToCartEvents &Events
                  Products.Price(), NewQty);
         Pending << QStringLiteral("В корзину добавлен товар № «%1», «%2» в количестве «%3» штук")
                        .arg(Products.Number(), Name, QtyText(NewQty));
+        ++Added;
     }
     Commit();
+    if (AddedLines)
+        *AddedLines = Added;
     return Completed;
 }

@@ -84,6 +84,8 @@ TEditButtonEx *PickerField(const QString &Name)
     Field->setObjectName(Name);
     Field->SetDirectInput(false);
     Field->setAutoFillBackground(true);
+    // The side button opens the field's picker: it shows its three dots at all times, not only under the mouse.
+    Field->LoadGlyphFromResource(QStringLiteral("VTG_BTNSELECT"));
     return Field;
 }
 

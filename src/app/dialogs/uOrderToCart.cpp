@@ -9,6 +9,7 @@
 #include "controls/udialoghtml.h"
 #include "controls/usHtmlLabel.h"
 #include "core/uAppEnv.h"
+#include "core/uResourceStrings.h"
 #include "extensions/uOrderToCartThread.h"
 
 #include <QAction>
@@ -24,6 +25,10 @@
 
 namespace
 {
+
+const TResourceString simportfailed("uordertocart.simportfailed", "Импорт не выполнен");
+const TResourceString scopyfailed("uordertocart.scopyfailed", "Копирование не выполнено");
+const TResourceString snothingadded("uordertocart.snothingadded", "В корзину не добавлено ни одного товара");
 
 constexpr int PictureRunning = 9;
 constexpr int ModeCopy = 1;
@@ -204,9 +209,14 @@ void TfOrderToCart::Message(TOrderToCartThread &Thread)
         FCloseAllowed = true;
         UpdateActions();
         const bool Import = FMode == ModeImport;
-        if (Thread.Stopped)
+        // Success is shown only for a run that put something into the cart.
+        if (!Thread.MessageText.isEmpty())
+            ShowState(ToolbarImage::Error, Import ? simportfailed.Text() : scopyfailed.Text());
+        else if (Thread.Stopped)
             ShowState(ToolbarImage::Error,
                       Import ? QStringLiteral("Импорт отменен") : QStringLiteral("Копирование отменено"));
+        else if (Thread.AddedLines == 0)
+            ShowState(ToolbarImage::Error, snothingadded);
         else
             ShowState(ToolbarImage::Success,
                       Import ? QStringLiteral("Импорт завершен") : QStringLiteral("Копирование завершено"));

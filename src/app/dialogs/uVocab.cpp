@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -98,11 +99,8 @@ TfVocab::TfVocab(const QString &Name, const QString &Caption, const QString &Sel
     Grid->OnAfterModifyData = [this](TVTGrid &, TVTGridDataClass *, int) { StoreEditedRow(); };
     Grid->OnFocusChange = [this](TVTGrid &, TVTGridDataClass *, int) { UpdateActions(); };
     Grid->OnAfterDataLoad = [this](TVTGrid &) { UpdateActions(); };
-    connect(Grid, &QAbstractItemView::doubleClicked, this, [this] {
-        if (!Grid->IsEditing() && !Grid->InlineEdit())
-            aSelect->trigger();
-    });
     Grid->installEventFilter(this);
+    Grid->viewport()->installEventFilter(this);
     ClientLayout->addWidget(Grid);
 }
 
@@ -127,6 +125,12 @@ bool TfVocab::ShowSelect(bool SelectMode)
         Grid->SetAutoSizeIndex(0);
         Grid->SetAutoResize(true);
     }
+    // A double click chooses the row; an editable list is then edited with F2 or a click on the focused row. Only
+    // a list shown for editing alone starts editing on a double click.
+    if (Grid->InlineEdit())
+        Grid->setEditTriggers(SelectMode ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+                                         : QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                                               QAbstractItemView::EditKeyPressed);
     RestoreFormPosition(this, Grid->objectName());
     Grid->CloseData();
     Grid->RefreshData(-1);
@@ -219,6 +223,18 @@ void TfVocab::aDeleteExecute()
 
 bool TfVocab::eventFilter(QObject *Watched, QEvent *Event)
 {
+    // A double click on a row chooses it unless a cell is being edited (its first click ends the editing, so the
+    // state at that click counts); the grid then does nothing more with it.
+    if (Watched == Grid->viewport() && Event->type() == QEvent::MouseButtonPress)
+        FEditingAtPress = Grid->IsEditing();
+    if (Watched == Grid->viewport() && Event->type() == QEvent::MouseButtonDblClick && FSelectMode &&
+        !Grid->IsEditing() && !FEditingAtPress) {
+        const auto *Mouse = static_cast<QMouseEvent *>(Event);
+        if (Mouse->button() == Qt::LeftButton && Grid->indexAt(Mouse->position().toPoint()).isValid()) {
+            aSelect->trigger();
+            return true;
+        }
+    }
     if (Watched == Grid && Event->type() == QEvent::KeyPress && !Grid->IsEditing()) {
         const int Key = static_cast<QKeyEvent *>(Event)->key();
         if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {

@@ -105,12 +105,8 @@ void TfFrameProducts::CreateSearchField()
 
 void TfFrameProducts::ColourField(TEditButtonEx *Field, bool HasText)
 {
-    QPalette palette = Field->Edit()->palette();
-    if (!HasText)
-        palette = Field->Edit()->style()->standardPalette();
-    else
-        palette.setColor(QPalette::Base, FGrid->VisibleCount() > 0 ? FoundColor : NotFoundColor);
-    Field->Edit()->setPalette(palette);
+    // The entry draws the background behind its transparent edit.
+    Field->SetColor(!HasText ? QColor() : FGrid->VisibleCount() > 0 ? FoundColor : NotFoundColor);
 }
 
 TEditButtonEx *TfFrameProducts::ColumnFilterField(int Column) const

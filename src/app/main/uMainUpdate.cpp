@@ -18,6 +18,23 @@
 #include <QTimer>
 #include <cmath>
 
+namespace
+{
+
+// The longest reason of a failed update the status line shows; the whole reason stays in the tool tip.
+constexpr int MaxShownReason = 120;
+
+// The reason of a failed update as the status line shows it: its first line, cut to MaxShownReason characters.
+QString ShownFailureReason(const QString &Reason)
+{
+    QString Line = Reason.section(QLatin1Char('\n'), 0, 0).simplified();
+    if (Line.size() > MaxShownReason)
+        Line = Line.left(MaxShownReason - 1).trimmed() + QChar(0x2026);
+    return Line;
+}
+
+} // namespace
+
 void TfMain::FrameNotify(TfFrameBase *Sender, int Code, QObject *Data)
 {
     auto Pass = [&](TfFrameBase *Frame, int MessageCode, bool NotToSender) {
@@ -134,7 +151,8 @@ void TfMain::UpdateStatus(int Code, int A, int B)
         Icon = AnimationStep();
         break;
     case ucFailed:
-        Text = QStringLiteral("<b>Ошибка обновления. </b>");
+        // The reason is shown beside the words, so that the user need not hover to learn it.
+        Text = QStringLiteral("<b>Ошибка обновления. </b>") + HTMLEscape(ShownFailureReason(UpdateErrorText()));
         break;
     default:
         break;
@@ -197,6 +215,9 @@ void TfMain::UpdateStatus(int Code, int A, int B)
     default:
         break;
     }
+    // The status takes what the customer line leaves of the status bar, and no less than its usual width.
+    pUpdateStatus->setMaximumWidth(std::max(
+        UpdateStatusWidth, StatusBar->width() - (pCustomerInfo->isVisible() ? pCustomerInfo->width() : 0) - 8));
     pUpdateStatus->SetAutoSize(true);
 }
 
