@@ -28,6 +28,7 @@
 #include "core/uveltranslator.h"
 #include "support/mainwindow_fixture.h"
 #include "support/modal_answer.h"
+#include "support/screenshot.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -250,6 +251,7 @@ TEST_F(EnglishTranslation, MainWindowAndItsFramesShowNoRussianText)
         Main.TopTabs->SetTabIndex(Tab);
         QCoreApplication::processEvents();
         Found << Texts.Walk(&Main);
+        SaveScreenshot(Main, QStringLiteral("english_main_%1").arg(Tab));
     }
     Found.removeDuplicates();
     EXPECT_TRUE(Found.isEmpty()) << Found.join('\n').toStdString();
@@ -294,6 +296,7 @@ TEST_F(EnglishTranslation, DialogsShowNoRussianText)
         Dialog->show();
         QCoreApplication::processEvents();
         Found << Texts.Walk(Dialog.get());
+        SaveScreenshot(*Dialog, QStringLiteral("english_") + QString::fromLatin1(Dialog->metaObject()->className()));
         Dialog->hide();
     }
     EXPECT_TRUE(Found.isEmpty()) << Found.join('\n').toStdString();
