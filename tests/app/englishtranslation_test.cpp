@@ -23,7 +23,6 @@
 #include "core/uCipher.h"
 #include "core/uNativeSQLLite3.h"
 #include "core/uResourceStrings.h"
-#include "core/uServerExchange.h"
 #include "core/ulanglist.h"
 #include "core/uveltranslator.h"
 #include "support/mainwindow_fixture.h"
@@ -121,8 +120,6 @@ private:
     void Check(const QString &Where, QString Text)
     {
         Text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
-        // The connection failure's heading belongs to the message titles, which have their own check.
-        Text.remove(ConnectionFailedText());
         for (const QString &Data : std::as_const(FCatalog))
             Text.remove(Data);
         if (HasCyrillic(Text))
