@@ -4,6 +4,7 @@
 #include "controls/htmldrawing.h"
 #include "controls/htmlqtcanvas.h"
 #include "core/uImageSliderLayout.h"
+#include "core/uResourceStrings.h"
 
 #include <QImageReader>
 #include <QMouseEvent>
@@ -13,7 +14,7 @@ namespace
 {
 
 // "Нет изображения" in two lines, bold.
-const QString NoImagesText = QStringLiteral("<b>Нет <br>изображения</b>");
+const TResourceString simageslidernoimages("usimageslider.simageslidernoimages", "<b>Нет <br>изображения</b>");
 
 } // namespace
 
@@ -326,8 +327,8 @@ void TsImageSlider::DrawNoImage(QPainter &Painter)
     THTMLDrawParams Params;
     THTMLDrawResult Result;
     const QRect Rect(0, height() / 2 - 10, width(), height() - (height() / 2 - 10));
-    DrawHTMLText(Canvas, QStringLiteral("<p align=\"center\">") + NoImagesText + QStringLiteral("</p>"), Rect, Params,
-                 Result);
+    DrawHTMLText(Canvas, QStringLiteral("<p align=\"center\">") + simageslidernoimages.Text() + QStringLiteral("</p>"),
+                 Rect, Params, Result);
 }
 
 void TsImageSlider::paintEvent(QPaintEvent *)

@@ -1,6 +1,7 @@
 // INI settings file: parsing, case-insensitive look-up and atomic rewrite.
 #include "core/uIniFile.h"
 
+#include "core/uResourceStrings.h"
 #include "platform/uExceptions.h"
 #include "platform/uFileSave.h"
 
@@ -9,6 +10,8 @@
 
 namespace
 {
+
+const TResourceString sSaveFailed("uinifile.ssavefailed", "Не удалось сохранить файл настроек %1: %2");
 
 bool SameName(const QString &a, const QString &b)
 {
@@ -125,7 +128,7 @@ void TIniFile::Save() const
     }
     QString error;
     if (!WriteFileAtomically(FFileName, text, &error))
-        throw EFileError(QStringLiteral("Не удалось сохранить файл настроек %1: %2").arg(FFileName, error));
+        throw EFileError(sSaveFailed.Text().arg(FFileName, error));
 }
 
 int TIniFile::SectionIndex(const QString &section) const

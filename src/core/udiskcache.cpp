@@ -3,6 +3,7 @@
 #include "core/udiskcache.h"
 
 #include "core/uCipher.h"
+#include "core/uResourceStrings.h"
 #include "core/uTextParse.h"
 #include "platform/uExceptions.h"
 #include "platform/uFileSave.h"
@@ -14,6 +15,9 @@
 
 namespace
 {
+
+const TResourceString sFolderFailed("udiskcache.sfolderfailed", "Не удалось создать папку кэша \"%1\"");
+const TResourceString sWriteFailed("udiskcache.swritefailed", "Не удалось записать файл \"%1\": %2");
 
 const QString IndexName = QStringLiteral("cachinfo.dat");
 const QString NoNewName = QStringLiteral("*");
@@ -71,7 +75,7 @@ QString MakeKey(const QString &URL)
 TDiskCache::TDiskCache(const QString &Directory)
 {
     if (Directory.isEmpty() || !QDir().mkpath(Directory))
-        throw EFileError(QStringLiteral("Не удалось создать папку кэша \"%1\"").arg(Directory));
+        throw EFileError(sFolderFailed.Text().arg(Directory));
     FDirectory = Directory.endsWith(QLatin1Char('/')) ? Directory : Directory + QLatin1Char('/');
     LoadIndex();
 }
@@ -138,7 +142,7 @@ void TDiskCache::SaveIndex() const
     const QString FileName = FDirectory + IndexName;
     QString Error;
     if (!WriteFileAtomically(FileName, Data, &Error))
-        throw EFileError(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(FileName, Error));
+        throw EFileError(sWriteFailed.Text().arg(FileName, Error));
 }
 
 void TDiskCache::Append(const QString &Key, const QString &NewName, const QString &DocType, const QString &FileName)

@@ -24,6 +24,16 @@ const TResourceString semptyimportfile("uordertocart.semptyimportfile",
                                        "В файле «%1» нет строк с кодом и количеством товара: проверьте, сколько "
                                        "строк пропустить и в каких столбцах код и количество.");
 const TResourceString semptysourceorder("uordertocart.semptysourceorder", "В заказе нет товаров.");
+const TResourceString sCartNotEmpty("uordertocart.scartnotempty",
+                                    "Ваша корзина содержит товары!<br>Очистить содержимое корзины?");
+const TResourceString sNotInCatalog("uordertocart.snotincatalog",
+                                    "[Ошибка]: Товар № «%1», «%2» не скопирован. Отсутствует в каталоге!");
+const TResourceString sBadQty("uordertocart.sbadqty",
+                              "[Ошибка]: Товар № «%1» не скопирован. Количество «%2» не является числом!");
+const TResourceString
+    sAlreadyInCart("uordertocart.salreadyincart",
+                   "Товар «%1» уже содержится в корзине в количестве «%2» штук. Добавить еще «%3» штук.");
+const TResourceString sAdded("uordertocart.sadded", "В корзину добавлен товар № «%1», «%2» в количестве «%3» штук");
 
 constexpr int AnswerYes = 6;
 constexpr int AnswerNo = 7;
@@ -245,7 +255,7 @@ bool RunOrderToCart(const TOrderToCartJob &Job, const TOrderToCartEvents &Events
     double CartQty = 0, CartAmount = 0;
     GetCartTotals(Job.CartOrderId, CartQty, CartAmount);
     if (CartQty > 0) {
-        const int Answer = Events.Ask(QStringLiteral("Ваша корзина содержит товары!<br>Очистить содержимое корзины?"));
+        const int Answer = Events.Ask(sCartNotEmpty.Text());
         if (Answer == AnswerYes)
             ClearOrderProducts(Job.CartOrderId);
         else if (Answer != AnswerNo)
@@ -272,14 +282,12 @@ bool RunOrderToCart(const TOrderToCartJob &Job, const TOrderToCartEvents &Events
         if (SinceCommit.hasExpired())
             Commit();
         if (!Products.Find(Row)) {
-            Pending << QStringLiteral("[Ошибка]: Товар № «%1», «%2» не скопирован. Отсутствует в каталоге!")
-                           .arg(Row.Number, Row.Name);
+            Pending << sNotInCatalog.Text().arg(Row.Number, Row.Name);
             continue;
         }
         double Qty = 0;
         if (!TryTextToFloat(Row.Qty, NumberSeparatorOf(Row.Qty), Qty)) {
-            Pending << QStringLiteral("[Ошибка]: Товар № «%1» не скопирован. Количество «%2» не является числом!")
-                           .arg(Row.Number, Row.Qty);
+            Pending << sBadQty.Text().arg(Row.Number, Row.Qty);
             continue;
         }
         const QString Name = Products.Name();
@@ -290,9 +298,7 @@ bool RunOrderToCart(const TOrderToCartJob &Job, const TOrderToCartEvents &Events
             // No write stays open while the user thinks.
             Commit();
             const int Answer =
-                Events.Ask(QStringLiteral("Товар «%1» уже содержится в корзине в количестве «%2» штук. Добавить еще "
-                                          "«%3» штук.")
-                               .arg(Name.toHtmlEscaped(), QtyText(InCart), QtyText(Qty)));
+                Events.Ask(sAlreadyInCart.Text().arg(Name.toHtmlEscaped(), QtyText(InCart), QtyText(Qty)));
             if (Answer == AnswerNo)
                 continue;
             if (Answer != AnswerYes) {
@@ -306,8 +312,7 @@ bool RunOrderToCart(const TOrderToCartJob &Job, const TOrderToCartEvents &Events
         Cart.Begin();
         Cart.Put(ProductId, Products.Number(), Name, Products.Images(), Products.AttrList(), Products.BasePrice(),
                  Products.Price(), NewQty);
-        Pending << QStringLiteral("В корзину добавлен товар № «%1», «%2» в количестве «%3» штук")
-                       .arg(Products.Number(), Name, QtyText(NewQty));
+        Pending << sAdded.Text().arg(Products.Number(), Name, QtyText(NewQty));
         ++Added;
     }
     Commit();

@@ -8,6 +8,7 @@
 #include "controls/uvelsplitter.h"
 #include "core/uAppEnv.h"
 #include "core/uConst.h"
+#include "core/uResourceStrings.h"
 #include "extensions/uProductHeading.h"
 
 #include <QCloseEvent>
@@ -19,6 +20,9 @@
 
 namespace
 {
+
+const TResourceString sShowTitle("uproductdetail.sshowtitle", "Показывать наименование");
+const TResourceString sTitle("uproductdetail.stitle", "Информация о товаре");
 
 QPointer<TfProductDetail> DetailWindow;
 TDetailAttributesFactory AttributesFactory;
@@ -39,7 +43,7 @@ const QString TfProductDetail::ShowCaptionKey = QStringLiteral("windows/ProductD
 TfProductDetail::TfProductDetail(QWidget *Parent) : QWidget(Parent, Qt::Window)
 {
     setObjectName(QStringLiteral("fProductDetail"));
-    setWindowTitle(QStringLiteral("Информация о товаре"));
+    setWindowTitle(sTitle.Text());
     setAttribute(Qt::WA_DeleteOnClose);
     resize(DesignWidth, DesignHeight);
     auto *Layout = new QVBoxLayout(this);
@@ -88,7 +92,7 @@ TfProductDetail::TfProductDetail(QWidget *Parent) : QWidget(Parent, Qt::Window)
 
     pmModules = new QMenu(this);
     pmModules->setObjectName(QStringLiteral("pmModules"));
-    miShowTitle = pmModules->addAction(QStringLiteral("Показывать наименование"));
+    miShowTitle = pmModules->addAction(sShowTitle.Text());
     miShowTitle->setObjectName(QStringLiteral("miShowTitle"));
     miShowTitle->setCheckable(true);
     connect(pmModules, &QMenu::aboutToShow, this, &TfProductDetail::pmModulesPopup);

@@ -8,6 +8,7 @@
 #include "controls/udialoghtml.h"
 #include "core/uAppEnv.h"
 #include "core/uNativeSQLLite3.h"
+#include "core/uResourceStrings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +22,12 @@
 
 namespace
 {
+
+const TResourceString sSelect("uvocab.sselect", "Выбрать");
+const TResourceString sAdd("uvocab.sadd", "Добавить");
+const TResourceString sDelete("uvocab.sdelete", "Удалить");
+const TResourceString sClose("uvocab.sclose", "Закрыть");
+const TResourceString sDeleteQuestion("uvocab.sdeletequestion", "<b>Удалить</b> строку?");
 
 QAction *VocAction(QObject *Owner, const QString &Name, const QString &Caption, const QKeySequence &Key,
                    QStyle::StandardPixmap Picture)
@@ -45,12 +52,10 @@ TfVocab::TfVocab(const QString &Name, const QString &Caption, const QString &Sel
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(0);
 
-    aSelect =
-        VocAction(this, QStringLiteral("aSelect"), QStringLiteral("Выбрать"), Qt::Key_F6, QStyle::SP_DialogApplyButton);
-    aAdd =
-        VocAction(this, QStringLiteral("aAdd"), QStringLiteral("Добавить"), Qt::Key_F7, QStyle::SP_FileDialogNewFolder);
-    aDelete = VocAction(this, QStringLiteral("aDelete"), QStringLiteral("Удалить"), Qt::Key_F8, QStyle::SP_TrashIcon);
-    aClose = new QAction(QStringLiteral("Закрыть"), this);
+    aSelect = VocAction(this, QStringLiteral("aSelect"), sSelect.Text(), Qt::Key_F6, QStyle::SP_DialogApplyButton);
+    aAdd = VocAction(this, QStringLiteral("aAdd"), sAdd.Text(), Qt::Key_F7, QStyle::SP_FileDialogNewFolder);
+    aDelete = VocAction(this, QStringLiteral("aDelete"), sDelete.Text(), Qt::Key_F8, QStyle::SP_TrashIcon);
+    aClose = new QAction(sClose.Text(), this);
     aClose->setShortcut(Qt::Key_Escape);
     addActions({aSelect, aAdd, aDelete, aClose});
     connect(aSelect, &QAction::triggered, this, &TfVocab::aSelectExecute);
@@ -208,7 +213,7 @@ void TfVocab::aDeleteExecute()
 {
     if (FDeleteSQL.isEmpty() || !Grid->FocusedData())
         return;
-    if (MsgQuestion(QStringLiteral("<b>Удалить</b> строку?")) != mrYes)
+    if (MsgQuestion(sDeleteQuestion.Text()) != mrYes)
         return;
     RunWithParams(FDeleteSQL, [this](const QString &Name) -> QVariant {
         if (Name.compare(QLatin1String("_id"), Qt::CaseInsensitive) == 0)

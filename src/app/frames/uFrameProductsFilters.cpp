@@ -11,6 +11,7 @@
 #include "core/uAppEnv.h"
 #include "core/uConst.h"
 #include "core/uNativeSQL.h"
+#include "core/uResourceStrings.h"
 #include "core/uVTGridViewport.h"
 
 #include <QCheckBox>
@@ -22,8 +23,16 @@
 namespace
 {
 
+const TResourceString sClearFieldHint("uframeproducts.sclearfieldhint", "Сбросить фильтр по значению");
+const TResourceString sSearchCaption("uframeproducts.sfiltersimplecaption", " Поиск/Фильтр:  ");
+const TResourceString sSearchHint("uresourcestring.sfiltersimplehint", "Задайте условия поиска");
+const TResourceString sSearchInGroup("uframeproducts.ssearchingroup", "Искать в группе ");
+const TResourceString sValueFilterHint("uframeproducts.svaluefilterhint", "Фильтр по значению");
+const TResourceString sFilterKindHint("uframeproducts.sfilterkindhint", "Способ фильтра");
+const TResourceString sConditionHint("uframeproducts.sconditionhint", "Фильтр по условию (равно)");
+const TResourceString sFilteredCount("uresourcestring.sfilteredcount", "Отфильтровано: %1 из %2 товаров.");
+
 const char *const SearchInGroupKey = "windows/FilterSimple/SearchInGroup/Checked";
-const QString ClearFieldHint = QStringLiteral("Сбросить фильтр по значению");
 
 // A column's filter field: an entry with a clear button and, for data columns, a small button for the condition.
 class TColumnFilterField : public QWidget
@@ -64,7 +73,7 @@ void TfFrameProducts::CreateSearchField()
     if (SearchEdit)
         return;
     auto *layout = static_cast<QHBoxLayout *>(pTopFilterSimple->layout());
-    auto *caption = new QLabel(QStringLiteral(" Поиск/Фильтр:  "), pTopFilterSimple);
+    auto *caption = new QLabel(sSearchCaption.Text(), pTopFilterSimple);
     QFont bold = caption->font();
     bold.setBold(true);
     caption->setFont(bold);
@@ -78,8 +87,8 @@ void TfFrameProducts::CreateSearchField()
     SearchButton->setFixedWidth(24);
     SearchEdit = new TEditButtonEx(pTopFilterSimple);
     SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
-    SearchEdit->SetTextHint(QStringLiteral("Задайте условия поиска"));
-    SearchEdit->SetButtonHint(ClearFieldHint);
+    SearchEdit->SetTextHint(sSearchHint.Text());
+    SearchEdit->SetButtonHint(sClearFieldHint);
     SearchEdit->SetGlyph(Picture(FToolbar16, 11));
     // The bar's stretch and the view button stay at its right.
     layout->removeItem(layout->itemAt(0));
@@ -87,7 +96,7 @@ void TfFrameProducts::CreateSearchField()
     layout->insertWidget(1, SearchButton);
     layout->insertWidget(2, SearchEdit, 1);
     if (AppConst->SearchMode() == 1) {
-        SearchInGroup = new QCheckBox(QStringLiteral("Искать в группе "), pTopFilterSimple);
+        SearchInGroup = new QCheckBox(sSearchInGroup.Text(), pTopFilterSimple);
         SearchInGroup->setObjectName(QStringLiteral("SearchInGroup"));
         SearchInGroup->setChecked(
             ConfigReadInteger(QLatin1String(SearchInGroupKey), AppConst->CatalogSearchSetting() == 1 ? 1 : 0) == 1);
@@ -180,7 +189,7 @@ QWidget *TfFrameProducts::CreateColumnField(TVTGridColumn &Column, QWidget *Exis
     if (!field) {
         field = new TColumnFilterField(pTopFilter);
         FColumnFields[std::size_t(index)] = field;
-        field->Edit->SetButtonHint(ClearFieldHint);
+        field->Edit->SetButtonHint(sClearFieldHint);
         field->Edit->SetGlyph(Picture(FToolbar16, 11));
         connect(field->Edit->Edit(), &QLineEdit::returnPressed, this, [this, index] { ApplyColumnFilter(index); });
         field->Edit->OnButtonClick = [this, index](TEditButtonEx &) { ClearColumnFilter(index); };
@@ -205,13 +214,13 @@ QWidget *TfFrameProducts::CreateColumnField(TVTGridColumn &Column, QWidget *Exis
     field->Edit->SetDirectInput(!HasValueFilter(index));
     if (HasValueFilter(index)) {
         field->Button->SetGlyph(Picture(FToolbar16, 6));
-        field->Button->setToolTip(QStringLiteral("Фильтр по значению"));
+        field->Button->setToolTip(sValueFilterHint.Text());
     } else if (type == NativeFieldType::Text) {
         field->Button->SetGlyph(Picture(FToolbar16, 30));
-        field->Button->setToolTip(QStringLiteral("Способ фильтра"));
+        field->Button->setToolTip(sFilterKindHint.Text());
     } else {
         field->Button->SetGlyph(Picture(FToolbar16, 15));
-        field->Button->setToolTip(QStringLiteral("Фильтр по условию (равно)"));
+        field->Button->setToolTip(sConditionHint.Text());
     }
     field->show();
     return field;
@@ -287,11 +296,10 @@ void TfFrameProducts::UpdateFilterFooter()
 {
     const bool active = FilterActive();
     if (active)
-        pFilterResult->SetCaption(
-            QStringLiteral("<p align=\"left\"><IMG src=\"idx:12\" align=\"middle\"></img><font "
-                           "size=\"9px\"> <b>") +
-            QStringLiteral("Отфильтровано: %1 из %2 товаров.").arg(FGrid->VisibleCount()).arg(FGrid->GetRecordCount()) +
-            QStringLiteral("</b></font></p>"));
+        pFilterResult->SetCaption(QStringLiteral("<p align=\"left\"><IMG src=\"idx:12\" align=\"middle\"></img><font "
+                                                 "size=\"9px\"> <b>") +
+                                  sFilteredCount.Text().arg(FGrid->VisibleCount()).arg(FGrid->GetRecordCount()) +
+                                  QStringLiteral("</b></font></p>"));
     pFooter->setVisible(active);
     UpdateActions();
     DoFrameEvent(fmProductFocusChanged, FGrid);

@@ -8,7 +8,15 @@
 #include "core/uCustomer.h"
 #include "core/uFreshen.h"
 #include "core/uFreshenAccount.h"
+#include "core/uResourceStrings.h"
 #include "extensions/uIFF.h"
+
+namespace
+{
+
+const TResourceString sCaptionUpdate("umain.scaptionupdate", "Обновление от %1");
+
+} // namespace
 
 namespace
 {
@@ -46,7 +54,7 @@ void TfMain::RefreshCustomerInfo()
     QString Caption = AppConst->CatalogTitle();
     if (!Customer->DisplayName().isEmpty())
         Caption += QStringLiteral(" (") + Customer->DisplayName() + u')';
-    Caption += QStringLiteral(" [") + QStringLiteral("Обновление от %1").arg(AppConst->CatalogDate()) + u']';
+    Caption += QStringLiteral(" [") + sCaptionUpdate.Text().arg(AppConst->CatalogDate()) + u']';
     setWindowTitle(Caption);
 }
 
