@@ -144,6 +144,7 @@ void TfMain::CreateWidgets()
     PANELMANIN->setObjectName(QStringLiteral("PANELMANIN"));
     PANELMANIN->SetCaption(QStringLiteral("Нет данных для отображения"));
     SetAlign(PANELMANIN, TAlign::Client);
+    connect(PANELMANIN, &TMainPanel::RetryClicked, this, [this] { StartCatalogDownload(); });
     PCATALOG = Panel(PANELMANIN, QStringLiteral("PCATALOG"), TAlign::Client);
     PORDERS = Panel(PANELMANIN, QStringLiteral("PORDERS"), TAlign::Client);
     PFILEDOWNLOAD = Panel(PANELMANIN, QStringLiteral("PFILEDOWNLOAD"), TAlign::Client);
@@ -197,6 +198,8 @@ void TfMain::CreateCatalogPage()
         Item->setParent(PluginToolbar);
         Item->setHidden(Hidden);
     }
+    // The plug-in toolbar arranges the buttons it now holds, also when no plug-in adds one of its own.
+    TAlignHost::Of(PluginToolbar)->Realign();
     PluginManager::PluginAnchors().Toolbar = PluginToolbar;
 
     FRAME_TOP = Panel(PCATALOG, QStringLiteral("FRAME_TOP"), TAlign::Top);

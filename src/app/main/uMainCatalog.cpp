@@ -17,6 +17,7 @@
 #include "core/uCatalogHelpers.h"
 #include "core/uConst.h"
 #include "core/uFreshen.h"
+#include "core/uResourceStrings.h"
 #include "extensions/uIFF.h"
 #include "platform/uExceptionHandler.h"
 
@@ -30,6 +31,13 @@
 namespace
 {
 
+const TResourceString sCatalogDownloading("umain.scatalogdownloading", "Идет загрузка каталога с сервера.");
+const TResourceString sCatalogDownloadFailed("umain.scatalogdownloadfailed",
+                                             "Загрузить каталог с сервера не удалось: %1");
+const TResourceString sCatalogDownloadFailedNoReason("umain.scatalogdownloadfailednoreason",
+                                                     "Загрузить каталог с сервера не удалось.");
+const TResourceString sCatalogDownloadRetry("umain.scatalogdownloadretry", "Повторить загрузку");
+
 // What the related-products lists are called in the layout: "FRAME_PRODUCTS_RELATED" + number.
 QString RelatedName(int Number)
 {
@@ -42,12 +50,31 @@ void TfMain::ShowCatalogProblem(const QString &Text)
 {
     FCatalogProblem = Text;
     PANELMANIN->SetNote(Text);
+    PANELMANIN->SetRetryCaption(QString());
+}
+
+void TfMain::StartCatalogDownload()
+{
+    AppConst->SetCatalogHash(QString());
+    ShowCatalogProblem(FMissingCatalog + u' ' + sCatalogDownloading.Text());
+    StartUpdateCheck(UpdateNotify(), false);
+}
+
+void TfMain::CatalogDownloadFailed()
+{
+    if (FCatalogBuilt || FMissingCatalog.isEmpty())
+        return;
+    const QString Reason = UpdateErrorText().trimmed();
+    ShowCatalogProblem(FMissingCatalog + u' ' +
+                       (Reason.isEmpty() ? sCatalogDownloadFailedNoReason.Text() : sCatalogDownloadFailed.arg(Reason)));
+    PANELMANIN->SetRetryCaption(sCatalogDownloadRetry);
 }
 
 void TfMain::BuildCatalogWindow()
 {
     FLastProductGrid = nullptr;
     AppConst->LoadLocalConst();
+    FMissingCatalog.clear();
 
     // The catalog: missing, unreadable, or read.
     QString Problem;
@@ -66,9 +93,9 @@ void TfMain::BuildCatalogWindow()
         AppConst->SetServerAddress(AppConst->SavedServerAddress());
         AppConst->SetServerKey(AppConst->SavedServerKey());
         if (!AppConst->SavedServerAddress().isEmpty() && !AppConst->SavedServerKey().isEmpty()) {
-            AppConst->SetCatalogHash(QString());
-            StartUpdateCheck(UpdateNotify(), false);
-            Problem += QStringLiteral(" Идет загрузка каталога с сервера.");
+            FMissingCatalog = Problem;
+            StartCatalogDownload();
+            return;
         } else {
             Problem += QStringLiteral(" Адрес сервера каталога неизвестен: положите файл каталога catalog.sqlite3 в "
                                       "папку данных ") +

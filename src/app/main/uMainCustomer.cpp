@@ -41,7 +41,9 @@ void TfMain::RefreshCustomerInfo()
     QString Caption = AppConst->CatalogTitle();
     if (!Customer->DisplayName().isEmpty())
         Caption += QStringLiteral(" (") + Customer->DisplayName() + u')';
-    Caption += QStringLiteral(" [") + QStringLiteral("Обновление от %1").arg(AppConst->CatalogDate()) + u']';
+    // Without a catalog there is no date to tell.
+    if (!AppConst->CatalogDate().trimmed().isEmpty())
+        Caption += QStringLiteral(" [") + QStringLiteral("Обновление от %1").arg(AppConst->CatalogDate()) + u']';
     setWindowTitle(Caption);
 }
 
