@@ -123,6 +123,9 @@ public:
     QDate Date();
     // Stores the date (today for the null date with DefaultToday) and shows it ("" for the null date).
     void SetDate(QDate Value);
+    // The date as text to keep or send: the date formatted as shown, empty for no date (an untouched or partly
+    // typed mask is no date; its separators never pass for one).
+    QString DateText();
     bool DefaultToday() const { return FDefaultToday; }
     void SetDefaultToday(bool Value) { FDefaultToday = Value; }
     TDisplaySettings CalendarDisplaySettings() const { return FCalendarDisplaySettings; }

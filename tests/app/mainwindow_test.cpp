@@ -215,7 +215,9 @@ TEST_F(TMainWindowTest, NoCatalogShowsWhyAndFetchesItFromTheSavedServer)
     AppConst->SetSavedServer("http://127.0.0.1:1/", "demo-key");
     TfMain &Main = Build();
     EXPECT_TRUE(Main.CatalogProblem().startsWith("Каталог товаров еще не загружен."));
-    EXPECT_TRUE(Main.CatalogProblem().contains("Идет загрузка каталога с сервера"));
+    // The download runs, or has already failed on the closed port.
+    EXPECT_TRUE(Main.CatalogProblem().contains("Идет загрузка каталога с сервера") ||
+                Main.CatalogProblem().contains("Загрузить каталог с сервера не удалось"));
     EXPECT_TRUE(Main.PCATALOG->isHidden());
     EXPECT_EQ(Main.TopTabs->TabCount(), 0);
     EXPECT_FALSE(Main.CatalogBuilt());

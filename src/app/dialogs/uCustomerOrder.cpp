@@ -631,7 +631,7 @@ void TfCustomerOrder::SaveHeader()
     if (FModified && FStateId == 0)
         SaveOrderHeader(FOrderId, OrderPayment->property("Tag").toInt(), OrderShipping->property("Tag").toInt(),
                         OrderPayment->Text(), OrderShipping->Text(), OrderShippingAddress->Text(), FAddressUid,
-                        OrderShippingContract->Text(), FContractUid, OrderShippingDate->Text(), Annotation(),
+                        OrderShippingContract->Text(), FContractUid, OrderShippingDate->DateText(), Annotation(),
                         POrderBonuses->isVisible() ? EditBonusesValue->value() : 0.0);
     FModified = false;
     ClearFieldErrors();
@@ -656,7 +656,7 @@ bool TfCustomerOrder::aOrderSendExecute()
     Header.Payment = OrderPayment->Text();
     Header.Contract = OrderShippingContract->Text();
     Header.ContractUid = FContractUid;
-    Header.ShippingDate = OrderShippingDate->Text();
+    Header.ShippingDate = OrderShippingDate->DateText();
     const TOrderField Missing = FirstMissingField(Header, TOrderRequirements::FromAppConst());
     if (Missing != TOrderField::None) {
         QWidget *Fields[] = {nullptr,      OrderShipping,         OrderShippingAddress,

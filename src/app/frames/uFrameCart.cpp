@@ -520,6 +520,7 @@ bool TfFrameCart::RecalcCart()
     const int amountIndex = DataIndex(FAmountIndex, "FAMOUNT");
     const int stateIndex = DataIndex(FStateIndex, "FSTATE");
     const int attrIndex = FGrid->FieldIndexByName(QStringLiteral("FATTRLIST"));
+    const int optionsIndex = FGrid->FieldIndexByName(QStringLiteral("foptions_id"));
     if (productIndex < 0 || qtyIndex < 0 || priceIndex < 0 || amountIndex < 0)
         return false;
     std::vector<TOrderLine> lines;
@@ -531,7 +532,8 @@ bool TfFrameCart::RecalcCart()
         rows.push_back(row);
         lines.push_back({row->ID(), row->AsInteger(productIndex), row->AsFloat(qtyIndex), row->AsFloat(priceIndex),
                          row->AsFloat(amountIndex), attrIndex >= 0 ? row->AsString(attrIndex) : QString(),
-                         stateIndex >= 0 ? row->AsFloat(stateIndex) : 0.0});
+                         stateIndex >= 0 ? row->AsFloat(stateIndex) : 0.0,
+                         optionsIndex >= 0 ? row->AsInteger(optionsIndex) : 0});
     }
     if (!FWriter)
         FWriter = NewOrdersQuery();

@@ -156,6 +156,7 @@ void TfMain::CreateWidgets()
     PANELMANIN->setObjectName(QStringLiteral("PANELMANIN"));
     PANELMANIN->SetCaption(sNoData.Text());
     SetAlign(PANELMANIN, TAlign::Client);
+    connect(PANELMANIN, &TMainPanel::RetryClicked, this, [this] { StartCatalogDownload(); });
     PCATALOG = Panel(PANELMANIN, QStringLiteral("PCATALOG"), TAlign::Client);
     PORDERS = Panel(PANELMANIN, QStringLiteral("PORDERS"), TAlign::Client);
     PFILEDOWNLOAD = Panel(PANELMANIN, QStringLiteral("PFILEDOWNLOAD"), TAlign::Client);
@@ -209,6 +210,8 @@ void TfMain::CreateCatalogPage()
         Item->setParent(PluginToolbar);
         Item->setHidden(Hidden);
     }
+    // The plug-in toolbar arranges the buttons it now holds, also when no plug-in adds one of its own.
+    TAlignHost::Of(PluginToolbar)->Realign();
     PluginManager::PluginAnchors().Toolbar = PluginToolbar;
 
     FRAME_TOP = Panel(PCATALOG, QStringLiteral("FRAME_TOP"), TAlign::Top);

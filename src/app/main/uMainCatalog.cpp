@@ -33,7 +33,6 @@ namespace
 
 const TResourceString sCatalogMissing("umain.scatalogmissing", "Каталог товаров еще не загружен.");
 const TResourceString sCatalogUnreadable("umain.scatalogunreadable", "Файл каталога поврежден или не читается: ");
-const TResourceString sCatalogDownloading("umain.scatalogdownloading", " Идет загрузка каталога с сервера.");
 const TResourceString sCatalogNoServer("umain.scatalognoserver",
                                        " Адрес сервера каталога неизвестен: положите файл каталога catalog.sqlite3 в "
                                        "папку данных %1 и запустите программу снова.");
@@ -62,6 +61,12 @@ const TResourceString sTabDocuments("umain.stabdocuments", "Документы �
 const TResourceString sTabInformation("umain.stabinformation", "Информация");
 const TResourceString sTabContact("umain.stabcontact", "Связь");
 
+const TResourceString sCatalogDownloading("umain.scatalogdownloading", "Идет загрузка каталога с сервера.");
+const TResourceString sCatalogDownloadFailed("umain.scatalogdownloadfailed",
+                                             "Загрузить каталог с сервера не удалось: %1");
+const TResourceString sCatalogDownloadFailedNoReason("umain.scatalogdownloadfailednoreason",
+                                                     "Загрузить каталог с сервера не удалось.");
+const TResourceString sCatalogDownloadRetry("umain.scatalogdownloadretry", "Повторить загрузку");
 } // namespace
 
 namespace
@@ -79,12 +84,31 @@ void TfMain::ShowCatalogProblem(const QString &Text)
 {
     FCatalogProblem = Text;
     PANELMANIN->SetNote(Text);
+    PANELMANIN->SetRetryCaption(QString());
+}
+
+void TfMain::StartCatalogDownload()
+{
+    AppConst->SetCatalogHash(QString());
+    ShowCatalogProblem(FMissingCatalog + u' ' + sCatalogDownloading.Text());
+    StartUpdateCheck(UpdateNotify(), false);
+}
+
+void TfMain::CatalogDownloadFailed()
+{
+    if (FCatalogBuilt || FMissingCatalog.isEmpty())
+        return;
+    const QString Reason = UpdateErrorText().trimmed();
+    ShowCatalogProblem(FMissingCatalog + u' ' +
+                       (Reason.isEmpty() ? sCatalogDownloadFailedNoReason.Text() : sCatalogDownloadFailed.arg(Reason)));
+    PANELMANIN->SetRetryCaption(sCatalogDownloadRetry);
 }
 
 void TfMain::BuildCatalogWindow()
 {
     FLastProductGrid = nullptr;
     AppConst->LoadLocalConst();
+    FMissingCatalog.clear();
 
     // The catalog: missing, unreadable, or read.
     QString Problem;
@@ -102,9 +126,9 @@ void TfMain::BuildCatalogWindow()
         AppConst->SetServerAddress(AppConst->SavedServerAddress());
         AppConst->SetServerKey(AppConst->SavedServerKey());
         if (!AppConst->SavedServerAddress().isEmpty() && !AppConst->SavedServerKey().isEmpty()) {
-            AppConst->SetCatalogHash(QString());
-            StartUpdateCheck(UpdateNotify(), false);
-            Problem += sCatalogDownloading.Text();
+            FMissingCatalog = Problem;
+            StartCatalogDownload();
+            return;
         } else {
             Problem += sCatalogNoServer.Text().arg(QDir::toNativeSeparators(DataDir));
         }

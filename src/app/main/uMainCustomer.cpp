@@ -54,7 +54,9 @@ void TfMain::RefreshCustomerInfo()
     QString Caption = AppConst->CatalogTitle();
     if (!Customer->DisplayName().isEmpty())
         Caption += QStringLiteral(" (") + Customer->DisplayName() + u')';
-    Caption += QStringLiteral(" [") + sCaptionUpdate.Text().arg(AppConst->CatalogDate()) + u']';
+    // Without a catalog there is no date to tell.
+    if (!AppConst->CatalogDate().trimmed().isEmpty())
+        Caption += QStringLiteral(" [") + sCaptionUpdate.Text().arg(AppConst->CatalogDate()) + u']';
     setWindowTitle(Caption);
 }
 

@@ -183,6 +183,9 @@ void TfMain::UpdateStatus(int Code, int A, int B)
     case ucIdle:
         RefreshCustomerInfo();
         break;
+    case ucFailed:
+        CatalogDownloadFailed();
+        break;
     case ucInstallStarted:
         RememberSelection();
         TShowInfoPanel::Create(pInfoPanel, ipHide);
