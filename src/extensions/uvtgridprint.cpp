@@ -1,5 +1,6 @@
 // Grid printing: the table of a grid as a report of its own.
 #include "extensions/uvtgridprint.h"
+#include "controls/qtplaintext.h"
 
 #include "controls/uVTGrid.h"
 #include "controls/uVTGridColumn.h"
@@ -161,7 +162,7 @@ void TdmVTGridPrint::PrintGrid(const QString &Title, TVTGrid &Grid)
         try {
             ExportTable(fileName);
         } catch (const Exception &error) {
-            QMessageBox::critical(Parent, QStringLiteral("Экспорт в XLSX"), error.Message());
+            QMessageBox::critical(Parent, QStringLiteral("Экспорт в XLSX"), QtPlainText(error.Message()));
         }
     });
     preview.exec();

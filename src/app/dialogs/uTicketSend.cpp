@@ -78,6 +78,7 @@ TfTicketSend::TfTicketSend(QWidget *Parent) : QDialog(Parent)
 
     pLoading = new QLabel(QStringLiteral("Получение данных с сервера ..."), this);
     pLoading->setObjectName(QStringLiteral("pLoading"));
+    pLoading->setTextFormat(Qt::PlainText); // also the server's error texts
     pLoading->setAlignment(Qt::AlignCenter);
     pLoading->setWordWrap(true);
     pLoading->setAutoFillBackground(true);
