@@ -3,6 +3,7 @@
 #include "core/uNativeSQLLite3.h"
 
 #include "platform/uExceptions.h"
+#include "platform/uFileSave.h"
 
 #include <QCollator>
 #include <QDate>
@@ -235,6 +236,11 @@ void TNativeQuerySqlite3::OpenConnection()
         flags = SQLITE_OPEN_READWRITE;
     // A query is used by one thread at a time, so its connection needs no lock around every engine call.
     flags |= SQLITE_OPEN_NOMUTEX;
+    // A database the program creates holds the user's data: only the user may read it. Its journal and log files
+    // take the database file's permissions.
+    if ((flags & SQLITE_OPEN_CREATE) && !fileName.isEmpty() && !fileName.startsWith(QLatin1Char(':')) &&
+        !fileName.startsWith(QLatin1String("file:")))
+        CreateOwnerOnlyFile(fileName);
     sqlite3 *opened = nullptr;
     const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &opened, flags, nullptr);
     TSqliteConnection handle(opened);
