@@ -341,8 +341,11 @@ TEST_F(HtmlViewAdapterTest, PipesAndDevicesNamedByAPageAreNeverRead)
         Memory.rlim_cur = 1024ull * 1024 * 1024;
         setrlimit(RLIMIT_DATA, &Memory);
         for (const QString &Name : {Fifo, "file://" + Fifo, QStringLiteral("/dev/zero")}) {
-            Adapter->LoadHTML("<link rel=\"stylesheet\" href=\"" + Name + "\"><img src=\"" + Name + "\">");
+            Adapter->LoadHTML("<link rel=\"stylesheet\" type=\"text/css\" href=\"" + Name + "\"><img src=\"" + Name +
+                              "\">");
             Adapter->Viewer()->grab();
+            // Asked for directly, as the layout does for a picture.
+            Adapter->Viewer()->document()->resource(QTextDocument::ImageResource, QUrl(Name));
         }
         fprintf(stderr, "shown\n");
         _exit(0);
