@@ -1,5 +1,6 @@
 // The framed entry with a side button and the error frame.
 #include "controls/uEditBtnEx.h"
+#include "controls/qtplaintext.h"
 
 #include "controls/htmlcolors.h"
 #include "platform/uNamedResources.h"
@@ -92,7 +93,7 @@ void TEditButtonEx::SetTextHint(const QString &Value)
 
 void TEditButtonEx::SetButtonHint(const QString &Value)
 {
-    FButton->setToolTip(Value);
+    FButton->setToolTip(QtPlainText(Value));
 }
 
 void TEditButtonEx::SetGlyph(const QPixmap &Glyph)

@@ -1,5 +1,6 @@
 // The image slider and its pictures (see usImageSlider.h).
 #include "controls/usImageSlider.h"
+#include "controls/qtplaintext.h"
 
 #include "controls/htmldrawing.h"
 #include "controls/htmlqtcanvas.h"
@@ -189,8 +190,9 @@ void TsImageSlider::SetImageIndex(int Value)
 void TsImageSlider::SetHint(const QString &Hint, bool Link)
 {
     // Each change goes through the application's event handling; changing products seldom changes either.
-    if (toolTip() != Hint)
-        setToolTip(Hint);
+    const QString Shown = QtPlainText(Hint);
+    if (toolTip() != Shown)
+        setToolTip(Shown);
     if (Link)
         setCursor(Qt::PointingHandCursor);
     else if (testAttribute(Qt::WA_SetCursor))

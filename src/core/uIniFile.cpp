@@ -127,7 +127,8 @@ void TIniFile::Save() const
             text += (line.Key.isEmpty() ? line.Value : FileKey(line.Key) + u'=' + line.Value).toUtf8() + '\n';
     }
     QString error;
-    if (!WriteFileAtomically(FFileName, text, &error))
+    // Settings hold the customer's server key and proxy password: for the user alone.
+    if (!WriteFileAtomically(FFileName, text, &error, true))
         throw EFileError(sSaveFailed.Text().arg(FFileName, error));
 }
 

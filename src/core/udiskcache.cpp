@@ -58,17 +58,19 @@ qsizetype IndexOfNoCase(const QStringList &List, const QString &Text)
 QString MakeKey(const QString &URL)
 {
     QString Key = URL.toLower();
-    // Everything up to the first scheme goes: an address handed on in a parameter ("http://a/?u=https://b/x")
-    // belongs to the resource, so it must not make the key of another one.
+    // Everything before the first scheme goes: an address handed on in a parameter ("http://a/?u=https://b/x")
+    // belongs to the resource, so it must not make the key of another one. The scheme stays: what came over plain
+    // http is never shown for an https address.
     qsizetype First = -1, End = 0;
     for (const QLatin1String Scheme : {QLatin1String("https://"), QLatin1String("http://")})
         if (const qsizetype Pos = Key.indexOf(Scheme); Pos >= 0 && (First < 0 || Pos < First)) {
             First = Pos;
             End = Pos + Scheme.size();
         }
-    Key.remove(0, End);
-    if (Key.startsWith(QLatin1String("www.")))
-        Key.remove(0, 4);
+    if (Key.mid(End).startsWith(QLatin1String("www.")))
+        Key.remove(End, 4);
+    if (First > 0)
+        Key.remove(0, First);
     return Key;
 }
 

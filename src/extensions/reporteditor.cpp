@@ -1,5 +1,6 @@
 // The template editor: text, insertable names, check with the cursor on the failing line, preview and save.
 #include "extensions/reporteditor.h"
+#include "controls/qtplaintext.h"
 
 #include "core/uResourceStrings.h"
 #include "extensions/reportdata.h"
@@ -113,9 +114,9 @@ TReportEditor::TReportEditor(TReport &Report, const QString &FileName, const QSt
 
     Inform = [this](const QString &Message, bool Failure) {
         if (Failure)
-            QMessageBox::warning(this, windowTitle(), Message);
+            QMessageBox::warning(this, windowTitle(), QtPlainText(Message));
         else
-            QMessageBox::information(this, windowTitle(), Message);
+            QMessageBox::information(this, windowTitle(), QtPlainText(Message));
     };
     ShowPreview = [this](std::unique_ptr<TPreparedReport> Prepared) {
         ShowReportPreview(std::move(Prepared), FSettingsFile, {}, this);

@@ -1,5 +1,6 @@
 // The report preview window: tool bar, page view, zoom, navigation, printing, page setup and PDF export.
 #include "extensions/reportpreview.h"
+#include "controls/qtplaintext.h"
 
 #include "core/uIniFile.h"
 #include "core/uResourceStrings.h"
@@ -83,7 +84,9 @@ TReportPreview::TReportPreview(std::unique_ptr<TPreparedReport> Report, const QS
     layout->addWidget(FScroll, 1);
 
     BuildToolBar();
-    ReportFailure = [this](const QString &Message) { QMessageBox::critical(this, windowTitle(), Message); };
+    ReportFailure = [this](const QString &Message) {
+        QMessageBox::critical(this, windowTitle(), QtPlainText(Message));
+    };
     LoadSettings();
     UpdateNavigation();
     Render();

@@ -1,5 +1,6 @@
 // Grid printing: the table of a grid as a report of its own.
 #include "extensions/uvtgridprint.h"
+#include "controls/qtplaintext.h"
 
 #include "controls/uVTGrid.h"
 #include "controls/uVTGridColumn.h"
@@ -166,7 +167,7 @@ void TdmVTGridPrint::PrintGrid(const QString &Title, TVTGrid &Grid)
         try {
             ExportTable(fileName);
         } catch (const Exception &error) {
-            QMessageBox::critical(Parent, sExportXlsx.Text(), error.Message());
+            QMessageBox::critical(Parent, sExportXlsx.Text(), QtPlainText(error.Message()));
         }
     });
     preview.exec();

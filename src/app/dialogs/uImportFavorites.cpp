@@ -47,6 +47,7 @@ TfImportFavorites::TfImportFavorites(QWidget *Parent) : QDialog(Parent)
     Layout->addWidget(eFileName);
     aStatus = new QLabel(this);
     aStatus->setObjectName(QStringLiteral("aStatus"));
+    aStatus->setTextFormat(Qt::PlainText); // messages quote the imported file
     aStatus->setWordWrap(true);
     Layout->addWidget(aStatus);
     gProgress = new QProgressBar(this);

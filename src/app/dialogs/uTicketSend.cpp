@@ -93,6 +93,7 @@ TfTicketSend::TfTicketSend(QWidget *Parent) : QDialog(Parent)
 
     pLoading = new QLabel(sLoading.Text(), this);
     pLoading->setObjectName(QStringLiteral("pLoading"));
+    pLoading->setTextFormat(Qt::PlainText); // also the server's error texts
     pLoading->setAlignment(Qt::AlignCenter);
     pLoading->setWordWrap(true);
     pLoading->setAutoFillBackground(true);

@@ -1,6 +1,7 @@
 // The product list's search field, its filter field per column with their condition menus, the filter footer and
 // the choice of view.
 #include "app/frames/uFrameProducts.h"
+#include "controls/qtplaintext.h"
 
 #include "controls/uEditBtnEx.h"
 #include "controls/uImageList.h"
@@ -194,7 +195,7 @@ QWidget *TfFrameProducts::CreateColumnField(TVTGridColumn &Column, QWidget *Exis
         connect(field->Edit->Edit(), &QLineEdit::returnPressed, this, [this, index] { ApplyColumnFilter(index); });
         field->Edit->OnButtonClick = [this, index](TEditButtonEx &) { ClearColumnFilter(index); };
         connect(field->Edit->Edit(), &QLineEdit::textChanged, field,
-                [field](const QString &Text) { field->Edit->setToolTip(Text); });
+                [field](const QString &Text) { field->Edit->setToolTip(QtPlainText(Text)); });
         connect(field->Button, &TSpeedButtonEx::clicked, this, [this, index, field] {
             if (HasValueFilter(index))
                 ShowValueFilter(index, field->Button);
@@ -250,7 +251,7 @@ void TfFrameProducts::SetConditionLook(int Column, int Image, const QString &Hin
         return;
     if (Image >= 0)
         field->Button->SetGlyph(Picture(FToolbar16, Image));
-    field->Button->setToolTip(Hint);
+    field->Button->setToolTip(QtPlainText(Hint));
 }
 
 void TfFrameProducts::ApplyColumnFilter(int Column)

@@ -1,6 +1,7 @@
 // The main window's reactions: frame messages passed on between frames, the update service's notifications shown in
 // the status bar and acted on (catalog installation, notices, blinking tabs), and the timers.
 #include "app/main/uMain.h"
+#include "controls/qtplaintext.h"
 
 #include "app/frames/uFrameBase.h"
 #include "app/frames/uInfoPanel.h"
@@ -174,7 +175,7 @@ void TfMain::UpdateStatus(int Code, int A, int B)
     default:
         break;
     }
-    pUpdateStatus->setToolTip(Code == ucFailed ? UpdateErrorText() : QString());
+    pUpdateStatus->setToolTip(Code == ucFailed ? QtPlainText(UpdateErrorText()) : QString());
     pUpdateStatus->SetCaption(QStringLiteral("<p align=\"right\"><IMG src=\"idx:") + QString::number(Icon) +
                               QStringLiteral("\" align=\"middle\"></img><font size=\"9px\"> ") + Text +
                               QStringLiteral(" </font></p>") + u' ');
