@@ -215,8 +215,11 @@ TEST(DemoTickets, TheQuestionShowsItsNumberAndThemeAndTheAnswerLiesUnderIt)
     InitAppEnv(Run);
     AppConst->LoadLocalConst();
     AppConst->LoadCatalogConst();
-    for (int Start = 0; Start < 2; ++Start)
-        EXPECT_EQ(StoreSyncEvents(DemoSyncEvents()).Stored, 1);
+    // The demo server delivers its events again at every start: the answer is stored once.
+    EXPECT_EQ(StoreSyncEvents(DemoSyncEvents()).Stored, 1);
+    const auto Again = StoreSyncEvents(DemoSyncEvents());
+    EXPECT_EQ(Again.Stored, 0);
+    EXPECT_EQ(Again.Repeated, 1);
 
     TfFrameTickets Frame;
     Frame.resize(700, 450);
