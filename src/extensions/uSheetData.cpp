@@ -1,10 +1,19 @@
 // Sparse cell storage of one worksheet and the shared failure texts of the spreadsheet readers.
 #include "extensions/uSheetData.h"
 
+#include "core/uResourceStrings.h"
 #include "platform/uExceptions.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+namespace
+{
+
+const TResourceString scelltoolong("usheetdata.scelltoolong",
+                                   "Файл %1 слишком велик: в нём есть ячейка с текстом длиннее %2 знаков.");
+
+} // namespace
 
 QString TSheet::Cell(int Row, int Col) const
 {
@@ -131,4 +140,9 @@ void RaiseSheetTooLarge(const QString &FileName, qint64 Bytes)
                                             : QStringLiteral("%1 КБ").arg(qMax<qint64>(1, Bytes >> 10));
     throw EFormatError(
         QStringLiteral("Файл %1 слишком велик: его данные занимают больше %2.").arg(SheetFileTitle(FileName), Size));
+}
+
+void RaiseSheetCellTooLong(const QString &FileName, const TSheetLimits &Limits)
+{
+    throw EFormatError(scelltoolong.Text().arg(SheetFileTitle(FileName)).arg(Limits.MaxCellChars));
 }
