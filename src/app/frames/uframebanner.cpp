@@ -103,6 +103,7 @@ void TfFrameBanner::StartDownload(int Id, const QString &FileName, const QString
     Request->SetURL(BannerPictureURL(FileName));
     Request->SetTag(Id);
     Request->SetTagString(Path);
+    Request->SetMaxBytes(MaxBannerPictureBytes);
     THTTPDownloadFileThread *Thread = THTTPDownloadFileThread::Create(
         std::move(Request),
         [this](THTTPRequestThread *Sender, THTTPRequest *Request, int &Status, qint64, qint64) {
