@@ -1,5 +1,5 @@
 # Every dependency comes from Debian's packages.
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Xml)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Xml Test)
 find_package(PkgConfig REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(CURL REQUIRED)

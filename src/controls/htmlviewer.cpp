@@ -63,10 +63,17 @@ void THtmlViewer::LoadFromString(const QString &Html)
 
 QVariant THtmlViewer::loadResource(int Type, const QUrl &Name)
 {
+    // Whatever is not answered here, Qt would read from a local file by itself, whole and on this thread: a page
+    // naming a device or a pipe would freeze the window. Style sheets and other documents a page names are therefore
+    // never loaded, and a picture the owner refuses is an empty one. Pictures written into the page itself ("data:")
+    // are decoded by Qt without touching any file.
+    const QByteArray Nothing("");
     if (Type != QTextDocument::ImageResource)
-        return QTextBrowser::loadResource(Type, Name);
-    if (!OnImageRequest)
+        return Nothing;
+    if (Name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
         return QVariant();
+    if (!OnImageRequest)
+        return Nothing;
     const QString Source = Name.toString();
     QByteArray Data;
     switch (OnImageRequest(Source, Data)) {
@@ -78,7 +85,7 @@ QVariant THtmlViewer::loadResource(int Type, const QUrl &Name)
     case TImageAnswer::None:
         break;
     }
-    return QVariant();
+    return Nothing;
 }
 
 bool THtmlViewer::ReplacePendingImage(const QString &Source, const QByteArray &Data)

@@ -32,6 +32,7 @@ void ApplyGridView(bool UseSettings, TVTGrid &Grid, int ViewId)
     query->SetSQL(GridViewColumnsSQL(ViewId, false));
     query->Open();
     int candidate = -1;
+    int candidateWidth = 0;
     for (; !query->Eof(); query->Next()) {
         const std::unique_ptr<TVTGridViewportColumn> source = ReadGridViewColumn(*query);
         const QString key = prefix + QStringLiteral("column/") + GridColumnKey(source->FieldName);
@@ -39,8 +40,10 @@ void ApplyGridView(bool UseSettings, TVTGrid &Grid, int ViewId)
         if (UseSettings && source->WidthFixed)
             width = SavedGridWidth(ConfigReadInteger(key + QStringLiteral("/width"), width), width);
         TVTGridColumn *column = Grid.AddColumn(source->Title, source->FieldName, source->Alignment, width, false);
-        if (!source->WidthFixed)
+        if (!source->WidthFixed) {
             candidate = column->Index();
+            candidateWidth = source->Width;
+        }
         column->SetTotals(source->CalcTotal);
         column->SetIsHTML(source->IsHTML);
         column->SetScript(source->GridScript());
@@ -52,7 +55,7 @@ void ApplyGridView(bool UseSettings, TVTGrid &Grid, int ViewId)
         }
     }
     query->Close();
-    Grid.SetAutoSizeIndex(candidate);
+    Grid.SetAutoSizeIndex(candidate, candidateWidth);
     Grid.SetAutoResize(candidate >= 0);
     if (UseSettings)
         Grid.SetSearchBeginLine(ConfigReadInteger(prefix + QStringLiteral("seachmode"), 1) == 1);

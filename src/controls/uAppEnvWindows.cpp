@@ -174,7 +174,11 @@ void RestoreFormPosition(QWidget *form, const QString &name)
         const int pane = ResizedPane(form, splitter);
         if (pane < 0)
             continue;
-        const int wanted = ConfigReadInteger(SplitterKey(form, splitter), splitter->sizes().at(pane));
+        // Nothing kept: the splitter keeps the window's own division (a splitter not shown yet has no sizes to keep,
+        // and reading them as the default would close the pane).
+        const int wanted = ConfigReadInteger(SplitterKey(form, splitter), -1);
+        if (wanted < 0)
+            continue;
         if (splitter->isVisible())
             SetPaneSize(splitter, pane, wanted);
         else

@@ -1,9 +1,11 @@
 // The framed entry with a side button and the error frame.
 #include "controls/uEditBtnEx.h"
+#include "controls/qtplaintext.h"
 
 #include "controls/htmlcolors.h"
 #include "platform/uNamedResources.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QToolButton>
@@ -25,6 +27,7 @@ TEditButtonEx::TEditButtonEx(QWidget *Parent)
     FButton->setCursor(Qt::ArrowCursor);
     connect(FButton, &QToolButton::clicked, this, [this] { ButtonClick(); });
     connect(FEdit, &QLineEdit::textChanged, this, [this](const QString &Text) { EditTextChanged(Text); });
+    FEdit->installEventFilter(this);
     resize(121, DefaultHeight);
 }
 
@@ -36,6 +39,18 @@ QString TEditButtonEx::Text() const
 void TEditButtonEx::SetText(const QString &Value)
 {
     FEdit->setText(Value);
+    // A text set while the user is elsewhere shows from its start, not scrolled to its end.
+    if (!FEdit->hasFocus())
+        FEdit->setCursorPosition(0);
+}
+
+bool TEditButtonEx::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // Leaving the entry shows its text from the start again, so that a text wider than the entry keeps its first
+    // letters in view.
+    if (Watched == FEdit && Event->type() == QEvent::FocusOut)
+        FEdit->setCursorPosition(0);
+    return QWidget::eventFilter(Watched, Event);
 }
 
 void TEditButtonEx::SetShowError(bool Value)
@@ -43,6 +58,14 @@ void TEditButtonEx::SetShowError(bool Value)
     if (FShowError == Value)
         return;
     FShowError = Value;
+    update();
+}
+
+void TEditButtonEx::SetColor(const QColor &Value)
+{
+    if (FColor == Value)
+        return;
+    FColor = Value;
     update();
 }
 
@@ -70,7 +93,7 @@ void TEditButtonEx::SetTextHint(const QString &Value)
 
 void TEditButtonEx::SetButtonHint(const QString &Value)
 {
-    FButton->setToolTip(Value);
+    FButton->setToolTip(QtPlainText(Value));
 }
 
 void TEditButtonEx::SetGlyph(const QPixmap &Glyph)
@@ -130,7 +153,7 @@ void TEditButtonEx::resizeEvent(QResizeEvent *Event)
 void TEditButtonEx::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Base));
+    painter.fillRect(rect(), FColor.isValid() ? FColor : palette().color(QPalette::Base));
     painter.setPen(HTMLColorToQColor(FShowError ? ErrorFrameColor : FrameColor));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -5,6 +5,7 @@
 #include "controls/upicklist.h"
 #include "core/uDateText.h"
 
+#include <QColor>
 #include <QDate>
 #include <QDoubleSpinBox>
 #include <QFlags>
@@ -49,6 +50,9 @@ public:
     // The frame is drawn in the error colour; changing it repaints.
     bool ShowError() const { return FShowError; }
     void SetShowError(bool Value);
+    // The background of the entry; an invalid colour is the window colour of the palette. Changing it repaints.
+    QColor Color() const { return FColor; }
+    void SetColor(const QColor &Value);
     // Free text for the owner.
     const QString &TagString() const { return FTagString; }
     void SetTagString(const QString &Value) { FTagString = Value; }
@@ -85,6 +89,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
     virtual void EditTextChanged(const QString &Text);
     void PlaceChildren();
 
@@ -92,6 +97,7 @@ private:
     QLineEdit *FEdit;
     QToolButton *FButton;
     bool FShowError = false;
+    QColor FColor;
     QString FTagString;
     TImageList *FImages = nullptr;
     int FButtonWidth = DefaultHeight - 4;
@@ -117,6 +123,9 @@ public:
     QDate Date();
     // Stores the date (today for the null date with DefaultToday) and shows it ("" for the null date).
     void SetDate(QDate Value);
+    // The date as text to keep or send: the date formatted as shown, empty for no date (an untouched or partly
+    // typed mask is no date; its separators never pass for one).
+    QString DateText();
     bool DefaultToday() const { return FDefaultToday; }
     void SetDefaultToday(bool Value) { FDefaultToday = Value; }
     TDisplaySettings CalendarDisplaySettings() const { return FCalendarDisplaySettings; }

@@ -66,6 +66,12 @@ void TEditButtonDate::SetDate(QDate Value)
     ShowDateText(Value);
 }
 
+QString TEditButtonDate::DateText()
+{
+    const QDate date = Date();
+    return date.isValid() ? DateToDisplayText(date) : QString();
+}
+
 void TEditButtonDate::SetText(const QString &Value)
 {
     if (FSettingDate || DirectInput()) {

@@ -10,7 +10,6 @@
 #include "platform/uExceptions.h"
 
 #include <QFocusEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -43,7 +42,10 @@ TVTGrid::TVTGrid(QWidget *Parent) : QTreeView(Parent), FDefs(std::make_shared<TV
     setExpandsOnDoubleClick(false);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The grid sorts its rows itself; switching the view's own sorting off also makes the header unclickable,
+    // so the header is made clickable again afterwards.
     setSortingEnabled(false);
+    FHeader->setSectionsClickable(true);
     FLoadingPanel = new TLoadingPanel(this);
     InitDrawing();
     FSearchClearTimer.setSingleShot(true);
@@ -56,7 +58,7 @@ TVTGrid::TVTGrid(QWidget *Parent) : QTreeView(Parent), FDefs(std::make_shared<TV
     connect(FHeader, &QHeaderView::sectionResized, this,
             [this](int logical, int oldSize, int newSize) { SectionResized(logical, oldSize, newSize); });
     connect(FHeader, &QHeaderView::sectionClicked, this,
-            [this](int logical) { HeaderClick(logical, QGuiApplication::keyboardModifiers()); });
+            [this](int logical) { HeaderClick(logical, FHeader->ClickModifiers()); });
     connect(FHeader, &QHeaderView::sectionMoved, this, [this] { PlaceColumnControls(); });
     connect(FHeader, &TVTGridHeader::MouseReleased, this, [this] { PlaceColumnControls(); });
     AutoRowHeight(true);

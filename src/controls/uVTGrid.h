@@ -188,9 +188,10 @@ public:
     bool FillColumnValues(int ColumnIndex, int GroupID);
     // Places the owner's header and footer controls in line with the columns (with FilterSupport).
     void PlaceColumnControls();
-    // The column that takes the room left when the grid is resized (-1 none).
+    // The column that takes the room left when the grid is resized (-1 none). It never becomes narrower than
+    // MinWidth (a view gives its column's width), so that a narrow grid scrolls sideways instead of squeezing it.
     int AutoSizeIndex() const { return FAutoSizeIndex; }
-    void SetAutoSizeIndex(int Value);
+    void SetAutoSizeIndex(int Value, int MinWidth = 0);
     bool AutoResize() const { return FAutoResize; }
     void SetAutoResize(bool Value);
     // Writes a column's width under its settings key (when a settings store is set).
@@ -396,6 +397,7 @@ private:
     int FIDViewPort = -1;
     bool FApplyingViewport = false;
     int FAutoSizeIndex = -1;
+    int FAutoSizeMinWidth = 0;
     bool FAutoResize = false;
     bool FAdjustingSizes = false;
 

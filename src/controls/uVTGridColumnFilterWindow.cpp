@@ -10,6 +10,7 @@
 #include "controls/uVTGrid.h"
 #include "controls/uWaitCursor.h"
 #include "core/uIniFile.h"
+#include "core/uResourceStrings.h"
 #include "core/uVTGridMatch.h"
 
 #include <QAbstractListModel>
@@ -29,6 +30,14 @@
 
 namespace
 {
+
+const TResourceString sFilterTextHint("uvtgridcolumnfilterwindow.sfiltertexthint", "Текстовый фильтр");
+const TResourceString sClearFilter("uvtgridcolumnfilterwindow.sclearfilter", "Сбросить фильтр");
+const TResourceString sOK("uvtgridcolumnfilterwindow.sok", "ОК");
+const TResourceString sCancel("uvtgridcolumnfilterwindow.scancel", "Отмена");
+const TResourceString sCheckAll("uvtgridcolumnfilterwindow.scheckall", "Пометить все");
+const TResourceString sUncheckAll("uvtgridcolumnfilterwindow.suncheckall", "Снять пометку со всех");
+const TResourceString sSearchBeginLine("uvtgridcolumnfilterwindow.ssearchbeginline", "Поиск с начала строки");
 
 const QColor CountColor(0, 0, 255);
 
@@ -212,8 +221,8 @@ TCheckedFilterWindow::TCheckedFilterWindow(QWidget *AOwner, TVTGrid &Grid, int C
     eFilterText = new TEditButtonEx(inner);
     eFilterText->setObjectName(QStringLiteral("eFilterText"));
     eFilterText->SetButtonWidth(18);
-    eFilterText->Edit()->setPlaceholderText(QStringLiteral("Текстовый фильтр"));
-    eFilterText->GetButton()->setToolTip(QStringLiteral("Сбросить фильтр"));
+    eFilterText->Edit()->setPlaceholderText(sFilterTextHint.Text());
+    eFilterText->GetButton()->setToolTip(sClearFilter.Text());
     eFilterText->GetButton()->setText(QStringLiteral("×"));
     layout->addWidget(eFilterText);
 
@@ -236,8 +245,8 @@ TCheckedFilterWindow::TCheckedFilterWindow(QWidget *AOwner, TVTGrid &Grid, int C
     bottom->setSpacing(0);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    bOK = new QPushButton(QStringLiteral("ОК"), PBOTTOM);
-    bCancel = new QPushButton(QStringLiteral("Отмена"), PBOTTOM);
+    bOK = new QPushButton(sOK.Text(), PBOTTOM);
+    bCancel = new QPushButton(sCancel.Text(), PBOTTOM);
     buttons->addWidget(bOK);
     buttons->addWidget(bCancel);
     bottom->addLayout(buttons);
@@ -246,13 +255,13 @@ TCheckedFilterWindow::TCheckedFilterWindow(QWidget *AOwner, TVTGrid &Grid, int C
     bottom->addWidget(SizeDrag);
     layout->addWidget(PBOTTOM);
 
-    aOK = new QAction(QStringLiteral("ОК"), this);
-    aClose = new QAction(QStringLiteral("Отмена"), this);
+    aOK = new QAction(sOK.Text(), this);
+    aClose = new QAction(sCancel.Text(), this);
     aClose->setShortcut(QKeySequence(Qt::Key_Escape));
     addAction(aClose);
-    aCheckAll = new QAction(QStringLiteral("Пометить все"), this);
-    aUncheckAll = new QAction(QStringLiteral("Снять пометку со всех"), this);
-    miSearchMode = new QAction(QStringLiteral("Поиск с начала строки"), this);
+    aCheckAll = new QAction(sCheckAll.Text(), this);
+    aUncheckAll = new QAction(sUncheckAll.Text(), this);
+    miSearchMode = new QAction(sSearchBeginLine.Text(), this);
     miSearchMode->setCheckable(true);
     FilterPopupMenu = new QMenu(this);
     FilterPopupMenu->addAction(aCheckAll);

@@ -7,6 +7,7 @@
 #include "core/uVTGridSettings.h"
 
 #include <QScrollBar>
+#include <algorithm>
 
 namespace
 {
@@ -77,6 +78,7 @@ void TVTGrid::ClearColumns()
     columns.swap(FColumns);
     FModel->EndRemoveAllColumns();
     FAutoSizeIndex = -1;
+    FAutoSizeMinWidth = 0;
     InvalidateQuickFilterTexts();
 }
 
@@ -114,9 +116,10 @@ void TVTGrid::SaveColumnWidth(const TVTGridColumn &Column) const
         FIniFile->WriteInteger(ConfigSection(), Column.ConfigPath() + QStringLiteral("/width"), Column.Width());
 }
 
-void TVTGrid::SetAutoSizeIndex(int Value)
+void TVTGrid::SetAutoSizeIndex(int Value, int MinWidth)
 {
     FAutoSizeIndex = Value;
+    FAutoSizeMinWidth = std::max(MinWidth, 0);
     AdjustAutoSize();
 }
 
@@ -135,7 +138,7 @@ void TVTGrid::AdjustAutoSize()
     for (int i = 0; i < ColumnCount(); ++i)
         if (i != FAutoSizeIndex && !FHeader->isSectionHidden(i))
             others += FHeader->sectionSize(i);
-    const int width = qMax(FHeader->minimumSectionSize() + 20, viewport()->width() - others);
+    const int width = std::max({FHeader->minimumSectionSize() + 20, FAutoSizeMinWidth, viewport()->width() - others});
     FAdjustingSizes = true;
     FHeader->resizeSection(FAutoSizeIndex, width);
     autoColumn->FWidth = width;
@@ -172,11 +175,13 @@ void TVTGrid::ApplyViewport(int ViewId)
     BeginUpdate();
     FAutoResize = false;
     FAutoSizeIndex = -1;
+    FAutoSizeMinWidth = 0;
     SetDefaultNodeHeight(view->RowHeight);
     SetShowHorzGridLines(view->RowLines);
     SetShowVertGridLines(view->ColLines);
     ClearColumns();
     int candidate = -1;
+    int candidateWidth = 0;
     bool sorted = false;
     for (int i = 0; i < view->ColumnCount(); ++i) {
         const TVTGridViewportColumn &source = *view->GetColumn(i);
@@ -190,8 +195,10 @@ void TVTGrid::ApplyViewport(int ViewId)
         }
         TVTGridColumn *column = AddColumn(source.Title, field, source.Alignment, width, hidden);
         const int index = ColumnCount() - 1;
-        if (!source.WidthFixed)
+        if (!source.WidthFixed) {
             candidate = index;
+            candidateWidth = source.Width;
+        }
         column->FTotals = source.CalcTotal;
         column->FIsHTML = source.IsHTML;
         column->FScript = source.GridScript();
@@ -217,6 +224,7 @@ void TVTGrid::ApplyViewport(int ViewId)
         SyncSection(index);
     }
     FAutoSizeIndex = candidate;
+    FAutoSizeMinWidth = candidateWidth;
     FAutoResize = candidate >= 0;
     if (FIniFile)
         SetSearchBeginLine(FIniFile->ReadInteger(ConfigSection(), prefix + QStringLiteral("seachmode"), 1) == 1);

@@ -4,6 +4,7 @@
 #include "controls/uVTGrid.h"
 #include "controls/uVTGridHeader.h"
 #include "core/uFloatText.h"
+#include "core/uResourceStrings.h"
 #include "core/uTextParse.h"
 #include "platform/uExceptions.h"
 
@@ -16,6 +17,8 @@
 
 namespace
 {
+
+const TResourceString sNotInteger("uvtgrid.snotinteger", "\"%1\" не является целым числом");
 
 // The widest value of the float editor: the largest 64-bit integer divided by 10000.
 constexpr double FloatEditLimit = 922337203685477.5807;
@@ -93,7 +96,7 @@ bool TVTGridEditLink::BeginEdit()
         bool ok = false;
         const int value = text.trimmed().toInt(&ok);
         if (!ok)
-            throw EConvertError(QStringLiteral("\"%1\" не является целым числом").arg(text));
+            throw EConvertError(sNotInteger.Text().arg(text));
         spin->setValue(value);
         spin->selectAll();
     } else if (auto *floatSpin = qobject_cast<QDoubleSpinBox *>(FEditor)) {

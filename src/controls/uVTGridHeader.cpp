@@ -73,6 +73,7 @@ void TVTGridHeader::paintSection(QPainter *Painter, const QRect &Rect, int Logic
 
 void TVTGridHeader::mouseReleaseEvent(QMouseEvent *Event)
 {
+    FClickModifiers = Event->modifiers();
     QHeaderView::mouseReleaseEvent(Event);
     emit MouseReleased();
 }

@@ -14,6 +14,8 @@ public:
 
     static QColor BackgroundColor() { return QColor(249, 249, 249); }
     static QColor LineColor() { return QColor(211, 211, 211); }
+    // The keys held down at the mouse release that clicked a section (Shift or Ctrl join a column to the sort).
+    Qt::KeyboardModifiers ClickModifiers() const { return FClickModifiers; }
 
 signals:
     // A mouse button was released on the header (the end of a column resize or move).
@@ -27,4 +29,5 @@ protected:
 
 private:
     TVTGrid &FGrid;
+    Qt::KeyboardModifiers FClickModifiers;
 };

@@ -1,5 +1,6 @@
 // The grid's flat model: nodes, the visible list and the view notifications of row, column and layout changes.
 #include "controls/uVTGridModel.h"
+#include "controls/qtplaintext.h"
 
 #include "core/uVTGridMatch.h"
 
@@ -45,7 +46,7 @@ QVariant TVTGridModel::data(const QModelIndex &Index, int Role) const
     case Qt::DisplayRole:
         return CellText(node, Index.column());
     case Qt::ToolTipRole:
-        return FGrid.DataLoaded() ? RemoveGridTags(CellText(node, Index.column())) : QString();
+        return FGrid.DataLoaded() ? QtPlainText(RemoveGridTags(CellText(node, Index.column()))) : QString();
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(column->Alignment() | Qt::AlignVCenter);
     case Qt::SizeHintRole:

@@ -35,6 +35,11 @@ void TsHtmlLabel::SetCaption(const QString &Value)
 void TsHtmlLabel::SetAutoSize(bool Value)
 {
     FAutoSize = Value;
+    // Switched on, the label takes its caption's width at once, as a new caption makes it do.
+    if (FAutoSize && parentWidget()) {
+        GetHTMLHeight();
+        resize(FMeasuredWidth, height());
+    }
     updateGeometry();
 }
 

@@ -1,9 +1,11 @@
 // The image slider and its pictures (see usImageSlider.h).
 #include "controls/usImageSlider.h"
+#include "controls/qtplaintext.h"
 
 #include "controls/htmldrawing.h"
 #include "controls/htmlqtcanvas.h"
 #include "core/uImageSliderLayout.h"
+#include "core/uResourceStrings.h"
 
 #include <QImageReader>
 #include <QMouseEvent>
@@ -13,7 +15,7 @@ namespace
 {
 
 // "Нет изображения" in two lines, bold.
-const QString NoImagesText = QStringLiteral("<b>Нет <br>изображения</b>");
+const TResourceString simageslidernoimages("usimageslider.simageslidernoimages", "<b>Нет <br>изображения</b>");
 
 } // namespace
 
@@ -188,8 +190,9 @@ void TsImageSlider::SetImageIndex(int Value)
 void TsImageSlider::SetHint(const QString &Hint, bool Link)
 {
     // Each change goes through the application's event handling; changing products seldom changes either.
-    if (toolTip() != Hint)
-        setToolTip(Hint);
+    const QString Shown = QtPlainText(Hint);
+    if (toolTip() != Shown)
+        setToolTip(Shown);
     if (Link)
         setCursor(Qt::PointingHandCursor);
     else if (testAttribute(Qt::WA_SetCursor))
@@ -326,8 +329,8 @@ void TsImageSlider::DrawNoImage(QPainter &Painter)
     THTMLDrawParams Params;
     THTMLDrawResult Result;
     const QRect Rect(0, height() / 2 - 10, width(), height() - (height() / 2 - 10));
-    DrawHTMLText(Canvas, QStringLiteral("<p align=\"center\">") + NoImagesText + QStringLiteral("</p>"), Rect, Params,
-                 Result);
+    DrawHTMLText(Canvas, QStringLiteral("<p align=\"center\">") + simageslidernoimages.Text() + QStringLiteral("</p>"),
+                 Rect, Params, Result);
 }
 
 void TsImageSlider::paintEvent(QPaintEvent *)

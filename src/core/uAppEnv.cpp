@@ -6,6 +6,7 @@
 #include "core/uTextParse.h"
 #include "core/ulanglist.h"
 #include "platform/uExceptions.h"
+#include "platform/uFileSave.h"
 #include "platform/uPlatform.h"
 
 #include <QDir>
@@ -31,6 +32,22 @@ void CreateFolder(const QString &folder)
 {
     if (!QDir().mkpath(folder))
         throw EFileError(QStringLiteral("Не удалось создать папку %1").arg(folder));
+}
+
+// The program's own folders and the files that hold the user's data are for the user alone; files and folders
+// made by an older version are brought to that too.
+void KeepDataPrivate()
+{
+    if (FDataDir != FAppDir)
+        RestrictToOwner(FDataDir);
+    for (const QString *folder : {&FUserIniDir, &FTempDir, &FCacheDir, &FDownloadsDir, &FResourcesDir})
+        RestrictToOwner(*folder);
+    RestrictToOwner(PathJoin(FDataDir, QStringLiteral("images")));
+    for (const QString &name : {QStringLiteral("catalog.ini"), QStringLiteral("errors.log")})
+        RestrictToOwner(PathJoin(FDataDir, name));
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+        RestrictToOwner(FOrdersDBFile + suffix);
 }
 
 } // namespace
@@ -82,6 +99,7 @@ void InitAppEnv(const QString &appDirOverride)
     for (const QString *folder : {&FUserIniDir, &FTempDir, &FCacheDir, &FDownloadsDir, &FResourcesDir,
                                   &FProductImagesDir, &FCategoryImagesDir, &FBannerImagesDir})
         CreateFolder(*folder);
+    KeepDataPrivate();
 }
 
 bool AppEnvReady()

@@ -1,6 +1,7 @@
 // Reader of delimiter-separated text files: UTF-8 or Windows-1251 text, lines split at the delimiter on demand.
 #include "core/uCSV.h"
 
+#include "core/uResourceStrings.h"
 #include "core/uTextParse.h"
 #include "platform/uExceptions.h"
 
@@ -9,6 +10,8 @@
 
 namespace
 {
+
+const TResourceString sOpenFailed("ucsv.sopenfailed", "Не удалось открыть файл \"%1\": %2");
 
 // Windows-1251 bytes 0x80..0xBF; 0xC0..0xFF are А..я in order, below 0x80 is ASCII.
 const char16_t Cp1251High[64] = {0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409,
@@ -89,7 +92,7 @@ void TCSVReader::LoadFromFile(const QString &FileName)
 {
     QFile File(FileName);
     if (!File.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(FileName, File.errorString()));
+        throw EFileError(sOpenFailed.Text().arg(FileName, File.errorString()));
     LoadFromText(DecodeCsvText(File.readAll()));
 }
 

@@ -2,6 +2,7 @@
 #include "core/uCatalogHelpers.h"
 #include "core/uAppEnv.h"
 #include "core/uNativeSQLLite3.h"
+#include "core/uResourceStrings.h"
 
 #include "core/uLocalQuery.h"
 #include "core/uTextParse.h"
@@ -12,6 +13,8 @@
 
 namespace
 {
+
+const TResourceString sIndexFailed("ucataloghelpers.sindexfailed", "Не удалось построить полнотекстовый индекс: %1");
 
 const QString FullTextTable = QStringLiteral("products_fts5");
 
@@ -84,7 +87,7 @@ void BuildFullTextIndex(const QString &CatalogFile)
                                       " from products ");
         });
     } catch (const Exception &e) {
-        throw EDatabaseError(QString("Не удалось построить полнотекстовый индекс: %1").arg(e.Message()));
+        throw EDatabaseError(sIndexFailed.Text().arg(e.Message()));
     }
 }
 

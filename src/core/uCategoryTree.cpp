@@ -6,16 +6,25 @@
 #include "core/uConst.h"
 #include "core/uNativeSQLLite3.h"
 #include "core/uOrdersData.h"
+#include "core/uResourceStrings.h"
 #include "platform/uExceptions.h"
+
+namespace
+{
+
+const TResourceString ssearchcategory("uframecategory.ssearchcategory", "Результат поиска");
+const TResourceString sSelectionRoot("uframecategory.sselectionroot", "Разделы каталога");
+
+} // namespace
 
 QString SearchResultTitle()
 {
-    return QStringLiteral("Результат поиска");
+    return ssearchcategory.Text();
 }
 
 QString CategorySelectionRootTitle()
 {
-    return QStringLiteral("Разделы каталога");
+    return sSelectionRoot.Text();
 }
 
 int TCategoryNode::Depth() const

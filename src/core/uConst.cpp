@@ -9,10 +9,15 @@
 #include "core/uLocalQuery.h"
 #include "core/uLocalSchema.h"
 #include "core/uNativeSQLLite3.h"
+#include "core/uResourceStrings.h"
 #include "platform/uExceptions.h"
 
 namespace
 {
+
+const TResourceString sCreateFailed("uconst.screatefailed", "Не удалось создать локальную базу данных: %1");
+const TResourceString sUpgradeFailed("uconst.supgradefailed",
+                                     "Не удалось обновить локальную базу данных с версии %1 до версии %2: %3");
 
 const QString ExchangeRoute = QStringLiteral("index.php?route=update/exchange2");
 
@@ -419,7 +424,7 @@ void TAppConst::EnsureLocalDatabase()
                 ExecStatement(*query, statement);
         });
     } catch (const Exception &e) {
-        throw EDatabaseError(QString("Не удалось создать локальную базу данных: %1").arg(e.Message()));
+        throw EDatabaseError(sCreateFailed.Text().arg(e.Message()));
     }
 }
 
@@ -443,10 +448,7 @@ bool TAppConst::UpgradeLocalDatabase(int Version)
                 WriteLocalValue(*query, TLocalConst::SchemaVersion, QString::number(step.To));
             });
         } catch (const Exception &e) {
-            throw EDatabaseError(QString("Не удалось обновить локальную базу данных с версии %1 до версии %2: %3")
-                                     .arg(step.From)
-                                     .arg(step.To)
-                                     .arg(e.Message()));
+            throw EDatabaseError(sUpgradeFailed.Text().arg(step.From).arg(step.To).arg(e.Message()));
         }
         current = step.To;
         ran = true;

@@ -1,11 +1,14 @@
 // The CSV cell quoting rule and the streamed, all-or-nothing CSV file writer.
 #include "core/uCsvWrite.h"
 
+#include "core/uResourceStrings.h"
 #include "core/uTextParse.h"
 #include "platform/uExceptions.h"
 
 namespace
 {
+
+const TResourceString sWriteFailed("ucsvwrite.swritefailed", "Не удалось записать файл \"%1\": %2");
 
 constexpr qsizetype FlushSize = 1 << 20;
 
@@ -151,8 +154,7 @@ void TCsvFileWriter::Commit()
 
 void TCsvFileWriter::Fail()
 {
-    const QString message =
-        QStringLiteral("Не удалось записать файл \"%1\": %2").arg(FFile.fileName(), FFile.errorString());
+    const QString message = sWriteFailed.Text().arg(FFile.fileName(), FFile.errorString());
     if (FFile.isOpen())
         FFile.cancelWriting();
     throw EFileError(message);

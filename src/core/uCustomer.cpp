@@ -7,6 +7,7 @@
 #include "core/uLocalQuery.h"
 #include "core/uNativeSQLLite3.h"
 #include "core/uProductListSQL.h"
+#include "core/uResourceStrings.h"
 #include "core/uServerExchange.h"
 #include "core/uTextParse.h"
 #include "core/uVTGridViewport.h"
@@ -15,6 +16,15 @@
 
 #include <QFile>
 #include <limits>
+
+namespace
+{
+
+const TResourceString sNoCustomer("ucustomer.snocustomer", "В ответе сервера нет данных клиента");
+const TResourceString sBadValue("ucustomer.sbadvalue", "Неверное значение \"%1\" в данных клиента");
+const TResourceString sNoContact("ucustomer.snocontact", "В ответе сервера у клиента нет ни e-mail, ни номера");
+
+} // namespace
 
 using Json = nlohmann::ordered_json;
 
@@ -436,14 +446,14 @@ bool ReadCustomerRecord(const Json &Answer, TCustomerRecord &Record, QString &Er
 {
     const auto customer = Answer.is_object() ? Answer.find("customer") : Answer.end();
     if (customer == Answer.end() || !customer->is_object()) {
-        Error = QStringLiteral("В ответе сервера нет данных клиента");
+        Error = sNoCustomer.Text();
         return false;
     }
     const Json &c = *customer;
     for (const char *member : CustomerMembers) {
         const auto value = c.find(member);
         if (value != c.end() && (value->is_object() || value->is_array())) {
-            Error = QStringLiteral("Неверное значение \"%1\" в данных клиента").arg(QLatin1String(member));
+            Error = sBadValue.Text().arg(QLatin1String(member));
             return false;
         }
     }
@@ -466,7 +476,7 @@ bool ReadCustomerRecord(const Json &Answer, TCustomerRecord &Record, QString &Er
     r.LastMessage = AnswerText(c, "last_message");
     // Without e-mail and number the record cannot be told from another customer's.
     if (r.Email.isEmpty() && r.Number.isEmpty()) {
-        Error = QStringLiteral("В ответе сервера у клиента нет ни e-mail, ни номера");
+        Error = sNoContact.Text();
         return false;
     }
     Record = r;

@@ -5,6 +5,15 @@
 #include "core/uCSV.h"
 #include "core/uNativeSQLLite3.h"
 #include "core/uOrdersData.h"
+#include "core/uResourceStrings.h"
+
+namespace
+{
+
+const TResourceString sMissingNumber("ufavoritesimport.smissingnumber",
+                                     "Ошибка (%1): Отсутствует позиция с номером: %2");
+
+} // namespace
 
 int ImportFavoritesFile(const QString &FileName, const TFavoritesImportProgress &OnProgress)
 {
@@ -26,7 +35,7 @@ int ImportFavoritesFile(const QString &FileName, const TFavoritesImportProgress 
             EmptyRun = 0;
             Query->BindString(0, Number);
             if (Query->Eof()) {
-                Message = QStringLiteral("Ошибка (%1): Отсутствует позиция с номером: %2").arg(Line + 1).arg(Number);
+                Message = sMissingNumber.Text().arg(Line + 1).arg(Number);
             } else {
                 AddFavorite(Query->AsInteger(0));
                 ++Loaded;

@@ -8,6 +8,7 @@
 #include "core/uFreshenSetup.h"
 #include "core/uFreshenSync.h"
 #include "core/uImagesUpdate.h"
+#include "core/uResourceStrings.h"
 #include "core/uServerExchange.h"
 #include "platform/uExceptions.h"
 #include "platform/uFileSave.h"
@@ -15,6 +16,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <climits>
+
+namespace
+{
+
+const TResourceString sUpdateError("ufreshen.supdateerror", "Ошибка обновления: ");
+const TResourceString sProgramPackage("ufreshen.sprogrampackage", "пакет программы");
+const TResourceString sCatalogPackage("ufreshen.scatalogpackage", "пакет каталога");
+const TResourceString sDownloadFailed("ufreshen.sdownloadfailed",
+                                      "Не удалось загрузить %1 (%2); загрузка продолжится при следующей проверке");
+const TResourceString sDamaged("ufreshen.sdamaged",
+                               "Загруженный %1 повреждён: контрольная сумма не совпадает с указанной сервером");
+const TResourceString sWriteFailed("ufreshen.swritefailed", "Не удалось записать файл ");
+
+} // namespace
 
 using Json = nlohmann::ordered_json;
 
@@ -190,7 +205,7 @@ void TFreshenCheck::Guarded(const std::function<void()> &Step)
         Step();
     } catch (const std::exception &Error) {
         if (!Alive.expired())
-            Fail(QStringLiteral("Ошибка обновления: ") + QString::fromUtf8(Error.what()));
+            Fail(sUpdateError.Text() + QString::fromUtf8(Error.what()));
     }
 }
 
@@ -287,7 +302,7 @@ void TFreshenCheck::ProgramHashStep()
         FProgramHash = AnswerText(Answer, "hash");
         if (!FProgramHash.isEmpty() && !SameHash(FProgramHash, AppConst->ProgramHash()))
             DownloadStep({ProgramPackageName, ProgramPackageFile(), ProgramCrcFile(), FProgramHash, ucProgramProgress,
-                          ucProgramReady, QStringLiteral("пакет программы")});
+                          ucProgramReady, sProgramPackage.Text()});
         else
             CatalogHashStep();
     });
@@ -321,7 +336,7 @@ void TFreshenCheck::CatalogHashStep()
                              }
                              StartCustomerCheck(nullptr);
                              DownloadStep({CatalogPackageName, CatalogPackageFile(), CatalogCrcFile(), FCatalogHash,
-                                           ucCatalogProgress, ucCatalogReady, QStringLiteral("пакет каталога")});
+                                           ucCatalogProgress, ucCatalogReady, sCatalogPackage.Text()});
                          });
         },
         OnError);
@@ -360,8 +375,7 @@ void TFreshenCheck::DownloadEnded(const TPackage &Package, bool Saved, int Resul
 {
     // A resumed file the server has no more bytes for is complete (or not this package): its MD5 decides.
     if (!Saved && !(Resumed && ResultCode == RangeNotSatisfiable)) {
-        Fail(QStringLiteral("Не удалось загрузить %1 (%2); загрузка продолжится при следующей проверке")
-                 .arg(Package.Title, Response));
+        Fail(sDownloadFailed.Text().arg(Package.Title, Response));
         return;
     }
     const QString File = Package.File;
@@ -375,12 +389,11 @@ void TFreshenCheck::Verified(const TPackage &Package, bool Matches)
     if (!Matches) {
         // Resuming a file that does not match could never end well: the next check fetches it afresh.
         QFile::remove(Package.File);
-        Fail(QStringLiteral("Загруженный %1 повреждён: контрольная сумма не совпадает с указанной сервером")
-                 .arg(Package.Title));
+        Fail(sDamaged.Text().arg(Package.Title));
         return;
     }
     if (!WriteFileAtomically(Package.CrcFile, Package.Hash.toUtf8() + '\n')) {
-        Fail(QStringLiteral("Не удалось записать файл ") + Package.CrcFile);
+        Fail(sWriteFailed.Text() + Package.CrcFile);
         return;
     }
     if (!Notify(Package.ReadyCode))

@@ -3,8 +3,17 @@
 
 #include "core/uConst.h"
 #include "core/uCustomer.h"
+#include "core/uResourceStrings.h"
 #include "core/uServerExchange.h"
 #include "platform/uExceptions.h"
+
+namespace
+{
+
+const TResourceString sNoDealerCustomers("ufreshenaccount.snodealercustomers",
+                                         "В ответе сервера нет списка клиентов дилера");
+
+} // namespace
 
 using Json = nlohmann::ordered_json;
 
@@ -79,7 +88,7 @@ THTTPRequestThread *StartDealerCheck(TDealerCheckEvent OnDone)
                 return;
             const auto list = dealer->find("customers_list");
             if (list == dealer->end() || !list->is_array()) {
-                Check.ErrorText = QStringLiteral("В ответе сервера нет списка клиентов дилера");
+                Check.ErrorText = sNoDealerCustomers.Text();
                 return;
             }
             GetCustomer()->SyncDealerCustomers(int(AnswerInteger(*dealer, "dealer_id")), *list);

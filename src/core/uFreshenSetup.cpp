@@ -9,6 +9,7 @@
 #include "core/uLocalQuery.h"
 #include "core/uNativeSQLLite3.h"
 #include "core/uPictureList.h"
+#include "core/uResourceStrings.h"
 #include "platform/uExceptions.h"
 #include "platform/uPlatform.h"
 
@@ -22,6 +23,18 @@
 
 namespace
 {
+
+const TResourceString sReplaceFailed("ufreshensetup.sreplacefailed", "Не удалось заменить файл %1: %2");
+const TResourceString sNoProducts("ufreshensetup.snoproducts", "в нём нет таблицы товаров");
+const TResourceString sCatalogDamaged("ufreshensetup.scatalogdamaged", "Файл каталога в пакете повреждён: ");
+const TResourceString sBusy("ufreshensetup.sbusy", "Каталог занят: работа с ним не остановилась вовремя");
+const TResourceString sFolderFailed("ufreshensetup.sfolderfailed", "Не удалось создать папку ");
+const TResourceString sReadFailed("ufreshensetup.sreadfailed", "Не удалось прочитать пакет каталога ");
+const TResourceString sHashDiffers("ufreshensetup.shashdiffers",
+                                   "Контрольная сумма пакета каталога не совпадает с проверенной");
+const TResourceString sNoCatalog("ufreshensetup.snocatalog", "В пакете нет файла каталога ");
+const TResourceString sNotInstalled("ufreshensetup.snotinstalled", "Пакет каталога не установлен: ");
+const TResourceString sNotRecorded("ufreshensetup.snotrecorded", "Не удалось запомнить установленный пакет каталога: ");
 
 const QString CatalogEntry = QStringLiteral("catalog.sqlite3");
 const QString PictureFolder = QStringLiteral("images/product/");
@@ -42,8 +55,7 @@ void MoveIntoPlace(const QString &From, const QString &To, bool Replace = true)
     std::error_code Error;
     std::filesystem::rename(QFile::encodeName(From).toStdString(), QFile::encodeName(To).toStdString(), Error);
     if (Error)
-        throw EFileError(
-            QStringLiteral("Не удалось заменить файл %1: %2").arg(To, QString::fromLocal8Bit(Error.message().c_str())));
+        throw EFileError(sReplaceFailed.Text().arg(To, QString::fromLocal8Bit(Error.message().c_str())));
 }
 
 // The unpacked catalog must be a database with products before anything is replaced.
@@ -52,9 +64,9 @@ void CheckCatalogDatabase(const QString &File)
     try {
         TNativeQuerySqlite3 Query(File, TSqliteOpenMode::MustExist);
         if (QueryInteger(Query, "select count(*) from sqlite_master where type='table' and name='products'") != 1)
-            throw EFormatError(QStringLiteral("в нём нет таблицы товаров"));
+            throw EFormatError(sNoProducts.Text());
     } catch (const Exception &Error) {
-        throw EFormatError(QStringLiteral("Файл каталога в пакете повреждён: ") + Error.Message());
+        throw EFormatError(sCatalogDamaged.Text() + Error.Message());
     }
 }
 
@@ -75,7 +87,7 @@ void SwapIn(const QString &Staging, const QStringList &Files, int SwapTimeoutMs)
 {
     TCatalogSwap Swap(SwapTimeoutMs);
     if (!Swap.Acquired())
-        throw Exception(QStringLiteral("Каталог занят: работа с ним не остановилась вовремя"));
+        throw Exception(sBusy.Text());
     QSet<QString> Folders;
     for (const QString &File : Files) {
         if (File == CatalogEntry)
@@ -84,7 +96,7 @@ void SwapIn(const QString &Staging, const QStringList &Files, int SwapTimeoutMs)
         const QString Folder = QFileInfo(Target).path();
         if (!Folders.contains(Folder)) {
             if (!QDir().mkpath(Folder))
-                throw EFileError(QStringLiteral("Не удалось создать папку ") + Folder);
+                throw EFileError(sFolderFailed.Text() + Folder);
             Folders.insert(Folder);
         }
         MoveIntoPlace(Staging + File, Target, false);
@@ -134,13 +146,13 @@ TInstallResult InstallCatalogPackageFile(const QString &ZipFile, const QString &
     try {
         Result.Hash = FileMd5(ZipFile);
         if (Result.Hash.isEmpty())
-            throw EFileError(QStringLiteral("Не удалось прочитать пакет каталога ") + ZipFile);
+            throw EFileError(sReadFailed.Text() + ZipFile);
         if (!SameHash(ReadFirstLine(CrcFile), Result.Hash))
-            throw EFormatError(QStringLiteral("Контрольная сумма пакета каталога не совпадает с проверенной"));
+            throw EFormatError(sHashDiffers.Text());
         QDir(Staging).removeRecursively();
         const QStringList Files = UnzipPackage(ZipFile, Staging, IsCatalogPackagePath, Options.Limits);
         if (!Files.contains(CatalogEntry))
-            throw EFormatError(QStringLiteral("В пакете нет файла каталога ") + CatalogEntry);
+            throw EFormatError(sNoCatalog.Text() + CatalogEntry);
         CheckCatalogDatabase(Staging + CatalogEntry);
         if (Options.FullText) {
             try {
@@ -152,7 +164,7 @@ TInstallResult InstallCatalogPackageFile(const QString &ZipFile, const QString &
         SwapIn(Staging, Files, Options.SwapTimeoutMs);
         Result.Installed = true;
     } catch (const std::exception &Error) {
-        Result.ErrorText = QStringLiteral("Пакет каталога не установлен: ") + QString::fromUtf8(Error.what());
+        Result.ErrorText = sNotInstalled.Text() + QString::fromUtf8(Error.what());
     }
     QDir(Staging).removeRecursively();
     return Result;
@@ -211,7 +223,7 @@ void TSetupFreshenThread::Execute()
                 AppConst->SetCatalogHash(Result.Hash);
             } catch (const Exception &Error) {
                 // The catalog is in place; without its hash the next check offers the package once more.
-                Text = QStringLiteral("Не удалось запомнить установленный пакет каталога: ") + Error.Message();
+                Text = sNotRecorded.Text() + Error.Message();
                 Recorded = false;
             }
         }

@@ -34,33 +34,33 @@ int IntegerOf(const Json &Event, const char *Name)
     return Value < std::numeric_limits<int>::min() || Value > std::numeric_limits<int>::max() ? 0 : int(Value);
 }
 
-// Stores one event; false when it is not stored because it is unsafe.
-bool StoreEvent(TEventKind Kind, const Json &Event)
+enum class TStored { Stored, Repeated, Refused };
+
+// Stores one event; Refused when it is unsafe, Repeated when the server delivered it before.
+TStored StoreEvent(TEventKind Kind, const Json &Event)
 {
+    const auto Outcome = [](bool New) { return New ? TStored::Stored : TStored::Repeated; };
     const QString Time = AnswerText(Event, "sync_date") + QLatin1Char(' ') + AnswerText(Event, "sync_time");
     switch (Kind) {
     case TEventKind::OrderState:
-        SetOrderState(IntegerOf(Event, "order_id"), 0, AnswerText(Event, "status_name"), AnswerText(Event, "comment"),
-                      Time, true);
-        return true;
+        return Outcome(SetOrderState(IntegerOf(Event, "order_id"), 0, AnswerText(Event, "status_name"),
+                                     AnswerText(Event, "comment"), Time, true));
     case TEventKind::TicketPost:
-        AddTicketReply(IntegerOf(Event, "ticket_id"), IntegerOf(Event, "parent_id"), IntegerOf(Event, "status"),
-                       IntegerOf(Event, "receiver_id"), AnswerText(Event, "receiver_name"),
-                       AnswerText(Event, "ticket_text"), Time);
-        return true;
+        return Outcome(AddTicketReply(IntegerOf(Event, "ticket_id"), IntegerOf(Event, "parent_id"),
+                                      IntegerOf(Event, "status"), IntegerOf(Event, "receiver_id"),
+                                      AnswerText(Event, "receiver_name"), AnswerText(Event, "ticket_text"), Time));
     case TEventKind::OrderFile: {
         // The name later becomes a file in the downloads folder: a name with a folder part is never stored.
         const QString FileName = AnswerText(Event, "filename");
         if (!IsPlainPictureName(FileName) || FileName.contains(QChar(0)))
-            return false;
-        AddOrderFile(IntegerOf(Event, "order_id"), IntegerOf(Event, "download_id"), FileName,
-                     IntegerOf(Event, "filesize"), Time);
-        return true;
+            return TStored::Refused;
+        return Outcome(AddOrderFile(IntegerOf(Event, "order_id"), IntegerOf(Event, "download_id"), FileName,
+                                    IntegerOf(Event, "filesize"), Time));
     }
     case TEventKind::Ignored:
         break;
     }
-    return false;
+    return TStored::Refused;
 }
 
 } // namespace
@@ -76,13 +76,17 @@ TSyncResult StoreSyncEvents(const Json &SyncData)
         const TEventKind Kind = KindOf(AnswerText(Event, "sync_type"));
         if (Kind == TEventKind::Ignored)
             continue;
-        bool Stored = false;
+        TStored Stored = TStored::Refused;
         try {
             Stored = StoreEvent(Kind, Event);
         } catch (const Exception &Error) {
             DebugOutput(QStringLiteral("Событие обмена не сохранено: ") + Error.Message());
         }
-        if (!Stored) {
+        if (Stored == TStored::Repeated) {
+            ++Result.Repeated;
+            continue;
+        }
+        if (Stored == TStored::Refused) {
             ++Result.Skipped;
             continue;
         }

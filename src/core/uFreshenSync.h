@@ -11,10 +11,12 @@ struct TSyncResult {
     bool TicketPosts = false; // at least one ticket post was stored
     bool OrderFiles = false;  // at least one order file was stored
     int Stored = 0;
-    int Skipped = 0; // unusable entries (unsafe file names, entries the database refused)
+    int Skipped = 0;  // unusable entries (unsafe file names, entries the database refused)
+    int Repeated = 0; // events with a server id (or order state changes with a time) stored before
 };
 
 // Stores every element of the "sync_data" array in order: type "100" through SetOrderState (from the server), "101"
 // through AddTicketReply, "102" or "order_download" through AddOrderFile; other types are ignored. An entry that
-// cannot be stored is skipped and the rest are stored. SyncData that is not an array holds no events.
+// cannot be stored is skipped and the rest are stored. An event the server delivers again is stored once. SyncData that
+// is not an array holds no events.
 TSyncResult StoreSyncEvents(const nlohmann::ordered_json &SyncData);

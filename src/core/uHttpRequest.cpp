@@ -24,6 +24,8 @@ namespace
 {
 
 const TResourceString stoolarge("uhttprequest.stoolarge", " (больше %1 байт: загрузка остановлена)");
+const TResourceString sOpenFailed("uhttprequest.sopenfailed", "Не удалось открыть файл ");
+const TResourceString sWriteFailed("uhttprequest.swritefailed", "Не удалось записать файл ");
 
 constexpr char UserAgent[] = "Mozilla/5.0 (Windows NT 6.1; WOW64)";
 // Bytes curl hands over per write call; larger pieces mean fewer calls on fast links.
@@ -471,8 +473,7 @@ bool THTTPRequest::DownloadToFile(const QString &FileName, bool AddMD5)
     qint64 Offset = -1;
     if (FResume && Existing.exists()) {
         if (!Existing.open(QIODevice::ReadWrite))
-            throw EFileError(QStringLiteral("Не удалось открыть файл ") + FileName + QStringLiteral(": ") +
-                             Existing.errorString());
+            throw EFileError(sOpenFailed.Text() + FileName + QStringLiteral(": ") + Existing.errorString());
         Offset = Existing.size();
         if (Offset == 0)
             Offset = -1;
@@ -553,7 +554,7 @@ bool THTTPRequest::DownloadToFile(const QString &FileName, bool AddMD5)
         FDocumentSize = Received;
     Transfer.RethrowCallbackError();
     if (!FileError.isEmpty())
-        throw EFileError(QStringLiteral("Не удалось записать файл ") + FileName + QStringLiteral(": ") + FileError);
+        throw EFileError(sWriteFailed.Text() + FileName + QStringLiteral(": ") + FileError);
     return Success;
 }
 

@@ -1,6 +1,7 @@
 // INI settings file: parsing, case-insensitive look-up and atomic rewrite.
 #include "core/uIniFile.h"
 
+#include "core/uResourceStrings.h"
 #include "platform/uExceptions.h"
 #include "platform/uFileSave.h"
 
@@ -9,6 +10,8 @@
 
 namespace
 {
+
+const TResourceString sSaveFailed("uinifile.ssavefailed", "Не удалось сохранить файл настроек %1: %2");
 
 bool SameName(const QString &a, const QString &b)
 {
@@ -124,8 +127,9 @@ void TIniFile::Save() const
             text += (line.Key.isEmpty() ? line.Value : FileKey(line.Key) + u'=' + line.Value).toUtf8() + '\n';
     }
     QString error;
-    if (!WriteFileAtomically(FFileName, text, &error))
-        throw EFileError(QStringLiteral("Не удалось сохранить файл настроек %1: %2").arg(FFileName, error));
+    // Settings hold the customer's server key and proxy password: for the user alone.
+    if (!WriteFileAtomically(FFileName, text, &error, true))
+        throw EFileError(sSaveFailed.Text().arg(FFileName, error));
 }
 
 int TIniFile::SectionIndex(const QString &section) const

@@ -2,7 +2,9 @@
 // and the Unicode support ("lower", "UTF8_CS", "UTF8_CIS") registered on each connection.
 #include "core/uNativeSQLLite3.h"
 
+#include "core/uResourceStrings.h"
 #include "platform/uExceptions.h"
+#include "platform/uFileSave.h"
 
 #include <QCollator>
 #include <QDate>
@@ -10,15 +12,33 @@
 #include <QStringDecoder>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <sqlite3.h>
 
 namespace
 {
 
+const TResourceString sdiskfull("unativesqllite3.sdiskfull",
+                                "Не удалось записать данные: диск заполнен или достигнут предел размера файла.");
+
 QString SqliteMessage(const char *Message)
 {
     return QStringLiteral("SQLite3 error: %1").arg(QString::fromUtf8(Message));
+}
+
+// The message of the connection's last error. A write refused for want of room (a full disk, a quota, a limit on
+// the size of files) says so, rather than only "disk I/O error".
+QString ConnectionMessage(sqlite3 *Handle)
+{
+    const QString message = SqliteMessage(sqlite3_errmsg(Handle));
+    const int extended = sqlite3_extended_errcode(Handle);
+    const int code = extended & 0xff;
+    const int error = sqlite3_system_errno(Handle);
+    if (code == SQLITE_FULL || extended == SQLITE_IOERR_WRITE ||
+        (code == SQLITE_IOERR && (error == EFBIG || error == ENOSPC || error == EDQUOT)))
+        return sdiskfull.Text() + QStringLiteral(" (") + message + QLatin1Char(')');
+    return message;
 }
 
 // Decodes UTF-8 into Text, reusing its buffer when it is not shared. Characters of the basic plane (Cyrillic, "№")
@@ -192,7 +212,7 @@ TNativeQuerySqlite3::~TNativeQuerySqlite3() = default;
 
 void TNativeQuerySqlite3::RaiseError()
 {
-    throw EDatabaseError(SqliteMessage(sqlite3_errmsg(FHandle)));
+    throw EDatabaseError(ConnectionMessage(FHandle));
 }
 
 void TNativeQuerySqlite3::FreeStatement()
@@ -210,7 +230,7 @@ void TNativeQuerySqlite3::Fetch()
     const int rc = sqlite3_step(FStmt);
     FOnRow = FNewRow = rc == SQLITE_ROW;
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        const QString message = SqliteMessage(sqlite3_errmsg(FHandle));
+        const QString message = ConnectionMessage(FHandle);
         sqlite3_reset(FStmt);
         FStepped = false;
         throw EDatabaseError(message);
@@ -235,6 +255,11 @@ void TNativeQuerySqlite3::OpenConnection()
         flags = SQLITE_OPEN_READWRITE;
     // A query is used by one thread at a time, so its connection needs no lock around every engine call.
     flags |= SQLITE_OPEN_NOMUTEX;
+    // A database the program creates holds the user's data: only the user may read it. Its journal and log files
+    // take the database file's permissions.
+    if ((flags & SQLITE_OPEN_CREATE) && !fileName.isEmpty() && !fileName.startsWith(QLatin1Char(':')) &&
+        !fileName.startsWith(QLatin1String("file:")))
+        CreateOwnerOnlyFile(fileName);
     sqlite3 *opened = nullptr;
     const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &opened, flags, nullptr);
     TSqliteConnection handle(opened);

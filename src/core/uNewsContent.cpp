@@ -7,6 +7,7 @@
 #include "core/uNativeSQLJson.h"
 #include "core/uNativeSQLLite3.h"
 #include "core/uParseUrl.h"
+#include "core/uResourceStrings.h"
 #include "core/uServerExchange.h"
 
 #include <QDateTime>
@@ -16,6 +17,13 @@
 
 namespace
 {
+
+const TResourceString sDateLocale("unewscontent.sdatelocale", "ru_RU");
+const TResourceString sYear("unewscontent.syear", "%1 г.");
+const TResourceString sImportant("unewscontent.simportant", "Важная информация.");
+const TResourceString sFirstPage("unewscontent.sfirstpage", "Первая");
+const TResourceString sLastPage("unewscontent.slastpage", "Последняя");
+const TResourceString sMore("unewscontent.smore", "подробнее...");
 
 const QString NoDate = QString::fromLatin1(NewsNoDate);
 
@@ -39,19 +47,19 @@ QString DateCell(const QDateTime &Date, const QString &Suffix)
 {
     QString Html = QStringLiteral("<table width=\"100%\"><tr><td style=\"width:115px;height:32px;valign:top;\">");
     if (Date.isValid()) {
-        const QString Month = QLocale(QLocale::Russian, QLocale::Russia).standaloneMonthName(Date.date().month());
+        const QString Month = QLocale(sDateLocale.Text()).standaloneMonthName(Date.date().month());
         const QString Picture = QStringLiteral("?route=resources&amp;resource_id=news-date") + Suffix + ".png";
         Html += QStringLiteral("<table background=\"%1\" style=\"background: url('%1') left center no-repeat #ffffff; "
                                "width:100%\"><tr><td class=\"date_title_day%2\">%3</td><td class=\"date_title%2\">"
-                               "%4<br>%5 г.</td></tr></table></td>")
+                               "%4<br>%5</td></tr></table></td>")
                     .arg(Picture, Suffix, Date.toString(QStringLiteral("dd")), Month.left(1).toUpper() + Month.mid(1),
-                         Date.toString(QStringLiteral("yyyy")));
+                         sYear.Text().arg(Date.toString(QStringLiteral("yyyy"))));
     } else {
         const QString Picture = QStringLiteral("?route=resources&amp;resource_id=news-date-red.png");
         Html += QStringLiteral("<table background=\"%1\" style=\"background: url('%1') left center no-repeat #ffffff; "
-                               "width:100%\"><tr><td class=\"date_title_red\">Важная информация.</td></tr></table>"
+                               "width:100%\"><tr><td class=\"date_title_red\">%2</td></tr></table>"
                                "</td>")
-                    .arg(Picture);
+                    .arg(Picture, sImportant.Text());
     }
     return Html;
 }
@@ -178,12 +186,12 @@ QString NewsPagerHtml(int Total, int Page)
         return QStringLiteral("<a class=\"page_nav\" href=\"?route=list&amp;page=%1\">").arg(Target) + Text +
                QStringLiteral("</a> ");
     };
-    QString Html = Entry(1, QStringLiteral("Первая"), true);
+    QString Html = Entry(1, sFirstPage.Text(), true);
     Html += Entry(Page > 1 ? Page - 1 : 1, QStringLiteral("&lt;&lt;"), true);
     for (int Number = 1; Number <= Pages; ++Number)
         Html += Entry(Number, QStringLiteral(" %1 ").arg(Number), Number != Page);
     Html += Entry(qMin(Page + 1, Pages), QStringLiteral("&gt;&gt;"), true);
-    Html += Entry(Pages, QStringLiteral("Последняя"), true);
+    Html += Entry(Pages, sLastPage.Text(), true);
     return QStringLiteral("<hr><table border=\"0\" width=75% align=center><tr><td align=center>") + Html +
            QStringLiteral("</td></tr></table>");
 }
@@ -214,8 +222,8 @@ QString NewsListHtml(int Page, int Total)
             Html += SafeNewsHtml(Short) +
                     QStringLiteral("<p><img src=\"?route=resources&amp;resource_id=news-link.png\" "
                                    "valign=\"bottom\"/> <a href=\"") +
-                    ContentLink(Id) +
-                    QStringLiteral("\" style=\"font-size:14px;font-weight:none;\">подробнее...</a></p>");
+                    ContentLink(Id) + QStringLiteral("\" style=\"font-size:14px;font-weight:none;\">") + sMore.Text() +
+                    QStringLiteral("</a></p>");
     }
     return Html + NewsPagerHtml(Total, Page);
 }

@@ -3,6 +3,18 @@
 
 #include "core/uConst.h"
 #include "core/uOrdersData.h"
+#include "core/uResourceStrings.h"
+
+namespace
+{
+
+const TResourceString sChooseShipping("uorderchecks.schooseshipping", "Выберите способ доставки");
+const TResourceString sChooseAddress("uorderchecks.schooseaddress", "Выберите адрес доставки");
+const TResourceString sChoosePayment("uorderchecks.schoosepayment", "Выберите способ оплаты");
+const TResourceString sChooseContract("uorderchecks.schoosecontract", "Выберите договор");
+const TResourceString sChooseDate("uorderchecks.schoosedate", "Выберите дату отгрузки");
+
+} // namespace
 
 TOrderRequirements TOrderRequirements::FromAppConst()
 {
@@ -44,15 +56,15 @@ QString MissingFieldText(TOrderField Field)
 {
     switch (Field) {
     case TOrderField::Shipping:
-        return QStringLiteral("Выберите способ доставки");
+        return sChooseShipping.Text();
     case TOrderField::Address:
-        return QStringLiteral("Выберите адрес доставки");
+        return sChooseAddress.Text();
     case TOrderField::Payment:
-        return QStringLiteral("Выберите способ оплаты");
+        return sChoosePayment.Text();
     case TOrderField::Contract:
-        return QStringLiteral("Выберите договор");
+        return sChooseContract.Text();
     case TOrderField::ShippingDate:
-        return QStringLiteral("Выберите дату отгрузки");
+        return sChooseDate.Text();
     case TOrderField::None:
         break;
     }

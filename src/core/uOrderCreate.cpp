@@ -3,12 +3,23 @@
 
 #include "core/uConst.h"
 #include "core/uFloatText.h"
+#include "core/uResourceStrings.h"
 
 #include <QLocale>
 #include <cmath>
 
 namespace
 {
+
+const TResourceString sCartPriceChanged(
+    "uordercreate.scartpricechanged",
+    "Внимание!<br>В связи с изменением цен в каталоге, сумма корзины изменилась c <b>%1</b> на <b>%2</b>.");
+const TResourceString
+    sMinimumAmount("uordercreate.sminimumamount",
+                   "Сумма вашего заказа: <b>%1</b> меньше<br/> минимально допустимой суммы заказа: <b>%2</b>!");
+const TResourceString
+    sCreateQuestion("uordercreate.screatequestion",
+                    "В корзине количество <b>%1 шт.</b> на сумму <b>%2</b>.<br><br><b>Оформить заказ?</b>");
 
 qint64 FixedPoint(double Value)
 {
@@ -30,21 +41,17 @@ bool CartTotalsDiffer(double A, double B)
 
 QString CartPriceChangedText(double Old, double New)
 {
-    return QStringLiteral("Внимание!<br>В связи с изменением цен в каталоге, сумма корзины изменилась c <b>%1</b> на "
-                          "<b>%2</b>.")
-        .arg(CartMoneyText(Old), CartMoneyText(New));
+    return sCartPriceChanged.Text().arg(CartMoneyText(Old), CartMoneyText(New));
 }
 
 QString MinimumOrderError(double Total, double Minimum)
 {
     if (FixedPoint(Minimum) <= 0 || FixedPoint(Total) >= FixedPoint(Minimum))
         return QString();
-    return QStringLiteral("Сумма вашего заказа: <b>%1</b> меньше<br/> минимально допустимой суммы заказа: <b>%2</b>!")
-        .arg(CartMoneyText(Total), CartMoneyText(Minimum));
+    return sMinimumAmount.Text().arg(CartMoneyText(Total), CartMoneyText(Minimum));
 }
 
 QString OrderCreateQuestion(double Quantity, double Total)
 {
-    return QStringLiteral("В корзине количество <b>%1 шт.</b> на сумму <b>%2</b>.<br><br><b>Оформить заказ?</b>")
-        .arg(FloatToStrDot(Quantity), CartMoneyText(Total));
+    return sCreateQuestion.Text().arg(FloatToStrDot(Quantity), CartMoneyText(Total));
 }

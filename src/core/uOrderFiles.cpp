@@ -5,6 +5,7 @@
 #include "core/uLocalQuery.h"
 #include "core/uNativeSQLLite3.h"
 #include "core/uParseUrl.h"
+#include "core/uResourceStrings.h"
 #include "platform/uPlatform.h"
 
 #include <QDir>
@@ -13,6 +14,15 @@
 
 namespace
 {
+
+const TResourceString sOrderFile("uorderfiles.sorderfile", "Файл к заказу № %1 от %2.");
+const TResourceString sOpenFile("uorderfiles.sopenfile", "открыть файл");
+const TResourceString sDownloadFile("uorderfiles.sdownloadfile", "загрузить файл");
+const TResourceString sNotFound("uorderfiles.snotfound", "Файл не найден.");
+const TResourceString sOutside("uorderfiles.soutside", "Файл находится вне папки загрузок.");
+const TResourceString sKind("uorderfiles.skind",
+                            "Файлы этого типа программа не открывает. Файл сохранен в папке загрузок.");
+const TResourceString sExecutable("uorderfiles.sexecutable", "Файл помечен как исполняемый и не будет открыт.");
 
 // The colours of a file not fetched yet and of a fetched one.
 struct TFileColors {
@@ -64,8 +74,7 @@ QString OrderFilesHtml(int OrderFilter, int &FileCount)
         const QString OrderNumber = Query->AsString(8);
         if (OrderFilter == 0 && !OrderNumber.isEmpty())
             Html += QStringLiteral("<br>") +
-                    QStringLiteral("Файл к заказу № %1 от %2.")
-                        .arg(OrderNumber.toHtmlEscaped(), Query->AsString(9).toHtmlEscaped()) +
+                    sOrderFile.Text().arg(OrderNumber.toHtmlEscaped(), Query->AsString(9).toHtmlEscaped()) +
                     QStringLiteral("<br>");
         Html += QStringLiteral(" </p></td><td width=\"20%\" ><p>");
         // The buttons are table cells: the viewer gives a cell its colour, not a division.
@@ -74,8 +83,7 @@ QString OrderFilesHtml(int OrderFilter, int &FileCount)
                     : QStringLiteral("?route=download&amp;file_id=%1&amp;sync_id=%2").arg(Id).arg(Query->AsInteger(1));
         Html += QStringLiteral("<table width=\"120\" cellpadding=\"4\"><tr><td align=\"center\" nowrap "
                                "style=\"background-color:%1;\"><a href=\"%2\">%3</a></td></tr></table>")
-                    .arg(QLatin1String(Colors.Button), Link,
-                         Fetched ? QStringLiteral("открыть файл") : QStringLiteral("загрузить файл"));
+                    .arg(QLatin1String(Colors.Button), Link, Fetched ? sOpenFile.Text() : sDownloadFile.Text());
         Html += QStringLiteral("<br><br></p></td></tr></table><br>");
         ++FileCount;
     }
@@ -136,11 +144,11 @@ bool IsOpenableDownload(const QString &Path, QString &Why)
     const QString Folder = QFileInfo(DownloadsDir).canonicalFilePath();
     const QString Canonical = Info.canonicalFilePath();
     if (Canonical.isEmpty() || !Info.isFile()) {
-        Why = QStringLiteral("Файл не найден.");
+        Why = sNotFound.Text();
         return false;
     }
     if (Folder.isEmpty() || !Canonical.startsWith(Folder + QLatin1Char('/')) || Info.isSymLink()) {
-        Why = QStringLiteral("Файл находится вне папки загрузок.");
+        Why = sOutside.Text();
         return false;
     }
     static const QSet<QString> Kinds{
@@ -152,11 +160,11 @@ bool IsOpenableDownload(const QString &Path, QString &Why)
         QStringLiteral("webp"), QStringLiteral("zip"),  QStringLiteral("7z"),   QStringLiteral("rar"),
         QStringLiteral("xml")};
     if (!Kinds.contains(Info.suffix().toLower())) {
-        Why = QStringLiteral("Файлы этого типа программа не открывает. Файл сохранен в папке загрузок.");
+        Why = sKind.Text();
         return false;
     }
     if (Info.isExecutable()) {
-        Why = QStringLiteral("Файл помечен как исполняемый и не будет открыт.");
+        Why = sExecutable.Text();
         return false;
     }
     Why.clear();

@@ -62,8 +62,10 @@ TRepriceResult Reprice(const std::vector<TOrderLine> &Stored, const TPriceLookup
         TLinePrice Found;
         if (Lookup && Lookup(Line.ProductId, Found)) {
             Out.Found = true;
-            const TMoney NewPrice =
-                Cart ? RoundMoney(MoneyFromDouble(Found.Price), MoneyDecimals) : MoneyFromDouble(Found.Price);
+            // The catalog prices the base product; a line with a chosen option was priced by that option.
+            const TMoney NewPrice = Line.OptionsId > 0 ? Out.Price
+                                    : Cart             ? RoundMoney(MoneyFromDouble(Found.Price), MoneyDecimals)
+                                                       : MoneyFromDouble(Found.Price);
             Out.State = Found.State;
             if (Found.AttrList)
                 Out.AttrList = MergeAttrText(*Found.AttrList, Line.AttrList);
@@ -124,13 +126,13 @@ std::vector<TOrderLine> ReadOrderLines(int OrderId)
     std::vector<TOrderLine> Lines;
     auto Query = NewOrdersQuery();
     if (!OpenStatement(*Query,
-                       "select op._id, op.fproduct_id, op.FQTY, op.FPRICE, op.FAMOUNT, op.fattrlist, op.fstate from "
-                       "customer_order_product op where op.forder_id=? order by op._id",
+                       "select op._id, op.fproduct_id, op.FQTY, op.FPRICE, op.FAMOUNT, op.fattrlist, op.fstate, "
+                       "op.foptions_id from customer_order_product op where op.forder_id=? order by op._id",
                        {OrderId}))
         return Lines;
     for (; !Query->Eof(); Query->Next())
         Lines.push_back({Query->AsInteger(0), Query->AsInteger(1), Query->AsFloat(2), Query->AsFloat(3),
-                         Query->AsFloat(4), Query->AsString(5), Query->AsFloat(6)});
+                         Query->AsFloat(4), Query->AsString(5), Query->AsFloat(6), Query->AsInteger(7)});
     return Lines;
 }
 

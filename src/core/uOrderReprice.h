@@ -33,6 +33,7 @@ struct TOrderLine {
     double Amount = 0;
     QString AttrList;
     double State = 0;
+    int OptionsId = 0; // the chosen product option; 0 for none
 };
 
 // The lines of a cart or order in line order.
@@ -60,14 +61,16 @@ struct TRepriceResult {
 
 // Cart lines (OrderId < 0): every line whose product is found gets the price rounded to two decimals, the amount
 // quantity × price (the quantity on four decimals), the stock value and the attribute text; only lines where one of
-// them differs are written. Lines of products the catalog no longer holds keep their values. Changed: at least one
-// line was written.
+// them differs are written. A line with a chosen option keeps its price, the option's price the customer was shown
+// when adding it (the catalog's price is the base product's). Lines of products the catalog no longer holds keep their
+// values. Changed: at least one line was written.
 TRepriceResult RepriceCartLines(int OrderId, const TPriceLookup &Lookup);
 // The same for lines the caller already holds (the cart's grid rows), written through Writer, a local database query
 // the caller keeps open for its writes (a new one when null).
 TRepriceResult RepriceCartLines(const std::vector<TOrderLine> &Lines, const TPriceLookup &Lookup,
                                 TNativeQuery *Writer = nullptr);
-// Order lines: a line whose price (on four decimals) differs gets the new price and amount; then the order's totals
+// Order lines: a line whose price (on four decimals) differs gets the new price and amount (a line with a chosen
+// option keeps its price, as cart lines do); then the order's totals
 // are stored with its lines (UpdateOrderTotals). Lines of products the catalog no longer holds add nothing to the new
 // total and stay as they are.
 TRepriceResult RepriceOrderLines(int OrderId, const TPriceLookup &Lookup);

@@ -6,11 +6,26 @@
 #include "core/uMoney.h"
 #include "core/uNativeSQLLite3.h"
 #include "core/uOrdersData.h"
+#include "core/uResourceStrings.h"
 #include "core/uServerExchange.h"
 #include "platform/uExceptions.h"
 
 namespace
 {
+
+const TResourceString sFailedTitle("uordersend.sfailedtitle", "Ошибка отправки.");
+const TResourceString sRefused("uordersend.srefused", "Сервер отказался принять заказ.");
+const TResourceString sNoNumber("uordersend.snonumber",
+                                "Сервер не подтвердил прием заказа: в ответе нет номера заказа.");
+const TResourceString sNoDevice("uordersend.snodevice", "Не удалось зарегистрировать устройство на сервере.");
+const TResourceString sNumberTaken("uordersend.snumbertaken",
+                                   "Сервер вернул номер заказа «%1», который уже принадлежит другому отправленному "
+                                   "заказу. Заказ не отмечен как отправленный.");
+const TResourceString sSentTitle("uordersend.ssenttitle", "Заказ успешно отправлен.");
+const TResourceString sSentNumber("uordersend.ssentnumber", "Номер заказа: ");
+const TResourceString sMayBeOnServer("uordersend.smaybeonserver",
+                                     "\nВозможно, сервер уже получил этот заказ: перед следующей отправкой программа "
+                                     "спросит, отправлять ли его еще раз.");
 
 using Json = nlohmann::ordered_json;
 
@@ -20,7 +35,7 @@ constexpr int LongestRawError = 1000;
 
 QString FailedTitle()
 {
-    return QStringLiteral("Ошибка отправки.");
+    return sFailedTitle.Text();
 }
 
 QString ConnectionError(const QString &ResponseText)
@@ -83,7 +98,7 @@ TOrderAnswer ReadOrderAnswer(int ResultCode, const QString &ResponseText)
             Answer.Kind = TOrderAnswer::Refused;
             Answer.ErrorText = AnswerText(Object, Key);
             if (Answer.ErrorText.isEmpty())
-                Answer.ErrorText = QStringLiteral("Сервер отказался принять заказ.");
+                Answer.ErrorText = sRefused.Text();
             return Answer;
         }
     const qint64 SyncId = AnswerInteger(Object, "order_id");
@@ -92,7 +107,7 @@ TOrderAnswer ReadOrderAnswer(int ResultCode, const QString &ResponseText)
     if (Answer.SyncId > 0 || !Answer.Number.isEmpty())
         Answer.Kind = TOrderAnswer::Accepted;
     else
-        Answer.ErrorText = QStringLiteral("Сервер не подтвердил прием заказа: в ответе нет номера заказа.");
+        Answer.ErrorText = sNoNumber.Text();
     return Answer;
 }
 
@@ -126,7 +141,7 @@ void TOrderSend::Start()
                            false));
             break;
         case TSessionResult::Ignored:
-            Finish(Failure(QStringLiteral("Не удалось зарегистрировать устройство на сервере."), false));
+            Finish(Failure(sNoDevice.Text(), false));
             break;
         }
     });
@@ -181,17 +196,16 @@ void TOrderSend::UploadDone(TOrderUploadThread &Thread, const THTTPRequest &Requ
         if (Answer.Kind == TOrderAnswer::Accepted) {
             if (const int Other = FindOtherSentOrder(FOrderId, Answer.Number, Answer.SyncId)) {
                 Q_UNUSED(Other);
-                Finish(Failure(QStringLiteral("Сервер вернул номер заказа «%1», который уже принадлежит другому "
-                                              "отправленному заказу. Заказ не отмечен как отправленный.")
-                                   .arg(Answer.Number.isEmpty() ? QString::number(Answer.SyncId) : Answer.Number),
-                               true));
+                Finish(Failure(
+                    sNumberTaken.Text().arg(Answer.Number.isEmpty() ? QString::number(Answer.SyncId) : Answer.Number),
+                    true));
                 return;
             }
             MarkOrderAccepted(FOrderId, Answer.SyncId, Answer.Number);
             TOrderSendResult Result;
             Result.Succeeded = true;
-            Result.Title = QStringLiteral("Заказ успешно отправлен.");
-            Result.Text = QStringLiteral("Номер заказа: ") + Answer.Number;
+            Result.Title = sSentTitle.Text();
+            Result.Text = sSentNumber.Text() + Answer.Number;
             Result.OrderNumber = Answer.Number;
             if (FBonusesEnabled) {
                 double Balance = 0;
@@ -219,8 +233,7 @@ TOrderSendResult TOrderSend::Failure(const QString &Text, bool MayBeOnServer) co
     Result.Text = Text;
     Result.MayBeOnServer = MayBeOnServer;
     if (MayBeOnServer)
-        Result.Text += QStringLiteral("\nВозможно, сервер уже получил этот заказ: перед следующей отправкой программа "
-                                      "спросит, отправлять ли его еще раз.");
+        Result.Text += sMayBeOnServer.Text();
     return Result;
 }
 

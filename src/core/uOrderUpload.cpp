@@ -39,6 +39,8 @@ void SetOrderUploadState(int OrderId, TOrderUploadState State)
 nlohmann::ordered_json BuildOrderUpload(int OrderId)
 {
     const QString Uid = OrderUploadUid(OrderId);
+    // The header's totals are those of the lines, whatever an earlier stop may have left in the order row.
+    UpdateOrderTotals(OrderId);
     nlohmann::ordered_json Document = BuildOrderJson(OrderId);
     if (Document["header"].is_array() && !Document["header"].empty())
         Document["header"][0]["order_uid"] = Uid.toStdString();

@@ -7,6 +7,37 @@
 
 #include <QDateTime>
 
+namespace
+{
+
+// Stores the sums of an order's lines in its row. Carts (negative order ids) keep no totals of their own.
+void StoreOrderTotals(TNativeQuery &Query, int OrderId)
+{
+    if (OrderId <= 0)
+        return;
+    ExecStatement(Query,
+                  "UPDATE customer_order SET fqty=ifnull((select sum(fqty) from customer_order_product where "
+                  "forder_id=?1),0), famount=ifnull((select sum(famount) from customer_order_product where "
+                  "forder_id=?1),0) where _id=?1",
+                  {OrderId});
+}
+
+// Runs a change of an order's lines and stores the order's new totals with it, all or nothing, so that a stop
+// between the two never leaves totals that disagree with the lines. Lines of carts are changed alone.
+template <class Fn> void ChangeOrderLines(TNativeQuery &Query, int OrderId, Fn &&Change)
+{
+    if (OrderId <= 0) {
+        Change();
+        return;
+    }
+    InTransaction(Query, [&] {
+        Change();
+        StoreOrderTotals(Query, OrderId);
+    });
+}
+
+} // namespace
+
 QString OrdersDateText()
 {
     return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
@@ -58,20 +89,22 @@ void AddProductToCart(bool ForceNewLine, int ProductId, int OrderId, const QStri
         lineQty = query->AsFloat(1);
     }
     const double amount = Qty * Price;
-    if (lineQty == 0 || ForceNewLine)
-        ExecStatement(*query,
-                      "insert into  customer_order_product (fproduct_id, fcategory_id, fnumber, fmodel, fname, "
-                      "fimages, fpack, fattrlist, foptions_id, foptions, fminorder, fqty,fbaseprice,fprice,famount "
-                      ",fstate,forder_id)values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?," +
-                          order + ") ",
-                      {ProductId, 0, Number, Model, Name, Images, Pack, AttrList, OptionsId, Options, MinOrder, Qty,
-                       BasePrice, Price, amount, State});
-    else
-        ExecStatement(*query,
-                      "UPDATE customer_order_product SET  fqty=?,fprice=?,famount=?, fstate=?  where _id=? and "
-                      "forder_id=" +
-                          order,
-                      {Qty, Price, amount, State, lineId});
+    ChangeOrderLines(*query, OrderId, [&] {
+        if (lineQty == 0 || ForceNewLine)
+            ExecStatement(*query,
+                          "insert into  customer_order_product (fproduct_id, fcategory_id, fnumber, fmodel, fname, "
+                          "fimages, fpack, fattrlist, foptions_id, foptions, fminorder, fqty,fbaseprice,fprice,famount "
+                          ",fstate,forder_id)values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?," +
+                              order + ") ",
+                          {ProductId, 0, Number, Model, Name, Images, Pack, AttrList, OptionsId, Options, MinOrder, Qty,
+                           BasePrice, Price, amount, State});
+        else
+            ExecStatement(*query,
+                          "UPDATE customer_order_product SET  fqty=?,fprice=?,famount=?, fstate=?  where _id=? and "
+                          "forder_id=" +
+                              order,
+                          {Qty, Price, amount, State, lineId});
+    });
 }
 
 bool GetCartTotals(int OrderId, double &Qty, double &Amount)
@@ -111,15 +144,25 @@ double UpdateOrderTotals(int OrderId)
 
 void DeleteOrderLine(int LineId, int OrderId)
 {
-    ExecLocal("DELETE from customer_order_product  where _id=? and forder_id=? ", {LineId, OrderId});
+    auto query = NewOrdersQuery();
+    ChangeOrderLines(*query, OrderId, [&] {
+        ExecStatement(*query, "DELETE from customer_order_product  where _id=? and forder_id=? ", {LineId, OrderId});
+    });
 }
 
 void DeleteProductFromOrder(int ProductId, int OrderId)
 {
-    ExecLocal("DELETE from customer_order_product  where fproduct_id=? and forder_id=? ", {ProductId, OrderId});
+    auto query = NewOrdersQuery();
+    ChangeOrderLines(*query, OrderId, [&] {
+        ExecStatement(*query, "DELETE from customer_order_product  where fproduct_id=? and forder_id=? ",
+                      {ProductId, OrderId});
+    });
 }
 
 void ClearOrderProducts(int OrderId)
 {
-    ExecLocal("DELETE from customer_order_product  where forder_id=? ", {OrderId});
+    auto query = NewOrdersQuery();
+    ChangeOrderLines(*query, OrderId, [&] {
+        ExecStatement(*query, "DELETE from customer_order_product  where forder_id=? ", {OrderId});
+    });
 }

@@ -43,8 +43,9 @@ void MarkOrderSent(int OrderId, int SyncId, const QString &Number);
 // MarkOrderSent and the state-1 history row in one transaction, with the order's upload no longer unconfirmed.
 void MarkOrderAccepted(int OrderId, int SyncId, const QString &Number);
 // Records a state change with a history row. FromServer: OrderId is the server's order id. StateId 0: the state
-// is looked up (or added) by StateName. An empty Date is the current date and time.
-void SetOrderState(int OrderId, int StateId, const QString &StateName, const QString &Comment, const QString &Date,
+// is looked up (or added) by StateName. An empty Date is the current date and time. A change from the server with a
+// time that is already recorded for the order (same state, comment and time) is not recorded again: false.
+bool SetOrderState(int OrderId, int StateId, const QString &StateName, const QString &Comment, const QString &Date,
                    bool FromServer);
 // The id of a state name, added when new; 0 for an empty name.
 int GetOrAddOrderState(const QString &Name);
@@ -121,13 +122,15 @@ void AddOrderToFavorites(int OrderId);
 int FindTicketPostBySyncId(int SyncId);
 int AddTicketPost(int SyncId, int ParentId, int ReceiverId, const QString &ReceiverName, const QString &TicketNumber,
                   const QString &Theme, const QString &Text, const QString &Date);
-// Stores a server reply under its ticket (found by the ticket's server id) and marks the ticket as new.
-void AddTicketReply(int SyncId, int ParentSyncId, int Status, int ReceiverId, const QString &ReceiverName,
+// Stores a server reply under its ticket (found by the ticket's server id) and marks the ticket as new; false, and
+// nothing changes, when a post with the reply's server id (not 0) is already stored.
+bool AddTicketReply(int SyncId, int ParentSyncId, int Status, int ReceiverId, const QString &ReceiverName,
                     const QString &Text, const QString &Date);
 void ClearTicketPostSyncState(int Id);
 
-// Stores a file announced for an order (found by the order's server id), marked as not yet downloaded.
-void AddOrderFile(int OrderSyncId, int FileSyncId, const QString &FileName, int FileSize, const QString &Date);
+// Stores a file announced for an order (found by the order's server id), marked as not yet downloaded; false when a
+// file with that server id (not 0) is already stored.
+bool AddOrderFile(int OrderSyncId, int FileSyncId, const QString &FileName, int FileSize, const QString &Date);
 void ClearOrderFileSyncState(int Id);
 void GetOrderFileName(int FileId, QString &FileName);
 

@@ -23,19 +23,28 @@ int FindOrderBySyncIdOn(TNativeQuery &Query, int SyncId)
     return QueryInteger(Query, "select _id   from customer_order where fsync_id=? limit 1", {SyncId});
 }
 
-void SetOrderStateOn(TNativeQuery &Query, int OrderId, int StateId, const QString &StateName, const QString &Comment,
+bool SetOrderStateOn(TNativeQuery &Query, int OrderId, int StateId, const QString &StateName, const QString &Comment,
                      const QString &Date, bool FromServer)
 {
     if (FromServer)
         OrderId = FindOrderBySyncIdOn(Query, OrderId);
     if (StateId == 0)
         StateId = GetOrAddOrderStateOn(Query, StateName);
+    // A state change of the server carries no id of its own: the same order, state, comment and time delivered
+    // again is the same change, stored once. Changes without a time are kept as they come.
+    if (FromServer && !Date.trimmed().isEmpty() &&
+        QueryInteger(Query,
+                     "select count(*) from customer_order_state_history where forder_id=? and forder_state_id=? and "
+                     "fcomment=? and fdate_added=?",
+                     {OrderId, StateId, Comment, Date}) > 0)
+        return false;
     ExecStatement(Query, "UPDATE customer_order SET  fstate_id=?, fsync_state=? where _id=?",
                   {StateId, FromServer ? 1 : 0, OrderId});
     ExecStatement(Query,
                   "insert into customer_order_state_history (forder_id,forder_state_id, fcomment,fdate_added) VALUES "
                   "(?,?,?,?)",
                   {OrderId, StateId, Comment, Date.isEmpty() ? OrdersDateTimeText() : Date});
+    return true;
 }
 
 } // namespace
@@ -106,11 +115,12 @@ void MarkOrderAccepted(int OrderId, int SyncId, const QString &Number)
     });
 }
 
-void SetOrderState(int OrderId, int StateId, const QString &StateName, const QString &Comment, const QString &Date,
+bool SetOrderState(int OrderId, int StateId, const QString &StateName, const QString &Comment, const QString &Date,
                    bool FromServer)
 {
     auto query = NewOrdersQuery();
-    InTransaction(*query, [&] { SetOrderStateOn(*query, OrderId, StateId, StateName, Comment, Date, FromServer); });
+    return InTransaction(
+        *query, [&] { return SetOrderStateOn(*query, OrderId, StateId, StateName, Comment, Date, FromServer); });
 }
 
 int GetOrAddOrderState(const QString &Name)

@@ -73,19 +73,23 @@ int AddTicketPost(int SyncId, int ParentId, int ReceiverId, const QString &Recei
     return int(query->LastInsertId());
 }
 
-void AddTicketReply(int SyncId, int ParentSyncId, int Status, int ReceiverId, const QString &ReceiverName,
+bool AddTicketReply(int SyncId, int ParentSyncId, int Status, int ReceiverId, const QString &ReceiverName,
                     const QString &Text, const QString &Date)
 {
     const int parentId = FindTicketPostBySyncId(ParentSyncId);
     const QString date = Date.isEmpty() ? OrdersDateTimeText() : Date;
     auto query = NewOrdersQuery();
-    InTransaction(*query, [&] {
+    return InTransaction(*query, [&] {
+        // A post the server delivers again is stored once.
+        if (SyncId != 0 && QueryInteger(*query, "select count(*) from ticket_post where fsync_id=?", {SyncId}) > 0)
+            return false;
         ExecStatement(*query, "UPDATE ticket_post SET  fticket_status=?, fsync_state=?, fmodify_added=? where _id=?",
                       {Status, 1, date, parentId});
         ExecStatement(*query,
                       "insert into ticket_post (fparent_id, fsync_id, freceiver_id, freceiver_name, fticket_text "
                       ",fdate_added, fmodify_added,ficket_io) VALUES (?,?,?,?,?,?,?,1)",
                       {parentId, SyncId, ReceiverId, ReceiverName, Text, date, date});
+        return true;
     });
 }
 
@@ -94,14 +98,21 @@ void ClearTicketPostSyncState(int Id)
     ExecLocal("UPDATE ticket_post SET  fsync_state = 0 where _id=?", {Id});
 }
 
-void AddOrderFile(int OrderSyncId, int FileSyncId, const QString &FileName, int FileSize, const QString &Date)
+bool AddOrderFile(int OrderSyncId, int FileSyncId, const QString &FileName, int FileSize, const QString &Date)
 {
     const int orderId = FindOrderBySyncId(OrderSyncId);
     auto query = NewOrdersQuery();
-    ExecStatement(*query,
-                  "insert into customer_order_files (forder_id,fsync_id, fsync_state, ffile_name,ffile_size,"
-                  "fdate_added) VALUES (?,?,?,?,?,?)",
-                  {orderId, FileSyncId, 1, FileName, FileSize, Date.isEmpty() ? OrdersDateTimeText() : Date});
+    return InTransaction(*query, [&] {
+        // A file the server announces again is stored once.
+        if (FileSyncId != 0 &&
+            QueryInteger(*query, "select count(*) from customer_order_files where fsync_id=?", {FileSyncId}) > 0)
+            return false;
+        ExecStatement(*query,
+                      "insert into customer_order_files (forder_id,fsync_id, fsync_state, ffile_name,ffile_size,"
+                      "fdate_added) VALUES (?,?,?,?,?,?)",
+                      {orderId, FileSyncId, 1, FileName, FileSize, Date.isEmpty() ? OrdersDateTimeText() : Date});
+        return true;
+    });
 }
 
 void ClearOrderFileSyncState(int Id)

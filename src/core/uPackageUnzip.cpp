@@ -31,6 +31,21 @@ const TResourceString stotaltoolarge("upackageunzip.stotaltoolarge",
 const TResourceString snodiskspace("upackageunzip.snodiskspace",
                                    "Недостаточно места на диске для распаковки пакета: нужно %1, свободно %2");
 const TResourceString smegabytes("upackageunzip.smegabytes", "%1 МБ");
+const TResourceString sDamaged("upackageunzip.sdamaged", "Архив пакета повреждён");
+const TResourceString sTooManyFiles("upackageunzip.stoomanyfiles", "Пакет содержит слишком много файлов (%1)");
+const TResourceString sEntryUnreadable("upackageunzip.sentryunreadable",
+                                       "Архив пакета повреждён: не читается запись %1");
+const TResourceString sBadName("upackageunzip.sbadname", "Недопустимое имя файла в пакете: %1");
+const TResourceString sLink("upackageunzip.slink", "Пакет содержит ссылку или специальный файл: %1");
+const TResourceString sFolderFailed("upackageunzip.sfolderfailed", "Не удалось создать папку %1");
+const TResourceString sOutside("upackageunzip.soutside", "Файл пакета оказался бы вне папки распаковки: %1");
+const TResourceString sEntryDamaged("upackageunzip.sentrydamaged", "Архив пакета повреждён: %1 (%2)");
+const TResourceString sCreateFailed("upackageunzip.screatefailed", "Не удалось создать файл %1: %2");
+const TResourceString sLarger("upackageunzip.slarger", "Файл пакета больше заявленного размера: %1");
+const TResourceString sWriteFailed("upackageunzip.swritefailed", "Не удалось записать файл %1: %2");
+const TResourceString sIncomplete("upackageunzip.sincomplete", "Архив пакета повреждён: файл %1 неполный");
+const TResourceString sWriteFailedShort("upackageunzip.swritefailedshort", "Не удалось записать файл %1");
+const TResourceString sNotZip("upackageunzip.snotzip", "Архив пакета повреждён или не является zip-архивом: %1");
 
 constexpr qint64 PieceBytes = 1 << 20;
 
@@ -81,9 +96,9 @@ std::vector<TEntry> CheckEntries(zip_t *Zip, const TUnzipFilter &Filter, const T
 {
     const zip_int64_t Count = zip_get_num_entries(Zip, 0);
     if (Count < 0)
-        Refuse(QStringLiteral("Архив пакета повреждён"));
+        Refuse(sDamaged.Text());
     if (Count > Limits.MaxEntries)
-        Refuse(QStringLiteral("Пакет содержит слишком много файлов (%1)").arg(Count));
+        Refuse(sTooManyFiles.Text().arg(Count));
     std::vector<TEntry> Entries;
     Entries.reserve(static_cast<size_t>(Count));
     TotalBytes = 0;
@@ -91,18 +106,18 @@ std::vector<TEntry> CheckEntries(zip_t *Zip, const TUnzipFilter &Filter, const T
         zip_stat_t Stat;
         zip_stat_init(&Stat);
         if (zip_stat_index(Zip, I, 0, &Stat) != 0 || !(Stat.valid & ZIP_STAT_NAME) || !(Stat.valid & ZIP_STAT_SIZE))
-            Refuse(QStringLiteral("Архив пакета повреждён: не читается запись %1").arg(I + 1));
+            Refuse(sEntryUnreadable.Text().arg(I + 1));
         const QString Name = QString::fromUtf8(Stat.name);
         bool Directory = false;
         if (!IsSafeArchivePath(Name, &Directory))
-            Refuse(QStringLiteral("Недопустимое имя файла в пакете: %1").arg(Name));
+            Refuse(sBadName.Text().arg(Name));
         zip_uint8_t System = 0;
         zip_uint32_t Attributes = 0;
         if (zip_file_get_external_attributes(Zip, I, 0, &System, &Attributes) == 0 && System == ZIP_OPSYS_UNIX) {
             const mode_t Mode = Attributes >> 16;
             const mode_t Kind = Mode & S_IFMT;
             if (Kind != 0 && Kind != S_IFREG && Kind != S_IFDIR)
-                Refuse(QStringLiteral("Пакет содержит ссылку или специальный файл: %1").arg(Name));
+                Refuse(sLink.Text().arg(Name));
         }
         if (Directory || (Filter && !Filter(Name)))
             continue;
@@ -135,13 +150,13 @@ void PrepareFolder(const QString &Folder, const QString &Root, QSet<QString> &Ch
             continue;
         const QFileInfo Info(Level);
         if (Info.isSymLink())
-            Refuse(QStringLiteral("Файл пакета оказался бы вне папки распаковки: %1").arg(Folder));
+            Refuse(sOutside.Text().arg(Folder));
         if (!Info.exists() && !QDir().mkdir(Level))
-            throw EFileError(QStringLiteral("Не удалось создать папку %1").arg(Level));
+            throw EFileError(sFolderFailed.Text().arg(Level));
     }
     const QString Canonical = QFileInfo(Folder).canonicalFilePath();
     if (Canonical != Root && !Canonical.startsWith(Root + QLatin1Char('/')))
-        Refuse(QStringLiteral("Файл пакета оказался бы вне папки распаковки: %1").arg(Folder));
+        Refuse(sOutside.Text().arg(Folder));
     Checked.insert(Folder);
 }
 
@@ -149,38 +164,35 @@ void ExtractEntry(zip_t *Zip, const TEntry &Entry, const QString &Target, std::v
 {
     TZipFile Source(zip_fopen_index(Zip, Entry.Index, 0));
     if (!Source)
-        Refuse(QStringLiteral("Архив пакета повреждён: %1 (%2)")
-                   .arg(Entry.Name, QString::fromUtf8(zip_error_strerror(zip_get_error(Zip)))));
+        Refuse(sEntryDamaged.Text().arg(Entry.Name, QString::fromUtf8(zip_error_strerror(zip_get_error(Zip)))));
     // Never through a link that might already stand at the target's place.
     TFd Out(::open(QFile::encodeName(Target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (Out.Get() < 0)
-        throw EFileError(
-            QStringLiteral("Не удалось создать файл %1: %2").arg(Target, QString::fromLocal8Bit(strerror(errno))));
+        throw EFileError(sCreateFailed.Text().arg(Target, QString::fromLocal8Bit(strerror(errno))));
     qint64 Written = 0;
     for (;;) {
         const zip_int64_t Read = zip_fread(Source.get(), Buffer.data(), Buffer.size());
         if (Read < 0)
-            Refuse(QStringLiteral("Архив пакета повреждён: %1 (%2)")
-                       .arg(Entry.Name, QString::fromUtf8(zip_error_strerror(zip_file_get_error(Source.get())))));
+            Refuse(sEntryDamaged.Text().arg(Entry.Name,
+                                            QString::fromUtf8(zip_error_strerror(zip_file_get_error(Source.get())))));
         if (Read == 0)
             break;
         Written += Read;
         if (Written > Entry.Size)
-            Refuse(QStringLiteral("Файл пакета больше заявленного размера: %1").arg(Entry.Name));
+            Refuse(sLarger.Text().arg(Entry.Name));
         for (zip_int64_t Done = 0; Done < Read;) {
             const ssize_t Put = ::write(Out.Get(), Buffer.data() + Done, static_cast<size_t>(Read - Done));
             if (Put < 0 && errno == EINTR)
                 continue;
             if (Put <= 0)
-                throw EFileError(QStringLiteral("Не удалось записать файл %1: %2")
-                                     .arg(Target, QString::fromLocal8Bit(strerror(errno))));
+                throw EFileError(sWriteFailed.Text().arg(Target, QString::fromLocal8Bit(strerror(errno))));
             Done += Put;
         }
     }
     if (Written != Entry.Size)
-        Refuse(QStringLiteral("Архив пакета повреждён: файл %1 неполный").arg(Entry.Name));
+        Refuse(sIncomplete.Text().arg(Entry.Name));
     if (!Out.Close())
-        throw EFileError(QStringLiteral("Не удалось записать файл %1").arg(Target));
+        throw EFileError(sWriteFailedShort.Text().arg(Target));
 }
 
 } // namespace
@@ -207,12 +219,12 @@ QStringList UnzipPackage(const QString &ZipFile, const QString &Folder, const TU
     int OpenError = 0;
     TZipArchive Zip(zip_open(QFile::encodeName(ZipFile).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &OpenError));
     if (!Zip)
-        Refuse(QStringLiteral("Архив пакета повреждён или не является zip-архивом: %1").arg(ZipErrorText(OpenError)));
+        Refuse(sNotZip.Text().arg(ZipErrorText(OpenError)));
     qint64 TotalBytes = 0;
     const std::vector<TEntry> Entries = CheckEntries(Zip.get(), Filter, Limits, TotalBytes);
 
     if (!QDir().mkpath(Folder))
-        throw EFileError(QStringLiteral("Не удалось создать папку %1").arg(Folder));
+        throw EFileError(sFolderFailed.Text().arg(Folder));
     const QString Root = QFileInfo(Folder).canonicalFilePath();
     qint64 Needed = TotalBytes + Limits.DiskReserveBytes;
     for (const TEntry &Entry : Entries)

@@ -6,12 +6,16 @@
 #include "core/uConst.h"
 #include "core/uLocalQuery.h"
 #include "core/uNativeSQLLite3.h"
+#include "core/uResourceStrings.h"
 #include "core/uTextParse.h"
 #include "core/uVTGridViewport.h"
 #include "platform/uExceptions.h"
 
 namespace
 {
+
+const TResourceString sdefrelatedproductsmodulename("uframeproducts.sdefrelatedproductsmodulename",
+                                                    "Сопутсвующие товары ");
 
 // "p.fstate," or "p.<stock> as fstate," (or a constant 0 when the catalog has no stock column at all).
 QString StockSelect(const TProductListSource &Source, const QString &Stock)
@@ -221,6 +225,6 @@ QString RelatedListTitle(int Index, const QString &Titles)
 {
     QStringList entries = SplitDelimitedText(Titles, QLatin1Char('~'), QLatin1Char('"'));
     while (entries.size() < 5)
-        entries << QStringLiteral("Сопутсвующие товары ") + QString::number(entries.size() + 1);
+        entries << sdefrelatedproductsmodulename.Text() + QString::number(entries.size() + 1);
     return Index >= 0 && Index < entries.size() ? entries[Index] : QString();
 }

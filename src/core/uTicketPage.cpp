@@ -4,6 +4,15 @@
 #include "core/uAppEnv.h"
 #include "core/uLocalQuery.h"
 #include "core/uNativeSQLLite3.h"
+#include "core/uResourceStrings.h"
+
+namespace
+{
+
+const TResourceString sYou("uticketpage.syou", "Вы");
+const TResourceString sTheme("uticketpage.stheme", "Тема: ");
+
+} // namespace
 
 QString PlainTextToHtml(const QString &Text)
 {
@@ -14,7 +23,7 @@ QString PlainTextToHtml(const QString &Text)
 
 QString TicketPostHtml(const TTicketPostView &Post)
 {
-    const QString Author = Post.FromSupplier ? Post.Author : QStringLiteral("Вы");
+    const QString Author = Post.FromSupplier ? Post.Author : sYou.Text();
     const char *TextColor = Post.FromSupplier ? "#1976D2" : "#558b2f";
     const char *BarColor = Post.FromSupplier ? "#2196F3" : "#66bb6a";
     const char *Background = Post.FromSupplier ? "#eff3f6" : "#fffde7";
@@ -31,9 +40,9 @@ QString TicketPostHtml(const TTicketPostView &Post)
 QString TicketPageHtml(const QString &Theme, const QString &Date, const QString &Posts)
 {
     return QStringLiteral("<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" /></head>"
-                          "<body bgcolor=\"#FFFFFF\"  style=\"margin:5px\"><h2>Тема: ") +
-           Theme.toHtmlEscaped() + QStringLiteral("</h2><p><font color=\"#9E9E9E\">") + Date.toHtmlEscaped() +
-           QStringLiteral("</font> </p><hr>") + Posts + QStringLiteral("</body>");
+                          "<body bgcolor=\"#FFFFFF\"  style=\"margin:5px\"><h2>") +
+           sTheme.Text() + Theme.toHtmlEscaped() + QStringLiteral("</h2><p><font color=\"#9E9E9E\">") +
+           Date.toHtmlEscaped() + QStringLiteral("</font> </p><hr>") + Posts + QStringLiteral("</body>");
 }
 
 QString BuildTicketPage(int TicketId)

@@ -4,6 +4,7 @@
 
 #include "core/uFloatText.h"
 #include "core/uNativeSQL.h"
+#include "core/uResourceStrings.h"
 #include "core/uTextParse.h"
 #include "platform/uExceptions.h"
 
@@ -11,6 +12,8 @@
 
 namespace
 {
+
+const TResourceString sNotDateTime("uvtgriddata.snotdatetime", "«%1» не является датой и временем");
 
 const QDate &BaseDate()
 {
@@ -44,7 +47,7 @@ double ParseDateTime(const QString &Text)
         if (time.isValid())
             return time.msecsSinceStartOfDay() / 86400000.0;
     }
-    throw EConvertError(QStringLiteral("«%1» не является датой и временем").arg(Text));
+    throw EConvertError(sNotDateTime.Text().arg(Text));
 }
 
 } // namespace

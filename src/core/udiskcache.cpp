@@ -3,6 +3,7 @@
 #include "core/udiskcache.h"
 
 #include "core/uCipher.h"
+#include "core/uResourceStrings.h"
 #include "core/uTextParse.h"
 #include "platform/uExceptions.h"
 #include "platform/uFileSave.h"
@@ -14,6 +15,9 @@
 
 namespace
 {
+
+const TResourceString sFolderFailed("udiskcache.sfolderfailed", "Не удалось создать папку кэша \"%1\"");
+const TResourceString sWriteFailed("udiskcache.swritefailed", "Не удалось записать файл \"%1\": %2");
 
 const QString IndexName = QStringLiteral("cachinfo.dat");
 const QString NoNewName = QStringLiteral("*");
@@ -54,24 +58,26 @@ qsizetype IndexOfNoCase(const QStringList &List, const QString &Text)
 QString MakeKey(const QString &URL)
 {
     QString Key = URL.toLower();
-    // Everything up to the first scheme goes: an address handed on in a parameter ("http://a/?u=https://b/x")
-    // belongs to the resource, so it must not make the key of another one.
+    // Everything before the first scheme goes: an address handed on in a parameter ("http://a/?u=https://b/x")
+    // belongs to the resource, so it must not make the key of another one. The scheme stays: what came over plain
+    // http is never shown for an https address.
     qsizetype First = -1, End = 0;
     for (const QLatin1String Scheme : {QLatin1String("https://"), QLatin1String("http://")})
         if (const qsizetype Pos = Key.indexOf(Scheme); Pos >= 0 && (First < 0 || Pos < First)) {
             First = Pos;
             End = Pos + Scheme.size();
         }
-    Key.remove(0, End);
-    if (Key.startsWith(QLatin1String("www.")))
-        Key.remove(0, 4);
+    if (Key.mid(End).startsWith(QLatin1String("www.")))
+        Key.remove(End, 4);
+    if (First > 0)
+        Key.remove(0, First);
     return Key;
 }
 
 TDiskCache::TDiskCache(const QString &Directory)
 {
     if (Directory.isEmpty() || !QDir().mkpath(Directory))
-        throw EFileError(QStringLiteral("Не удалось создать папку кэша \"%1\"").arg(Directory));
+        throw EFileError(sFolderFailed.Text().arg(Directory));
     FDirectory = Directory.endsWith(QLatin1Char('/')) ? Directory : Directory + QLatin1Char('/');
     LoadIndex();
 }
@@ -138,7 +144,7 @@ void TDiskCache::SaveIndex() const
     const QString FileName = FDirectory + IndexName;
     QString Error;
     if (!WriteFileAtomically(FileName, Data, &Error))
-        throw EFileError(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(FileName, Error));
+        throw EFileError(sWriteFailed.Text().arg(FileName, Error));
 }
 
 void TDiskCache::Append(const QString &Key, const QString &NewName, const QString &DocType, const QString &FileName)

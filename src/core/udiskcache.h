@@ -7,7 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-// The normalised URL: lower case, without the scheme ("https://" or "http://") and a leading "www.".
+// The normalised URL: lower case, from its first scheme ("https://" or "http://") on, without a leading "www." of the
+// host. Entries of older indexes, whose keys had no scheme, are found by no address and leave as the cache turns over.
 QString MakeKey(const QString &URL);
 
 class TDiskCache

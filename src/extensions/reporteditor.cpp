@@ -1,6 +1,8 @@
 // The template editor: text, insertable names, check with the cursor on the failing line, preview and save.
 #include "extensions/reporteditor.h"
+#include "controls/qtplaintext.h"
 
+#include "core/uResourceStrings.h"
 #include "extensions/reportdata.h"
 #include "extensions/reportengine.h"
 #include "extensions/reportpreview.h"
@@ -26,6 +28,27 @@
 namespace
 {
 
+const TResourceString sTitle("ureporteditor.stitle", "Редактор шаблона — %1");
+const TResourceString sDataHeader("ureporteditor.sdataheader", "Данные (двойной щелчок вставляет)");
+const TResourceString sCheck("ureporteditor.scheck", "Проверить");
+const TResourceString sPreview("ureporteditor.spreview", "Предпросмотр");
+const TResourceString sSave("ureporteditor.ssave", "Сохранить");
+const TResourceString sClose("ureporteditor.sclose", "Закрыть");
+const TResourceString sNoErrors("ureporteditor.snoerrors", "Ошибок в шаблоне нет.");
+const TResourceString sSaveQuestion("ureporteditor.ssavequestion", "Сохранить изменения шаблона?");
+const TResourceString sDataSets("ureporteditor.sdatasets", "Наборы данных");
+const TResourceString sVariables("ureporteditor.svariables", "Переменные");
+const TResourceString sSystem("ureporteditor.ssystem", "Системные");
+const TResourceString sFunctions("ureporteditor.sfunctions", "Общие функции");
+const TResourceString sMarkers("ureporteditor.smarkers", "Маркеры");
+const TResourceString sBand("ureporteditor.sband", "Полоса");
+const TResourceString sCondition("ureporteditor.scondition", "Условие");
+const TResourceString sPageHeader("ureporteditor.spageheader", "Верхний колонтитул");
+const TResourceString sPageFooter("ureporteditor.spagefooter", "Нижний колонтитул");
+const TResourceString sPage("ureporteditor.spage", "Страница");
+const TResourceString sPosition("ureporteditor.sposition", "Строка %1, столбец %2");
+const TResourceString sWriteFailed("ureporteditor.swritefailed", "Не удалось записать файл «%1»: %2");
+
 constexpr int InsertRole = Qt::UserRole + 1;
 
 QTreeWidgetItem *AddItem(QTreeWidgetItem *Parent, const QString &Caption, const QString &Insert,
@@ -44,7 +67,7 @@ TReportEditor::TReportEditor(TReport &Report, const QString &FileName, const QSt
     : QDialog(Parent), FReport(Report), FFileName(FileName), FSettingsFile(SettingsFile)
 {
     setObjectName(QStringLiteral("fReportEditor"));
-    setWindowTitle(QStringLiteral("Редактор шаблона — %1").arg(QFileInfo(FileName).fileName()));
+    setWindowTitle(sTitle.Text().arg(QFileInfo(FileName).fileName()));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     resize(1000, 700);
 
@@ -55,7 +78,7 @@ TReportEditor::TReportEditor(TReport &Report, const QString &FileName, const QSt
     FText->setLineWrapMode(QPlainTextEdit::NoWrap);
     FList = new QTreeWidget(splitter);
     FList->setObjectName(QStringLiteral("NamesList"));
-    FList->setHeaderLabel(QStringLiteral("Данные (двойной щелчок вставляет)"));
+    FList->setHeaderLabel(sDataHeader.Text());
     FList->header()->setStretchLastSection(true);
     splitter->addWidget(FText);
     splitter->addWidget(FList);
@@ -65,10 +88,10 @@ TReportEditor::TReportEditor(TReport &Report, const QString &FileName, const QSt
     FPosition = new QLabel(this);
     FPosition->setObjectName(QStringLiteral("PositionLabel"));
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *check = buttons->addButton(QStringLiteral("Проверить"), QDialogButtonBox::ActionRole);
-    QPushButton *preview = buttons->addButton(QStringLiteral("Предпросмотр"), QDialogButtonBox::ActionRole);
-    QPushButton *save = buttons->addButton(QStringLiteral("Сохранить"), QDialogButtonBox::ActionRole);
-    QPushButton *close = buttons->addButton(QStringLiteral("Закрыть"), QDialogButtonBox::RejectRole);
+    QPushButton *check = buttons->addButton(sCheck.Text(), QDialogButtonBox::ActionRole);
+    QPushButton *preview = buttons->addButton(sPreview.Text(), QDialogButtonBox::ActionRole);
+    QPushButton *save = buttons->addButton(sSave.Text(), QDialogButtonBox::ActionRole);
+    QPushButton *close = buttons->addButton(sClose.Text(), QDialogButtonBox::RejectRole);
     check->setObjectName(QStringLiteral("btnCheck"));
     preview->setObjectName(QStringLiteral("btnPreview"));
     save->setObjectName(QStringLiteral("btnSave"));
@@ -76,7 +99,7 @@ TReportEditor::TReportEditor(TReport &Report, const QString &FileName, const QSt
     save->setShortcut(QKeySequence::Save);
     connect(check, &QPushButton::clicked, this, [this] {
         const QString failure = Check();
-        Inform(failure.isEmpty() ? QStringLiteral("Ошибок в шаблоне нет.") : failure, !failure.isEmpty());
+        Inform(failure.isEmpty() ? sNoErrors.Text() : failure, !failure.isEmpty());
     });
     connect(preview, &QPushButton::clicked, this, &TReportEditor::Preview);
     connect(save, &QPushButton::clicked, this, &TReportEditor::Save);
@@ -91,16 +114,16 @@ TReportEditor::TReportEditor(TReport &Report, const QString &FileName, const QSt
 
     Inform = [this](const QString &Message, bool Failure) {
         if (Failure)
-            QMessageBox::warning(this, windowTitle(), Message);
+            QMessageBox::warning(this, windowTitle(), QtPlainText(Message));
         else
-            QMessageBox::information(this, windowTitle(), Message);
+            QMessageBox::information(this, windowTitle(), QtPlainText(Message));
     };
     ShowPreview = [this](std::unique_ptr<TPreparedReport> Prepared) {
         ShowReportPreview(std::move(Prepared), FSettingsFile, {}, this);
     };
     AskSave = [this] {
         const auto answer =
-            QMessageBox::question(this, windowTitle(), QStringLiteral("Сохранить изменения шаблона?"),
+            QMessageBox::question(this, windowTitle(), sSaveQuestion.Text(),
                                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
         return answer == QMessageBox::Save ? 1 : answer == QMessageBox::Discard ? 0 : -1;
     };
@@ -133,33 +156,32 @@ bool TReportEditor::IsModified() const
 void TReportEditor::FillList()
 {
     FList->clear();
-    auto *dataSets = new QTreeWidgetItem(FList, {QStringLiteral("Наборы данных")});
+    auto *dataSets = new QTreeWidgetItem(FList, {sDataSets.Text()});
     for (TReportDataSet *dataSet : FReport.DataSets()) {
         QTreeWidgetItem *item = AddItem(dataSets, dataSet->UserName(), QString());
         for (const QString &field : dataSet->FieldNames())
             AddItem(item, field, QStringLiteral("[%1.\"%2\"]").arg(dataSet->UserName(), field));
     }
-    auto *variables = new QTreeWidgetItem(FList, {QStringLiteral("Переменные")});
+    auto *variables = new QTreeWidgetItem(FList, {sVariables.Text()});
     for (const TVariable &variable : FReport.Variables())
         AddItem(variables, variable.Name, QStringLiteral("[%1]").arg(variable.Name), variable.Value.toString());
-    auto *system = new QTreeWidgetItem(FList, {QStringLiteral("Системные")});
+    auto *system = new QTreeWidgetItem(FList, {sSystem.Text()});
     for (const QString &name : TReportExpression::SystemNames())
         AddItem(system, name, QStringLiteral("[%1]").arg(name));
     auto *special = new QTreeWidgetItem(FList, {TFunctions::Functions().front().Category});
     for (const TReportFunctionInfo &function : TFunctions::Functions())
         AddItem(special, function.Name, QStringLiteral("[%1()]").arg(function.Name),
                 function.Declaration + u'\n' + function.Description);
-    auto *general = new QTreeWidgetItem(FList, {QStringLiteral("Общие функции")});
+    auto *general = new QTreeWidgetItem(FList, {sFunctions.Text()});
     for (const QString &name : TReportExpression::GeneralFunctions())
         AddItem(general, name, QStringLiteral("[%1()]").arg(name));
-    auto *markers = new QTreeWidgetItem(FList, {QStringLiteral("Маркеры")});
-    AddItem(markers, QStringLiteral("Полоса"), QStringLiteral("<!--#band qName-->\n<!--#end-->"));
-    AddItem(markers, QStringLiteral("Условие"), QStringLiteral("<!--#if условие-->\n<!--#else-->\n<!--#end-->"));
-    AddItem(markers, QStringLiteral("Верхний колонтитул"), QStringLiteral("<!--#pageheader-->\n<!--#end-->"));
-    AddItem(markers, QStringLiteral("Нижний колонтитул"),
+    auto *markers = new QTreeWidgetItem(FList, {sMarkers.Text()});
+    AddItem(markers, sBand.Text(), QStringLiteral("<!--#band qName-->\n<!--#end-->"));
+    AddItem(markers, sCondition.Text(), QStringLiteral("<!--#if условие-->\n<!--#else-->\n<!--#end-->"));
+    AddItem(markers, sPageHeader.Text(), QStringLiteral("<!--#pageheader-->\n<!--#end-->"));
+    AddItem(markers, sPageFooter.Text(),
             QStringLiteral("<!--#pagefooter-->\n<p align=\"right\">Страница [Page] из [TotalPages]</p>\n<!--#end-->"));
-    AddItem(markers, QStringLiteral("Страница"),
-            QStringLiteral("<!--#page size=A4 orientation=portrait margins=10-->"));
+    AddItem(markers, sPage.Text(), QStringLiteral("<!--#page size=A4 orientation=portrait margins=10-->"));
     dataSets->setExpanded(true);
     variables->setExpanded(true);
 }
@@ -181,8 +203,7 @@ void TReportEditor::InsertItem(QTreeWidgetItem *Item)
 void TReportEditor::UpdatePosition()
 {
     const QTextCursor cursor = FText->textCursor();
-    FPosition->setText(
-        QStringLiteral("Строка %1, столбец %2").arg(cursor.blockNumber() + 1).arg(cursor.positionInBlock() + 1));
+    FPosition->setText(sPosition.Text().arg(cursor.blockNumber() + 1).arg(cursor.positionInBlock() + 1));
 }
 
 QString TReportEditor::Check()
@@ -210,7 +231,7 @@ bool TReportEditor::Save()
 {
     QString reason;
     if (!WriteFileAtomically(FFileName, Text().toUtf8(), &reason)) {
-        Inform(QStringLiteral("Не удалось записать файл «%1»: %2").arg(FFileName, reason), true);
+        Inform(sWriteFailed.Text().arg(FFileName, reason), true);
         return false;
     }
     FText->document()->setModified(false);

@@ -1,7 +1,9 @@
 // The report preview window: tool bar, page view, zoom, navigation, printing, page setup and PDF export.
 #include "extensions/reportpreview.h"
+#include "controls/qtplaintext.h"
 
 #include "core/uIniFile.h"
+#include "core/uResourceStrings.h"
 #include "extensions/reportpages.h"
 #include "platform/uExceptions.h"
 
@@ -29,6 +31,24 @@
 namespace
 {
 
+const TResourceString sPreview("ureportpreview.spreview", "Предварительный просмотр");
+const TResourceString sPreviewOf("ureportpreview.spreviewof", "Предварительный просмотр — %1");
+const TResourceString sPrint("ureportpreview.sprint", "Печать");
+const TResourceString sPageSetup("ureportpreview.spagesetup", "Параметры страницы");
+const TResourceString sExportPdf("ureportpreview.sexportpdf", "Экспорт в PDF");
+const TResourceString sFitWidth("ureportpreview.sfitwidth", "По ширине страницы");
+const TResourceString sFitPage("ureportpreview.sfitpage", "Страница целиком");
+const TResourceString sZoom("ureportpreview.szoom", "Масштаб");
+const TResourceString sFirstPage("ureportpreview.sfirstpage", "Первая страница");
+const TResourceString sPriorPage("ureportpreview.spriorpage", "Предыдущая страница");
+const TResourceString sNextPage("ureportpreview.snextpage", "Следующая страница");
+const TResourceString sLastPage("ureportpreview.slastpage", "Последняя страница");
+const TResourceString sClose("ureportpreview.sclose", "Закрыть");
+const TResourceString sPageCount("ureportpreview.spagecount", "из %1");
+const TResourceString sPrintFailed("ureportpreview.sprintfailed", "Не удалось напечатать отчёт.");
+const TResourceString sReportFileName("ureportpreview.sreportfilename", "Отчёт");
+const TResourceString sPdfFilter("ureportpreview.spdffilter", "Документы PDF (*.pdf)");
+
 const QString SettingsSection = QStringLiteral("Preview");
 
 } // namespace
@@ -37,8 +57,7 @@ TReportPreview::TReportPreview(std::unique_ptr<TPreparedReport> Report, const QS
     : QDialog(Parent), FReport(std::move(Report)), FSettingsFile(SettingsFile)
 {
     setObjectName(QStringLiteral("fReportPreview"));
-    setWindowTitle(FReport->Title().isEmpty() ? QStringLiteral("Предварительный просмотр")
-                                              : QStringLiteral("Предварительный просмотр — %1").arg(FReport->Title()));
+    setWindowTitle(FReport->Title().isEmpty() ? sPreview.Text() : sPreviewOf.Text().arg(FReport->Title()));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
     resize(900, 800);
@@ -65,7 +84,9 @@ TReportPreview::TReportPreview(std::unique_ptr<TPreparedReport> Report, const QS
     layout->addWidget(FScroll, 1);
 
     BuildToolBar();
-    ReportFailure = [this](const QString &Message) { QMessageBox::critical(this, windowTitle(), Message); };
+    ReportFailure = [this](const QString &Message) {
+        QMessageBox::critical(this, windowTitle(), QtPlainText(Message));
+    };
     LoadSettings();
     UpdateNavigation();
     Render();
@@ -76,15 +97,14 @@ TReportPreview::~TReportPreview() = default;
 void TReportPreview::BuildToolBar()
 {
     QStyle *style = this->style();
-    QAction *print = FToolBar->addAction(QIcon::fromTheme(QStringLiteral("document-print")), QStringLiteral("Печать"));
+    QAction *print = FToolBar->addAction(QIcon::fromTheme(QStringLiteral("document-print")), sPrint.Text());
     print->setObjectName(QStringLiteral("actPrint"));
     print->setShortcut(QKeySequence::Print);
     connect(print, &QAction::triggered, this, &TReportPreview::Print);
-    QAction *setup = FToolBar->addAction(QStringLiteral("Параметры страницы"));
+    QAction *setup = FToolBar->addAction(sPageSetup.Text());
     setup->setObjectName(QStringLiteral("actPageSetup"));
     connect(setup, &QAction::triggered, this, &TReportPreview::PageSetup);
-    QAction *pdf =
-        FToolBar->addAction(QIcon::fromTheme(QStringLiteral("document-export")), QStringLiteral("Экспорт в PDF"));
+    QAction *pdf = FToolBar->addAction(QIcon::fromTheme(QStringLiteral("document-export")), sExportPdf.Text());
     pdf->setObjectName(QStringLiteral("actExportPdf"));
     connect(pdf, &QAction::triggered, this, &TReportPreview::ExportPdfAsked);
     FToolBar->addSeparator();
@@ -93,19 +113,19 @@ void TReportPreview::BuildToolBar()
     FZoomBox->setObjectName(QStringLiteral("ZoomBox"));
     for (const int percent : {25, 50, 75, 100, 150, 200, 300})
         FZoomBox->addItem(QStringLiteral("%1%").arg(percent), double(percent));
-    FZoomBox->addItem(QStringLiteral("По ширине страницы"), FitWidth);
-    FZoomBox->addItem(QStringLiteral("Страница целиком"), FitPage);
-    FZoomBox->setToolTip(QStringLiteral("Масштаб"));
+    FZoomBox->addItem(sFitWidth.Text(), FitWidth);
+    FZoomBox->addItem(sFitPage.Text(), FitPage);
+    FZoomBox->setToolTip(sZoom.Text());
     connect(FZoomBox, &QComboBox::activated, this,
             [this](int Index) { SetZoom(FZoomBox->itemData(Index).toDouble()); });
     FToolBar->addWidget(FZoomBox);
     FToolBar->addSeparator();
 
     FFirst = FToolBar->addAction(style->standardIcon(QStyle::SP_MediaSkipBackward), QString());
-    FFirst->setToolTip(QStringLiteral("Первая страница"));
+    FFirst->setToolTip(sFirstPage.Text());
     connect(FFirst, &QAction::triggered, this, [this] { ShowPage(0); });
     FPrior = FToolBar->addAction(style->standardIcon(QStyle::SP_MediaSeekBackward), QString());
-    FPrior->setToolTip(QStringLiteral("Предыдущая страница"));
+    FPrior->setToolTip(sPriorPage.Text());
     connect(FPrior, &QAction::triggered, this, [this] { ShowPage(FPage - 1); });
     FPageBox = new QSpinBox(FToolBar);
     FPageBox->setObjectName(QStringLiteral("PageBox"));
@@ -117,13 +137,13 @@ void TReportPreview::BuildToolBar()
     FPageCountLabel->setContentsMargins(4, 0, 4, 0);
     FToolBar->addWidget(FPageCountLabel);
     FNext = FToolBar->addAction(style->standardIcon(QStyle::SP_MediaSeekForward), QString());
-    FNext->setToolTip(QStringLiteral("Следующая страница"));
+    FNext->setToolTip(sNextPage.Text());
     connect(FNext, &QAction::triggered, this, [this] { ShowPage(FPage + 1); });
     FLast = FToolBar->addAction(style->standardIcon(QStyle::SP_MediaSkipForward), QString());
-    FLast->setToolTip(QStringLiteral("Последняя страница"));
+    FLast->setToolTip(sLastPage.Text());
     connect(FLast, &QAction::triggered, this, [this] { ShowPage(FReport->PageCount() - 1); });
     FToolBar->addSeparator();
-    QAction *close = FToolBar->addAction(QStringLiteral("Закрыть"));
+    QAction *close = FToolBar->addAction(sClose.Text());
     close->setObjectName(QStringLiteral("actClose"));
     connect(close, &QAction::triggered, this, &QDialog::reject);
 }
@@ -186,7 +206,7 @@ void TReportPreview::UpdateNavigation()
     const QSignalBlocker blocker(FPageBox);
     FPageBox->setRange(1, count);
     FPageBox->setValue(FPage + 1);
-    FPageCountLabel->setText(QStringLiteral("из %1").arg(count));
+    FPageCountLabel->setText(sPageCount.Text().arg(count));
     FFirst->setEnabled(FPage > 0);
     FPrior->setEnabled(FPage > 0);
     FNext->setEnabled(FPage + 1 < count);
@@ -210,7 +230,7 @@ void TReportPreview::Print()
         }
         const bool range = printer.printRange() == QPrinter::PageRange;
         if (!FReport->Print(printer, range ? printer.fromPage() : 1, range ? printer.toPage() : 0))
-            ReportFailure(QStringLiteral("Не удалось напечатать отчёт."));
+            ReportFailure(sPrintFailed.Text());
     } catch (const Exception &error) {
         ReportFailure(error.Message());
     }
@@ -356,10 +376,9 @@ QString AskReportPdfFileName(QWidget *Parent, const QString &SettingsFile, const
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!SettingsFile.isEmpty())
         folder = TIniFile(SettingsFile).ReadString(SettingsSection, QStringLiteral("PdfFolder"), folder);
-    const QString name = (ReportName.isEmpty() ? QStringLiteral("Отчёт") : ReportName) + QStringLiteral(".pdf");
-    QString fileName = QFileDialog::getSaveFileName(
-        Parent, QStringLiteral("Экспорт в PDF"), QDir(folder).filePath(name), QStringLiteral("Документы PDF (*.pdf)"),
-        nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString name = (ReportName.isEmpty() ? sReportFileName.Text() : ReportName) + QStringLiteral(".pdf");
+    QString fileName = QFileDialog::getSaveFileName(Parent, sExportPdf.Text(), QDir(folder).filePath(name),
+                                                    sPdfFilter.Text(), nullptr, QFileDialog::DontConfirmOverwrite);
     if (!fileName.isEmpty() && !fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         fileName += QStringLiteral(".pdf");
     return fileName;

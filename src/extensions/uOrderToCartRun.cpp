@@ -9,13 +9,31 @@
 #include "core/uNativeSQLLite3.h"
 #include "core/uOrdersData.h"
 #include "core/uProductListSQL.h"
+#include "core/uResourceStrings.h"
 #include "core/uTextParse.h"
+#include "platform/uExceptions.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QHash>
 
 namespace
 {
+
+const TResourceString semptyimportfile("uordertocart.semptyimportfile",
+                                       "В файле «%1» нет строк с кодом и количеством товара: проверьте, сколько "
+                                       "строк пропустить и в каких столбцах код и количество.");
+const TResourceString semptysourceorder("uordertocart.semptysourceorder", "В заказе нет товаров.");
+const TResourceString sCartNotEmpty("uordertocart.scartnotempty",
+                                    "Ваша корзина содержит товары!<br>Очистить содержимое корзины?");
+const TResourceString sNotInCatalog("uordertocart.snotincatalog",
+                                    "[Ошибка]: Товар № «%1», «%2» не скопирован. Отсутствует в каталоге!");
+const TResourceString sBadQty("uordertocart.sbadqty",
+                              "[Ошибка]: Товар № «%1» не скопирован. Количество «%2» не является числом!");
+const TResourceString
+    sAlreadyInCart("uordertocart.salreadyincart",
+                   "Товар «%1» уже содержится в корзине в количестве «%2» штук. Добавить еще «%3» штук.");
+const TResourceString sAdded("uordertocart.sadded", "В корзину добавлен товар № «%1», «%2» в количестве «%3» штук");
 
 constexpr int AnswerYes = 6;
 constexpr int AnswerNo = 7;
@@ -213,8 +231,11 @@ QString OrderToCartProductSQL(bool ByProductId)
     return Sql;
 }
 
-bool RunOrderToCart(const TOrderToCartJob &Job, const TOrderToCartEvents &Events)
+bool RunOrderToCart(const TOrderToCartJob &Job, const TOrderToCartEvents &Events, int *AddedLines)
 {
+    int Added = 0;
+    if (AddedLines)
+        *AddedLines = 0;
     const auto Stopped = [&] { return Events.Stopped && Events.Stopped(); };
     // Everything is read first: a file that cannot be read changes nothing.
     // Cells the file shows but does not store (formulas never calculated) are reported with the first lines.
@@ -223,11 +244,18 @@ bool RunOrderToCart(const TOrderToCartJob &Job, const TOrderToCartEvents &Events
                                                              : ReadOrderToCartRows(Job.SourceOrderId);
     if (Stopped())
         return false;
+    // Nothing to take: the cart is neither asked about nor touched.
+    if (Rows.empty()) {
+        if (!Pending.isEmpty() && Events.Report)
+            Events.Report(Pending);
+        throw Exception(Job.FromFile() ? semptyimportfile.arg(QFileInfo(Job.FileName).fileName())
+                                       : semptysourceorder.Text());
+    }
 
     double CartQty = 0, CartAmount = 0;
     GetCartTotals(Job.CartOrderId, CartQty, CartAmount);
     if (CartQty > 0) {
-        const int Answer = Events.Ask(QStringLiteral("Ваша корзина содержит товары!<br>Очистить содержимое корзины?"));
+        const int Answer = Events.Ask(sCartNotEmpty.Text());
         if (Answer == AnswerYes)
             ClearOrderProducts(Job.CartOrderId);
         else if (Answer != AnswerNo)
@@ -254,14 +282,12 @@ bool RunOrderToCart(const TOrderToCartJob &Job, const TOrderToCartEvents &Events
         if (SinceCommit.hasExpired())
             Commit();
         if (!Products.Find(Row)) {
-            Pending << QStringLiteral("[Ошибка]: Товар № «%1», «%2» не скопирован. Отсутствует в каталоге!")
-                           .arg(Row.Number, Row.Name);
+            Pending << sNotInCatalog.Text().arg(Row.Number, Row.Name);
             continue;
         }
         double Qty = 0;
         if (!TryTextToFloat(Row.Qty, NumberSeparatorOf(Row.Qty), Qty)) {
-            Pending << QStringLiteral("[Ошибка]: Товар № «%1» не скопирован. Количество «%2» не является числом!")
-                           .arg(Row.Number, Row.Qty);
+            Pending << sBadQty.Text().arg(Row.Number, Row.Qty);
             continue;
         }
         const QString Name = Products.Name();
@@ -272,9 +298,7 @@ bool RunOrderToCart(const TOrderToCartJob &Job, const TOrderToCartEvents &Events
             // No write stays open while the user thinks.
             Commit();
             const int Answer =
-                Events.Ask(QStringLiteral("Товар «%1» уже содержится в корзине в количестве «%2» штук. Добавить еще "
-                                          "«%3» штук.")
-                               .arg(Name.toHtmlEscaped(), QtyText(InCart), QtyText(Qty)));
+                Events.Ask(sAlreadyInCart.Text().arg(Name.toHtmlEscaped(), QtyText(InCart), QtyText(Qty)));
             if (Answer == AnswerNo)
                 continue;
             if (Answer != AnswerYes) {
@@ -288,9 +312,11 @@ bool RunOrderToCart(const TOrderToCartJob &Job, const TOrderToCartEvents &Events
         Cart.Begin();
         Cart.Put(ProductId, Products.Number(), Name, Products.Images(), Products.AttrList(), Products.BasePrice(),
                  Products.Price(), NewQty);
-        Pending << QStringLiteral("В корзину добавлен товар № «%1», «%2» в количестве «%3» штук")
-                       .arg(Products.Number(), Name, QtyText(NewQty));
+        Pending << sAdded.Text().arg(Products.Number(), Name, QtyText(NewQty));
+        ++Added;
     }
     Commit();
+    if (AddedLines)
+        *AddedLines = Added;
     return Completed;
 }

@@ -35,9 +35,11 @@ struct TOrderToCartEvents {
 inline constexpr int OrderToCartReportMs = 1000;
 
 // Runs Job; true when it went through, false when it was cancelled or stopped (what was committed stays). The rows
-// are collected before the cart is touched, so a file that cannot be read leaves the cart as it was. A database or
-// file failure raises; the lines written since the last commit are then rolled back and not reported.
-bool RunOrderToCart(const TOrderToCartJob &Job, const TOrderToCartEvents &Events);
+// are collected before the cart is touched, so a file that cannot be read, or a sheet or order without a single row
+// to take, leaves the cart as it was and asks nothing: it raises Exception with the reason. A database or file
+// failure raises too; the lines written since the last commit are then rolled back and not reported. AddedLines, when
+// given, receives the number of cart lines written.
+bool RunOrderToCart(const TOrderToCartJob &Job, const TOrderToCartEvents &Events, int *AddedLines = nullptr);
 
 // The catalog statement that finds a row's product with its price columns, by number or (ByProductId) by id.
 QString OrderToCartProductSQL(bool ByProductId);

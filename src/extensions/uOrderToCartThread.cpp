@@ -44,7 +44,10 @@ void TOrderToCartThread::Execute()
     Events.Stopped = [this] { return Stopped.load() || Terminated(); };
     QString Failure;
     try {
-        if (!RunOrderToCart(FJob, Events))
+        int Added = 0;
+        const bool Completed = RunOrderToCart(FJob, Events, &Added);
+        AddedLines = Added;
+        if (!Completed)
             Stopped = true;
     } catch (const Exception &E) {
         Failure = E.Message();

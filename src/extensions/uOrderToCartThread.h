@@ -32,6 +32,8 @@ public:
     int Answer = 0;
     // Set when the run was cancelled or stopped before its end (read at the end message).
     std::atomic<bool> Stopped{false};
+    // The cart lines written (read at the end message).
+    std::atomic<int> AddedLines{0};
 
 protected:
     void Execute() override;

@@ -122,8 +122,14 @@ void TProfileXML::LoadFromString(const QString &Text)
     FDocument = document;
     FRoot = FDocument.documentElement();
     if (FRoot.isNull() || FRoot.tagName() != RootName) {
+        // A document has one root: a profile list takes the place of another root rather than following it, so
+        // that the file written next loads again. That root holds no profiles the program knows.
+        const QDomElement other = FRoot;
         FRoot = FDocument.createElement(RootName);
-        FDocument.appendChild(FRoot);
+        if (other.isNull())
+            FDocument.appendChild(FRoot);
+        else
+            FDocument.replaceChild(FRoot, other);
     }
     FCurrent = -1;
 }

@@ -3,10 +3,15 @@
 
 #include "core/uCSV.h"
 #include "core/uCsvWrite.h"
+#include "core/uResourceStrings.h"
 #include "platform/uExceptions.h"
 
 namespace
 {
+
+const TResourceString
+    sUtf16("usheetcsv.sutf16",
+           "Файл %1 записан в кодировке UTF-16. Сохраните его как CSV в кодировке UTF-8 или Windows-1251.");
 
 constexpr QChar Delimiter = QLatin1Char(';');
 constexpr QChar Quote = QLatin1Char('"');
@@ -22,9 +27,7 @@ TSheet ReadCsvSheet(const QString &FileName, const TSheetLimits &Limits)
 {
     const QByteArray Bytes = ReadSheetFile(FileName, Limits);
     if (Bytes.startsWith("\xFF\xFE") || Bytes.startsWith("\xFE\xFF"))
-        throw EFormatError(QStringLiteral("Файл %1 записан в кодировке UTF-16. Сохраните его как CSV в кодировке "
-                                          "UTF-8 или Windows-1251.")
-                               .arg(SheetFileTitle(FileName)));
+        throw EFormatError(sUtf16.Text().arg(SheetFileTitle(FileName)));
     return ParseCsvSheet(DecodeCsvText(Bytes), FileName, Limits);
 }
 

@@ -12,6 +12,19 @@ namespace
 
 const TResourceString scelltoolong("usheetdata.scelltoolong",
                                    "Файл %1 слишком велик: в нём есть ячейка с текстом длиннее %2 знаков.");
+const TResourceString sNotFound("usheetdata.snotfound", "Файл %1 не найден.");
+const TResourceString sOpenFailed("usheetdata.sopenfailed", "Не удалось открыть файл %1: %2");
+const TResourceString sDamaged(
+    "usheetdata.sdamaged",
+    "Файл %1 повреждён или записан не полностью (%2). Откройте его в программе электронных таблиц и сохраните заново.");
+const TResourceString
+    sPassword("usheetdata.spassword",
+              "Файл %1 защищён паролем. Снимите пароль в программе электронных таблиц, сохраните файл и повторите.");
+const TResourceString sTooManyCells("usheetdata.stoomanycells",
+                                    "Файл %1 слишком велик: в нём больше %2 заполненных ячеек.");
+const TResourceString sMegabytes("usheetdata.smegabytes", "%1 МБ");
+const TResourceString sKilobytes("usheetdata.skilobytes", "%1 КБ");
+const TResourceString sTooLarge("usheetdata.stoolarge", "Файл %1 слишком велик: его данные занимают больше %2.");
 
 } // namespace
 
@@ -105,41 +118,34 @@ QByteArray ReadSheetFile(const QString &FileName, const TSheetLimits &Limits)
 
 void RaiseSheetNotFound(const QString &FileName)
 {
-    throw EFileError(QStringLiteral("Файл %1 не найден.").arg(SheetFileTitle(FileName)));
+    throw EFileError(sNotFound.Text().arg(SheetFileTitle(FileName)));
 }
 
 void RaiseSheetOpenFailed(const QString &FileName, const QString &Reason)
 {
-    throw EFileError(QStringLiteral("Не удалось открыть файл %1: %2").arg(SheetFileTitle(FileName), Reason));
+    throw EFileError(sOpenFailed.Text().arg(SheetFileTitle(FileName), Reason));
 }
 
 void RaiseSheetDamaged(const QString &FileName, const QString &Detail)
 {
-    throw EFormatError(QStringLiteral("Файл %1 повреждён или записан не полностью (%2). Откройте его в программе "
-                                      "электронных таблиц и сохраните заново.")
-                           .arg(SheetFileTitle(FileName), Detail));
+    throw EFormatError(sDamaged.Text().arg(SheetFileTitle(FileName), Detail));
 }
 
 void RaiseSheetPasswordProtected(const QString &FileName)
 {
-    throw EFormatError(QStringLiteral("Файл %1 защищён паролем. Снимите пароль в программе электронных таблиц, "
-                                      "сохраните файл и повторите.")
-                           .arg(SheetFileTitle(FileName)));
+    throw EFormatError(sPassword.Text().arg(SheetFileTitle(FileName)));
 }
 
 void RaiseSheetTooManyCells(const QString &FileName, const TSheetLimits &Limits)
 {
-    throw EFormatError(QStringLiteral("Файл %1 слишком велик: в нём больше %2 заполненных ячеек.")
-                           .arg(SheetFileTitle(FileName))
-                           .arg(Limits.MaxCells));
+    throw EFormatError(sTooManyCells.Text().arg(SheetFileTitle(FileName)).arg(Limits.MaxCells));
 }
 
 void RaiseSheetTooLarge(const QString &FileName, qint64 Bytes)
 {
-    const QString Size = Bytes >= (1 << 20) ? QStringLiteral("%1 МБ").arg(Bytes >> 20)
-                                            : QStringLiteral("%1 КБ").arg(qMax<qint64>(1, Bytes >> 10));
-    throw EFormatError(
-        QStringLiteral("Файл %1 слишком велик: его данные занимают больше %2.").arg(SheetFileTitle(FileName), Size));
+    const QString Size =
+        Bytes >= (1 << 20) ? sMegabytes.Text().arg(Bytes >> 20) : sKilobytes.Text().arg(qMax<qint64>(1, Bytes >> 10));
+    throw EFormatError(sTooLarge.Text().arg(SheetFileTitle(FileName), Size));
 }
 
 void RaiseSheetCellTooLong(const QString &FileName, const TSheetLimits &Limits)

@@ -1,9 +1,18 @@
 // Reading .xls worksheets: the OLE container, then the records of the workbook stream, each length checked.
 #include "extensions/uSheetXls.h"
 
+#include "core/uResourceStrings.h"
 #include "extensions/uSheetBiff.h"
 #include "extensions/uSheetOle.h"
 #include "platform/uExceptions.h"
+
+namespace
+{
+
+const TResourceString sNotWorkbook("usheetxls.snotworkbook",
+                                   "Файл %1 — документ OLE, но не книга Excel. Выберите файл .xlsx, .xls или .csv.");
+
+} // namespace
 
 TSheetRead ReadXlsSheet(const QString &FileName, const TSheetLimits &Limits)
 {
@@ -16,9 +25,7 @@ TSheetRead ReadXlsSheet(const QString &FileName, const TSheetLimits &Limits)
     const QString Name =
         Ole.HasStream(QStringLiteral("Workbook")) ? QStringLiteral("Workbook") : QStringLiteral("Book");
     if (!Ole.HasStream(Name))
-        throw EFormatError(
-            QStringLiteral("Файл %1 — документ OLE, но не книга Excel. Выберите файл .xlsx, .xls или .csv.")
-                .arg(SheetFileTitle(FileName)));
+        throw EFormatError(sNotWorkbook.Text().arg(SheetFileTitle(FileName)));
     const QByteArray Workbook = Ole.Stream(Name);
     if (!Ole.IsValid())
         RaiseSheetDamaged(FileName, Ole.Error());

@@ -1,6 +1,7 @@
 // The spreadsheet adapter: picks the reader by the file's content and the writer by the file's extension.
 #include "extensions/uSpreadSheetRW.h"
 
+#include "core/uResourceStrings.h"
 #include "extensions/uSheetCsv.h"
 #include "extensions/uSheetFormat.h"
 #include "extensions/uSheetXls.h"
@@ -15,6 +16,14 @@
 namespace
 {
 
+const TResourceString sIsFolder("uspreadsheetrw.sisfolder", "это папка");
+const TResourceString sHtml("uspreadsheetrw.shtml",
+                            "Файл %1 — страница HTML или документ XML, а не книга Excel. Откройте его в программе "
+                            "электронных таблиц и сохраните как .xlsx, .xls или .csv.");
+const TResourceString sUnknown("uspreadsheetrw.sunknown",
+                               "Формат файла %1 не распознан. Выберите книгу Excel (.xlsx, .xls) или файл CSV.");
+const TResourceString sSaveFailed("uspreadsheetrw.ssavefailed", "Не удалось сохранить файл %1: %2");
+
 const QString WriterSheetName = QStringLiteral("Export");
 
 QByteArray ReadHead(const QString &FileName)
@@ -23,7 +32,7 @@ QByteArray ReadHead(const QString &FileName)
     if (!File.exists())
         RaiseSheetNotFound(FileName);
     if (QFileInfo(FileName).isDir() || !File.open(QIODevice::ReadOnly))
-        RaiseSheetOpenFailed(FileName, QFileInfo(FileName).isDir() ? QStringLiteral("это папка") : File.errorString());
+        RaiseSheetOpenFailed(FileName, QFileInfo(FileName).isDir() ? sIsFolder.Text() : File.errorString());
     return File.read(SheetHeadBytes);
 }
 
@@ -39,14 +48,11 @@ TSheetRead ReadSheet(const QString &FileName, const TSheetLimits &Limits)
     case TSheetFileKind::Utf16:
         return {ReadCsvSheet(FileName, Limits), {}};
     case TSheetFileKind::Markup:
-        throw EFormatError(QStringLiteral("Файл %1 — страница HTML или документ XML, а не книга Excel. Откройте его в "
-                                          "программе электронных таблиц и сохраните как .xlsx, .xls или .csv.")
-                               .arg(Title));
+        throw EFormatError(sHtml.Text().arg(Title));
     case TSheetFileKind::Unknown:
         break;
     }
-    throw EFormatError(
-        QStringLiteral("Формат файла %1 не распознан. Выберите книгу Excel (.xlsx, .xls) или файл CSV.").arg(Title));
+    throw EFormatError(sUnknown.Text().arg(Title));
 }
 
 } // namespace
@@ -83,7 +89,7 @@ void TSpreadSheetRW::SaveToFile(const QString &FileName) const
     case TSheetSaveFormat::Csv: {
         QString Error;
         if (!WriteFileAtomically(FileName, CsvSheetBytes(Sheet), &Error))
-            throw EFileError(QStringLiteral("Не удалось сохранить файл %1: %2").arg(SheetFileTitle(FileName), Error));
+            throw EFileError(sSaveFailed.Text().arg(SheetFileTitle(FileName), Error));
         return;
     }
     case TSheetSaveFormat::None:

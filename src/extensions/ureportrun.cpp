@@ -10,6 +10,20 @@
 #include <QApplication>
 #include <QFileInfo>
 
+namespace
+{
+
+// The PDF's document information: its title is the report's own name (the order form's is "Заказ").
+TPdfDocumentInfo PdfInfoOf(const QString &ReportName)
+{
+    TPdfDocumentInfo Info;
+    if (!ReportName.trimmed().isEmpty())
+        Info.Title = ReportName.trimmed();
+    return Info;
+}
+
+} // namespace
+
 void TdmReport::ShowReport(int aKind, const QString &aReportFile, int aOrderId)
 {
     Start(aKind, aReportFile, aOrderId);
@@ -77,7 +91,7 @@ void TdmReport::Run()
         if (ShowPreview)
             ShowPreview(std::move(prepared));
         else
-            ShowReportPreview(std::move(prepared), SettingsFile(), TPdfDocumentInfo(), parent);
+            ShowReportPreview(std::move(prepared), SettingsFile(), PdfInfoOf(FReport.ReportName()), parent);
         return;
     }
     if (Mode() != 1)
@@ -86,7 +100,7 @@ void TdmReport::Run()
                                        : AskReportPdfFileName(parent, SettingsFile(), FReport.ReportName());
     if (pdf.isEmpty())
         return;
-    WriteReportPdf(*prepared, pdf);
+    WriteReportPdf(*prepared, pdf, PdfInfoOf(FReport.ReportName()));
     RememberReportPdfFolder(SettingsFile(), pdf);
 }
 

@@ -1,9 +1,11 @@
 // Grid printing: the table of a grid as a report of its own.
 #include "extensions/uvtgridprint.h"
+#include "controls/qtplaintext.h"
 
 #include "controls/uVTGrid.h"
 #include "controls/uVTGridColumn.h"
 #include "core/uAppEnv.h"
+#include "core/uResourceStrings.h"
 #include "extensions/reportdata.h"
 #include "extensions/reportpages.h"
 #include "extensions/reportpreview.h"
@@ -19,6 +21,10 @@
 
 namespace
 {
+
+const TResourceString sExportXlsx("uvtgridprint.sexportxlsx", "Экспорт в XLSX");
+const TResourceString sTableFileName("uvtgridprint.stablefilename", "Таблица.xlsx");
+const TResourceString sXlsxFilter("uvtgridprint.sxlsxfilter", "Книга Excel (*.xlsx)");
 
 // Cells wider than this are wrapped.
 constexpr int MaxCellWidth = 250;
@@ -147,13 +153,13 @@ void TdmVTGridPrint::PrintGrid(const QString &Title, TVTGrid &Grid)
         return;
     }
     TReportPreview preview(std::move(prepared), TdmReport::SettingsFile(), QApplication::activeWindow());
-    preview.AddExportAction(QStringLiteral("Экспорт в XLSX"), [this](QWidget *Parent) {
+    preview.AddExportAction(sExportXlsx.Text(), [this](QWidget *Parent) {
         QString fileName = QFileDialog::getSaveFileName(
-            Parent, QStringLiteral("Экспорт в XLSX"),
+            Parent, sExportXlsx.Text(),
             QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                .filePath(FTitle.trimmed().isEmpty() ? QStringLiteral("Таблица.xlsx")
+                .filePath(FTitle.trimmed().isEmpty() ? sTableFileName.Text()
                                                      : MakeValidFileName(FTitle.trimmed()) + QStringLiteral(".xlsx")),
-            QStringLiteral("Книга Excel (*.xlsx)"));
+            sXlsxFilter.Text());
         if (fileName.isEmpty())
             return;
         if (!fileName.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
@@ -161,7 +167,7 @@ void TdmVTGridPrint::PrintGrid(const QString &Title, TVTGrid &Grid)
         try {
             ExportTable(fileName);
         } catch (const Exception &error) {
-            QMessageBox::critical(Parent, QStringLiteral("Экспорт в XLSX"), error.Message());
+            QMessageBox::critical(Parent, sExportXlsx.Text(), QtPlainText(error.Message()));
         }
     });
     preview.exec();

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QUuid>
 #include <cstdio>
 
@@ -86,7 +87,32 @@ bool OpenUrl(const QString &url)
     const QString scheme = target.scheme().toLower();
     if (!target.isValid() || (scheme != u"http" && scheme != u"https" && scheme != u"mailto"))
         return false;
-    return QDesktopServices::openUrl(target);
+    return QDesktopServices::openUrl(scheme == u"mailto" ? PlainMailAddress(target) : target);
+}
+
+QUrl PlainMailAddress(const QUrl &Mail)
+{
+    // Some mail programs attach a local file named by "attach=" or "attachment=", or take other headers from the
+    // link: only the addresses, the subject and the body pass. An encoded "?" never starts a second query.
+    QString addresses = Mail.path(QUrl::FullyDecoded);
+    if (const qsizetype question = addresses.indexOf(u'?'); question >= 0)
+        addresses.truncate(question);
+    QUrl result;
+    result.setScheme(QStringLiteral("mailto"));
+    result.setPath(addresses, QUrl::DecodedMode);
+    QUrlQuery kept;
+    bool subject = false, body = false;
+    for (const auto &[key, value] : QUrlQuery(Mail).queryItems(QUrl::FullyEncoded)) {
+        const QString name = QUrl::fromPercentEncoding(key.toUtf8()).toLower();
+        bool &seen = name == u"subject" ? subject : body;
+        if ((name != u"subject" && name != u"body") || seen)
+            continue;
+        seen = true;
+        kept.addQueryItem(key, value);
+    }
+    if (!kept.isEmpty())
+        result.setQuery(kept.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    return result;
 }
 
 bool OpenDocument(const QString &fileName)

@@ -5,6 +5,7 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 // Path separator of every folder value the program builds; folder values end with it.
 inline constexpr QChar PathDelim = u'/';
@@ -32,8 +33,11 @@ QString UserDataDir(const QString &baseName = ProgramBaseName());
 // Starts a program without a shell, detached from this process; false when it could not be started.
 bool StartDetachedProcess(const QString &program, const QStringList &arguments, const QString &workingDir = QString());
 
-// Opens an http, https or mailto address with the desktop's handler; any other scheme is refused (false).
+// Opens an http, https or mailto address with the desktop's handler; any other scheme is refused (false). A mailto
+// address passes with its addresses, subject and body only (PlainMailAddress).
 bool OpenUrl(const QString &url);
+// A mailto link reduced to its addresses and its first "subject" and "body" parameters.
+QUrl PlainMailAddress(const QUrl &Mail);
 // Opens an existing local file with the desktop's handler; false when the file is missing or nothing opened it.
 bool OpenDocument(const QString &fileName);
 

@@ -19,6 +19,7 @@
 #include "support/catalog_fixture.h"
 #include "support/modal_answer.h"
 #include "support/screenshot.h"
+#include "support/user_input.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 
 namespace
@@ -213,11 +215,11 @@ TEST_F(FrameProductsTest, CatalogFilterColumnFiltersAndTheFooter)
     EXPECT_TRUE(
         frame->pFilterResult->Caption().contains(QString("Отфильтровано: %1 из %2 товаров.").arg(visible).arg(all)));
     EXPECT_TRUE(Sent.contains(fmProductFocusChanged));
-    EXPECT_EQ(frame->SearchEdit->Edit()->palette().color(QPalette::Base), TfFrameProducts::FoundColor);
+    EXPECT_EQ(frame->SearchEdit->Color(), TfFrameProducts::FoundColor);
     frame->SearchEdit->SetText("несуществующее слово");
     frame->ApplySearch("несуществующее слово");
     EXPECT_EQ(frame->Grid()->VisibleCount(), 0);
-    EXPECT_EQ(frame->SearchEdit->Edit()->palette().color(QPalette::Base), TfFrameProducts::NotFoundColor);
+    EXPECT_EQ(frame->SearchEdit->Color(), TfFrameProducts::NotFoundColor);
 
     // Clearing all filters shows every row again and hides the footer.
     frame->aFilterClear->setEnabled(true);
@@ -248,6 +250,78 @@ TEST_F(FrameProductsTest, CatalogFilterColumnFiltersAndTheFooter)
     Sent.clear();
     frame->ApplySearch(word);
     EXPECT_EQ(Sent, QList<int>({fmShowGeneralList}));
+}
+
+// The colour a filter field is drawn with behind its text: a pixel of the field's picture in the entry's lower
+// right corner, where no letter reaches.
+QColor DrawnBackground(TEditButtonEx &Field)
+{
+    const QImage Picture = Field.grab().toImage();
+    const QRect Entry = Field.Edit()->geometry();
+    return Picture.pixelColor(Entry.right() - 1, Entry.bottom() - 1);
+}
+
+// Where the entry draws the first letter of its text, in its own coordinates: negative when it has scrolled the
+// text so far that the first letter is cut off.
+int FirstLetterX(QLineEdit &Edit)
+{
+    const QString BeforeCursor = Edit.text().left(Edit.cursorPosition());
+    const QRect Cursor = Edit.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    return Cursor.center().x() - Edit.fontMetrics().horizontalAdvance(BeforeCursor);
+}
+
+TEST_F(FrameProductsTest, FilterFieldsTakeTheFoundAndNotFoundColoursAsTheUserTypes)
+{
+    AppConst->SetSearchMode(1);
+    auto frame = MakeFrame();
+    frame->show();
+    Show(*frame, ciGeneralList);
+    ASSERT_TRUE(Loaded(*frame));
+    const int all = frame->Grid()->GetRecordCount();
+    const QColor Plain = DrawnBackground(*frame->SearchEdit);
+    ASSERT_NE(Plain, TfFrameProducts::FoundColor);
+
+    // The search field: a word that some products hold, then one that none does, each ended with Enter.
+    QLineEdit *Search = frame->SearchEdit->Edit();
+    userinput::Type(Search, MakeDemoProduct(1).Name.section(' ', 0, 0));
+    userinput::Key(Search, Qt::Key_Return);
+    EXPECT_GT(frame->Grid()->VisibleCount(), 0);
+    EXPECT_EQ(DrawnBackground(*frame->SearchEdit), TfFrameProducts::FoundColor);
+    userinput::Key(Search, Qt::Key_A, Qt::ControlModifier);
+    userinput::Type(Search, "нетакогослова");
+    userinput::Key(Search, Qt::Key_Return);
+    EXPECT_EQ(frame->Grid()->VisibleCount(), 0);
+    EXPECT_EQ(DrawnBackground(*frame->SearchEdit), TfFrameProducts::NotFoundColor);
+    SaveScreenshot(*frame, "frameproducts_searchnotfound");
+    // Its button clears the text and the colour.
+    userinput::Click(frame->SearchEdit->GetButton());
+    EXPECT_EQ(frame->Grid()->VisibleCount(), all);
+    EXPECT_EQ(DrawnBackground(*frame->SearchEdit), Plain);
+
+    // A column's filter field at the list's own width: the number typed shows from its first letter on.
+    const int column = frame->Grid()->GridColumnIndexByField("fnumber");
+    ASSERT_GE(column, 0);
+    TEditButtonEx *field = frame->ColumnFilterField(column);
+    ASSERT_NE(field, nullptr);
+    frame->activateWindow();
+    QApplication::setActiveWindow(frame.get());
+    field->Edit()->setFocus();
+    userinput::Type(field->Edit(), MakeDemoProduct(7).Number);
+    userinput::Key(field->Edit(), Qt::Key_Return);
+    EXPECT_EQ(Ids(*frame), QList<int>({7}));
+    EXPECT_EQ(DrawnBackground(*field), TfFrameProducts::FoundColor);
+    // The user goes on with Tab: the field shows its number from the first letter on.
+    userinput::Key(field->Edit(), Qt::Key_Tab);
+    EXPECT_FALSE(field->Edit()->hasFocus());
+    EXPECT_GE(FirstLetterX(*field->Edit()), 0) << "the first letter is cut off";
+    SaveScreenshot(*frame, "frameproducts_columnfound");
+    userinput::Type(field->Edit(), "Я");
+    userinput::Key(field->Edit(), Qt::Key_Return);
+    EXPECT_EQ(frame->Grid()->VisibleCount(), 0);
+    EXPECT_EQ(DrawnBackground(*field), TfFrameProducts::NotFoundColor);
+    userinput::Click(field->GetButton());
+    EXPECT_EQ(frame->Grid()->VisibleCount(), all);
+    EXPECT_EQ(DrawnBackground(*field), Plain);
 }
 
 TEST_F(FrameProductsTest, RowsShowWhatTheCurrentCartHolds)
@@ -496,7 +570,7 @@ TEST_F(FrameProductsTest, ValueFilterWindowOpensFromTheColumnsFieldAndFiltersThe
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(Ids(*frame), byMaker.value(maker));
     EXPECT_EQ(field->Text(), maker);
-    EXPECT_EQ(field->Edit()->palette().color(QPalette::Base), TfFrameProducts::FoundColor);
+    EXPECT_EQ(field->Color(), TfFrameProducts::FoundColor);
     EXPECT_TRUE(frame->pFilterResult->Caption().contains(
         QString("Отфильтровано: %1 из %2 товаров.").arg(byMaker.value(maker).size()).arg(all)));
     // Enter in the field keeps the chosen values (the field's text is no filter text).

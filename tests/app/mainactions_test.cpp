@@ -6,6 +6,7 @@
 #include "app/frames/uframecategory.h"
 #include "app/main/uMainServices.h"
 #include "controls/uVTGrid.h"
+#include "controls/usHtmlLabel.h"
 #include "core/uCategoryThread.h"
 #include "core/uOrderCreate.h"
 #include "support/mainwindow_fixture.h"
@@ -223,6 +224,29 @@ TEST_F(MainActions, LogoutInLoginModeOneWithTheLoginCancelledClosesWithoutAQuest
     EXPECT_TRUE(Answer.Messages.isEmpty()) << "no closing question";
     EXPECT_FALSE(IsCustomerLoggedIn());
     EXPECT_TRUE(Main.Closed());
+}
+
+TEST_F(MainActions, TheStatusLineNamesTheCustomerAndIsEmptyOnceNobodyIsLoggedIn)
+{
+    LogIn(0);
+    TfMain &Main = BuildWithMenu();
+    Main.RefreshCustomerInfo();
+    EXPECT_TRUE(Main.pCustomerInfo->Caption().contains("<b>Ann &lt;a@example.com&gt;</b>"))
+        << Main.pCustomerInfo->Caption().toStdString();
+
+    // What the status line says while the login dialog asks again after the log-out.
+    TModalAnswer Answer(mrNo);
+    QString WhileAsking;
+    Answer.OnWindow = [&](QWidget *Modal) {
+        WhileAsking = Main.pCustomerInfo->Caption();
+        SaveScreenshot(Main, QStringLiteral("mainwindow_loggedout"));
+        static_cast<QDialog *>(Modal)->reject();
+    };
+    Main.aAccountLogout->trigger();
+    ASSERT_FALSE(IsCustomerLoggedIn());
+    EXPECT_FALSE(WhileAsking.contains("&lt;")) << WhileAsking.toStdString();
+    EXPECT_FALSE(WhileAsking.contains("&gt;")) << WhileAsking.toStdString();
+    EXPECT_EQ(Main.pCustomerInfo->Caption(), QString());
 }
 
 TEST_F(MainActions, OrderCreationChecksPricesTheMinimumAndTheLogin)

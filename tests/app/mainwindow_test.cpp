@@ -5,6 +5,7 @@
 #include "controls/uAlignHost.h"
 #include "controls/usHtmlLabel.h"
 #include "support/mainwindow_fixture.h"
+#include "support/screenshot.h"
 
 #include <QCryptographicHash>
 
@@ -214,7 +215,9 @@ TEST_F(TMainWindowTest, NoCatalogShowsWhyAndFetchesItFromTheSavedServer)
     AppConst->SetSavedServer("http://127.0.0.1:1/", "demo-key");
     TfMain &Main = Build();
     EXPECT_TRUE(Main.CatalogProblem().startsWith("Каталог товаров еще не загружен."));
-    EXPECT_TRUE(Main.CatalogProblem().contains("Идет загрузка каталога с сервера"));
+    // The download runs, or has already failed on the closed port.
+    EXPECT_TRUE(Main.CatalogProblem().contains("Идет загрузка каталога с сервера") ||
+                Main.CatalogProblem().contains("Загрузить каталог с сервера не удалось"));
     EXPECT_TRUE(Main.PCATALOG->isHidden());
     EXPECT_EQ(Main.TopTabs->TabCount(), 0);
     EXPECT_FALSE(Main.CatalogBuilt());
@@ -283,6 +286,34 @@ TEST_F(TMainWindowTest, UpdateStatusTexts)
         EXPECT_TRUE(Main.pUpdateStatus->Caption().contains("> " + Case.Text + " </font></p> "))
             << Case.Code << " " << Main.pUpdateStatus->Caption().toStdString();
     }
+}
+
+TEST_F(TMainWindowTest, AFailedUpdateShowsItsReasonInTheStatusLine)
+{
+    // The catalog's server refuses the connection: the update check fails with a reason.
+    TfMain &Main = Build();
+    StartUpdateCheck(Main.UpdateNotify(), false);
+    ASSERT_TRUE(WaitUntil([&] { return Main.pUpdateStatus->Caption().contains("Ошибка обновления"); }, 20000));
+    const QString Reason = UpdateErrorText();
+    ASSERT_FALSE(Reason.isEmpty());
+    const QString Caption = Main.pUpdateStatus->Caption();
+    const QString FirstWords = Reason.section('\n', 0, 0).simplified().left(30).toHtmlEscaped();
+    EXPECT_TRUE(Caption.contains("<b>Ошибка обновления. </b>" + FirstWords)) << Caption.toStdString();
+    EXPECT_EQ(Main.pUpdateStatus->toolTip(), Reason);
+    // At the window's designed size the reason lies inside the status bar, clear of the customer line.
+    QCoreApplication::processEvents();
+    const QRect Status = InWindow(Main.pUpdateStatus, &Main);
+    EXPECT_TRUE(InWindow(Main.StatusBar, &Main).contains(Status)) << Status.x() << " " << Status.width();
+    EXPECT_GT(Status.width(), 300);
+    SaveScreenshot(Main, QStringLiteral("mainwindow_updatefailed"));
+
+    // A reason of many lines shows its first line, cut short; the tool tip keeps it whole.
+    SetUpdateErrorText(QString(300, QChar(u'ж')) + "\nвторая строка");
+    Main.UpdateStatus(ucFailed, 0, 0);
+    EXPECT_TRUE(Main.pUpdateStatus->Caption().contains(QString(119, QChar(u'ж')) + QChar(0x2026)));
+    EXPECT_FALSE(Main.pUpdateStatus->Caption().contains("вторая строка"));
+    EXPECT_TRUE(Main.pUpdateStatus->toolTip().endsWith("вторая строка"));
+    EXPECT_TRUE(InWindow(Main.StatusBar, &Main).contains(InWindow(Main.pUpdateStatus, &Main)));
 }
 
 TEST_F(TMainWindowTest, FrameMessagesReachTheirFramesButNotTheSender)

@@ -14,6 +14,7 @@
 #include "controls/KoTabs.h"
 #include "controls/uEditBtnEx.h"
 #include "controls/uVTGrid.h"
+#include "controls/uVTGridModel.h"
 #include "controls/usHtmlLabel.h"
 #include "core/uAppEnvGridViews.h"
 #include "core/uHttpRequest.h"
@@ -33,6 +34,7 @@
 #include "support/catalog_fixture.h"
 #include "support/modal_answer.h"
 #include "support/screenshot.h"
+#include "support/user_input.h"
 
 namespace
 {
@@ -421,6 +423,68 @@ TEST_F(OrderingTest, ThePickerAddsRowsWithANewUidAndEditsThemThrough)
     Picker.Grid->SetFocusedAsString("faddress", "Москва, Тверская 2");
     Picker.Grid->OnAfterModifyData(*Picker.Grid, Picker.Grid->FocusedData(), 0);
     EXPECT_EQ(RawValue("select faddress from customer_address order by _id desc"), "Москва, Тверская 2");
+}
+
+// The order window's address picker lets the user edit the addresses in place: a double click still chooses the
+// row, F2 edits the focused one, and a double click while a cell is being edited chooses nothing.
+TEST_F(OrderingTest, ADoubleClickInAnEditablePickerChoosesTheRowAndF2EditsIt)
+{
+    RawExec({"INSERT INTO customer_address (fcustomer_id, faddress, faddress_uid) VALUES (5, 'Тверь, Лесная 5', "
+             "'{A-2}')"});
+    const int Second = RawValue("select _id from customer_address where faddress_uid='{A-2}'").toInt();
+    TfVocab Picker(
+        "selectaddr", "Выберите адрес доставки",
+        "select _id, faddress, faddress_uid, fcity from customer_address where fcustomer_id=5",
+        "INSERT INTO customer_address (fcustomer_id,faddress,faddress_uid) VALUES(5,:faddress,:gen_guid_str)",
+        "UPDATE customer_address SET faddress=:faddress WHERE _id=:_id", "DELETE FROM customer_address WHERE _ID=:_id");
+    Picker.AddVocabColumn("Наименование", "faddress", Qt::AlignLeft, 300, "Новый адрес");
+    bool EditedByF2 = false, ChosenWhileEditing = true;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(WaitUntil([&] { return Picker.Grid->DataLoaded() && Picker.Grid->FocusedData(); }));
+        QWidget *Viewport = Picker.Grid->viewport();
+        const QPoint SecondRow = Picker.Grid->visualRect(Picker.Grid->GridModel()->NodeIndex(1, 0)).center();
+        // F2 edits the focused (first) address; a double click elsewhere meanwhile does not choose.
+        userinput::Key(Picker.Grid, Qt::Key_F2);
+        EditedByF2 = Picker.Grid->IsEditing();
+        userinput::DoubleClick(Viewport, SecondRow);
+        ChosenWhileEditing = Picker.result() == QDialog::Accepted || !Picker.isVisible();
+        if (QWidget *Editor = QApplication::focusWidget())
+            userinput::Key(Editor, Qt::Key_Escape);
+        ASSERT_TRUE(WaitUntil([&] { return !Picker.Grid->IsEditing(); }));
+        Save(Picker, "vocab_editable");
+        // A double click on a row chooses it at once, also when the row was focused before.
+        userinput::Click(Viewport, SecondRow);
+        userinput::DoubleClick(Viewport, SecondRow);
+    });
+    ASSERT_TRUE(Picker.ShowSelect(true));
+    EXPECT_TRUE(EditedByF2);
+    EXPECT_FALSE(ChosenWhileEditing);
+    EXPECT_EQ(Picker.SelectedId(), Second);
+    EXPECT_FALSE(Picker.Grid->IsEditing());
+    EXPECT_EQ(RawValue("select group_concat(faddress, '|') from customer_address where fcustomer_id=5"),
+              "Москва, Тверская 1|Тверь, Лесная 5");
+}
+
+// The order window's picker fields show their button's three dots without the mouse over them.
+TEST_F(OrderingTest, ThePickerFieldsOfTheOrderWindowShowTheirButtonsGlyph)
+{
+    TfCustomerOrder Window;
+    for (const char *Name :
+         {"OrderCustomer", "OrderPayment", "OrderShipping", "OrderShippingAddress", "OrderShippingContract"}) {
+        SCOPED_TRACE(Name);
+        auto *Field = Window.findChild<TEditButtonEx *>(Name);
+        ASSERT_NE(Field, nullptr);
+        const QIcon Glyph = Field->GetButton()->icon();
+        ASSERT_FALSE(Glyph.isNull());
+        // The button as it is drawn without hover holds dark pixels: the glyph.
+        Field->resize(200, TEditButtonEx::DefaultHeight);
+        const QImage Drawn = Field->GetButton()->grab().toImage();
+        int Dark = 0;
+        for (int Y = 0; Y < Drawn.height(); ++Y)
+            for (int X = 0; X < Drawn.width(); ++X)
+                Dark += qGray(Drawn.pixel(X, Y)) < 128;
+        EXPECT_GE(Dark, 9);
+    }
 }
 
 } // namespace

@@ -12,8 +12,10 @@
 #include "support/catalog_fixture.h"
 #include "support/modal_answer.h"
 #include "support/screenshot.h"
+#include "support/user_input.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 
@@ -151,9 +153,58 @@ TEST_F(OrderToCartWindowTest, DamagedFileIsReportedAndTheCartStays)
     EXPECT_TRUE(Window.ResultList->toPlainText().startsWith("[Ошибка]: "));
     EXPECT_TRUE(Window.ResultList->toPlainText().contains("broken.xlsx"))
         << Window.ResultList->toPlainText().toStdString();
-    EXPECT_TRUE(Window.LabelState->Caption().contains("Импорт отменен"));
+    EXPECT_TRUE(Window.LabelState->Caption().contains("Импорт не выполнен"));
     EXPECT_EQ(CartNumbers(), QStringList(Products[1].Number + "|2"));
     SaveScreenshot(Window, "ordertocart_damaged");
+}
+
+// A sheet without a single row to take is found out before the cart is asked about: nothing is cleared, the window
+// says why, and it never shows the import as done. Rows that exist but add nothing are not reported as done either.
+TEST_F(OrderToCartWindowTest, AnEmptySheetLeavesTheCartAsItWasAndIsNoSuccess)
+{
+    AddProductToCart(false, Products[1].Id, Cart, Products[1].Number, "", Products[1].Name, "", "", "", 0, "", 1, 1, 1,
+                     2, 0);
+    struct TCase {
+        QByteArray Sheet;
+        QString State, Result;
+        QStringList Questions;
+    };
+    const TCase Cases[] = {
+        {"", "Импорт не выполнен", "[Ошибка]: В файле «import.csv» нет строк с кодом и количеством товара", {}},
+        {"Код;Название;Кол-во\r\n;;\r\n", "Импорт не выполнен", "нет строк с кодом и количеством товара", {}},
+        // A row to take: the cart is asked about, and kept.
+        {"Код;Название;Кол-во\r\nНЕТ-ТАКОГО;;1\r\n",
+         "В корзину не добавлено ни одного товара",
+         "«НЕТ-ТАКОГО», «» не скопирован. Отсутствует в каталоге!",
+         {"Ваша корзина содержит товары!<br>Очистить содержимое корзины?"}},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Sheet.toStdString());
+        const QString File = WriteCsv(Case.Sheet);
+        TModalAnswer Answer(mrNo);
+        Messages.clear();
+        TfOrderToCart Window(&Frame, -99999, Cart, nullptr);
+        Window.show();
+        // The user types the file's name and the columns and presses "Выполнить".
+        Window.eFileName->Edit()->selectAll();
+        userinput::Type(Window.eFileName->Edit(), File);
+        Window.seSkipLine->setValue(1);
+        Window.seColQTY->setValue(3);
+        auto *Run = Window.findChild<QWidget *>("bImport");
+        ASSERT_NE(Run, nullptr);
+        ASSERT_TRUE(Window.aImport->isEnabled());
+        userinput::Click(Run);
+        ASSERT_TRUE(WaitFor([&] { return Finished(Window); }));
+        EXPECT_EQ(Answer.Messages, Case.Questions);
+        EXPECT_EQ(CartNumbers(), QStringList(Products[1].Number + "|2"));
+        EXPECT_TRUE(Window.ResultList->toPlainText().contains(Case.Result))
+            << Window.ResultList->toPlainText().toStdString();
+        EXPECT_TRUE(Window.LabelState->Caption().contains(Case.State)) << Window.LabelState->Caption().toStdString();
+        EXPECT_FALSE(Window.LabelState->Caption().contains("Импорт завершен"));
+        EXPECT_FALSE(Window.LabelState->Caption().contains("idx:11"));
+        SaveScreenshot(Window, Case.Sheet.isEmpty() ? "ordertocart_emptysheet" : "ordertocart_nothingadded");
+        Window.aClose->trigger();
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "controls/uImageList.h"
 #include "controls/usHtmlLabel.h"
 #include "core/uCategoryThread.h"
+#include "core/uCustomer.h"
 #include "core/uQtTranslation.h"
 #include "core/uveltranslator.h"
 #include "extensions/udmData.h"
@@ -205,6 +206,9 @@ protected:
 
 TEST_F(MainWindowIcons, MenuButtonCustomerFieldAndToolbarShowTheirPictures)
 {
+    // the customer field shows its picture before the logged-in customer's name
+    GetCustomer()->SetName(QStringLiteral("Иван Петров"));
+    GetCustomer()->SetEmail(QStringLiteral("ivan@example.com"));
     BuildShown();
     EXPECT_EQ(ImageOf(Window->bMainMenu->icon(), 16), ImageOf(Data.Toolbar16->Pixmap(24)));
     EXPECT_EQ(Window->pCustomerInfo->Images(), Data.Toolbar16);

@@ -1,23 +1,39 @@
 // Tests of the tickets frame and the ticket dialog against the exchange server: the list and the conversation, new
 // tickets and replies stored, server errors and answers cut short shown in the dialog, and closing the dialog
 // while the server has not answered.
+#include "DemoCatalogUpdate.h"
 #include "app/dialogs/uTicketSend.h"
 #include "app/frames/uFrameTickets.h"
 #include "controls/htmlviewer.h"
 #include "controls/uVTGrid.h"
+#include "controls/uVTGridModel.h"
+#include "core/uFreshenSync.h"
 #include "core/uOrdersData.h"
 #include "support/support_fixture.h"
+#include "support/user_input.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace
 {
+
+// For a person to look at: the frame as Name.png in the folder CATALOG_SNAPSHOTS names (nothing without it).
+void SaveTicketsShot(QWidget &Widget, const QString &Name)
+{
+    const QString Folder = qEnvironmentVariable("CATALOG_SNAPSHOTS");
+    QCoreApplication::processEvents();
+    if (!Folder.isEmpty())
+        Widget.grab().save(Folder + "/" + Name + ".png");
+}
 
 class TicketsFrameTest : public TSupportFramesTest
 {
@@ -180,6 +196,51 @@ TEST_F(TicketsFrameTest, TicketIsWrittenOnlyWhenTheLoginCheckAgrees)
         EXPECT_EQ(Checks, 1);
         EXPECT_EQ(DialogsShown - Before, LoggedIn ? 1 : 0);
     }
+}
+
+// The demo as a customer first meets it: the client runs on a copy of the demo's client folder, and its first
+// synchronisation brings the events the demo server hands out (twice: the server hands them out again whenever it
+// starts). The tickets page lists the customer's question with its number and theme, and a double click on it shows
+// the supplier's answer under it.
+TEST(DemoTickets, TheQuestionShowsItsNumberAndThemeAndTheAnswerLiesUnderIt)
+{
+    QTemporaryDir Root;
+    TDemoCatalogOptions Options = TDemoCatalogOptions::Small();
+    Options.WriteClient = true;
+    BuildDemoCatalog(Root.path(), Options);
+    const QString Run = Root.filePath("run");
+    ASSERT_TRUE(QDir().mkpath(Run));
+    ASSERT_TRUE(QFile::copy(Root.filePath("client/orders.sqlite3"), Run + "/orders.sqlite3"));
+    ASSERT_TRUE(QFile::copy(Root.filePath("catalog.sqlite3"), Run + "/catalog.sqlite3"));
+    InitAppEnv(Run);
+    AppConst->LoadLocalConst();
+    AppConst->LoadCatalogConst();
+    for (int Start = 0; Start < 2; ++Start)
+        EXPECT_EQ(StoreSyncEvents(DemoSyncEvents()).Stored, 1);
+
+    TfFrameTickets Frame;
+    Frame.resize(700, 450);
+    Frame.show();
+    ASSERT_TRUE(WaitUntil([&] { return Frame.Grid->DataLoaded(); }));
+    ASSERT_EQ(Frame.Grid->GetRecordCount(), 1);
+    const int Number = Frame.Grid->GridColumnIndexByField("fticket_number");
+    const int Theme = Frame.Grid->GridColumnIndexByField("fticket_theme");
+    ASSERT_GE(Number, 0);
+    ASSERT_GE(Theme, 0);
+    EXPECT_EQ(Frame.Grid->GetCellText(0, Number), QString::fromUtf8(DemoTicket::Number));
+    EXPECT_EQ(Frame.Grid->GetCellText(0, Theme), QString::fromUtf8(DemoTicket::Theme));
+    EXPECT_EQ(Frame.Grid->FocusedAsInteger("fsync_state"), 1) << "the answer marks the question as new";
+    SaveTicketsShot(Frame, "tickets_demo_list");
+
+    const QRect Cell = Frame.Grid->visualRect(Frame.Grid->GridModel()->NodeIndex(0, Theme));
+    userinput::Click(Frame.Grid->viewport(), Cell.center());
+    userinput::DoubleClick(Frame.Grid->viewport(), Cell.center());
+    ASSERT_TRUE(Frame.ConversationShown());
+    const QString Page = Frame.Viewer->toPlainText();
+    EXPECT_TRUE(Page.contains(QString::fromUtf8(DemoTicket::Theme))) << Page.toStdString();
+    EXPECT_TRUE(Page.contains(QString::fromUtf8(DemoTicket::Text))) << Page.toStdString();
+    EXPECT_EQ(Page.count("Это демонстрационный каталог"), 1) << Page.toStdString();
+    SaveTicketsShot(Frame, "tickets_demo_conversation");
 }
 
 } // namespace

@@ -9,13 +9,19 @@
 #include "platform/uThread.h"
 
 #include "ExchangeServer.h"
+#include "support/watchedfiles.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -274,6 +280,77 @@ TEST_F(HtmlViewAdapterTest, PageChangedWhilePictureDownloads)
     int DocType = 0;
     EXPECT_TRUE(DiskCache().FindInCache(Red, FileName, NewName, DocType));
     EXPECT_TRUE(TempFiles().isEmpty());
+}
+
+TEST_F(HtmlViewAdapterTest, LocalFilesNamedByAPageAreNeverOpened)
+{
+    QTemporaryDir Local;
+    ASSERT_TRUE(Local.isValid());
+    const QString Dir = Local.path() + "/";
+    for (const QString &Name : {"picture.png", "relative.png"}) {
+        QFile File(Dir + Name);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(Png(Qt::green));
+    }
+    for (const QString &Name : {"style.css", "imported.css", "relative.css"}) {
+        QFile File(Dir + Name);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write("p { color: red; }");
+    }
+    // Relative names would be looked for in the working folder.
+    const QString WorkingFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Dir));
+    WatchedFiles Watch(Dir);
+    ASSERT_TRUE(Watch.Valid());
+    Adapter->LoadHTML("<link rel=\"stylesheet\" type=\"text/css\" href=\"" + Dir +
+                      "style.css\">"
+                      "<link rel=\"stylesheet\" href=\"relative.css\">"
+                      "<style>@import url(\"" +
+                      Dir +
+                      "imported.css\");</style>"
+                      "<p>Новость</p><img src=\"" +
+                      Dir + "picture.png\"><img src=\"file://" + Dir +
+                      "picture.png\"><img src=\"relative.png\"><img src=\"FILE:" + Dir + "picture.png\">");
+    Adapter->Viewer()->grab();
+    const QStringList Touched = Watch.Touched();
+    QDir::setCurrent(WorkingFolder);
+    EXPECT_TRUE(Touched.isEmpty()) << Touched.join(' ').toStdString();
+    for (const QString &S : {Dir + "picture.png", QStringLiteral("relative.png")})
+        EXPECT_TRUE(Shown(S).isNull()) << S.toStdString();
+    // Pictures written into the page itself are still shown.
+    const QString Inline = "data:image/png;base64," + QString::fromLatin1(Png(Qt::red).toBase64());
+    Adapter->LoadHTML("<img src=\"" + Inline + "\">");
+    Adapter->Viewer()->grab();
+    EXPECT_EQ(Shown(Inline).pixelColor(0, 0), QColor(Qt::red));
+}
+
+// A page naming a pipe or an endless device would block the window or fill the memory. The page is shown in a
+// child process with a time and a memory limit, so that a reader of such names fails the test instead of hanging
+// the suite.
+TEST_F(HtmlViewAdapterTest, PipesAndDevicesNamedByAPageAreNeverRead)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QTemporaryDir Local;
+    ASSERT_TRUE(Local.isValid());
+    const QString Fifo = Local.path() + "/news.fifo";
+    ASSERT_EQ(mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+    const auto Show = [&] {
+        alarm(20);
+        rlimit Memory{};
+        getrlimit(RLIMIT_DATA, &Memory);
+        Memory.rlim_cur = 1024ull * 1024 * 1024;
+        setrlimit(RLIMIT_DATA, &Memory);
+        for (const QString &Name : {Fifo, "file://" + Fifo, QStringLiteral("/dev/zero")}) {
+            Adapter->LoadHTML("<link rel=\"stylesheet\" type=\"text/css\" href=\"" + Name + "\"><img src=\"" + Name +
+                              "\">");
+            Adapter->Viewer()->grab();
+            // Asked for directly, as the layout does for a picture.
+            Adapter->Viewer()->document()->resource(QTextDocument::ImageResource, QUrl(Name));
+        }
+        fprintf(stderr, "shown\n");
+        _exit(0);
+    };
+    EXPECT_EXIT(Show(), ::testing::ExitedWithCode(0), "shown");
 }
 
 TEST(HtmlPictureCheck, AcceptsPicturesOnly)

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "TestFiles.h"
 #include <limits>
@@ -226,6 +227,44 @@ TEST_F(AppEnvTest, QueryFactoriesOpenTheDataFolderDatabases)
     EXPECT_EQ(catalog->AsInteger(0), 0);
     EXPECT_EQ(catalog->ParamValue("DBName"), CatalogDBFile);
     EXPECT_NE(catalog->Handle(), orders->Handle());
+}
+
+// The permission bits of a path (the tests run as root, so access checks would tell nothing).
+int Mode(const QString &Path)
+{
+    struct stat Info;
+    return ::stat(QFile::encodeName(Path).constData(), &Info) == 0 ? int(Info.st_mode & 07777) : -1;
+}
+
+// Files holding the user's data and the program's folders are for the user alone, whether the program creates them
+// or an older version left them readable by others; the program folder used as data folder keeps its mode.
+TEST_F(AppEnvTest, DataFilesAndFoldersAreForTheUserAlone)
+{
+    for (const bool Installed : {false, true}) {
+        SCOPED_TRACE(Installed ? "per-user data folder" : "program folder");
+        const QString App = Installed ? FApp.filePath("installed/catalog") : FApp.path();
+        ASSERT_EQ(chmod(QFile::encodeName(FApp.path()).constData(), 0755), 0);
+        InitAppEnv(App);
+        ConfigWriteString("key", "secret");
+        auto Orders = NewOrdersQuery();
+        Orders->SetSQL("create table t (fname text)");
+        Orders->ExecSQL();
+        for (const QString &File : {DataDir + "catalog.ini", OrdersDBFile, OrdersDBFile + "-wal"})
+            EXPECT_EQ(Mode(File), 0600) << File.toStdString();
+        for (const QString &Folder : {UserIniDir, TempDir, CacheDir, DownloadsDir, ResourcesDir, DataDir + "images"})
+            EXPECT_EQ(Mode(Folder), 0700) << Folder.toStdString();
+        EXPECT_EQ(Mode(DataDir), Installed ? 0700 : 0755);
+        Orders.reset();
+
+        // Left by an older version: brought to the user alone at the next start.
+        for (const QString &File : {DataDir + "catalog.ini", OrdersDBFile})
+            ASSERT_TRUE(QFile::setPermissions(File, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                        QFile::ReadOther));
+        ASSERT_EQ(chmod(QFile::encodeName(CacheDir).constData(), 0755), 0);
+        InitAppEnv(App);
+        for (const QString &File : {DataDir + "catalog.ini", OrdersDBFile, CacheDir})
+            EXPECT_EQ(Mode(File), File == CacheDir ? 0700 : 0600) << File.toStdString();
+    }
 }
 
 TEST(AppEnvText, FloatToStrDotGeneralFormat)

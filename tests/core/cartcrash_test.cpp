@@ -5,7 +5,11 @@
 #include "core/uOrdersData.h"
 #include "support/localdb_fixture.h"
 
+#include "platform/uExceptions.h"
+
+#include <QFileInfo>
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +80,47 @@ TEST_F(CartCrashTest, LinesCommittedBeforeAKillSurviveWhole)
     const double Expected = double(Lines) * (Lines + 1) / 2;
     EXPECT_EQ(Qty, Expected + 3);
     EXPECT_EQ(Amount, Expected * 1.25 + 6);
+}
+
+// A limit on the size of files stops a cart write: the message says that room ran out, not only "disk I/O error",
+// and the lines written before stay.
+TEST_F(CartCrashTest, FileSizeLimitDuringACartWriteIsNamed)
+{
+    AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 1, 1, 1, 0);
+    int Pipe[2];
+    ASSERT_EQ(pipe(Pipe), 0);
+    const pid_t Child = fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0) {
+        close(Pipe[0]);
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit Limit{rlim_t(QFileInfo(OrdersDBFile).size() + 64 * 1024),
+                           rlim_t(QFileInfo(OrdersDBFile).size() + 64 * 1024)};
+        setrlimit(RLIMIT_FSIZE, &Limit);
+        QByteArray Message = "no error";
+        try {
+            const QString Long(4000, QChar(u'Я'));
+            for (int Product = 2; Product < 100000; ++Product)
+                AddProductToCart(false, Product, -1, "N", "", Long, "", "", "", 0, "", 1, 1, 1, 1, 0);
+        } catch (const Exception &E) {
+            Message = E.Message().toUtf8();
+        } catch (...) {
+            Message = "another failure";
+        }
+        [[maybe_unused]] const ssize_t Written = write(Pipe[1], Message.constData(), size_t(Message.size()));
+        _exit(0);
+    }
+    close(Pipe[1]);
+    QByteArray Message;
+    char Buffer[4096];
+    for (ssize_t Got; (Got = read(Pipe[0], Buffer, sizeof Buffer)) > 0;)
+        Message.append(Buffer, Got);
+    close(Pipe[0]);
+    int Status = 0;
+    ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+    EXPECT_TRUE(Message.contains("диск заполнен или достигнут предел размера файла")) << Message.toStdString();
+    EXPECT_EQ(RawValue(OrdersDBFile, "pragma integrity_check"), "ok");
+    EXPECT_EQ(RawValue(OrdersDBFile, "select fname from customer_order_product where fproduct_id=1"), "Товар 1");
 }
 
 } // namespace

@@ -45,22 +45,38 @@ protected:
     QString Folder;
 };
 
-TEST(DiskCacheKey, NormalisesSchemeHostAndCase)
+TEST(DiskCacheKey, KeepsTheSchemeAndNormalisesHostAndCase)
 {
     struct Case {
         const char *URL, *Key;
     } Cases[] = {
-        {"https://WWW.Example.com/Img/A.PNG", "example.com/img/a.png"},
-        {"http://example.com/img/a.png", "example.com/img/a.png"},
-        {"HTTP://www.shop.ru/x?route=y", "shop.ru/x?route=y"},
+        {"https://WWW.Example.com/Img/A.PNG", "https://example.com/img/a.png"},
+        {"http://example.com/img/a.png", "http://example.com/img/a.png"},
+        {"HTTP://www.shop.ru/x?route=y", "http://shop.ru/x?route=y"},
         {"ftp://www.a.ru/b", "ftp://www.a.ru/b"},
         {"www.site.ru/p", "site.ru/p"},
-        {"view:https://x/y", "x/y"},
-        {"http://a.ru/img.php?src=https://b.ru/x.png", "a.ru/img.php?src=https://b.ru/x.png"},
-        {"https://a.ru/go?to=http://b.ru/x.png", "a.ru/go?to=http://b.ru/x.png"},
+        {"view:https://x/y", "https://x/y"},
+        {"http://a.ru/img.php?src=https://b.ru/x.png", "http://a.ru/img.php?src=https://b.ru/x.png"},
+        {"https://a.ru/go?to=http://b.ru/x.png", "https://a.ru/go?to=http://b.ru/x.png"},
     };
     for (const Case &C : Cases)
         EXPECT_EQ(MakeKey(C.URL), C.Key) << C.URL;
+}
+
+// A picture fetched over plain http is not shown for the https address, nor the other way round.
+TEST_F(DiskCacheTest, PlainAndSecureAddressesAreKeptApart)
+{
+    TDiskCache Cache(Folder);
+    const QString Plain = Add(Cache, "http://www.example.com/a.png");
+    QString FileName, NewName;
+    int DocType = 0;
+    EXPECT_FALSE(Cache.FindInCache("https://example.com/a.png", FileName, NewName, DocType));
+    const QString Secure = Add(Cache, "https://example.com/a.png");
+    EXPECT_NE(Secure, Plain);
+    ASSERT_TRUE(Cache.FindInCache("HTTP://example.com/a.png", FileName, NewName, DocType));
+    EXPECT_EQ(FileName, Plain);
+    ASSERT_TRUE(Cache.FindInCache("https://www.example.com/A.png", FileName, NewName, DocType));
+    EXPECT_EQ(FileName, Secure);
 }
 
 TEST_F(DiskCacheTest, GeneratedNamesAndLookups)
@@ -87,11 +103,11 @@ TEST_F(DiskCacheTest, GeneratedNamesAndLookups)
         EXPECT_EQ(Dot < 0 ? QString() : Generated.mid(Dot), C.Extension) << C.URL;
     }
 
-    // The same resource under another scheme, host spelling or case finds the first entry.
-    EXPECT_EQ(Add(Cache, "http://EXAMPLE.com/a.jpeg"), First);
+    // The same resource under another host spelling or case finds the first entry.
+    EXPECT_EQ(Add(Cache, "https://EXAMPLE.com/a.jpeg"), First);
     QString FileName, NewName;
     int DocType = -1;
-    EXPECT_TRUE(Cache.FindInCache("HTTP://example.com/A.jpeg", FileName, NewName, DocType));
+    EXPECT_TRUE(Cache.FindInCache("HTTPS://example.com/A.jpeg", FileName, NewName, DocType));
     EXPECT_EQ(FileName, First);
     EXPECT_EQ(DocType, 3);
     EXPECT_EQ(NewName, "");
@@ -124,7 +140,7 @@ TEST_F(DiskCacheTest, NewNamesAndFailedFetches)
     EXPECT_FALSE(Cache.FindInCache("*", FileName, NewName, DocType));
 
     const QString Failed = Add(Cache, "http://h/broken.png", "", true);
-    EXPECT_EQ(Cache.Keys().last(), "h/broken.png*");
+    EXPECT_EQ(Cache.Keys().last(), "http://h/broken.png*");
     EXPECT_FALSE(Cache.FindInCache("http://h/broken.png", FileName, NewName, DocType));
     const QString Retried = Add(Cache, "http://h/broken.png");
     EXPECT_NE(Retried, Failed);
@@ -139,12 +155,12 @@ TEST_F(DiskCacheTest, AddressesAndNewNamesHoldingABarLeaveNoUntrackedFile)
         for (const auto &[URL, NewName] : {std::pair{"http://h/a|b.png", ""}, std::pair{"http://h/c.png", "c|d"}})
             if (const QString File = Add(Cache, URL, NewName); !File.isEmpty())
                 Touch(File);
-        EXPECT_EQ(Cache.Keys(), QStringList({"h/c.png"}));
+        EXPECT_EQ(Cache.Keys(), QStringList({"http://h/c.png"}));
         EXPECT_EQ(Cache.NewNames(), QStringList({"*"}));
         Cache.SaveIndex();
     }
     TDiskCache Again(Folder);
-    EXPECT_EQ(Again.Keys(), QStringList({"h/c.png"}));
+    EXPECT_EQ(Again.Keys(), QStringList({"http://h/c.png"}));
     EXPECT_EQ(QDir(Folder).entryList({"m*"}, QDir::Files), Again.FileNames());
 }
 
@@ -169,7 +185,7 @@ TEST_F(DiskCacheTest, OldestEntriesGoFirstWithTheirFiles)
     ASSERT_EQ(Cache.Keys().size(), TDiskCache::MaxEntries);
     Add(Cache, "http://h/new.png");
     EXPECT_EQ(Cache.Keys().size(), TDiskCache::MaxEntries);
-    EXPECT_EQ(Cache.Keys().first(), "h/1.png");
+    EXPECT_EQ(Cache.Keys().first(), "http://h/1.png");
     EXPECT_FALSE(QFile::exists(Files.first()));
     EXPECT_TRUE(QFile::exists(Files[1]));
 }
@@ -183,7 +199,7 @@ TEST_F(DiskCacheTest, IndexRoundTripAndCounter)
         Cache.SaveIndex();
     }
     TDiskCache Again(Folder);
-    ASSERT_EQ(Again.Keys(), QStringList({"h/a.png", "h/b*"}));
+    ASSERT_EQ(Again.Keys(), QStringList({"http://h/a.png", "http://h/b*"}));
     EXPECT_EQ(Again.NewNames(), QStringList({"http://h/a%20b.png", "*"}));
     EXPECT_EQ(Again.DocTypes(), QStringList({"2", "0"}));
 
@@ -276,7 +292,7 @@ TEST_F(DiskCacheTest, IndexIsWrittenOnlyByFreeDiskCache)
     EXPECT_EQ(&DiskCache(), &DiskCache());
     FreeDiskCache();
     TDiskCache Reread(CacheDir);
-    EXPECT_EQ(Reread.Keys(), QStringList({"h/shared.png"}));
+    EXPECT_EQ(Reread.Keys(), QStringList({"http://h/shared.png"}));
 }
 
 } // namespace

@@ -166,6 +166,48 @@ TEST_F(FreshenCheckTest, EventsAreStoredBeforeEachKindIsReportedOnce)
               1);
 }
 
+// The server delivers its events again (in one batch and in the next check): each event with a server id is stored
+// once, and so is an order state with its time; order states without a time are kept as they come.
+TEST_F(FreshenCheckTest, EventsDeliveredAgainAreStoredOnce)
+{
+    AddSentOrderAndTicket();
+    const Json Events[] = {
+        Event("100", {{"order_id", 5001}, {"status_name", "В работе"}, {"comment", "Собирается"}}),
+        Event("101", {{"ticket_id", 78},
+                      {"parent_id", 77},
+                      {"status", 2},
+                      {"receiver_id", 1},
+                      {"receiver_name", "Менеджер"},
+                      {"ticket_text", "Завтра"}}),
+        Event("102", {{"order_id", 5001}, {"download_id", 7}, {"filesize", 10}, {"filename", "invoice.pdf"}}),
+        Json{{"sync_type", "100"}, {"order_id", 5001}, {"status_name", "Без времени"}, {"comment", ""}},
+    };
+    for (int Check = 0; Check < 2; ++Check) {
+        for (const Json &E : Events) {
+            Server.AddSyncEvent(E);
+            Server.AddSyncEvent(E);
+        }
+        StartUpdateCheck(Notices.Handler(), false);
+        ASSERT_TRUE(WaitUntilIdle(ServiceBusy));
+    }
+    EXPECT_EQ(LocalCount("select count(*) from customer_order_state_history h join customer_order_state s on "
+                         "s._id=h.forder_state_id where s.fname='В работе'"),
+              1);
+    EXPECT_EQ(LocalCount("select count(*) from customer_order_state_history h join customer_order_state s on "
+                         "s._id=h.forder_state_id where s.fname='Без времени'"),
+              4);
+    EXPECT_EQ(LocalCount("select count(*) from ticket_post where fsync_id=78"), 1);
+    EXPECT_EQ(LocalCount("select count(*) from customer_order_files where fsync_id=7"), 1);
+    // A second reply and a second file with ids of their own are stored.
+    Server.AddSyncEvent(Event("101", {{"ticket_id", 79}, {"parent_id", 77}, {"ticket_text", "Уже в пути"}}));
+    Server.AddSyncEvent(
+        Event("102", {{"order_id", 5001}, {"download_id", 8}, {"filesize", 10}, {"filename", "act.pdf"}}));
+    StartUpdateCheck(Notices.Handler(), false);
+    ASSERT_TRUE(WaitUntilIdle(ServiceBusy));
+    EXPECT_EQ(LocalCount("select count(*) from ticket_post where fparent_id<>0"), 2);
+    EXPECT_EQ(LocalCount("select count(*) from customer_order_files"), 2);
+}
+
 TEST_F(FreshenCheckTest, ProgramPackageStepWhereItIsAvailable)
 {
     SetProgramPackageStepAvailable(true);

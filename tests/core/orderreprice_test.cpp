@@ -104,6 +104,29 @@ TEST_F(OrderRepriceTest, OrderLinesChangeOnlyWherePricesMovedAndTheOrderTotalsFo
     EXPECT_EQ(RawValue(OrdersDBFile, QString("select famount from customer_order where _id=%1").arg(Order)), "67.0");
 }
 
+TEST_F(OrderRepriceTest, ALineWithAChosenOptionKeepsTheOptionsPrice)
+{
+    // The option was priced 311.01 where the base product costs 241.96 (neither in whole units).
+    RawExec(OrdersDBFile, {"INSERT INTO customer (_id, fname) VALUES (5, 'К')"});
+    AddProductToCart(true, 1, -1, "A-1", "", "Ручка", "", "", "attr", 17, "Размер: XL", 1, 241.96, 311.01, 3, 0);
+    AddLine(-1, 2, 2, 5);
+    const TLinePrice Base{241.96, 4, std::nullopt};
+    const auto Catalog = [&](int Product, TLinePrice &Out) {
+        Out = Base;
+        Out.Price = Product == 1 ? 241.96 : 6;
+        return true;
+    };
+    const TRepriceResult Cart = RepriceCartLines(-1, Catalog);
+    EXPECT_TRUE(Cart.Changed);
+    // the option's line takes the fresh stock and keeps its price; the plain line takes the catalog's
+    EXPECT_EQ(Lines(-1), (QStringList{"1|3.0|311.01|933.03|4|attr", "2|2.0|6.0|12.0|4|attr"}));
+    EXPECT_EQ(Cart.NewTotal, MoneyFromDouble(945.03));
+
+    const int Order = CreateOrderFromCart(-1, 5, "FSTATE");
+    EXPECT_FALSE(RepriceOrderLines(Order, Catalog).Changed);
+    EXPECT_EQ(Lines(Order)[0], "1|3.0|311.01|933.03|4|attr");
+}
+
 TEST_F(OrderRepriceTest, CatalogLookUpTakesTheCustomersPriceTheStockColumnAndTheAttributes)
 {
     // The customer's prices: 12.5 % off every price of the customer's price column.

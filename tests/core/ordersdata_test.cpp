@@ -1,6 +1,7 @@
 // Tests of the local order store: carts and lines, orders with states and history, the order upload document,
 // customers, addresses, contracts, favourites, ticket posts and order files.
 #include "core/uConst.h"
+#include "core/uOrderUpload.h"
 #include "core/uOrdersData.h"
 #include "support/localdb_fixture.h"
 
@@ -184,6 +185,56 @@ TEST_F(OrdersDataTest, OrderTotalsFollowItsLines)
     EXPECT_TRUE(Lines(orderId).isEmpty());
     EXPECT_EQ(UpdateOrderTotals(orderId), 0);
     EXPECT_EQ(RawValue(OrdersDBFile, totals), "0.0|0.0");
+}
+
+// Each change of an order's lines stores the order's totals with it; a failure while storing them leaves the lines as
+// they were, so that the two never disagree, and the upload sends the totals of the lines.
+TEST_F(OrdersDataTest, LineChangesAndTotalsAreWrittenTogether)
+{
+    AddLine(-1, 10, "A-1", 10, 2);
+    AddLine(-1, 11, "A-2", 2.5, 4);
+    const int orderId = CreateOrderFromCart(-1, 0, "fstate");
+    UpdateOrderTotals(orderId);
+    const QString totals = QString("select fqty, famount from customer_order where _id=%1").arg(orderId);
+    const auto LineOf = [&](int Product) {
+        return RawValue(OrdersDBFile, QString("select _id from customer_order_product where fproduct_id=%1 and "
+                                              "forder_id=%2")
+                                          .arg(Product)
+                                          .arg(orderId))
+            .toInt();
+    };
+    const struct {
+        const char *Change;
+        std::function<void()> Run;
+        QString Totals;
+    } Cases[] = {
+        {"quantity changed", [&] { AddLine(orderId, 10, "A-1", 10, 3); }, "7.0|40.0"},
+        {"line added", [&] { AddLine(orderId, 12, "A-3", 0.01, 1); }, "8.0|40.01"},
+        {"line deleted", [&] { DeleteOrderLine(LineOf(11), orderId); }, "4.0|30.01"},
+        {"product deleted", [&] { DeleteProductFromOrder(12, orderId); }, "3.0|30.0"},
+        {"all lines deleted", [&] { ClearOrderProducts(orderId); }, "0.0|0.0"},
+    };
+    for (const auto &Case : Cases) {
+        Case.Run();
+        EXPECT_EQ(RawValue(OrdersDBFile, totals), Case.Totals) << Case.Change;
+    }
+
+    // Storing the totals fails: the line change is undone with them.
+    AddLine(orderId, 10, "A-1", 10, 2);
+    RawExec(OrdersDBFile, {"CREATE TRIGGER stop_totals BEFORE UPDATE OF famount ON customer_order BEGIN SELECT "
+                           "RAISE(ABORT, 'stopped'); END"});
+    EXPECT_ANY_THROW(AddLine(orderId, 10, "A-1", 10, 5));
+    EXPECT_ANY_THROW(DeleteOrderLine(LineOf(10), orderId));
+    EXPECT_EQ(Lines(orderId), QStringList({"10|0|2.0"}));
+    EXPECT_EQ(RawValue(OrdersDBFile, totals), "2.0|20.0");
+    RawExec(OrdersDBFile, {"DROP TRIGGER stop_totals"});
+
+    // Totals left wrong by an older program are set right before the upload.
+    RawExec(OrdersDBFile, {QString("UPDATE customer_order SET fqty=9, famount=999 where _id=%1").arg(orderId)});
+    const nlohmann::ordered_json Upload = BuildOrderUpload(orderId);
+    EXPECT_EQ(Upload["header"][0]["amount"], "20");
+    EXPECT_EQ(Upload["header"][0]["qty"], "2");
+    EXPECT_EQ(RawValue(OrdersDBFile, totals), "2.0|20.0");
 }
 
 TEST_F(OrdersDataTest, StatesFromTheServerAndByName)

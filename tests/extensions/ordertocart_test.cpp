@@ -260,6 +260,26 @@ TEST_F(OrderToCartTest, RowsOfNoQuantityOrLessAddNothingAndReportNothing)
     EXPECT_TRUE(Questions.isEmpty());
 }
 
+TEST_F(OrderToCartTest, ASheetOrOrderWithNothingToTakeAsksNothingAndChangesNothing)
+{
+    AddLine(Cart, 4, "B-1", 1);
+    for (const QByteArray &Text : {QByteArray(), QByteArray("Артикул;Кол-во\r\n"), QByteArray("A-001;\r\n;3\r\n")}) {
+        SCOPED_TRACE(Text.toStdString());
+        try {
+            Import(WriteCsv(Text), {1, 1, 2}, {Yes});
+            ADD_FAILURE() << "an empty sheet went through";
+        } catch (const Exception &E) {
+            EXPECT_TRUE(E.Message().contains("«cart.csv» нет строк")) << E.Message().toStdString();
+        }
+        EXPECT_TRUE(Questions.isEmpty());
+        EXPECT_EQ(Lines(), QStringList("B-1|1|0"));
+    }
+    // An order without lines.
+    EXPECT_THROW(Copy(8, {Yes}), Exception);
+    EXPECT_TRUE(Questions.isEmpty());
+    EXPECT_EQ(Lines(), QStringList("B-1|1|0"));
+}
+
 TEST_F(OrderToCartTest, DamagedFilesChangeNothing)
 {
     AddLine(Cart, 4, "B-1", 1);

@@ -40,6 +40,29 @@ TEST(ProfileXML, WrittenValuesComeBackFromTheFile)
     EXPECT_EQ(bytes.count("<sort-field>"), 1);
 }
 
+// A file whose root is no profile list is written back as one that loads again, with the values written.
+TEST(ProfileXML, FileWithAnotherRootIsSavedAsAProfileListThatLoadsAgain)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("price.rpt.ini"));
+    for (const QString &text : {QStringLiteral("<?xml version=\"1.0\"?>\n<Settings><ProfItem title=\"x\"/></Settings>"),
+                                QStringLiteral("<ProfItem><sort-field>FNAME</sort-field></ProfItem>")}) {
+        TProfileXML profile;
+        profile.LoadFromString(text);
+        EXPECT_EQ(profile.Count(), 0);
+        profile.AddProfile(QString(), QString());
+        profile.SetCurrent(0);
+        profile.WriteValue(QStringLiteral("sort-field"), QStringLiteral("FMODEL"));
+        profile.SaveToFile(file);
+
+        TProfileXML read;
+        EXPECT_NO_THROW(read.LoadFromFile(file)) << text.toStdString();
+        read.SetCurrent(0);
+        EXPECT_EQ(read.Count(), 1);
+        EXPECT_EQ(read.ReadValue(QStringLiteral("sort-field"), QString()), "FMODEL");
+    }
+}
+
 TEST(ProfileXML, OlderFilesDeclaringWindows1251AreReadAsUtf8)
 {
     TProfileXML profile;

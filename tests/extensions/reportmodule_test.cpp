@@ -242,6 +242,50 @@ TEST_F(ReportModule, ReportsReachTheUserAsPreviewEditorOrPdf)
     ConfigWriteInteger(QStringLiteral("reports/designer"), 0);
 }
 
+TEST_F(ReportModule, AnOrderNotYetSentPrintsWithoutANumberAndEachPdfCarriesItsReportsName)
+{
+    RawExec(OrdersDBFile, {"INSERT INTO customer_order (_id, fcustomer_id, fnumber, fdate, fqty, famount, fstate_id) "
+                           "VALUES (12, 3, '', '05.03.2024', 2, 20, 2)",
+                           "INSERT INTO customer_order_product (_id, forder_id, fproduct_id, fnumber, fname, fqty, "
+                           "fprice, famount) VALUES (3, 12, 1, 'A-1', 'Ручка шариковая синяя', 2, 10, 20)"});
+    QDir reports(ReportsDir);
+    ASSERT_TRUE(reports.mkpath(QStringLiteral("catalog")));
+    for (const char *file : {"order.fr3", "catalog/price.fr3"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/reports/") + QLatin1String(file),
+                                ReportsDir + QLatin1String(file)));
+    const auto Title = [](const QString &Pdf) {
+        const QString info = RunPdfTool(QStringLiteral("pdfinfo"), {Pdf});
+        for (const QString &line : info.split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("Title:")))
+                return line.mid(6).trimmed();
+        return QString();
+    };
+
+    // The order as the order window prints it before it is sent: no number yet, so none is announced.
+    PdfFile = QDir(FDir.path()).filePath(QStringLiteral("unsent.pdf"));
+    Module.ExportReportToPdf(ReportKindOrder, QStringLiteral("order.fr3"), 12);
+    const QString text = RunPdfTool(QStringLiteral("pdftotext"), {PdfFile, QStringLiteral("-")});
+    KeepPdfForLook(PdfFile, QStringLiteral("unsentorder"));
+    EXPECT_TRUE(text.contains(u"Заказ от 5 марта 2024 г.")) << qPrintable(text);
+    EXPECT_TRUE(text.contains(u"Заказ — страница 1 из 1")) << qPrintable(text);
+    EXPECT_FALSE(text.contains(u"Заказ №")) << qPrintable(text);
+    EXPECT_EQ(Title(PdfFile), QStringLiteral("Заказ"));
+
+    // A sent order keeps its number in the heading and the page footer.
+    PdfFile = QDir(FDir.path()).filePath(QStringLiteral("sent.pdf"));
+    Module.ExportReportToPdf(ReportKindOrder, QStringLiteral("order.fr3"), 10);
+    const QString sent = RunPdfTool(QStringLiteral("pdftotext"), {PdfFile, QStringLiteral("-")});
+    EXPECT_TRUE(sent.contains(u"Заказ № З-10 от 5 марта 2024 г.")) << qPrintable(sent);
+    EXPECT_TRUE(sent.contains(u"Заказ № З-10 — страница 1 из 1")) << qPrintable(sent);
+
+    // The price list's file is titled as the report selection lists it, not as an order.
+    WriteParameters(Parameters("FNUMBER", "2\r\n"));
+    QFile::copy(UserIniDir + QStringLiteral("walk.rpt.ini"), UserIniDir + QStringLiteral("price.rpt.ini"));
+    PdfFile = QDir(FDir.path()).filePath(QStringLiteral("price.pdf"));
+    Module.ExportReportToPdf(ReportKindCatalog, QStringLiteral("catalog/price.fr3"), 0);
+    EXPECT_EQ(Title(PdfFile), QStringLiteral("Прайс-лист по категориям"));
+}
+
 TEST_F(ReportModule, DeliveredCatalogTemplatesRunOverTheCatalogDataSets)
 {
     WriteParameters(Parameters("FNUMBER", "2\r\n3\r\n^1\r\n"));

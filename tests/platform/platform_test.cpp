@@ -135,6 +135,14 @@ TEST(PlatformLinks, OpensWebAndMailAddressesAndLocalDocuments)
          "https://example.com/%D0%BF%D1%80%D0%B0%D0%B9%D1%81%20%D0%BB%D0%B8%D1%81%D1%82.pdf"},
         {" https://example.com/a|b ", "https://example.com/a%7Cb"},
         {"mailto:sales@example.com", "mailto:sales@example.com"},
+        // Mail links from server texts keep only addresses, subject and body: no attached local files.
+        {"mailto:sales@example.com?subject=Order%201&body=Hi%26bye&attach=/etc/passwd&cc=x@example.com",
+         "mailto:sales@example.com?subject=Order%201&body=Hi%26bye"},
+        {"mailto:a@example.com,b@example.com?ATTACHMENT=~/.ssh/id_rsa&Subject=S&subject=T&Attach=x",
+         "mailto:a@example.com,b@example.com?Subject=S"},
+        {"mailto:a@example.com%3Fattach=/etc/passwd", "mailto:a@example.com"},
+        {"MAILTO:a@example.com?%61ttach=/etc/passwd&body=%D0%97%D0%B0%D0%BA%D0%B0%D0%B7",
+         "mailto:a@example.com?body=%D0%97%D0%B0%D0%BA%D0%B0%D0%B7"},
     };
     for (const Case &c : cases) {
         recorder.Opened.clear();

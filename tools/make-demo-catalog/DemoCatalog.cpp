@@ -135,6 +135,15 @@ void WriteClientFolder(const QString &ClientDir, const TDemoCatalogOptions &Opti
         value.Run({ConstId(row), QStringLiteral("1")});
     value.Run({ConstId(TLocalConst::SavedServerAddress), EncryptStoredText(Options.ServerAddress)});
     value.Run({ConstId(TLocalConst::SavedServerKey), EncryptStoredText(Options.ServerKey)});
+    // The question the demo customer asked before; the server's first synchronisation brings its answer.
+    const QString asked = QDate::currentDate().addDays(-1).toString("dd.MM.yyyy") + " 17:30:00";
+    TDemoStatement ticket(
+        db.Handle(), "INSERT INTO ticket_post (fsync_id, fparent_id, freceiver_id, freceiver_name, fticket_number, "
+                     "fticket_theme, fticket_text, fdate_added, fmodify_added) SELECT ?,0,1,?,?,?,?,?,? WHERE NOT "
+                     "EXISTS (SELECT 1 FROM ticket_post WHERE fsync_id=?)");
+    ticket.Run({DemoTicket::TicketId, QString::fromUtf8(DemoTicket::Receiver), QString::fromUtf8(DemoTicket::Number),
+                QString::fromUtf8(DemoTicket::Theme), QString::fromUtf8(DemoTicket::Text), asked, asked,
+                DemoTicket::TicketId});
     db.Exec("COMMIT");
 }
 

@@ -120,16 +120,18 @@ TDemoUpdateInfo WriteDemoUpdate(const QString &Dir)
 
 nlohmann::ordered_json DemoSyncEvents()
 {
+    // The supplier answers the question the demo customer asked before (the ticket the demo's client folder holds):
+    // a reply names its ticket by the server's id, so the client files it under that ticket.
     const std::string Today = QDate::currentDate().toString("dd.MM.yyyy").toStdString();
     return nlohmann::ordered_json::array(
         {{{"sync_type", "101"},
           {"sync_date", Today},
           {"sync_time", "09:00:00"},
-          {"ticket_id", 9001},
-          {"parent_id", 0},
+          {"ticket_id", DemoTicket::ReplyId},
+          {"parent_id", DemoTicket::TicketId},
           {"status", 1},
           {"receiver_id", 1},
           {"receiver_name", "Отдел продаж"},
           {"ticket_text", "Здравствуйте! Это демонстрационный каталог. Вопросы о заказах задавайте здесь, на вкладке "
-                          "«Контакты»."}}});
+                          "«Связь»."}}});
 }

@@ -21,6 +21,18 @@ struct TDemoUpdateInfo {
 // newer catalog), resources/ and cpcatalog.zip. Raises Exception on failure.
 TDemoUpdateInfo WriteDemoUpdate(const QString &Dir);
 
+// The question the demo customer asked the supplier before: the demo's client folder holds it as a ticket of its
+// local store, with the server's ids and texts below.
+namespace DemoTicket
+{
+inline constexpr int TicketId = 9000;
+inline constexpr int ReplyId = 9001;
+inline constexpr const char *Number = "T-9000";
+inline constexpr const char *Theme = "Где задавать вопросы о заказах?";
+inline constexpr const char *Text = "Здравствуйте! Подскажите, куда писать вопросы о заказах и доставке?";
+inline constexpr const char *Receiver = "Отдел продаж";
+} // namespace DemoTicket
+
 // The events the exchange server hands to the demo device at its first synchronisation ("sync_events" of
-// server.json): a message from the supplier.
+// server.json): the supplier's answer to that question.
 nlohmann::ordered_json DemoSyncEvents();

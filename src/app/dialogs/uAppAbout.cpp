@@ -5,6 +5,7 @@
 #include "controls/htmlmarkup.h"
 #include "controls/usHtmlLabel.h"
 #include "core/uConst.h"
+#include "core/uResourceStrings.h"
 #include "platform/uPlatform.h"
 
 #include <QAction>
@@ -23,13 +24,25 @@
 namespace
 {
 
-const QString ProgramName = QStringLiteral("Каталог товаров");
-const QString LegalNotice = QStringLiteral(
-    "<p align=\"center\">Программа «Каталог товаров» предназначена для просмотра каталога поставщика и оформления "
-    "заказов его клиентами.<br><br>Права на программу принадлежат её разработчику. Сведения каталога (товары, "
-    "цены, изображения, описания) принадлежат поставщику каталога, который отвечает за их содержание.<br><br>"
-    "Программа предоставляется «как есть», без каких-либо гарантий. Разработчик не отвечает за убытки, "
-    "возникшие при её использовании.</p>");
+const TResourceString sProgramName("uappabout.sprogramname", "Каталог товаров");
+const TResourceString
+    sLegalNotice("uappabout.slegalnotice",
+                 "<p align=\"center\">Программа «Каталог товаров» предназначена для просмотра каталога поставщика и "
+                 "оформления заказов его клиентами.<br><br>Права на программу принадлежат её разработчику. Сведения "
+                 "каталога (товары, цены, изображения, описания) принадлежат поставщику каталога, который отвечает за "
+                 "их содержание.<br><br>Программа предоставляется «как есть», без каких-либо гарантий. Разработчик не "
+                 "отвечает за убытки, возникшие при её использовании.</p>");
+const TResourceString sTitle("uappabout.stitle", "О программе");
+const TResourceString sAddress("uappabout.saddress", "Адрес:");
+const TResourceString sPhones("uappabout.sphones", "Контактные телефоны:");
+const TResourceString sWebSite("uappabout.swebsite", "Веб-сайт:");
+const TResourceString sTabCatalog("uappabout.stabcatalog", " Информация о каталоге ");
+const TResourceString sVersion("uappabout.sversion", " Версия: ");
+const TResourceString sSupport("uappabout.ssupport", "Техническая поддержка:");
+const TResourceString sProgramSite("uappabout.sprogramsite", "Сайт программы:");
+const TResourceString sTabLegal("uappabout.stablegal", " Правовая информация ");
+const TResourceString sClose("uappabout.sclose", "Закрыть");
+const TResourceString sCatalogUpdate("uappabout.scatalogupdate", "Обновление от %1");
 
 QLabel *NewLabel(QWidget *Parent, const char *Name, const QString &Text = QString())
 {
@@ -100,7 +113,7 @@ QString WebAddress(const QString &Site)
 TfAppAbout::TfAppAbout(TImageList *Icons, QWidget *Parent) : QDialog(Parent)
 {
     setObjectName(QStringLiteral("fAppAbout"));
-    setWindowTitle(QStringLiteral("О программе"));
+    setWindowTitle(sTitle.Text());
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(395, 429);
 
@@ -119,13 +132,13 @@ TfAppAbout::TfAppAbout(TImageList *Icons, QWidget *Parent) : QDialog(Parent)
     Line->setFrameShape(QFrame::HLine);
     Line->setFrameShadow(QFrame::Sunken);
     lOrgName = NewLabel(Info, "lOrgName");
-    lAddrHead = NewLabel(Info, "lAddrHead", QStringLiteral("Адрес:"));
+    lAddrHead = NewLabel(Info, "lAddrHead", sAddress.Text());
     lAddr = NewLabel(Info, "lAddr");
     hlMap = NewLabel(Info, "hlMap");
     hlMap->hide();
-    lPhoneHead = NewLabel(Info, "lPhoneHead", QStringLiteral("Контактные телефоны:"));
+    lPhoneHead = NewLabel(Info, "lPhoneHead", sPhones.Text());
     lPhone = NewLabel(Info, "lPhone");
-    lWWWHead = NewLabel(Info, "lWWWHead", QStringLiteral("Веб-сайт:"));
+    lWWWHead = NewLabel(Info, "lWWWHead", sWebSite.Text());
     hlOrgWWW = NewHtmlLabel(Info, "hlOrgWWW");
     lEmailHead = NewLabel(Info, "lEmailHead", QStringLiteral("E-mail:"));
     hlOrgEmail = NewHtmlLabel(Info, "hlOrgEmail");
@@ -140,11 +153,11 @@ TfAppAbout::TfAppAbout(TImageList *Icons, QWidget *Parent) : QDialog(Parent)
         Link->setCursor(Qt::PointingHandCursor);
         Link->installEventFilter(this);
     }
-    Pages->addTab(Info, QStringLiteral(" Информация о каталоге "));
+    Pages->addTab(Info, sTabCatalog.Text());
 
     auto *Legal = new QWidget;
     auto *LegalLayout = new QVBoxLayout(Legal);
-    lSoftName = NewLabel(Legal, "lSoftName", ProgramName + QStringLiteral(" Версия: ") + QLatin1String(ProgramVersion));
+    lSoftName = NewLabel(Legal, "lSoftName", sProgramName.Text() + sVersion.Text() + QLatin1String(ProgramVersion));
     hlSupport = NewHtmlLabel(Legal, "hlSupport");
     hlWebSite = NewHtmlLabel(Legal, "hlWebSite");
     hlLegal = NewHtmlLabel(Legal, "hlLegal");
@@ -153,9 +166,9 @@ TfAppAbout::TfAppAbout(TImageList *Icons, QWidget *Parent) : QDialog(Parent)
             .arg(Icon)
             .arg(Caption, HTMLEscape(QString::fromUtf8(Address)));
     };
-    hlSupport->SetCaption(Line16(SupportIcon, QStringLiteral("Техническая поддержка:"), BuildConstants::SupportEmail));
-    hlWebSite->SetCaption(Line16(WebSiteIcon, QStringLiteral("Сайт программы:"), BuildConstants::ProductUrl));
-    hlLegal->SetCaption(LegalNotice);
+    hlSupport->SetCaption(Line16(SupportIcon, sSupport.Text(), BuildConstants::SupportEmail));
+    hlWebSite->SetCaption(Line16(WebSiteIcon, sProgramSite.Text(), BuildConstants::ProductUrl));
+    hlLegal->SetCaption(sLegalNotice);
     for (TsHtmlLabel *Label : {hlSupport, hlWebSite, hlLegal})
         Label->SetImages(Icons);
     for (TsHtmlLabel *Label : {hlSupport, hlWebSite})
@@ -170,9 +183,9 @@ TfAppAbout::TfAppAbout(TImageList *Icons, QWidget *Parent) : QDialog(Parent)
     LegalLayout->addWidget(hlWebSite);
     LegalLayout->addSpacing(8);
     LegalLayout->addWidget(hlLegal, 1);
-    Pages->addTab(Legal, QStringLiteral(" Правовая информация "));
+    Pages->addTab(Legal, sTabLegal.Text());
 
-    aClose = new QAction(QStringLiteral("Закрыть"), this);
+    aClose = new QAction(sClose.Text(), this);
     aClose->setObjectName(QStringLiteral("aClose"));
     aClose->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(aClose, &QAction::triggered, this, &QDialog::accept);
@@ -206,7 +219,7 @@ void TfAppAbout::ShowDetails(const TCatalogDetails &Details)
     lPhone->setText(Details.Phone);
     hlOrgEmail->SetCaption(QStringLiteral("<p align=\"center\">") + HTMLEscape(Details.Email) + QStringLiteral("</p>"));
     hlOrgWWW->SetCaption(QStringLiteral("<p align=\"center\">") + HTMLEscape(Details.WebSite) + QStringLiteral("</p>"));
-    lCatUpdate->setText(QStringLiteral("Обновление от %1").arg(Details.Date));
+    lCatUpdate->setText(sCatalogUpdate.Text().arg(Details.Date));
     for (TsHtmlLabel *Link : {hlOrgEmail, hlOrgWWW})
         Link->setMinimumHeight(Link->GetHTMLHeight());
 }

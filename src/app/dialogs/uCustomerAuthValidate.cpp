@@ -6,6 +6,7 @@
 #include "controls/usHtmlLabel.h"
 #include "core/uCustomer.h"
 #include "core/uFreshenAccount.h"
+#include "core/uResourceStrings.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -13,6 +14,18 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace
+{
+
+const TResourceString sError("ucustomerauthvalidate.serror", "Ошибка: ");
+const TResourceString sWaiting("ucustomerauthvalidate.swaiting", "Аккаунт ожидает активации! Попробуйте позже.");
+const TResourceString sActivated("ucustomerauthvalidate.sactivated", "Аккаунт активирован!");
+const TResourceString sChecking("ucustomerauthvalidate.schecking",
+                                "<p align=\"left\"><IMG src=\"idx:%1\" align=\"middle\"></img><font size=\"14px\"> "
+                                "Проверка активации аккаунта ...</font></p>");
+
+} // namespace
 
 TfCustomerAuthValidate::TfCustomerAuthValidate(QWidget *Parent) : QDialog(Parent), FStartTimer(new QTimer(this))
 {
@@ -26,9 +39,7 @@ TfCustomerAuthValidate::TfCustomerAuthValidate(QWidget *Parent) : QDialog(Parent
     LabelState->setObjectName(QStringLiteral("LabelState"));
     LabelState->SetImages(ToolbarImages32());
     LabelState->SetAutoSize(false);
-    LabelState->SetCaption(QStringLiteral("<p align=\"left\"><IMG src=\"idx:%1\" align=\"middle\"></img><font "
-                                          "size=\"14px\"> Проверка активации аккаунта ...</font></p>")
-                               .arg(ToolbarImage::Waiting));
+    LabelState->SetCaption(sChecking.Text().arg(ToolbarImage::Waiting));
     LabelState->setMinimumHeight(40);
     Layout->addWidget(LabelState, 1);
     aClose = NewAction(this, "aClose", QStringLiteral("Закрыть"));
@@ -80,11 +91,11 @@ void TfCustomerAuthValidate::StartCheck()
         FRequest = TRequestThreadRef();
         FAnswered = true;
         if (!Check.ErrorText.isEmpty())
-            ShowState(true, QStringLiteral("Ошибка: ") + Check.ErrorText.toHtmlEscaped());
+            ShowState(true, sError.Text() + Check.ErrorText.toHtmlEscaped());
         else if (Check.Received && GetCustomer()->RightLocked() != 0)
-            ShowState(true, QStringLiteral("Аккаунт ожидает активации! Попробуйте позже."));
+            ShowState(true, sWaiting.Text());
         else if (Check.Received)
-            ShowState(false, QStringLiteral("Аккаунт активирован!"));
+            ShowState(false, sActivated.Text());
         aClose->setEnabled(true);
     });
 }

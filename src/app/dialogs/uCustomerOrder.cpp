@@ -31,6 +31,7 @@
 #include "core/uOrderChecks.h"
 #include "core/uOrderReprice.h"
 #include "core/uOrdersData.h"
+#include "core/uResourceStrings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,6 +47,53 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace
+{
+
+const TResourceString sOrderSend("ucustomerorder.sordersend", "Отправить заказ");
+const TResourceString sOrderPrint("ucustomerorder.sorderprint", "Печать заказа");
+const TResourceString sEditQty("ucustomerorder.seditqty", "Изменить количество");
+const TResourceString sLineDelete("ucustomerorder.slinedelete", "Удалить из заказа");
+const TResourceString sClipbrdCopy("ucustomerorder.sclipbrdcopy", "Копировать значение");
+const TResourceString sExport("ucustomerorder.sexport", "Экспорт таблицы заказа");
+const TResourceString sClose("ucustomerorder.sclose", "Закрыть");
+const TResourceString sCustomer("ucustomerorder.scustomer", "Клиент:");
+const TResourceString sPayment("ucustomerorder.spayment", "Оплата:");
+const TResourceString sShipping("ucustomerorder.sshipping", "Доставка:");
+const TResourceString sShippingAddress("ucustomerorder.sshippingaddress", "Адрес доставки:");
+const TResourceString sContract("ucustomerorder.scontract", "Договор:");
+const TResourceString sShippingDate("ucustomerorder.sshippingdate", "Дата отгрузки:");
+const TResourceString sBonusesSpend("ucustomerorder.sbonusesspend", "Сколько списать:");
+const TResourceString sAnnotation("ucustomerorder.sannotation", "Примечание:");
+const TResourceString sTabProducts("ucustomerorder.stabproducts", "Товары");
+const TResourceString sTabHistory("ucustomerorder.stabhistory", "История");
+const TResourceString sTabFiles("ucustomerorder.stabfiles", "Файлы");
+const TResourceString sOrderCaption("ucustomerorder.sordercaption", "Заказ № %1 от %2. (%3)");
+const TResourceString sNoNumber("ucustomerorder.snonumber", "б/н");
+const TResourceString stxtcustomerbonuses(
+    "ucustomerorder.stxtcustomerbonuses",
+    "<img src=\"idx:%1\" align=\"middle\"></img> У вас сейчас <font color=\"clblue\" size=\"2\"><b>%2</b></font> "
+    "бонусов.<br>На этот заказ вы можете потратить <font color=\"clgreen\" size=\"2\"><b>%3</b></font>.");
+const TResourceString sPriceChanged(
+    "ucustomerorder.spricechanged",
+    "Внимание!<br>В связи с изменением цен в каталоге, сумма заказа изменилась c <b>%1</b> на <b>%2</b>.");
+const TResourceString sBonusesExceeded("ucustomerorder.sbonusesexceeded",
+                                       "Ваш заказ превышает сумму доступных бонусов");
+const TResourceString sLineDeleteQuestion("ucustomerorder.slinedeletequestion",
+                                          "Вы действительно хотите <b>удалить</b> позицию <b>«%1»</b> из заказа?<br>");
+const TResourceString sExportFileName("ucustomerorder.sexportfilename", "заказ.csv");
+const TResourceString sExportTitle("ucustomerorder.sexporttitle", "Сохранить таблицу заказа");
+const TResourceString sExportFilter("ucustomerorder.sexportfilter", "Текстковый файл с разделителем ; (*.csv)");
+const TResourceString sExported("ucustomerorder.sexported", "Файл \"%1\" сохранен по пути: \"%2\"");
+const TResourceString sSelectShipping("ucustomerorder.sselectshipping", "Выберите способ доставки");
+const TResourceString sColumnName("ucustomerorder.scolumnname", "Наименование");
+const TResourceString sSelectPayment("ucustomerorder.sselectpayment", "Выберите способ оплаты");
+const TResourceString sSelectAddress("ucustomerorder.sselectaddress", "Выберите адрес доставки");
+const TResourceString sNewAddress("ucustomerorder.snewaddress", "Новый адрес");
+const TResourceString sSelectContract("ucustomerorder.sselectcontract", "Выберите договор");
+
+} // namespace
 
 TOrderPrint TfCustomerOrder::PrintOrder;
 
@@ -84,6 +132,8 @@ TEditButtonEx *PickerField(const QString &Name)
     Field->setObjectName(Name);
     Field->SetDirectInput(false);
     Field->setAutoFillBackground(true);
+    // The side button opens the field's picker: it shows its three dots at all times, not only under the mouse.
+    Field->LoadGlyphFromResource(QStringLiteral("VTG_BTNSELECT"));
     return Field;
 }
 
@@ -102,19 +152,15 @@ TfCustomerOrder::TfCustomerOrder(QWidget *Parent) : QDialog(Parent)
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(0);
 
-    aOrderSend =
-        new QAction(QIcon(OrderToolbarImages32()->Pixmap(OrderImage::Send)), QStringLiteral("Отправить заказ"), this);
-    aOrderPrint =
-        new QAction(QIcon(OrderToolbarImages32()->Pixmap(OrderImage::Print)), QStringLiteral("Печать заказа"), this);
-    aCartEditQty = new QAction(QStringLiteral("Изменить количество"), this);
-    aCartPosDelete =
-        new QAction(QIcon(OrderImages16()->Pixmap(OrderImage::LineDelete)), QStringLiteral("Удалить из заказа"), this);
-    aClipbrdCopy = new QAction(QStringLiteral("Копировать значение"), this);
+    aOrderSend = new QAction(QIcon(OrderToolbarImages32()->Pixmap(OrderImage::Send)), sOrderSend.Text(), this);
+    aOrderPrint = new QAction(QIcon(OrderToolbarImages32()->Pixmap(OrderImage::Print)), sOrderPrint.Text(), this);
+    aCartEditQty = new QAction(sEditQty.Text(), this);
+    aCartPosDelete = new QAction(QIcon(OrderImages16()->Pixmap(OrderImage::LineDelete)), sLineDelete.Text(), this);
+    aClipbrdCopy = new QAction(sClipbrdCopy.Text(), this);
     aClipbrdCopy->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
     aClipbrdCopy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    aExportCSV =
-        new QAction(QIcon(OrderImages16()->Pixmap(OrderImage::Export)), QStringLiteral("Экспорт таблицы заказа"), this);
-    aClose = new QAction(QStringLiteral("Закрыть"), this);
+    aExportCSV = new QAction(QIcon(OrderImages16()->Pixmap(OrderImage::Export)), sExport.Text(), this);
+    aClose = new QAction(sClose.Text(), this);
     aClose->setShortcut(Qt::Key_Escape);
     addActions({aClose});
     aOrderPrint->setVisible(bool(PrintOrder));
@@ -172,24 +218,22 @@ void TfCustomerOrder::BuildHeader()
 
     QWidget *Made = nullptr;
     OrderCustomer = PickerField(QStringLiteral("OrderCustomer"));
-    POrderCustomer =
-        FieldPanel(PHEADER, QStringLiteral("POrderCustomer"), QStringLiteral("Клиент:"), Made, OrderCustomer);
+    POrderCustomer = FieldPanel(PHEADER, QStringLiteral("POrderCustomer"), sCustomer.Text(), Made, OrderCustomer);
     OrderPayment = PickerField(QStringLiteral("OrderPayment"));
-    POrderPayment = FieldPanel(PHEADER, QStringLiteral("POrderPayment"), QStringLiteral("Оплата:"), Made, OrderPayment);
+    POrderPayment = FieldPanel(PHEADER, QStringLiteral("POrderPayment"), sPayment.Text(), Made, OrderPayment);
     OrderShipping = PickerField(QStringLiteral("OrderShipping"));
-    POrderShipping =
-        FieldPanel(PHEADER, QStringLiteral("POrderShipping"), QStringLiteral("Доставка:"), Made, OrderShipping);
+    POrderShipping = FieldPanel(PHEADER, QStringLiteral("POrderShipping"), sShipping.Text(), Made, OrderShipping);
     OrderShippingAddress = PickerField(QStringLiteral("OrderShippingAddress"));
-    POrderShippingAddress = FieldPanel(PHEADER, QStringLiteral("POrderShippingAddress"),
-                                       QStringLiteral("Адрес доставки:"), Made, OrderShippingAddress);
+    POrderShippingAddress = FieldPanel(PHEADER, QStringLiteral("POrderShippingAddress"), sShippingAddress.Text(), Made,
+                                       OrderShippingAddress);
     OrderShippingContract = PickerField(QStringLiteral("OrderShippingContract"));
-    POrderShippingContract = FieldPanel(PHEADER, QStringLiteral("POrderShippingContract"), QStringLiteral("Договор:"),
-                                        Made, OrderShippingContract);
+    POrderShippingContract =
+        FieldPanel(PHEADER, QStringLiteral("POrderShippingContract"), sContract.Text(), Made, OrderShippingContract);
     OrderShippingDate = new TEditButtonDate;
     OrderShippingDate->setObjectName(QStringLiteral("OrderShippingDate"));
     OrderShippingDate->setAutoFillBackground(true);
-    POrderShippingDate = FieldPanel(PHEADER, QStringLiteral("POrderShippingDate"), QStringLiteral("Дата отгрузки:"),
-                                    Made, OrderShippingDate);
+    POrderShippingDate =
+        FieldPanel(PHEADER, QStringLiteral("POrderShippingDate"), sShippingDate.Text(), Made, OrderShippingDate);
 
     POrderBonuses = new QWidget(PHEADER);
     POrderBonuses->setObjectName(QStringLiteral("POrderBonuses"));
@@ -200,7 +244,7 @@ void TfCustomerOrder::BuildHeader()
     CustomerBonuses->SetImages(OrderImages16());
     CustomerBonuses->setFixedSize(330, 36);
     BonusLayout->addWidget(CustomerBonuses);
-    BonusLayout->addWidget(new QLabel(QStringLiteral("Сколько списать:"), POrderBonuses));
+    BonusLayout->addWidget(new QLabel(sBonusesSpend.Text(), POrderBonuses));
     EditBonusesValue = new QDoubleSpinBox(POrderBonuses);
     EditBonusesValue->setObjectName(QStringLiteral("EditBonusesValue"));
     EditBonusesValue->setMinimum(0);
@@ -213,7 +257,7 @@ void TfCustomerOrder::BuildHeader()
     OrderAnnotation->setFixedHeight(44);
     OrderAnnotation->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     POrderAnnotation =
-        FieldPanel(PHEADER, QStringLiteral("POrderAnnotation"), QStringLiteral("Примечание:"), Made, OrderAnnotation);
+        FieldPanel(PHEADER, QStringLiteral("POrderAnnotation"), sAnnotation.Text(), Made, OrderAnnotation);
     OrderAnnotation->setFixedWidth(620);
     POrderAnnotation->adjustSize();
 
@@ -292,9 +336,9 @@ void TfCustomerOrder::BuildTabs()
     auto *FilesLayout = new QVBoxLayout(pOrderFiles);
     FilesLayout->setContentsMargins(0, 0, 0, 0);
 
-    Tabs->AddTab(-1, TabCaption(OrderImage::Cart, QStringLiteral("Товары"), 0), pOrderProducts);
-    Tabs->AddTab(-1, TabCaption(OrderImage::History, QStringLiteral("История"), 0), pOrderState);
-    Tabs->AddTab(-1, TabCaption(OrderImage::Files, QStringLiteral("Файлы"), 0), pOrderFiles);
+    Tabs->AddTab(-1, TabCaption(OrderImage::Cart, sTabProducts.Text(), 0), pOrderProducts);
+    Tabs->AddTab(-1, TabCaption(OrderImage::History, sTabHistory.Text(), 0), pOrderState);
+    Tabs->AddTab(-1, TabCaption(OrderImage::Files, sTabFiles.Text(), 0), pOrderFiles);
     Tabs->OnTabClick = [this](TKoTabs *Sender) { ShowPage(Sender->TabIndex()); };
     Tabs->SetTabIndex(0);
     ShowPage(0);
@@ -427,7 +471,7 @@ void TfCustomerOrder::CreateFilesTab()
 void TfCustomerOrder::UpdateFilesCaption()
 {
     if (TKoTabData *Tab = Tabs->GetTabData(2))
-        Tab->Caption = TabCaption(OrderImage::Files, QStringLiteral("Файлы"),
+        Tab->Caption = TabCaption(OrderImage::Files, sTabFiles.Text(),
                                   Files ? Files->GetIntValue(QStringLiteral("FileCount")) : 0);
     Tabs->update();
 }
@@ -484,8 +528,7 @@ void TfCustomerOrder::LoadHeader()
     POrderBonuses->setVisible(AppConst->BonusesEnabled() && !Sent && Balance > 0);
     FOrderNumber = Field("fnumber");
     const QString Caption =
-        QStringLiteral("Заказ № %1 от %2. (%3)")
-            .arg(FOrderNumber.isEmpty() ? QStringLiteral("б/н") : FOrderNumber, Field("fdate"), FStateName);
+        sOrderCaption.Text().arg(FOrderNumber.isEmpty() ? sNoNumber.Text() : FOrderNumber, Field("fdate"), FStateName);
     setWindowTitle(Caption);
     LaberOrderNum->SetCaption(QStringLiteral("<p align=\"left\"><IMG src=\"idx:%1\" align=\"middle\"></img><font "
                                              "size=\"10px\"> <b>%2</b></font></p>")
@@ -511,12 +554,9 @@ void TfCustomerOrder::UpdateCustomerBonuses()
     const TMoney Balance = MoneyFromDouble(Customer.Bonuses);
     const TMoney Spendable = SpendableBonuses(Balance, FAmount);
     EditBonusesValue->setMaximum(MoneyToDouble(Spendable));
-    CustomerBonuses->SetCaption(
-        QStringLiteral("<img src=\"idx:%1\" align=\"middle\"></img> У вас сейчас <font color=\"clblue\" "
-                       "size=\"2\"><b>%2</b></font> бонусов.<br>На этот заказ вы можете потратить <font "
-                       "color=\"clgreen\" size=\"2\"><b>%3</b></font>.")
-            .arg(OrderImage::Bonuses)
-            .arg(MoneyText(Balance), QString::number(MoneyToDouble(Spendable))));
+    CustomerBonuses->SetCaption(stxtcustomerbonuses.Text()
+                                    .arg(OrderImage::Bonuses)
+                                    .arg(MoneyText(Balance), QString::number(MoneyToDouble(Spendable))));
 }
 
 void TfCustomerOrder::Reprice()
@@ -527,9 +567,7 @@ void TfCustomerOrder::Reprice()
     if (!Result.Changed)
         return;
     FAmount = RoundMoney(MoneyFromDouble(UpdateOrderTotals(FOrderId)), MoneyDecimals);
-    MsgInformation(QStringLiteral("Внимание!<br>В связи с изменением цен в каталоге, сумма заказа изменилась c "
-                                  "<b>%1</b> на <b>%2</b>.")
-                       .arg(HTMLEscape(Money(Old)), HTMLEscape(Money(FAmount))));
+    MsgInformation(sPriceChanged.Text().arg(HTMLEscape(Money(Old)), HTMLEscape(Money(FAmount))));
 }
 
 void TfCustomerOrder::LoadLines()
@@ -561,7 +599,7 @@ void TfCustomerOrder::LoadHistory()
         }
     History->LoadFromString(Html + QStringLiteral("</body>"));
     if (TKoTabData *Tab = Tabs->GetTabData(1))
-        Tab->Caption = TabCaption(OrderImage::History, QStringLiteral("История"), FHistoryCount);
+        Tab->Caption = TabCaption(OrderImage::History, sTabHistory.Text(), FHistoryCount);
     Tabs->update();
 }
 
@@ -593,7 +631,7 @@ void TfCustomerOrder::SaveHeader()
     if (FModified && FStateId == 0)
         SaveOrderHeader(FOrderId, OrderPayment->property("Tag").toInt(), OrderShipping->property("Tag").toInt(),
                         OrderPayment->Text(), OrderShipping->Text(), OrderShippingAddress->Text(), FAddressUid,
-                        OrderShippingContract->Text(), FContractUid, OrderShippingDate->Text(), Annotation(),
+                        OrderShippingContract->Text(), FContractUid, OrderShippingDate->DateText(), Annotation(),
                         POrderBonuses->isVisible() ? EditBonusesValue->value() : 0.0);
     FModified = false;
     ClearFieldErrors();
@@ -604,7 +642,7 @@ bool TfCustomerOrder::aOrderSendExecute()
     if (AppConst->BonusesEnabled()) {
         FAmount = RoundMoney(FAmount, MoneyDecimals);
         if (BonusDebitRefused(MoneyFromDouble(EditBonusesValue->value()), FAmount)) {
-            MsgError(QStringLiteral("Ваш заказ превышает сумму доступных бонусов"));
+            MsgError(sBonusesExceeded.Text());
             EditBonusesValue->setValue(0);
             return false;
         }
@@ -618,7 +656,7 @@ bool TfCustomerOrder::aOrderSendExecute()
     Header.Payment = OrderPayment->Text();
     Header.Contract = OrderShippingContract->Text();
     Header.ContractUid = FContractUid;
-    Header.ShippingDate = OrderShippingDate->Text();
+    Header.ShippingDate = OrderShippingDate->DateText();
     const TOrderField Missing = FirstMissingField(Header, TOrderRequirements::FromAppConst());
     if (Missing != TOrderField::None) {
         QWidget *Fields[] = {nullptr,      OrderShipping,         OrderShippingAddress,
@@ -676,8 +714,8 @@ void TfCustomerOrder::aCartPosDeleteExecute()
     TVTGridDataClass *Row = Grid->FocusedData();
     if (!Row)
         return;
-    if (MsgQuestion(QStringLiteral("Вы действительно хотите <b>удалить</b> позицию <b>«%1»</b> из заказа?<br>")
-                        .arg(HTMLEscape(Grid->FocusedAsString(QStringLiteral("fname"))))) != mrYes)
+    if (MsgQuestion(sLineDeleteQuestion.Text().arg(HTMLEscape(Grid->FocusedAsString(QStringLiteral("fname"))))) !=
+        mrYes)
         return;
     DeleteOrderLine(Row->ID(), FOrderId);
     FAmount = RoundMoney(MoneyFromDouble(UpdateOrderTotals(FOrderId)), MoneyDecimals);
@@ -692,16 +730,14 @@ void TfCustomerOrder::aCartPosDeleteExecute()
 void TfCustomerOrder::aExportCSVExecute()
 {
     const QString Key = WindowKey(QStringLiteral("ExportDialog/FileName"));
-    const QString Saved = ConfigIni().ReadString(QStringLiteral("config"), Key, DataDir + QStringLiteral("заказ.csv"));
-    const QString FileName = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить таблицу заказа"), Saved,
-                                                          QStringLiteral("Текстковый файл с разделителем ; (*.csv)"));
+    const QString Saved = ConfigIni().ReadString(QStringLiteral("config"), Key, DataDir + sExportFileName.Text());
+    const QString FileName = QFileDialog::getSaveFileName(this, sExportTitle.Text(), Saved, sExportFilter.Text());
     if (FileName.isEmpty())
         return;
     ConfigIni().WriteString(QStringLiteral("config"), Key, FileName);
     Grid->ExportToCSV(FileName);
     const QFileInfo Info(FileName);
-    MsgInformation(QStringLiteral("Файл \"%1\" сохранен по пути: \"%2\"")
-                       .arg(HTMLEscape(Info.fileName()), HTMLEscape(Info.absolutePath())));
+    MsgInformation(sExported.Text().arg(HTMLEscape(Info.fileName()), HTMLEscape(Info.absolutePath())));
 }
 
 void TfCustomerOrder::aOrderPrintExecute()
@@ -736,11 +772,11 @@ void TfCustomerOrder::EditCustomer()
 void TfCustomerOrder::PickShipping()
 {
     std::unique_ptr<TfVocab> Picker(
-        CreateVocab(QStringLiteral("selectshippingmethod"), QStringLiteral("Выберите способ доставки"),
+        CreateVocab(QStringLiteral("selectshippingmethod"), sSelectShipping.Text(),
                     QStringLiteral("select _id, sm_name, sm_need_addr from shipping_method  "
                                    "order by sm_order"),
                     QString(), QString(), QString()));
-    Picker->AddVocabColumn(QStringLiteral("Наименование"), QStringLiteral("sm_name"), Qt::AlignLeft, 300, QString());
+    Picker->AddVocabColumn(sColumnName.Text(), QStringLiteral("sm_name"), Qt::AlignLeft, 300, QString());
     if (Picker->ShowSelect(true)) {
         OrderShipping->SetText(Picker->Grid->FocusedAsString(QStringLiteral("sm_name")));
         OrderShipping->setProperty("Tag", Picker->SelectedId());
@@ -751,12 +787,11 @@ void TfCustomerOrder::PickShipping()
 
 void TfCustomerOrder::PickPayment()
 {
-    std::unique_ptr<TfVocab> Picker(CreateVocab(QStringLiteral("selectpaymentmethod"),
-                                                QStringLiteral("Выберите способ оплаты"),
+    std::unique_ptr<TfVocab> Picker(CreateVocab(QStringLiteral("selectpaymentmethod"), sSelectPayment.Text(),
                                                 QStringLiteral("select _id, pm_name, pm_need_shipping from "
                                                                "payment_method  order by pm_order"),
                                                 QString(), QString(), QString()));
-    Picker->AddVocabColumn(QStringLiteral("Наименование"), QStringLiteral("pm_name"), Qt::AlignLeft, 300, QString());
+    Picker->AddVocabColumn(sColumnName.Text(), QStringLiteral("pm_name"), Qt::AlignLeft, 300, QString());
     if (Picker->ShowSelect(true)) {
         OrderPayment->SetText(Picker->Grid->FocusedAsString(QStringLiteral("pm_name")));
         OrderPayment->setProperty("Tag", Picker->SelectedId());
@@ -770,7 +805,7 @@ void TfCustomerOrder::PickAddress()
     const bool Editable = AppConst->AddressRequired() == 1;
     const QString Customer = QString::number(FCustomerId);
     std::unique_ptr<TfVocab> Picker(CreateVocab(
-        QStringLiteral("selectaddr"), QStringLiteral("Выберите адрес доставки"),
+        QStringLiteral("selectaddr"), sSelectAddress.Text(),
         QStringLiteral("select _id, faddress, faddress_uid, fcity from customer_address where fcustomer_id=") +
             Customer,
         Editable ? QStringLiteral("INSERT INTO customer_address (fcustomer_id,faddress,faddress_uid) VALUES(") +
@@ -778,8 +813,7 @@ void TfCustomerOrder::PickAddress()
                  : QString(),
         Editable ? QStringLiteral("UPDATE customer_address SET faddress=:faddress WHERE _id=:_id") : QString(),
         Editable ? QStringLiteral("DELETE FROM customer_address WHERE _ID=:_id") : QString()));
-    Picker->AddVocabColumn(QStringLiteral("Наименование"), QStringLiteral("faddress"), Qt::AlignLeft, 300,
-                           QStringLiteral("Новый адрес"));
+    Picker->AddVocabColumn(sColumnName.Text(), QStringLiteral("faddress"), Qt::AlignLeft, 300, sNewAddress.Text());
     if (Picker->ShowSelect(true)) {
         OrderShippingAddress->SetText(Picker->Grid->FocusedAsString(QStringLiteral("faddress")));
         OrderShippingAddress->setProperty("Tag", Picker->SelectedId());
@@ -792,12 +826,11 @@ void TfCustomerOrder::PickAddress()
 void TfCustomerOrder::PickContract()
 {
     std::unique_ptr<TfVocab> Picker(CreateVocab(
-        QStringLiteral("selectcontract"), QStringLiteral("Выберите договор"),
+        QStringLiteral("selectcontract"), sSelectContract.Text(),
         QStringLiteral("select _id, fcontract_number, fcontract_uid from customer_contract where fcustomer_id=") +
             QString::number(FCustomerId),
         QString(), QString(), QString()));
-    Picker->AddVocabColumn(QStringLiteral("Наименование"), QStringLiteral("fcontract_number"), Qt::AlignLeft, 300,
-                           QString());
+    Picker->AddVocabColumn(sColumnName.Text(), QStringLiteral("fcontract_number"), Qt::AlignLeft, 300, QString());
     if (Picker->ShowSelect(true)) {
         OrderShippingContract->SetText(Picker->Grid->FocusedAsString(QStringLiteral("fcontract_number")));
         OrderShippingContract->setProperty("Tag", Picker->SelectedId());

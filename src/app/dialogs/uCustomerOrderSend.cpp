@@ -7,6 +7,7 @@
 #include "controls/usHtmlLabel.h"
 #include "core/uConst.h"
 #include "core/uOrderUpload.h"
+#include "core/uResourceStrings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,19 @@
 
 namespace
 {
+
+const TResourceString sTitle("ucustomerordersend.stitle", "Отправка заказа");
+const TResourceString sSending(
+    "ucustomerordersend.ssending",
+    "<p align=\"left\"><IMG src=\"idx:%1\" align=\"middle\"></img><font size=\"16px\"> Отправка заказа ...</font></p>");
+const TResourceString sCloseInfo("ucustomerordersend.scloseinfo", "<p align=\"center\">Закрыть - Esc</p>");
+const TResourceString sClose("ucustomerordersend.sclose", "Закрыть");
+const TResourceString sCloseCountdown("ucustomerordersend.sclosecountdown",
+                                      "<p align=\"center\"><font size=\"11px\">%1 сек.</font><br>Закрыть - Esc</p>");
+const TResourceString sRepeatSend("ucustomerordersend.srepeatsend",
+                                  "Этот заказ уже отправлялся, но сервер не подтвердил его прием.<br><b>Возможно, "
+                                  "сервер уже получил этот заказ.</b><br><br>Отправить его еще раз? Повторная отправка "
+                                  "несет тот же код заказа, и сервер, который его узнает, не создаст второй заказ.");
 
 TsHtmlLabel *NewLabel(QWidget *Parent, const QString &Name)
 {
@@ -33,7 +47,7 @@ TfCustomerOrderSend::TfCustomerOrderSend(int OrderId, QWidget *Parent)
     : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), FOrderId(OrderId)
 {
     setObjectName(QStringLiteral("fCustomerOrderSend"));
-    setWindowTitle(QStringLiteral("Отправка заказа"));
+    setWindowTitle(sTitle.Text());
     setModal(true);
     setAutoFillBackground(true);
     QPalette Colors = palette();
@@ -45,14 +59,12 @@ TfCustomerOrderSend::TfCustomerOrderSend(int OrderId, QWidget *Parent)
     Layout->setContentsMargins(12, 12, 12, 8);
     LabelSendState = NewLabel(this, QStringLiteral("LabelSendState"));
     LabelSendState->setMinimumHeight(40);
-    LabelSendState->SetCaption(QStringLiteral("<p align=\"left\"><IMG src=\"idx:%1\" align=\"middle\"></img><font "
-                                              "size=\"16px\"> Отправка заказа ...</font></p>")
-                                   .arg(OrderImage::Send));
+    LabelSendState->SetCaption(sSending.Text().arg(OrderImage::Send));
     LabelSendsubState = NewLabel(this, QStringLiteral("LabelSendsubState"));
     LabelSendsubState->setMinimumHeight(50);
     CloseInfo = NewLabel(this, QStringLiteral("CloseInfo"));
     CloseInfo->setMinimumHeight(34);
-    CloseInfo->SetCaption(QStringLiteral("<p align=\"center\">Закрыть - Esc</p>"));
+    CloseInfo->SetCaption(sCloseInfo.Text());
     CloseInfo->hide();
     Layout->addWidget(LabelSendState);
     Layout->addWidget(LabelSendsubState, 1);
@@ -62,7 +74,7 @@ TfCustomerOrderSend::TfCustomerOrderSend(int OrderId, QWidget *Parent)
     CloseTimer->setInterval(1000);
     connect(CloseTimer, &QTimer::timeout, this, &TfCustomerOrderSend::CloseTimerTick);
 
-    aClose = new QAction(QStringLiteral("Закрыть"), this);
+    aClose = new QAction(sClose.Text(), this);
     aClose->setShortcut(Qt::Key_Escape);
     aClose->setEnabled(false);
     addAction(aClose);
@@ -117,8 +129,7 @@ void TfCustomerOrderSend::SendDone(const TOrderSendResult &Result)
 void TfCustomerOrderSend::CloseTimerTick()
 {
     --FSecondsLeft;
-    CloseInfo->SetCaption(QStringLiteral("<p align=\"center\"><font size=\"11px\">%1 сек.</font><br>Закрыть - Esc</p>")
-                              .arg(FSecondsLeft));
+    CloseInfo->SetCaption(sCloseCountdown.Text().arg(FSecondsLeft));
     if (FSecondsLeft <= 0) {
         CloseTimer->stop();
         done(QDialog::Accepted);
@@ -155,9 +166,7 @@ void TfCustomerOrderSend::reject()
 
 QString RepeatSendQuestion()
 {
-    return QStringLiteral("Этот заказ уже отправлялся, но сервер не подтвердил его прием.<br><b>Возможно, сервер уже "
-                          "получил этот заказ.</b><br><br>Отправить его еще раз? Повторная отправка несет тот же "
-                          "код заказа, и сервер, который его узнает, не создаст второй заказ.");
+    return sRepeatSend.Text();
 }
 
 bool SendOrder(int OrderId, QString &OrderNumber)

@@ -9,6 +9,7 @@
 #include "core/uCatalogHelpers.h"
 #include "core/uConst.h"
 #include "core/uOrdersData.h"
+#include "core/uResourceStrings.h"
 #include "extensions/uIFF.h"
 
 #include <QAction>
@@ -25,6 +26,19 @@
 
 namespace
 {
+
+const TResourceString sTitle("udialogaddtocart.stitle", "Добавить в корзину");
+const TResourceString sPack("udialogaddtocart.spack", "Упаковка");
+const TResourceString sPackCount("udialogaddtocart.spackcount", "Кол-во упаковок");
+const TResourceString sQuantity("udialogaddtocart.squantity", "Количество");
+const TResourceString sPrice("udialogaddtocart.sprice", "Цена");
+const TResourceString sTotal("udialogaddtocart.stotal", "Сумма");
+const TResourceString sPackError("udialogaddtocart.spackerror",
+                                 "<p align=\"left\"><IMG src=\"idx:%1\" align=\"middle\"></img><font size=\"9px\"> "
+                                 "Количество должно быть кратно количеству в упаковке!</font></p>");
+const TResourceString sOK("udialogaddtocart.sok", "ОК");
+const TResourceString sCancel("udialogaddtocart.scancel", "Отмена");
+const TResourceString sselectedoptions("udialogaddtocart.sselectedoptions", "Выбранные опции:");
 
 constexpr int RowHeight = 32;
 constexpr int LabelWidth = 130;
@@ -109,7 +123,7 @@ const TOptionsEditValue *TOptionsComboBox::Chosen() const
 TfDialogAddToCart::TfDialogAddToCart(QWidget *Parent) : QDialog(Parent)
 {
     setObjectName(QStringLiteral("fDialogAddToCart"));
-    setWindowTitle(QStringLiteral("Добавить в корзину"));
+    setWindowTitle(sTitle.Text());
     auto *Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(0);
@@ -126,11 +140,11 @@ TfDialogAddToCart::TfDialogAddToCart(QWidget *Parent) : QDialog(Parent)
     Layout->addWidget(pHeader);
 
     pPack = Row(this, QStringLiteral("pPack"), Layout);
-    lQuantity1 = RowLabel(pPack, QStringLiteral("lQuantity1"), QStringLiteral("Упаковка"), true);
+    lQuantity1 = RowLabel(pPack, QStringLiteral("lQuantity1"), sPack.Text(), true);
     cbPack = new QComboBox(pPack);
     cbPack->setObjectName(QStringLiteral("cbPack"));
     pPack->layout()->addWidget(cbPack);
-    lQuantity2 = new QLabel(QStringLiteral("Кол-во упаковок"), pPack);
+    lQuantity2 = new QLabel(sPackCount.Text(), pPack);
     lQuantity2->setObjectName(QStringLiteral("lQuantity2"));
     pPack->layout()->addWidget(lQuantity2);
     ePackQuantity = new QSpinBox(pPack);
@@ -140,7 +154,7 @@ TfDialogAddToCart::TfDialogAddToCart(QWidget *Parent) : QDialog(Parent)
     pPack->hide();
 
     pQuantity = Row(this, QStringLiteral("pQuantity"), Layout);
-    lQuantity = RowLabel(pQuantity, QStringLiteral("lQuantity"), QStringLiteral("Количество"));
+    lQuantity = RowLabel(pQuantity, QStringLiteral("lQuantity"), sQuantity.Text());
     eQuantity = new QSpinBox(pQuantity);
     eQuantity->setObjectName(QStringLiteral("eQuantity"));
     eQuantity->setRange(0, 2147483647);
@@ -158,19 +172,16 @@ TfDialogAddToCart::TfDialogAddToCart(QWidget *Parent) : QDialog(Parent)
     pOptions->hide();
 
     pPrice = Row(this, QStringLiteral("pPrice"), Layout);
-    lPrice = RowLabel(pPrice, QStringLiteral("lPrice"), QStringLiteral("Цена"));
+    lPrice = RowLabel(pPrice, QStringLiteral("lPrice"), sPrice.Text());
     lPriceValue = ValueLabel(pPrice, QStringLiteral("lPriceValue"));
 
     pTotal = Row(this, QStringLiteral("pTotal"), Layout);
-    lTotal = RowLabel(pTotal, QStringLiteral("lTotal"), QStringLiteral("Сумма"));
+    lTotal = RowLabel(pTotal, QStringLiteral("lTotal"), sTotal.Text());
     lTotalValue = ValueLabel(pTotal, QStringLiteral("lTotalValue"));
     lPackError = new TsHtmlLabel(pTotal);
     lPackError->setObjectName(QStringLiteral("lPackError"));
     lPackError->SetImages(OrderImages16());
-    lPackError->SetCaption(
-        QStringLiteral("<p align=\"left\"><IMG src=\"idx:%1\" align=\"middle\"></img><font "
-                       "size=\"9px\"> Количество должно быть кратно количеству в упаковке!</font></p>")
-            .arg(OrderImage::PackError));
+    lPackError->SetCaption(sPackError.Text().arg(OrderImage::PackError));
     pTotal->layout()->addWidget(lPackError);
     lPackError->hide();
 
@@ -179,17 +190,17 @@ TfDialogAddToCart::TfDialogAddToCart(QWidget *Parent) : QDialog(Parent)
     auto *FooterLayout = new QHBoxLayout(pFooter);
     FooterLayout->setContentsMargins(10, 8, 10, 10);
     FooterLayout->addStretch();
-    bOK = new QPushButton(QStringLiteral("ОК"), pFooter);
+    bOK = new QPushButton(sOK.Text(), pFooter);
     bOK->setObjectName(QStringLiteral("bOK"));
     bOK->setDefault(true);
-    bCancel = new QPushButton(QStringLiteral("Отмена"), pFooter);
+    bCancel = new QPushButton(sCancel.Text(), pFooter);
     bCancel->setObjectName(QStringLiteral("bCancel"));
     FooterLayout->addWidget(bOK);
     FooterLayout->addWidget(bCancel);
     Layout->addWidget(pFooter);
 
-    aOK = new QAction(QStringLiteral("ОК"), this);
-    aCancel = new QAction(QStringLiteral("Отмена"), this);
+    aOK = new QAction(sOK.Text(), this);
+    aCancel = new QAction(sCancel.Text(), this);
     aCancel->setShortcut(Qt::Key_Escape);
     addAction(aCancel);
     connect(bOK, &QPushButton::clicked, aOK, &QAction::trigger);
@@ -354,7 +365,7 @@ void TfDialogAddToCart::ShowChosenOptions()
     eOptions->setObjectName(QStringLiteral("eOptions"));
     eOptions->setReadOnly(true);
     eOptions->setText(FOptionsText);
-    OptionRow(QStringLiteral("Выбранные опции:"), eOptions);
+    OptionRow(sselectedoptions.Text(), eOptions);
 }
 
 void TfDialogAddToCart::BuildOptionBoxes(bool CombinationMode)

@@ -7,6 +7,7 @@
 #include "core/uAppEnv.h"
 #include "core/uOrderFiles.h"
 #include "core/uOrdersData.h"
+#include "core/uResourceStrings.h"
 #include "core/uServerExchange.h"
 #include "platform/uPlatform.h"
 
@@ -18,10 +19,24 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+namespace
+{
+
+const TResourceString sTitle("ufiledownload.stitle", "Загрузка файла");
+const TResourceString sConnecting("ufiledownload.sconnecting", "Соединение с сервером ...");
+const TResourceString sOpenFile("ufiledownload.sopenfile", "Открыть файл");
+const TResourceString sClose("ufiledownload.sclose", "Закрыть");
+const TResourceString sFailed("ufiledownload.sfailed", "Ошибка загрузки файла");
+const TResourceString sProgress("ufiledownload.sprogress", "<b>Загрузка %1%</b>");
+const TResourceString sDone("ufiledownload.sdone", "Файл %1 загружен.");
+const TResourceString sNoProgram("ufiledownload.snoprogram", "Не найдена программа, которая открывает файл<br>");
+
+} // namespace
+
 TfFileDownload::TfFileDownload(QWidget *Parent) : QDialog(Parent)
 {
     setObjectName(QStringLiteral("fFileDownload"));
-    setWindowTitle(QStringLiteral("Загрузка файла"));
+    setWindowTitle(sTitle.Text());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
@@ -29,13 +44,13 @@ TfFileDownload::TfFileDownload(QWidget *Parent) : QDialog(Parent)
     lStatus = new TsHtmlLabel(this);
     lStatus->setObjectName(QStringLiteral("lStatus"));
     lStatus->SetWordWrap(true);
-    lStatus->SetCaption(QStringLiteral("Соединение с сервером ..."));
+    lStatus->SetCaption(sConnecting.Text());
 
-    aOpen = new QAction(QStringLiteral("Открыть файл"), this);
+    aOpen = new QAction(sOpenFile.Text(), this);
     aOpen->setObjectName(QStringLiteral("aOpen"));
     aOpen->setEnabled(false);
     connect(aOpen, &QAction::triggered, this, &TfFileDownload::OpenFile);
-    aClose = new QAction(QStringLiteral("Закрыть"), this);
+    aClose = new QAction(sClose.Text(), this);
     aClose->setObjectName(QStringLiteral("aClose"));
     connect(aClose, &QAction::triggered, this, &TfFileDownload::reject);
 
@@ -81,7 +96,7 @@ void TfFileDownload::StartDownload()
     GetOrderFileName(FFileId, FFileName);
     FLocalPath = OrderFilePath(FFileId);
     if (FLocalPath.isEmpty() || !QDir().mkpath(DownloadsDir)) {
-        lStatus->SetCaption(QStringLiteral("Ошибка загрузки файла"));
+        lStatus->SetCaption(sFailed.Text());
         return;
     }
     auto Request = std::make_unique<THTTPRequest>(QStringLiteral("GET"));
@@ -96,18 +111,18 @@ void TfFileDownload::Report(int Status, qint64 Bytes, qint64 Expected)
 {
     if (Status == THTTPDownloadFileThread::StatusProgress) {
         const int Percent = Expected > 0 ? int(std::lround(double(Bytes) * 100.0 / double(Expected))) : 0;
-        lStatus->SetCaption(QStringLiteral("<b>Загрузка %1%</b>").arg(Percent));
+        lStatus->SetCaption(sProgress.Text().arg(Percent));
         return;
     }
     FRequest = TRequestThreadRef();
     if (Status == THTTPDownloadFileThread::StatusSuccess) {
         // The download is complete only when every announced byte arrived; the file is then in place.
         ClearOrderFileSyncState(FFileId);
-        lStatus->SetCaption(QStringLiteral("Файл %1 загружен.").arg(HTMLEscape(FFileName)));
+        lStatus->SetCaption(sDone.Text().arg(HTMLEscape(FFileName)));
         FLoaded = true;
         aOpen->setEnabled(true);
     } else {
-        lStatus->SetCaption(QStringLiteral("Ошибка загрузки файла"));
+        lStatus->SetCaption(sFailed.Text());
     }
 }
 
@@ -143,5 +158,5 @@ void OpenOrderFile(const QString &Path)
         return;
     }
     if (!OpenDocument(Path))
-        MsgInformation(QStringLiteral("Не найдена программа, которая открывает файл<br>") + HTMLEscape(Path));
+        MsgInformation(sNoProgram.Text() + HTMLEscape(Path));
 }

@@ -6,6 +6,7 @@
 #include "controls/udialoghtml.h"
 #include "core/uConst.h"
 #include "core/uFavoritesImport.h"
+#include "core/uResourceStrings.h"
 #include "platform/uExceptions.h"
 
 #include <QAction>
@@ -18,13 +19,24 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace
+{
+
+const TResourceString sTitle("uimportfavorites.stitle", "Импорт списка товаров в «%1»");
+const TResourceString sChooseFile("uimportfavorites.schoosefile", "Выберите CSV файл");
+const TResourceString sFilter("uimportfavorites.sfilter", "Файлы csv, txt (*.csv *.txt)");
+const TResourceString sRunning("uimportfavorites.srunning", "Выполняется импорт : ");
+const TResourceString sDone("uimportfavorites.sdone", "Импорт завершен. Загружено товаров: ");
+
+} // namespace
+
 TfImportFavorites::TfImportFavorites(QWidget *Parent) : QDialog(Parent)
 {
     setObjectName(QStringLiteral("fImportFavorites"));
-    setWindowTitle(QStringLiteral("Импорт списка товаров в «%1»").arg(AppConst->FavoritesTitle()));
+    setWindowTitle(sTitle.Text().arg(AppConst->FavoritesTitle()));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto *Layout = new QVBoxLayout(this);
-    auto *Caption = new QLabel(QStringLiteral("Выберите CSV файл"), this);
+    auto *Caption = new QLabel(sChooseFile.Text(), this);
     Caption->setObjectName(QStringLiteral("lFileName"));
     Layout->addWidget(Caption);
     eFileName = new TEditButtonEx(this);
@@ -35,6 +47,7 @@ TfImportFavorites::TfImportFavorites(QWidget *Parent) : QDialog(Parent)
     Layout->addWidget(eFileName);
     aStatus = new QLabel(this);
     aStatus->setObjectName(QStringLiteral("aStatus"));
+    aStatus->setTextFormat(Qt::PlainText); // messages quote the imported file
     aStatus->setWordWrap(true);
     Layout->addWidget(aStatus);
     gProgress = new QProgressBar(this);
@@ -66,8 +79,7 @@ void TfImportFavorites::UpdateActions()
 
 void TfImportFavorites::ChooseFile()
 {
-    const QString Name = QFileDialog::getOpenFileName(this, windowTitle(), eFileName->Text(),
-                                                      QStringLiteral("Файлы csv, txt (*.csv *.txt)"));
+    const QString Name = QFileDialog::getOpenFileName(this, windowTitle(), eFileName->Text(), sFilter.Text());
     if (!Name.isEmpty())
         eFileName->SetText(Name);
 }
@@ -81,7 +93,7 @@ void TfImportFavorites::Import()
     UpdateActions();
     gProgress->setRange(0, 1);
     gProgress->setValue(0);
-    aStatus->setText(QStringLiteral("Выполняется импорт : ") + QFileInfo(eFileName->Text()).fileName());
+    aStatus->setText(sRunning.Text() + QFileInfo(eFileName->Text()).fileName());
     try {
         const int Loaded = ImportFavoritesFile(eFileName->Text(), [this](int Line, int Count, const QString &Message) {
             gProgress->setMaximum(Count);
@@ -90,7 +102,7 @@ void TfImportFavorites::Import()
                 aStatus->setText(Message);
             QApplication::processEvents();
         });
-        aStatus->setText(QStringLiteral("Импорт завершен. Загружено товаров: ") + QString::number(Loaded));
+        aStatus->setText(sDone.Text() + QString::number(Loaded));
         gProgress->setValue(gProgress->maximum());
     } catch (const Exception &E) {
         aStatus->clear();

@@ -9,6 +9,7 @@
 #include "controls/udialoghtml.h"
 #include "controls/usHtmlLabel.h"
 #include "core/uAppEnv.h"
+#include "core/uResourceStrings.h"
 #include "extensions/uOrderToCartThread.h"
 
 #include <QAction>
@@ -24,6 +25,26 @@
 
 namespace
 {
+
+const TResourceString simportfailed("uordertocart.simportfailed", "Импорт не выполнен");
+const TResourceString scopyfailed("uordertocart.scopyfailed", "Копирование не выполнено");
+const TResourceString snothingadded("uordertocart.snothingadded", "В корзину не добавлено ни одного товара");
+const TResourceString sTitleImport("uordertocart.stitleimport", "Импорт в корзину из csv файла");
+const TResourceString sTitleCopy("uordertocart.stitlecopy", "Копирование заказа в корзину");
+const TResourceString sClose("uordertocart.sclose", "Закрыть");
+const TResourceString sRun("uordertocart.srun", "Выполнить");
+const TResourceString sChooseFile("uordertocart.schoosefile", "Выберите XLS или CSV файл");
+const TResourceString sSkipLines("uordertocart.sskiplines", "Пропустить строки:");
+const TResourceString sNumberColumn("uordertocart.snumbercolumn", "Столбец с кодом:");
+const TResourceString sQuantityColumn("uordertocart.squantitycolumn", "Столбец с кол-вом:");
+const TResourceString sFilter("uordertocart.sfilter", "Файлы xls, xlsx, csv (*.xls *.xlsx *.csv)");
+const TResourceString sCopying("uordertocart.scopying", "Копирование заказа в корзину ...");
+const TResourceString sImporting("uordertocart.simporting", "Импорт в корзину ...");
+const TResourceString sErrorLine("uordertocart.serrorline", "[Ошибка]: ");
+const TResourceString sImportCancelled("uordertocart.simportcancelled", "Импорт отменен");
+const TResourceString sCopyCancelled("uordertocart.scopycancelled", "Копирование отменено");
+const TResourceString sImportDone("uordertocart.simportdone", "Импорт завершен");
+const TResourceString sCopyDone("uordertocart.scopydone", "Копирование завершено");
 
 constexpr int PictureRunning = 9;
 constexpr int ModeCopy = 1;
@@ -52,8 +73,7 @@ TfOrderToCart::TfOrderToCart(TfFrameBase *EventFrame, int SourceOrderId, int Car
       FSourceOrderId(SourceOrderId), FCartOrderId(CartOrderId), FCartGrid(CartGrid), FAlive(NewAliveToken())
 {
     setObjectName(QStringLiteral("fOrderToCart"));
-    setWindowTitle(FMode == ModeImport ? QStringLiteral("Импорт в корзину из csv файла")
-                                       : QStringLiteral("Копирование заказа в корзину"));
+    setWindowTitle(FMode == ModeImport ? sTitleImport.Text() : sTitleCopy.Text());
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto *Layout = new QVBoxLayout(this);
@@ -69,9 +89,9 @@ TfOrderToCart::TfOrderToCart(TfFrameBase *EventFrame, int SourceOrderId, int Car
     ResultList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Layout->addWidget(ResultList, 1);
 
-    aClose = NewAction(this, "aClose", QStringLiteral("Закрыть"), QKeySequence(Qt::Key_Escape));
+    aClose = NewAction(this, "aClose", sClose.Text(), QKeySequence(Qt::Key_Escape));
     connect(aClose, &QAction::triggered, this, &TfOrderToCart::reject);
-    aImport = NewAction(this, "aImport", QStringLiteral("Выполнить"));
+    aImport = NewAction(this, "aImport", sRun.Text());
     connect(aImport, &QAction::triggered, this, &TfOrderToCart::Import);
     auto *Buttons = new QHBoxLayout;
     Buttons->addStretch(1);
@@ -83,7 +103,7 @@ TfOrderToCart::TfOrderToCart(TfFrameBase *EventFrame, int SourceOrderId, int Car
     pImportSettings->setObjectName(QStringLiteral("pImportSettings"));
     pImportSettings->setAutoFillBackground(true);
     auto *Settings = new QVBoxLayout(pImportSettings);
-    Settings->addWidget(new QLabel(QStringLiteral("Выберите XLS или CSV файл"), pImportSettings));
+    Settings->addWidget(new QLabel(sChooseFile.Text(), pImportSettings));
     eFileName = new TEditButtonEx(pImportSettings);
     eFileName->setObjectName(QStringLiteral("eFileName"));
     eFileName->LoadGlyphFromResource(QStringLiteral("EDITBUTTONEXDROPDOWN"));
@@ -94,9 +114,9 @@ TfOrderToCart::TfOrderToCart(TfFrameBase *EventFrame, int SourceOrderId, int Car
     seSkipLine = NewSpinBox(pImportSettings, "seSkipLine", 0, 1000);
     seColNumber = NewSpinBox(pImportSettings, "seColNumber", 1, 200);
     seColQTY = NewSpinBox(pImportSettings, "seColQTY", 1, 200);
-    Numbers->addRow(QStringLiteral("Пропустить строки:"), seSkipLine);
-    Numbers->addRow(QStringLiteral("Столбец с кодом:"), seColNumber);
-    Numbers->addRow(QStringLiteral("Столбец с кол-вом:"), seColQTY);
+    Numbers->addRow(sSkipLines.Text(), seSkipLine);
+    Numbers->addRow(sNumberColumn.Text(), seColNumber);
+    Numbers->addRow(sQuantityColumn.Text(), seColQTY);
     Settings->addLayout(Numbers);
     Settings->addStretch(1);
     auto *SettingsButtons = new QHBoxLayout;
@@ -118,7 +138,7 @@ TfOrderToCart::~TfOrderToCart() = default;
 
 QString TfOrderToCart::FileFilter()
 {
-    return QStringLiteral("Файлы xls, xlsx, csv (*.xls *.xlsx *.csv)");
+    return sFilter.Text();
 }
 
 void TfOrderToCart::resizeEvent(QResizeEvent *Event)
@@ -132,7 +152,7 @@ void TfOrderToCart::showEvent(QShowEvent *Event)
     QDialog::showEvent(Event);
     pImportSettings->raise();
     if (FMode == ModeCopy && !FStarted) {
-        ShowState(PictureRunning, QStringLiteral("Копирование заказа в корзину ..."));
+        ShowState(PictureRunning, sCopying.Text());
         Start();
     }
 }
@@ -146,8 +166,7 @@ void TfOrderToCart::UpdateActions()
 
 void TfOrderToCart::ChooseFile()
 {
-    const QString Name = QFileDialog::getOpenFileName(this, QStringLiteral("Выберите XLS или CSV файл"),
-                                                      eFileName->Text(), FileFilter());
+    const QString Name = QFileDialog::getOpenFileName(this, sChooseFile.Text(), eFileName->Text(), FileFilter());
     if (!Name.isEmpty())
         eFileName->SetText(Name);
 }
@@ -165,7 +184,7 @@ void TfOrderToCart::Import()
     UpdateActions();
     if (!aImport->isEnabled())
         return;
-    ShowState(PictureRunning, QStringLiteral("Импорт в корзину ..."));
+    ShowState(PictureRunning, sImporting.Text());
     pImportSettings->hide();
     Start();
 }
@@ -194,7 +213,7 @@ void TfOrderToCart::Message(TOrderToCartThread &Thread)
         break;
     case TOrderToCartThread::mkFinished: {
         if (!Thread.MessageText.isEmpty())
-            ResultList->appendPlainText(QStringLiteral("[Ошибка]: ") + Thread.MessageText);
+            ResultList->appendPlainText(sErrorLine.Text() + Thread.MessageText);
         if (FEventFrame) {
             FEventFrame->DoFrameEvent(fmCartChanged);
             FEventFrame->DoFrameEvent(fmCartSwitched);
@@ -204,12 +223,15 @@ void TfOrderToCart::Message(TOrderToCartThread &Thread)
         FCloseAllowed = true;
         UpdateActions();
         const bool Import = FMode == ModeImport;
-        if (Thread.Stopped)
-            ShowState(ToolbarImage::Error,
-                      Import ? QStringLiteral("Импорт отменен") : QStringLiteral("Копирование отменено"));
+        // Success is shown only for a run that put something into the cart.
+        if (!Thread.MessageText.isEmpty())
+            ShowState(ToolbarImage::Error, Import ? simportfailed.Text() : scopyfailed.Text());
+        else if (Thread.Stopped)
+            ShowState(ToolbarImage::Error, Import ? sImportCancelled.Text() : sCopyCancelled.Text());
+        else if (Thread.AddedLines == 0)
+            ShowState(ToolbarImage::Error, snothingadded);
         else
-            ShowState(ToolbarImage::Success,
-                      Import ? QStringLiteral("Импорт завершен") : QStringLiteral("Копирование завершено"));
+            ShowState(ToolbarImage::Success, Import ? sImportDone.Text() : sCopyDone.Text());
         break;
     }
     default:

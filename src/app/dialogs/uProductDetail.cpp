@@ -8,6 +8,7 @@
 #include "controls/uvelsplitter.h"
 #include "core/uAppEnv.h"
 #include "core/uConst.h"
+#include "core/uResourceStrings.h"
 #include "extensions/uProductHeading.h"
 
 #include <QCloseEvent>
@@ -19,6 +20,9 @@
 
 namespace
 {
+
+const TResourceString sShowTitle("uproductdetail.sshowtitle", "Показывать наименование");
+const TResourceString sTitle("uproductdetail.stitle", "Информация о товаре");
 
 QPointer<TfProductDetail> DetailWindow;
 TDetailAttributesFactory AttributesFactory;
@@ -39,7 +43,7 @@ const QString TfProductDetail::ShowCaptionKey = QStringLiteral("windows/ProductD
 TfProductDetail::TfProductDetail(QWidget *Parent) : QWidget(Parent, Qt::Window)
 {
     setObjectName(QStringLiteral("fProductDetail"));
-    setWindowTitle(QStringLiteral("Информация о товаре"));
+    setWindowTitle(sTitle.Text());
     setAttribute(Qt::WA_DeleteOnClose);
     resize(DesignWidth, DesignHeight);
     auto *Layout = new QVBoxLayout(this);
@@ -65,6 +69,9 @@ TfProductDetail::TfProductDetail(QWidget *Parent) : QWidget(Parent, Qt::Window)
         PANEL_LEFT_SPLITTER->addWidget(PANEL_LEFT);
         PANEL_LEFT_SPLITTER->addWidget(PANEL_RIGHT);
         PANEL_LEFT_SPLITTER->setStretchFactor(1, 1);
+        // The pictures are what the window is opened for: their pane cannot be dragged shut.
+        PANEL_LEFT->setMinimumWidth(PicturesMinWidth);
+        PANEL_LEFT_SPLITTER->setCollapsible(0, false);
         Layout->addWidget(PANEL_LEFT_SPLITTER, 1);
         PANEL_RIGHT_BOTTOM_SPLITTER = new TVelSplitter(Qt::Vertical, PANEL_RIGHT);
         FrameAttributes = AttributesFactory(PANEL_RIGHT_BOTTOM_SPLITTER);
@@ -88,7 +95,7 @@ TfProductDetail::TfProductDetail(QWidget *Parent) : QWidget(Parent, Qt::Window)
 
     pmModules = new QMenu(this);
     pmModules->setObjectName(QStringLiteral("pmModules"));
-    miShowTitle = pmModules->addAction(QStringLiteral("Показывать наименование"));
+    miShowTitle = pmModules->addAction(sShowTitle.Text());
     miShowTitle->setObjectName(QStringLiteral("miShowTitle"));
     miShowTitle->setCheckable(true);
     connect(pmModules, &QMenu::aboutToShow, this, &TfProductDetail::pmModulesPopup);
@@ -151,11 +158,20 @@ void TfProductDetail::contextMenuEvent(QContextMenuEvent *Event)
 void TfProductDetail::showEvent(QShowEvent *Event)
 {
     QWidget::showEvent(Event);
-    if (std::exchange(FShownOnce, true) || !PANEL_RIGHT_BOTTOM)
+    if (std::exchange(FShownOnce, true))
         return;
-    // The description's designed height, until the user has moved the splitter (then its kept position counts).
-    const QString Kept = QStringLiteral("windows/") + objectName() + QStringLiteral("/PANEL_RIGHT_BOTTOM_SPLITTER/Pos");
-    if (ConfigReadInteger(Kept, -1) < 0) {
+    // The designed division, until the user has moved a splitter (then its kept position counts).
+    auto Kept = [this](const QSplitter *Splitter) {
+        return ConfigReadInteger(QStringLiteral("windows/") + objectName() + u'/' + Splitter->objectName() +
+                                     QStringLiteral("/Pos"),
+                                 -1) >= 0;
+    };
+    if (PANEL_LEFT_SPLITTER && !Kept(PANEL_LEFT_SPLITTER)) {
+        const int Total = PANEL_LEFT_SPLITTER->width() - PANEL_LEFT_SPLITTER->handleWidth();
+        const int Pictures = std::max(PicturesMinWidth, Total * PicturesPercent / 100);
+        PANEL_LEFT_SPLITTER->setSizes({Pictures, std::max(0, Total - Pictures)});
+    }
+    if (PANEL_RIGHT_BOTTOM && !Kept(PANEL_RIGHT_BOTTOM_SPLITTER)) {
         const int Total = PANEL_RIGHT_BOTTOM_SPLITTER->height();
         PANEL_RIGHT_BOTTOM_SPLITTER->setSizes({std::max(0, Total - DescriptionHeight), DescriptionHeight});
     }

@@ -23,6 +23,10 @@ public:
     static constexpr int DesignWidth = 612;
     static constexpr int DesignHeight = 431;
     static constexpr int DescriptionHeight = 222;
+    // The pictures' share of the width beside the attributes, in percent, until the user moves the splitter; they
+    // never become narrower than PicturesMinWidth.
+    static constexpr int PicturesPercent = 55;
+    static constexpr int PicturesMinWidth = 120;
     static constexpr int HeadingHeight = 55;
     // "windows/ProductDetail/ShowCaption": 1 shows the heading, 0 hides it.
     static const QString ShowCaptionKey;

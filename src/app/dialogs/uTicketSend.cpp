@@ -7,6 +7,7 @@
 #include "core/uLocalQuery.h"
 #include "core/uNativeSQLLite3.h"
 #include "core/uOrdersData.h"
+#include "core/uResourceStrings.h"
 #include "core/uServerExchange.h"
 
 #include <QAction>
@@ -24,10 +25,24 @@
 namespace
 {
 
+const TResourceString sUnreadable("uticketsend.sunreadable", "Ответ сервера не удалось прочитать.");
+const TResourceString sTitle("uticketsend.stitle", "Задать вопрос");
+const TResourceString sTo("uticketsend.sto", "Кому:");
+const TResourceString sThemeHint("uticketsend.sthemehint", "Укажите тему сообщения");
+const TResourceString sTheme("uticketsend.stheme", "Тема:");
+const TResourceString sMessage("uticketsend.smessage", "Сообщение:");
+const TResourceString sSend("uticketsend.ssend", "Отправить");
+const TResourceString sCancel("uticketsend.scancel", "Отмена");
+const TResourceString sLoading("uticketsend.sloading", "Получение данных с сервера ...");
+const TResourceString sNoTheme("uticketsend.snotheme", "Заполните тему сообщения!");
+const TResourceString sNoReceiver("uticketsend.snoreceiver", "Укажите получателя сообщения!");
+const TResourceString sNoText("uticketsend.snotext", "Заполните текст сообщения!");
+const TResourceString sSending("uticketsend.ssending", "Отправка ...");
+
 // The text shown when an answer could not be read at all (cut short, not JSON).
 QString UnreadableAnswerText()
 {
-    return ConnectionFailedText() + QStringLiteral("Ответ сервера не удалось прочитать.");
+    return ConnectionFailedText() + sUnreadable.Text();
 }
 
 } // namespace
@@ -35,7 +50,7 @@ QString UnreadableAnswerText()
 TfTicketSend::TfTicketSend(QWidget *Parent) : QDialog(Parent)
 {
     setObjectName(QStringLiteral("fTicketSend"));
-    setWindowTitle(QStringLiteral("Задать вопрос"));
+    setWindowTitle(sTitle.Text());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
     auto *Form = FForm = new QFormLayout;
@@ -43,22 +58,22 @@ TfTicketSend::TfTicketSend(QWidget *Parent) : QDialog(Parent)
     cbToLIst = new QComboBox(this);
     cbToLIst->setObjectName(QStringLiteral("cbToLIst"));
     cbToLIst->setEditable(false);
-    Form->addRow(QStringLiteral("Кому:"), cbToLIst);
+    Form->addRow(sTo.Text(), cbToLIst);
     eThemeText = new QLineEdit(this);
     eThemeText->setObjectName(QStringLiteral("eThemeText"));
     eThemeText->setMaxLength(500);
-    eThemeText->setPlaceholderText(QStringLiteral("Укажите тему сообщения"));
-    eThemeText->setToolTip(QStringLiteral("Укажите тему сообщения"));
-    Form->addRow(QStringLiteral("Тема:"), eThemeText);
+    eThemeText->setPlaceholderText(sThemeHint.Text());
+    eThemeText->setToolTip(sThemeHint.Text());
+    Form->addRow(sTheme.Text(), eThemeText);
     mMessage = new QPlainTextEdit(this);
     mMessage->setObjectName(QStringLiteral("mMessage"));
     mMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Form->addRow(QStringLiteral("Сообщение:"), mMessage);
+    Form->addRow(sMessage.Text(), mMessage);
 
-    aSendTicket = new QAction(style()->standardIcon(QStyle::SP_ArrowRight), QStringLiteral("Отправить"), this);
+    aSendTicket = new QAction(style()->standardIcon(QStyle::SP_ArrowRight), sSend.Text(), this);
     aSendTicket->setObjectName(QStringLiteral("aSendTicket"));
     connect(aSendTicket, &QAction::triggered, this, &TfTicketSend::SendTicket);
-    aClose = new QAction(QStringLiteral("Отмена"), this);
+    aClose = new QAction(sCancel.Text(), this);
     aClose->setObjectName(QStringLiteral("aClose"));
     connect(aClose, &QAction::triggered, this, &TfTicketSend::reject);
 
@@ -76,8 +91,9 @@ TfTicketSend::TfTicketSend(QWidget *Parent) : QDialog(Parent)
     Main->addLayout(Form);
     Main->addLayout(Buttons);
 
-    pLoading = new QLabel(QStringLiteral("Получение данных с сервера ..."), this);
+    pLoading = new QLabel(sLoading.Text(), this);
     pLoading->setObjectName(QStringLiteral("pLoading"));
+    pLoading->setTextFormat(Qt::PlainText); // also the server's error texts
     pLoading->setAlignment(Qt::AlignCenter);
     pLoading->setWordWrap(true);
     pLoading->setAutoFillBackground(true);
@@ -144,7 +160,7 @@ void TfTicketSend::HideLoading()
 
 void TfTicketSend::StartSession()
 {
-    ShowLoading(QStringLiteral("Получение данных с сервера ..."));
+    ShowLoading(sLoading.Text());
     FRequest = StartDeviceSession(ServerTimeout::Short, [this](const TSessionResult &Result) {
         switch (Result.Kind) {
         case TSessionResult::Opened:
@@ -201,17 +217,17 @@ void TfTicketSend::SendTicket()
         return;
     const bool NewTicket = FTicketId == 0;
     if (NewTicket && eThemeText->text().trimmed().isEmpty()) {
-        MsgError(QStringLiteral("Заполните тему сообщения!"));
+        MsgError(sNoTheme.Text());
         eThemeText->setFocus();
         return;
     }
     if (NewTicket && cbToLIst->count() > 0 && cbToLIst->currentIndex() < 0) {
-        MsgError(QStringLiteral("Укажите получателя сообщения!"));
+        MsgError(sNoReceiver.Text());
         cbToLIst->setFocus();
         return;
     }
     if (mMessage->toPlainText().trimmed().isEmpty()) {
-        MsgError(QStringLiteral("Заполните текст сообщения!"));
+        MsgError(sNoText.Text());
         mMessage->setFocus();
         return;
     }
@@ -231,7 +247,7 @@ void TfTicketSend::SendTicket()
         FMessage.CustomerId = Customer.SyncId;
     FMessage.Theme = NewTicket ? eThemeText->text() : QString();
     FMessage.Text = mMessage->toPlainText();
-    ShowLoading(QStringLiteral("Отправка ..."));
+    ShowLoading(sSending.Text());
     FRequest = THTTPRequestThread::Create(
         NewTicketCreateRequest(FMessage), [this](THTTPRequestThread *, THTTPRequest *Request, int &, qint64, qint64) {
             const auto Answer = ServerAnswer(*Request, QStringLiteral("ticket_create"));

@@ -8,18 +8,26 @@
 #include "controls/udialoghtml.h"
 #include "core/uAppEnv.h"
 #include "core/uNativeSQLLite3.h"
+#include "core/uResourceStrings.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
 
 namespace
 {
+
+const TResourceString sSelect("uvocab.sselect", "Выбрать");
+const TResourceString sAdd("uvocab.sadd", "Добавить");
+const TResourceString sDelete("uvocab.sdelete", "Удалить");
+const TResourceString sClose("uvocab.sclose", "Закрыть");
+const TResourceString sDeleteQuestion("uvocab.sdeletequestion", "<b>Удалить</b> строку?");
 
 QAction *VocAction(QObject *Owner, const QString &Name, const QString &Caption, const QKeySequence &Key,
                    QStyle::StandardPixmap Picture)
@@ -44,12 +52,10 @@ TfVocab::TfVocab(const QString &Name, const QString &Caption, const QString &Sel
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(0);
 
-    aSelect =
-        VocAction(this, QStringLiteral("aSelect"), QStringLiteral("Выбрать"), Qt::Key_F6, QStyle::SP_DialogApplyButton);
-    aAdd =
-        VocAction(this, QStringLiteral("aAdd"), QStringLiteral("Добавить"), Qt::Key_F7, QStyle::SP_FileDialogNewFolder);
-    aDelete = VocAction(this, QStringLiteral("aDelete"), QStringLiteral("Удалить"), Qt::Key_F8, QStyle::SP_TrashIcon);
-    aClose = new QAction(QStringLiteral("Закрыть"), this);
+    aSelect = VocAction(this, QStringLiteral("aSelect"), sSelect.Text(), Qt::Key_F6, QStyle::SP_DialogApplyButton);
+    aAdd = VocAction(this, QStringLiteral("aAdd"), sAdd.Text(), Qt::Key_F7, QStyle::SP_FileDialogNewFolder);
+    aDelete = VocAction(this, QStringLiteral("aDelete"), sDelete.Text(), Qt::Key_F8, QStyle::SP_TrashIcon);
+    aClose = new QAction(sClose.Text(), this);
     aClose->setShortcut(Qt::Key_Escape);
     addActions({aSelect, aAdd, aDelete, aClose});
     connect(aSelect, &QAction::triggered, this, &TfVocab::aSelectExecute);
@@ -98,11 +104,8 @@ TfVocab::TfVocab(const QString &Name, const QString &Caption, const QString &Sel
     Grid->OnAfterModifyData = [this](TVTGrid &, TVTGridDataClass *, int) { StoreEditedRow(); };
     Grid->OnFocusChange = [this](TVTGrid &, TVTGridDataClass *, int) { UpdateActions(); };
     Grid->OnAfterDataLoad = [this](TVTGrid &) { UpdateActions(); };
-    connect(Grid, &QAbstractItemView::doubleClicked, this, [this] {
-        if (!Grid->IsEditing() && !Grid->InlineEdit())
-            aSelect->trigger();
-    });
     Grid->installEventFilter(this);
+    Grid->viewport()->installEventFilter(this);
     ClientLayout->addWidget(Grid);
 }
 
@@ -127,6 +130,12 @@ bool TfVocab::ShowSelect(bool SelectMode)
         Grid->SetAutoSizeIndex(0);
         Grid->SetAutoResize(true);
     }
+    // A double click chooses the row; an editable list is then edited with F2 or a click on the focused row. Only
+    // a list shown for editing alone starts editing on a double click.
+    if (Grid->InlineEdit())
+        Grid->setEditTriggers(SelectMode ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+                                         : QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                                               QAbstractItemView::EditKeyPressed);
     RestoreFormPosition(this, Grid->objectName());
     Grid->CloseData();
     Grid->RefreshData(-1);
@@ -204,7 +213,7 @@ void TfVocab::aDeleteExecute()
 {
     if (FDeleteSQL.isEmpty() || !Grid->FocusedData())
         return;
-    if (MsgQuestion(QStringLiteral("<b>Удалить</b> строку?")) != mrYes)
+    if (MsgQuestion(sDeleteQuestion.Text()) != mrYes)
         return;
     RunWithParams(FDeleteSQL, [this](const QString &Name) -> QVariant {
         if (Name.compare(QLatin1String("_id"), Qt::CaseInsensitive) == 0)
@@ -219,6 +228,18 @@ void TfVocab::aDeleteExecute()
 
 bool TfVocab::eventFilter(QObject *Watched, QEvent *Event)
 {
+    // A double click on a row chooses it unless a cell is being edited (its first click ends the editing, so the
+    // state at that click counts); the grid then does nothing more with it.
+    if (Watched == Grid->viewport() && Event->type() == QEvent::MouseButtonPress)
+        FEditingAtPress = Grid->IsEditing();
+    if (Watched == Grid->viewport() && Event->type() == QEvent::MouseButtonDblClick && FSelectMode &&
+        !Grid->IsEditing() && !FEditingAtPress) {
+        const auto *Mouse = static_cast<QMouseEvent *>(Event);
+        if (Mouse->button() == Qt::LeftButton && Grid->indexAt(Mouse->position().toPoint()).isValid()) {
+            aSelect->trigger();
+            return true;
+        }
+    }
     if (Watched == Grid && Event->type() == QEvent::KeyPress && !Grid->IsEditing()) {
         const int Key = static_cast<QKeyEvent *>(Event)->key();
         if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {

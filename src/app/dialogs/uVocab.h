@@ -55,6 +55,8 @@ private:
     QString FName;
     QString FSelectSQL, FInsertSQL, FUpdateSQL, FDeleteSQL;
     bool FSelectMode = false;
+    // A cell was being edited when the last mouse button went down on the grid.
+    bool FEditingAtPress = false;
     int FSelectedId = -1;
     QHash<QString, QString> FDefaults; // lower-case field name -> default of new rows
 };

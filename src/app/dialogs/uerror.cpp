@@ -3,6 +3,7 @@
 
 #include "controls/udialoghtml.h"
 #include "core/uAppEnv.h"
+#include "core/uResourceStrings.h"
 #include "platform/uExceptionHandler.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,8 @@
 
 namespace
 {
+
+const TResourceString sClass("uerror.sclass", "<b>Класс: ");
 
 qint64 NowMs()
 {
@@ -22,7 +25,7 @@ QString TAppExceptionHandler::ErrorText(const QString &SenderClass, const QStrin
 {
     if (SenderClass.isEmpty())
         return Message;
-    return QStringLiteral("<b>Класс: ") + SenderClass + QStringLiteral("</b><br>") + Message;
+    return sClass.Text() + SenderClass + QStringLiteral("</b><br>") + Message;
 }
 
 void TAppExceptionHandler::AppendToLog(const QString &FileName, const QString &Text, const QDateTime &Time)

@@ -8,6 +8,7 @@
 #include "controls/uvelborderpanel.h"
 #include "core/uAttrSetup.h"
 #include "core/uCategoryTree.h"
+#include "core/uResourceStrings.h"
 #include "extensions/uReportParams.h"
 #include "platform/uExceptions.h"
 
@@ -18,11 +19,22 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+namespace
+{
+
+const TResourceString sTitle("uformreportcatalogparams.stitle", "Параметры формирования каталога");
+const TResourceString sSort("uformreportcatalogparams.ssort", "Сортировка:");
+const TResourceString sSections("uformreportcatalogparams.ssections", "Разделы каталога:");
+const TResourceString sOK("uformreportcatalogparams.sok", "ОК");
+const TResourceString sCancel("uformreportcatalogparams.scancel", "Отмена");
+
+} // namespace
+
 TfFormReportCatalogParams::TfFormReportCatalogParams(const QString &ReportFile, QWidget *Parent)
     : QDialog(Parent), FParamsFile(ReportParamsFileName(ReportFile))
 {
     setObjectName(QStringLiteral("fFormReportCatalogParams"));
-    setWindowTitle(QStringLiteral("Параметры формирования каталога"));
+    setWindowTitle(sTitle.Text());
     resize(339, 306);
 
     // A parameter file that cannot be read counts as none: sorted by number, nothing chosen.
@@ -36,7 +48,7 @@ TfFormReportCatalogParams::TfFormReportCatalogParams(const QString &ReportFile, 
     FProfile.SetCurrent(0);
 
     auto *layout = new QVBoxLayout(this);
-    auto *sortLabel = new QLabel(QStringLiteral("Сортировка:"), this);
+    auto *sortLabel = new QLabel(sSort.Text(), this);
     layout->addWidget(sortLabel);
     edSort = new TEditButtonPickList(this);
     edSort->setObjectName(QStringLiteral("edSort"));
@@ -46,7 +58,7 @@ TfFormReportCatalogParams::TfFormReportCatalogParams(const QString &ReportFile, 
     edSort->SetValue(FProfile.ReadValue(QStringLiteral("sort-field"), QStringLiteral("FNUMBER")));
     layout->addWidget(edSort);
 
-    auto *sectionsLabel = new QLabel(QStringLiteral("Разделы каталога:"), this);
+    auto *sectionsLabel = new QLabel(sSections.Text(), this);
     layout->addWidget(sectionsLabel);
     FTreePanel = new TVelBorderPanel(this);
     FTreePanel->setObjectName(QStringLiteral("TreePanel"));
@@ -61,10 +73,10 @@ TfFormReportCatalogParams::TfFormReportCatalogParams(const QString &ReportFile, 
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnOk = new QPushButton(QStringLiteral("ОК"), this);
+    btnOk = new QPushButton(sOK.Text(), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel = new QPushButton(sCancel.Text(), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);

@@ -7,6 +7,7 @@
 #include "controls/uVTGridColumn.h"
 #include "controls/uvelborderpanel.h"
 #include "core/uAppEnv.h"
+#include "core/uResourceStrings.h"
 #include "extensions/uReportsList.h"
 #include "extensions/udmData.h"
 #include "extensions/ureport.h"
@@ -18,6 +19,12 @@
 
 namespace
 {
+
+const TResourceString sTitle("uformreportselect.stitle", "Печать/Экспорт каталога товаров");
+const TResourceString sShow("uformreportselect.sshow", "Сформировать");
+const TResourceString sPdf("uformreportselect.spdf", "Экспорт в PDF");
+const TResourceString sDesign("uformreportselect.sdesign", "Дизайн");
+const TResourceString sClose("uformreportselect.sclose", "Закрыть");
 
 QPushButton *Button(QWidget *Parent, const QString &Name, const QString &Caption, int Image)
 {
@@ -34,7 +41,7 @@ QPushButton *Button(QWidget *Parent, const QString &Name, const QString &Caption
 TfFormReportSelect::TfFormReportSelect(QWidget *Parent) : QDialog(Parent)
 {
     setObjectName(QStringLiteral("fFormReportSelect"));
-    setWindowTitle(QStringLiteral("Печать/Экспорт каталога товаров"));
+    setWindowTitle(sTitle.Text());
     resize(437, 343);
 
     auto *layout = new QVBoxLayout(this);
@@ -75,11 +82,11 @@ TfFormReportSelect::TfFormReportSelect(QWidget *Parent) : QDialog(Parent)
     layout->addWidget(FReportPanel, 1);
 
     auto *buttons = new QHBoxLayout;
-    btnShow = Button(this, QStringLiteral("btnShow"), QStringLiteral("Сформировать"), 31);
-    btnPdf = Button(this, QStringLiteral("btnPdf"), QStringLiteral("Экспорт в PDF"), 32);
-    btnDesign = Button(this, QStringLiteral("btnDesign"), QStringLiteral("Дизайн"), 51);
+    btnShow = Button(this, QStringLiteral("btnShow"), sShow.Text(), 31);
+    btnPdf = Button(this, QStringLiteral("btnPdf"), sPdf.Text(), 32);
+    btnDesign = Button(this, QStringLiteral("btnDesign"), sDesign.Text(), 51);
     btnDesign->setVisible(false);
-    btnClose = Button(this, QStringLiteral("btnClose"), QStringLiteral("Закрыть"), -1);
+    btnClose = Button(this, QStringLiteral("btnClose"), sClose.Text(), -1);
     buttons->addWidget(btnShow);
     buttons->addWidget(btnPdf);
     buttons->addWidget(btnDesign);

@@ -4,6 +4,7 @@
 #include "controls/uVTGrid.h"
 #include "controls/uVTGridColumn.h"
 #include "core/uIniFile.h"
+#include "core/uResourceStrings.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -15,8 +16,12 @@
 namespace
 {
 
-const QString Yes = QStringLiteral("Да");
-const QString No = QStringLiteral("Нет");
+const TResourceString sYes("uvtgridcolumnssetup.syes", "Да");
+const TResourceString sNo("uvtgridcolumnssetup.sno", "Нет");
+const TResourceString sTitle("uvtgridcolumnssetup.stitle", "Параметры колонок");
+const TResourceString sColumn("uvtgridcolumnssetup.scolumn", "Колонка");
+const TResourceString sWidth("uvtgridcolumnssetup.swidth", "Ширина");
+const TResourceString sVisible("uvtgridcolumnssetup.svisible", "Видимость");
 
 QTableWidgetItem *Cell(const QString &Text, bool Editable)
 {
@@ -31,13 +36,12 @@ QTableWidgetItem *Cell(const QString &Text, bool Editable)
 TfVTGridColumnsSetup::TfVTGridColumnsSetup(TVTGrid *Grid, QWidget *Parent) : QDialog(Parent), FGrid(Grid)
 {
     setObjectName(QStringLiteral("fVTGridColumnsSetup"));
-    setWindowTitle(QStringLiteral("Параметры колонок"));
+    setWindowTitle(sTitle.Text());
     auto *Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(4, 4, 4, 4);
     sgGrid = new QTableWidget(0, 4, this);
     sgGrid->setObjectName(QStringLiteral("sgGrid"));
-    sgGrid->setHorizontalHeaderLabels(
-        {QStringLiteral("Колонка"), QStringLiteral("Ширина"), QStringLiteral("Видимость"), QStringLiteral("Index")});
+    sgGrid->setHorizontalHeaderLabels({sColumn.Text(), sWidth.Text(), sVisible.Text(), QStringLiteral("Index")});
     sgGrid->setColumnWidth(ColCaption, 220);
     sgGrid->setColumnWidth(ColWidth, 80);
     sgGrid->setColumnWidth(ColVisible, 80);
@@ -51,7 +55,7 @@ TfVTGridColumnsSetup::TfVTGridColumnsSetup(TVTGrid *Grid, QWidget *Parent) : QDi
 
     VisibleList = new QComboBox(sgGrid->viewport());
     VisibleList->setObjectName(QStringLiteral("VisibleList"));
-    VisibleList->addItems({Yes, No});
+    VisibleList->addItems({sYes.Text(), sNo.Text()});
     VisibleList->setFixedWidth(70);
     VisibleList->hide();
     VisibleList->setProperty("row", -1);
@@ -65,7 +69,7 @@ TfVTGridColumnsSetup::TfVTGridColumnsSetup(TVTGrid *Grid, QWidget *Parent) : QDi
         sgGrid->insertRow(Row);
         sgGrid->setItem(Row, ColCaption, Cell(Column->Text(), false));
         sgGrid->setItem(Row, ColWidth, Cell(QString::number(Column->Width()), true));
-        sgGrid->setItem(Row, ColVisible, Cell(Column->Visible() ? Yes : No, false));
+        sgGrid->setItem(Row, ColVisible, Cell(Column->Visible() ? sYes.Text() : sNo.Text(), false));
         sgGrid->setItem(Row, ColIndex, Cell(QString::number(I), false));
     }
     connect(sgGrid, &QTableWidget::cellChanged, this, &TfVTGridColumnsSetup::CellChanged);
@@ -85,7 +89,7 @@ void TfVTGridColumnsSetup::SelectCell(int Row, int Column)
     }
     const QRect Rect = sgGrid->visualRect(sgGrid->model()->index(Row, Column));
     VisibleList->setGeometry(Rect.x(), Rect.y(), 70, Rect.height());
-    VisibleList->setCurrentIndex(sgGrid->item(Row, Column)->text() == Yes ? 0 : 1);
+    VisibleList->setCurrentIndex(sgGrid->item(Row, Column)->text() == sYes.Text() ? 0 : 1);
     VisibleList->setProperty("row", Row);
     VisibleList->show();
     VisibleList->setFocus();
@@ -106,7 +110,7 @@ void TfVTGridColumnsSetup::ChooseVisible(int Item)
         return;
     const bool Visible = Item == 0;
     Column->SetVisible(Visible);
-    sgGrid->item(Row, ColVisible)->setText(Visible ? Yes : No);
+    sgGrid->item(Row, ColVisible)->setText(Visible ? sYes.Text() : sNo.Text());
     // Remembered at once, whatever way the window closes.
     if (TIniFile *Store = FGrid->IniFile())
         Store->WriteString(QStringLiteral("config"),

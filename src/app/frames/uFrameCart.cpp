@@ -42,6 +42,20 @@
 namespace
 {
 
+const TResourceString sCustomerCaption("uframecart.scustomercaption", "Клиент:");
+const TResourceString sCartEditQty("uframecart.scarteditqty", "Изменить количество");
+const TResourceString sCartPosDelete("uframecart.scartposdelete", "Удалить из корзины");
+const TResourceString sClipbrdCopy("uframecart.sclipbrdcopy", "Копировать значение");
+const TResourceString sCartExport("uframecart.scartexport", "Экспорт корзины в файл");
+const TResourceString sCartImport("uframecart.scartimport", "Импорт корзины из файла");
+const TResourceString sCartPrint("uframecart.scartprint", "Печать корзины");
+const TResourceString sCartRename("uframecart.scartrename", "Изменить название");
+const TResourceString sPrintTitle("uframecart.sprinttitle", "Корзина ");
+const TResourceString sCartExportCsv("uframecart.scartexportcsv", "Экспорт корзины в csv файл");
+const TResourceString sExportFileName("uframecart.sexportfilename", "Корзина");
+const TResourceString sExportTitle("uframecart.sexporttitle", "Сохранить таблицу заказа");
+const TResourceString sExportFilter("uframecart.sexportfilter", "Текстковый файл с разделителем ; (*.csv)");
+
 const TResourceString msgerrorlastcartdelete("uframecart.msgerrorlastcartdelete", "Нельзя удалить последнюю корзину!");
 const TResourceString msgquestioncartdelete("uframecart.msgquestioncartdelete",
                                             "<b>Удалить</b> корзину: «%1» <br>и ее содержимое?");
@@ -268,7 +282,7 @@ void TfFrameCart::CreateClientPanel()
     pClientData->setFixedWidth(ClientPanelWidth);
     auto *layout = new QVBoxLayout(pClientData);
     layout->setContentsMargins(4, 4, 4, 4);
-    LabelCustomer = new QLabel(QStringLiteral("Клиент:"), pClientData);
+    LabelCustomer = new QLabel(sCustomerCaption.Text(), pClientData);
     LabelCustomer->setObjectName(QStringLiteral("LabelCustomer"));
     LabelCustomer->hide();
     layout->addWidget(LabelCustomer);
@@ -286,14 +300,14 @@ void TfFrameCart::CreateClientPanel()
 
 void TfFrameCart::CreateActions()
 {
-    aCartEditQty = CartAction(this, "aCartEditQty", QStringLiteral("Изменить количество"));
-    aCartPosDelete = CartAction(this, "aCartPosDelete", QStringLiteral("Удалить из корзины"), {Qt::Key_Delete});
-    aClipbrdCopy = CartAction(this, "aClipbrdCopy", QStringLiteral("Копировать значение"),
+    aCartEditQty = CartAction(this, "aCartEditQty", sCartEditQty.Text());
+    aCartPosDelete = CartAction(this, "aCartPosDelete", sCartPosDelete.Text(), {Qt::Key_Delete});
+    aClipbrdCopy = CartAction(this, "aClipbrdCopy", sClipbrdCopy.Text(),
                               {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
-    aCartExport = CartAction(this, "aCartExport", QStringLiteral("Экспорт корзины в файл"));
-    aCartImport = CartAction(this, "aCartImport", QStringLiteral("Импорт корзины из файла"));
-    aCartPrint = CartAction(this, "aCartPrint", QStringLiteral("Печать корзины"));
-    aCartRename = CartAction(this, "aCartRename", QStringLiteral("Изменить название"));
+    aCartExport = CartAction(this, "aCartExport", sCartExport.Text());
+    aCartImport = CartAction(this, "aCartImport", sCartImport.Text());
+    aCartPrint = CartAction(this, "aCartPrint", sCartPrint.Text());
+    aCartRename = CartAction(this, "aCartRename", sCartRename.Text());
 
     connect(aCartEditQty, &QAction::triggered, this, [this] { EditLine(); });
     connect(aCartPosDelete, &QAction::triggered, this, [this] { DeleteLine(); });
@@ -305,7 +319,7 @@ void TfFrameCart::CreateActions()
     });
     connect(aCartPrint, &QAction::triggered, this, [this] {
         if (PrintDialog)
-            PrintDialog(*FGrid, QStringLiteral("Корзина "));
+            PrintDialog(*FGrid, sPrintTitle.Text());
     });
     connect(aCartRename, &QAction::triggered, this, [this] { RenameCurrentCart(); });
 
@@ -318,7 +332,7 @@ void TfFrameCart::CreateActions()
     CartPopupMenu->addSeparator();
     CartPopupMenu->addAction(aCartImport);
     // The menu names the file kind.
-    QAction *exportItem = CartPopupMenu->addAction(QStringLiteral("Экспорт корзины в csv файл"));
+    QAction *exportItem = CartPopupMenu->addAction(sCartExportCsv.Text());
     connect(exportItem, &QAction::triggered, aCartExport, &QAction::trigger);
     connect(aCartExport, &QAction::changed, exportItem,
             [this, exportItem] { exportItem->setEnabled(aCartExport->isEnabled()); });
@@ -506,6 +520,7 @@ bool TfFrameCart::RecalcCart()
     const int amountIndex = DataIndex(FAmountIndex, "FAMOUNT");
     const int stateIndex = DataIndex(FStateIndex, "FSTATE");
     const int attrIndex = FGrid->FieldIndexByName(QStringLiteral("FATTRLIST"));
+    const int optionsIndex = FGrid->FieldIndexByName(QStringLiteral("foptions_id"));
     if (productIndex < 0 || qtyIndex < 0 || priceIndex < 0 || amountIndex < 0)
         return false;
     std::vector<TOrderLine> lines;
@@ -517,7 +532,8 @@ bool TfFrameCart::RecalcCart()
         rows.push_back(row);
         lines.push_back({row->ID(), row->AsInteger(productIndex), row->AsFloat(qtyIndex), row->AsFloat(priceIndex),
                          row->AsFloat(amountIndex), attrIndex >= 0 ? row->AsString(attrIndex) : QString(),
-                         stateIndex >= 0 ? row->AsFloat(stateIndex) : 0.0});
+                         stateIndex >= 0 ? row->AsFloat(stateIndex) : 0.0,
+                         optionsIndex >= 0 ? row->AsInteger(optionsIndex) : 0});
     }
     if (!FWriter)
         FWriter = NewOrdersQuery();
@@ -612,9 +628,8 @@ void TfFrameCart::ExportCart()
     if (!SaveFileDialog)
         return;
     const QString key = QStringLiteral("windows/") + objectName() + QStringLiteral("/ExportCartDialog/FileName");
-    const QString saved = ConfigReadString(key, DataDir + QStringLiteral("Корзина") + QStringLiteral(".csv"));
-    QString fileName = SaveFileDialog(this, QStringLiteral("Сохранить таблицу заказа"), saved,
-                                      QStringLiteral("Текстковый файл с разделителем ; (*.csv)"));
+    const QString saved = ConfigReadString(key, DataDir + sExportFileName.Text() + QStringLiteral(".csv"));
+    QString fileName = SaveFileDialog(this, sExportTitle.Text(), saved, sExportFilter.Text());
     if (fileName.isEmpty())
         return;
     if (QFileInfo(fileName).suffix().isEmpty())

@@ -4,6 +4,7 @@
 #include "controls/uhtmlviewadapter.h"
 #include "core/uNativeSQLJson.h"
 #include "core/uNewsContent.h"
+#include "core/uResourceStrings.h"
 #include "extensions/udmDataPictures.h"
 #include "platform/uNamedResources.h"
 #include "platform/uPlatform.h"
@@ -18,6 +19,13 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace
+{
+
+const TResourceString sBack("uframeinformation.sback", "Назад");
+
+} // namespace
 
 const QString TfFrameInformation::NewsStyleSheet = QStringLiteral(
     "a.title_news { font-size:17px; font-weight:700;color:#000000} td.date_title_day {font-size:17px; "
@@ -40,7 +48,7 @@ TfFrameInformation::TfFrameInformation(QWidget *Parent) : TfFrameBase(Parent)
     ORDERS_TOOLBAR->setObjectName(QStringLiteral("ORDERS_TOOLBAR"));
     auto *Bar = new QHBoxLayout(ORDERS_TOOLBAR);
     Bar->setContentsMargins(2, 2, 2, 2);
-    aBack = new QAction(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("Назад"), this);
+    aBack = new QAction(style()->standardIcon(QStyle::SP_ArrowBack), sBack.Text(), this);
     aBack->setObjectName(QStringLiteral("aBack"));
     aBack->setEnabled(false);
     auto *BackButton = new QToolButton(ORDERS_TOOLBAR);

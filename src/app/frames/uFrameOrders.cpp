@@ -13,6 +13,7 @@
 #include "core/uLocalQuery.h"
 #include "core/uNativeSQLLite3.h"
 #include "core/uOrdersData.h"
+#include "core/uResourceStrings.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -21,6 +22,17 @@
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace
+{
+
+const TResourceString sOrderToCart("uframeorders.sordertocart", "Копировать в корзину");
+const TResourceString sOrderSend("uframeorders.sordersend", "Отправить заказ");
+const TResourceString sOrderOpen("uframeorders.sorderopen", "Открыть заказ");
+const TResourceString sOrderDelete("uframeorders.sorderdelete", "Удалить заказ");
+const TResourceString sOrderDeleteQuestion("uframeorders.sorderdeletequestion", "<b>Удалить</b> заказ № %1 от %2?");
+
+} // namespace
 
 TOrderToCartDialog TfFrameOrders::OrderToCartDialog;
 
@@ -61,11 +73,10 @@ TfFrameOrders::TfFrameOrders(QWidget *Parent) : TfFrameBase(Parent)
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(0);
 
-    aOrderToCart =
-        NewAction(this, QStringLiteral("aOrderToCart"), QStringLiteral("Копировать в корзину"), OrderImage::Copy);
-    aOrderSend = NewAction(this, QStringLiteral("aOrderSend"), QStringLiteral("Отправить заказ"), OrderImage::Send);
-    aOrderOpen = NewAction(this, QStringLiteral("aOrderOpen"), QStringLiteral("Открыть заказ"), OrderImage::Open);
-    aOrderDelete = NewAction(this, QStringLiteral("aOrderDelete"), QStringLiteral("Удалить заказ"), OrderImage::Delete);
+    aOrderToCart = NewAction(this, QStringLiteral("aOrderToCart"), sOrderToCart.Text(), OrderImage::Copy);
+    aOrderSend = NewAction(this, QStringLiteral("aOrderSend"), sOrderSend.Text(), OrderImage::Send);
+    aOrderOpen = NewAction(this, QStringLiteral("aOrderOpen"), sOrderOpen.Text(), OrderImage::Open);
+    aOrderDelete = NewAction(this, QStringLiteral("aOrderDelete"), sOrderDelete.Text(), OrderImage::Delete);
     connect(aOrderToCart, &QAction::triggered, this, &TfFrameOrders::CopyToCart);
     connect(aOrderSend, &QAction::triggered, this, [this] { OpenOrder(true); });
     connect(aOrderOpen, &QAction::triggered, this, [this] { OpenOrder(false); });
@@ -201,9 +212,9 @@ void TfFrameOrders::DeleteOrderRow()
     TVTGridDataClass *Row = OrdersGrid->FocusedData();
     if (!Row)
         return;
-    if (MsgQuestion(QStringLiteral("<b>Удалить</b> заказ № %1 от %2?")
-                        .arg(HTMLEscape(OrdersGrid->FocusedAsString(QStringLiteral("fnumber"))),
-                             HTMLEscape(OrdersGrid->FocusedAsString(QStringLiteral("fdate"))))) != mrYes)
+    if (MsgQuestion(
+            sOrderDeleteQuestion.Text().arg(HTMLEscape(OrdersGrid->FocusedAsString(QStringLiteral("fnumber"))),
+                                            HTMLEscape(OrdersGrid->FocusedAsString(QStringLiteral("fdate"))))) != mrYes)
         return;
     DeleteOrder(Row->ID());
     OrdersGrid->DeleteFocusedRecord();

@@ -5,9 +5,17 @@
 #include "controls/uhtmlviewadapter.h"
 #include "controls/usHtmlLabel.h"
 #include "core/uProductDescr.h"
+#include "core/uResourceStrings.h"
 #include "platform/uPlatform.h"
 
 #include <QVBoxLayout>
+
+namespace
+{
+
+const TResourceString sTitleDescr("uframeproductdescr.stitle", "Описание");
+
+} // namespace
 
 TfFrameProductDescr::TfFrameProductDescr(QWidget *Parent) : TfFrameBase(Parent)
 {
@@ -25,7 +33,7 @@ TfFrameProductDescr::TfFrameProductDescr(QWidget *Parent) : TfFrameBase(Parent)
     Layout->addWidget(PHTMLViewer, 1);
     FAdapter = new THtmlViewAdapter(this, PHTMLViewer);
     connect(FAdapter->Viewer(), &QTextBrowser::anchorClicked, this, &TfFrameProductDescr::LinkClicked);
-    SetTitle(QStringLiteral("Описание"));
+    SetTitle(sTitleDescr.Text());
 }
 
 void TfFrameProductDescr::SetImages(TImageList *Toolbar16)

@@ -6,8 +6,16 @@
 #include "controls/usHtmlLabel.h"
 #include "controls/usImageSlider.h"
 #include "core/uConst.h"
+#include "core/uResourceStrings.h"
 
 #include <QVBoxLayout>
+
+namespace
+{
+
+const TResourceString sTitleImage("uframeproductimage.stitle", "Изображение");
+
+} // namespace
 
 TfFrameProductImage::TfFrameProductImage(QWidget *Parent) : TfFrameBase(Parent)
 {
@@ -21,7 +29,7 @@ TfFrameProductImage::TfFrameProductImage(QWidget *Parent) : TfFrameBase(Parent)
     FSlider = new TsImageSlider(this);
     Layout->addWidget(FSlider, 1);
     connect(FSlider, &TsImageSlider::Clicked, this, &TfFrameProductImage::FrameClick);
-    SetTitle(QStringLiteral("Изображение"));
+    SetTitle(sTitleImage.Text());
 }
 
 TfFrameProductImage::~TfFrameProductImage()

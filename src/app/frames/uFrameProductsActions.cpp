@@ -9,6 +9,7 @@
 #include "controls/udialoghtml.h"
 #include "core/uConst.h"
 #include "core/uOrdersData.h"
+#include "core/uResourceStrings.h"
 #include "core/ucategorydata.h"
 
 #include <QAction>
@@ -19,6 +20,33 @@
 
 namespace
 {
+
+const TResourceString sAddToCart("uframeproducts.saddtocart", "Добавить в корзину");
+const TResourceString sAddToFavorite("uframeproducts.saddtofavorite", "Добавить в «%1»");
+const TResourceString sDelFromFavorite("uframeproducts.sdelfromfavorite", "Удалить из «%1»");
+const TResourceString sClipbrdCopy("uframeproducts.sclipbrdcopy", "Копировать значение");
+const TResourceString sColumnsSetup("uframeproducts.scolumnssetup", "Параметры колонок");
+const TResourceString sSelectViewPort("uframeproducts.sselectviewport", "Вид списка");
+const TResourceString sSelectViewPortHint("uframeproducts.sselectviewporthint", "Выбор вида списка");
+const TResourceString sShowInCatalog("uframeproducts.sshowincatalog", "Показать в каталоге");
+const TResourceString sFilterColumn("uframeproducts.sfiltercolumn", "Фильтр по значению");
+const TResourceString sFilterClear("uframeproducts.sfilterclear", "Сбросить фильтр");
+const TResourceString sSearchBeginLine("uframeproducts.ssearchbeginline", "Поиск с начала строки");
+const TResourceString sIgnoreSpecial("uframeproducts.signorespecial", "Без учета спец. символов");
+const TResourceString
+    sInCartQuestion("uframeproducts.sincartquestion",
+                    "Позиция «<font color=\"#11417B\">%1</font>» уже есть в корзине.<br><b>Изменить?</b>");
+const TResourceString
+    sDelFavoriteQuestion("uresourcestring.msgquestionfavoritepositiondelete",
+                         "Вы действительно хотите <b>удалить</b> позицию <b>«%1»</b> из раздела «%2»?<br>");
+const TResourceString sEqual("uframeproducts.sequal", "Равно");
+const TResourceString sNotEqual("uframeproducts.snotequal", "Не равно");
+const TResourceString sGreater("uframeproducts.sgreater", "Больше");
+const TResourceString sLess("uframeproducts.sless", "Меньше");
+const TResourceString sGreaterOrEqual("uframeproducts.sgreaterorequal", "Больше или равно");
+const TResourceString sLessOrEqual("uframeproducts.slessorequal", "Меньше или равно");
+const TResourceString sContains("uframeproducts.scontains", "Содержит");
+const TResourceString sNotContains("uframeproducts.snotcontains", "Не содержит");
 
 QAction *NewAction(QWidget *Owner, const QString &Name, const QString &Caption, QList<QKeySequence> Keys = {})
 {
@@ -35,25 +63,22 @@ QAction *NewAction(QWidget *Owner, const QString &Name, const QString &Caption, 
 void TfFrameProducts::CreateActions()
 {
     const QString favorites = AppConst->FavoritesTitle();
-    aAddToCart = NewAction(this, QStringLiteral("aAddToCart"), QStringLiteral("Добавить в корзину"));
-    aAddToFavorite =
-        NewAction(this, QStringLiteral("aAddToFavorite"), QStringLiteral("Добавить в «%1»").arg(favorites));
-    aDelFromFavorite =
-        NewAction(this, QStringLiteral("aDelFromFavorite"), QStringLiteral("Удалить из «%1»").arg(favorites));
-    aClipbrdCopy = NewAction(this, QStringLiteral("aClipbrdCopy"), QStringLiteral("Копировать значение"),
+    aAddToCart = NewAction(this, QStringLiteral("aAddToCart"), sAddToCart.Text());
+    aAddToFavorite = NewAction(this, QStringLiteral("aAddToFavorite"), sAddToFavorite.Text().arg(favorites));
+    aDelFromFavorite = NewAction(this, QStringLiteral("aDelFromFavorite"), sDelFromFavorite.Text().arg(favorites));
+    aClipbrdCopy = NewAction(this, QStringLiteral("aClipbrdCopy"), sClipbrdCopy.Text(),
                              {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
-    aColumnsSetup = NewAction(this, QStringLiteral("aColumnsSetup"), QStringLiteral("Параметры колонок"));
-    aSelectViewPort = NewAction(this, QStringLiteral("aSelectViewPort"), QStringLiteral("Вид списка"));
-    aSelectViewPort->setToolTip(QStringLiteral("Выбор вида списка"));
-    aShowinCatalog = NewAction(this, QStringLiteral("aShowinCatalog"), QStringLiteral("Показать в каталоге"),
-                               {QKeySequence(Qt::CTRL | Qt::Key_P)});
+    aColumnsSetup = NewAction(this, QStringLiteral("aColumnsSetup"), sColumnsSetup.Text());
+    aSelectViewPort = NewAction(this, QStringLiteral("aSelectViewPort"), sSelectViewPort.Text());
+    aSelectViewPort->setToolTip(sSelectViewPortHint.Text());
+    aShowinCatalog =
+        NewAction(this, QStringLiteral("aShowinCatalog"), sShowInCatalog.Text(), {QKeySequence(Qt::CTRL | Qt::Key_P)});
     aSimpleSearch = NewAction(this, QStringLiteral("aSimpleSearch"), QString(),
                               {QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::Key_F3)});
-    aFilterColumn = NewAction(this, QStringLiteral("aFilterColumn"), QStringLiteral("Фильтр по значению"),
-                              {QKeySequence(Qt::ALT | Qt::Key_F3)});
-    aFilterClear = NewAction(this, QStringLiteral("aFilterClear"), QStringLiteral("Сбросить фильтр"),
-                             {QKeySequence(Qt::Key_Escape)});
-    aSearchBeginLine = new QAction(QStringLiteral("Поиск с начала строки"), this);
+    aFilterColumn =
+        NewAction(this, QStringLiteral("aFilterColumn"), sFilterColumn.Text(), {QKeySequence(Qt::ALT | Qt::Key_F3)});
+    aFilterClear = NewAction(this, QStringLiteral("aFilterClear"), sFilterClear.Text(), {QKeySequence(Qt::Key_Escape)});
+    aSearchBeginLine = new QAction(sSearchBeginLine.Text(), this);
     aSearchBeginLine->setCheckable(true);
 
     connect(aAddToCart, &QAction::triggered, this, [this] { AddToCart(); });
@@ -137,11 +162,11 @@ void TfFrameProducts::CreateMenus()
     if (!NumberPopupMenu) {
         NumberPopupMenu = new QMenu(this);
         NumberPopupMenu->setObjectName(QStringLiteral("NumberPopupMenu"));
-        const std::pair<const char *, int> conditions[] = {
-            {"Равно", 15},  {"Не равно", 16},         {"Больше", 17},
-            {"Меньше", 18}, {"Больше или равно", 19}, {"Меньше или равно", 20}};
+        const std::pair<const TResourceString *, int> conditions[] = {{&sEqual, 15},          {&sNotEqual, 16},
+                                                                      {&sGreater, 17},        {&sLess, 18},
+                                                                      {&sGreaterOrEqual, 19}, {&sLessOrEqual, 20}};
         for (int tag = 0; tag < 6; ++tag) {
-            QAction *item = NumberPopupMenu->addAction(QString::fromUtf8(conditions[tag].first));
+            QAction *item = NumberPopupMenu->addAction(conditions[tag].first->Text());
             item->setData(tag);
             const int image = conditions[tag].second;
             connect(item, &QAction::triggered, this, [this, tag, image, item] {
@@ -157,13 +182,13 @@ void TfFrameProducts::CreateMenus()
     if (!StringPopupMenu) {
         StringPopupMenu = new QMenu(this);
         StringPopupMenu->setObjectName(QStringLiteral("StringPopupMenu"));
-        const char *const hidden[] = {"Равно", "Не равно", "Содержит", "Не содержит"};
+        const TResourceString *const hidden[] = {&sEqual, &sNotEqual, &sContains, &sNotContains};
         for (int tag = 0; tag < 4; ++tag) {
-            QAction *item = StringPopupMenu->addAction(QString::fromUtf8(hidden[tag]));
+            QAction *item = StringPopupMenu->addAction(hidden[tag]->Text());
             item->setData(tag);
             item->setVisible(false);
         }
-        QAction *ignore = StringPopupMenu->addAction(QStringLiteral("Без учета спец. символов"));
+        QAction *ignore = StringPopupMenu->addAction(sIgnoreSpecial.Text());
         ignore->setData(4);
         ignore->setCheckable(true);
         connect(ignore, &QAction::triggered, this, [this, ignore](bool Checked) {
@@ -228,9 +253,7 @@ void TfFrameProducts::AddToCart()
     double quantity = FGrid->FocusedAsFloat(QStringLiteral("FQTY"));
     const double amount = FGrid->FocusedAsFloat(QStringLiteral("FAMOUNT"));
     if (AppConst->AskIfInCart() && quantity != 0 &&
-        MsgQuestion(
-            QStringLiteral("Позиция «<font color=\"#11417B\">%1</font>» уже есть в корзине.<br><b>Изменить?</b>")
-                .arg(HTMLEscape(FGrid->FocusedAsString(QStringLiteral("FNAME"))))) != mrYes)
+        MsgQuestion(sInCartQuestion.Text().arg(HTMLEscape(FGrid->FocusedAsString(QStringLiteral("FNAME"))))) != mrYes)
         return;
     if (!AddToCartDialog(*FGrid, FGrid->FocusedData()->ID(), amount, price, basePrice, quantity,
                          AppConst->CurrentCart()))
@@ -253,9 +276,8 @@ void TfFrameProducts::DeleteFromFavorites()
     TVTGridDataClass *row = FGrid->FocusedData();
     if (!row)
         return;
-    if (MsgQuestion(QStringLiteral("Вы действительно хотите <b>удалить</b> позицию <b>«%1»</b> из раздела «%2»?<br>")
-                        .arg(HTMLEscape(FGrid->FocusedAsString(QStringLiteral("fname"))),
-                             HTMLEscape(AppConst->FavoritesTitle()))) != mrYes)
+    if (MsgQuestion(sDelFavoriteQuestion.Text().arg(HTMLEscape(FGrid->FocusedAsString(QStringLiteral("fname"))),
+                                                    HTMLEscape(AppConst->FavoritesTitle()))) != mrYes)
         return;
     const int product = row->ID();
     DeleteFavorite(product);

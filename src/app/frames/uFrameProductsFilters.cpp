@@ -1,6 +1,7 @@
 // The product list's search field, its filter field per column with their condition menus, the filter footer and
 // the choice of view.
 #include "app/frames/uFrameProducts.h"
+#include "controls/qtplaintext.h"
 
 #include "controls/uEditBtnEx.h"
 #include "controls/uImageList.h"
@@ -11,6 +12,7 @@
 #include "core/uAppEnv.h"
 #include "core/uConst.h"
 #include "core/uNativeSQL.h"
+#include "core/uResourceStrings.h"
 #include "core/uVTGridViewport.h"
 
 #include <QCheckBox>
@@ -22,8 +24,16 @@
 namespace
 {
 
+const TResourceString sClearFieldHint("uframeproducts.sclearfieldhint", "Сбросить фильтр по значению");
+const TResourceString sSearchCaption("uframeproducts.sfiltersimplecaption", " Поиск/Фильтр:  ");
+const TResourceString sSearchHint("uresourcestring.sfiltersimplehint", "Задайте условия поиска");
+const TResourceString sSearchInGroup("uframeproducts.ssearchingroup", "Искать в группе ");
+const TResourceString sValueFilterHint("uframeproducts.svaluefilterhint", "Фильтр по значению");
+const TResourceString sFilterKindHint("uframeproducts.sfilterkindhint", "Способ фильтра");
+const TResourceString sConditionHint("uframeproducts.sconditionhint", "Фильтр по условию (равно)");
+const TResourceString sFilteredCount("uresourcestring.sfilteredcount", "Отфильтровано: %1 из %2 товаров.");
+
 const char *const SearchInGroupKey = "windows/FilterSimple/SearchInGroup/Checked";
-const QString ClearFieldHint = QStringLiteral("Сбросить фильтр по значению");
 
 // A column's filter field: an entry with a clear button and, for data columns, a small button for the condition.
 class TColumnFilterField : public QWidget
@@ -64,7 +74,7 @@ void TfFrameProducts::CreateSearchField()
     if (SearchEdit)
         return;
     auto *layout = static_cast<QHBoxLayout *>(pTopFilterSimple->layout());
-    auto *caption = new QLabel(QStringLiteral(" Поиск/Фильтр:  "), pTopFilterSimple);
+    auto *caption = new QLabel(sSearchCaption.Text(), pTopFilterSimple);
     QFont bold = caption->font();
     bold.setBold(true);
     caption->setFont(bold);
@@ -78,8 +88,8 @@ void TfFrameProducts::CreateSearchField()
     SearchButton->setFixedWidth(24);
     SearchEdit = new TEditButtonEx(pTopFilterSimple);
     SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
-    SearchEdit->SetTextHint(QStringLiteral("Задайте условия поиска"));
-    SearchEdit->SetButtonHint(ClearFieldHint);
+    SearchEdit->SetTextHint(sSearchHint.Text());
+    SearchEdit->SetButtonHint(sClearFieldHint);
     SearchEdit->SetGlyph(Picture(FToolbar16, 11));
     // The bar's stretch and the view button stay at its right.
     layout->removeItem(layout->itemAt(0));
@@ -87,7 +97,7 @@ void TfFrameProducts::CreateSearchField()
     layout->insertWidget(1, SearchButton);
     layout->insertWidget(2, SearchEdit, 1);
     if (AppConst->SearchMode() == 1) {
-        SearchInGroup = new QCheckBox(QStringLiteral("Искать в группе "), pTopFilterSimple);
+        SearchInGroup = new QCheckBox(sSearchInGroup.Text(), pTopFilterSimple);
         SearchInGroup->setObjectName(QStringLiteral("SearchInGroup"));
         SearchInGroup->setChecked(
             ConfigReadInteger(QLatin1String(SearchInGroupKey), AppConst->CatalogSearchSetting() == 1 ? 1 : 0) == 1);
@@ -105,12 +115,8 @@ void TfFrameProducts::CreateSearchField()
 
 void TfFrameProducts::ColourField(TEditButtonEx *Field, bool HasText)
 {
-    QPalette palette = Field->Edit()->palette();
-    if (!HasText)
-        palette = Field->Edit()->style()->standardPalette();
-    else
-        palette.setColor(QPalette::Base, FGrid->VisibleCount() > 0 ? FoundColor : NotFoundColor);
-    Field->Edit()->setPalette(palette);
+    // The entry draws the background behind its transparent edit.
+    Field->SetColor(!HasText ? QColor() : FGrid->VisibleCount() > 0 ? FoundColor : NotFoundColor);
 }
 
 TEditButtonEx *TfFrameProducts::ColumnFilterField(int Column) const
@@ -184,12 +190,12 @@ QWidget *TfFrameProducts::CreateColumnField(TVTGridColumn &Column, QWidget *Exis
     if (!field) {
         field = new TColumnFilterField(pTopFilter);
         FColumnFields[std::size_t(index)] = field;
-        field->Edit->SetButtonHint(ClearFieldHint);
+        field->Edit->SetButtonHint(sClearFieldHint);
         field->Edit->SetGlyph(Picture(FToolbar16, 11));
         connect(field->Edit->Edit(), &QLineEdit::returnPressed, this, [this, index] { ApplyColumnFilter(index); });
         field->Edit->OnButtonClick = [this, index](TEditButtonEx &) { ClearColumnFilter(index); };
         connect(field->Edit->Edit(), &QLineEdit::textChanged, field,
-                [field](const QString &Text) { field->Edit->setToolTip(Text); });
+                [field](const QString &Text) { field->Edit->setToolTip(QtPlainText(Text)); });
         connect(field->Button, &TSpeedButtonEx::clicked, this, [this, index, field] {
             if (HasValueFilter(index))
                 ShowValueFilter(index, field->Button);
@@ -209,13 +215,13 @@ QWidget *TfFrameProducts::CreateColumnField(TVTGridColumn &Column, QWidget *Exis
     field->Edit->SetDirectInput(!HasValueFilter(index));
     if (HasValueFilter(index)) {
         field->Button->SetGlyph(Picture(FToolbar16, 6));
-        field->Button->setToolTip(QStringLiteral("Фильтр по значению"));
+        field->Button->setToolTip(sValueFilterHint.Text());
     } else if (type == NativeFieldType::Text) {
         field->Button->SetGlyph(Picture(FToolbar16, 30));
-        field->Button->setToolTip(QStringLiteral("Способ фильтра"));
+        field->Button->setToolTip(sFilterKindHint.Text());
     } else {
         field->Button->SetGlyph(Picture(FToolbar16, 15));
-        field->Button->setToolTip(QStringLiteral("Фильтр по условию (равно)"));
+        field->Button->setToolTip(sConditionHint.Text());
     }
     field->show();
     return field;
@@ -245,7 +251,7 @@ void TfFrameProducts::SetConditionLook(int Column, int Image, const QString &Hin
         return;
     if (Image >= 0)
         field->Button->SetGlyph(Picture(FToolbar16, Image));
-    field->Button->setToolTip(Hint);
+    field->Button->setToolTip(QtPlainText(Hint));
 }
 
 void TfFrameProducts::ApplyColumnFilter(int Column)
@@ -291,11 +297,10 @@ void TfFrameProducts::UpdateFilterFooter()
 {
     const bool active = FilterActive();
     if (active)
-        pFilterResult->SetCaption(
-            QStringLiteral("<p align=\"left\"><IMG src=\"idx:12\" align=\"middle\"></img><font "
-                           "size=\"9px\"> <b>") +
-            QStringLiteral("Отфильтровано: %1 из %2 товаров.").arg(FGrid->VisibleCount()).arg(FGrid->GetRecordCount()) +
-            QStringLiteral("</b></font></p>"));
+        pFilterResult->SetCaption(QStringLiteral("<p align=\"left\"><IMG src=\"idx:12\" align=\"middle\"></img><font "
+                                                 "size=\"9px\"> <b>") +
+                                  sFilteredCount.Text().arg(FGrid->VisibleCount()).arg(FGrid->GetRecordCount()) +
+                                  QStringLiteral("</b></font></p>"));
     pFooter->setVisible(active);
     UpdateActions();
     DoFrameEvent(fmProductFocusChanged, FGrid);

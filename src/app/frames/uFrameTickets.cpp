@@ -9,6 +9,7 @@
 #include "core/uAppEnv.h"
 #include "core/uNativeSQLLite3.h"
 #include "core/uOrdersData.h"
+#include "core/uResourceStrings.h"
 #include "core/uTicketPage.h"
 
 #include <QAction>
@@ -17,6 +18,16 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace
+{
+
+const TResourceString sNewTicket("uframetickets.snewticket", "Новый вопрос");
+const TResourceString sBackToList("uframetickets.sbacktolist", "К списку вопросов");
+const TResourceString sReplyTicket("uframetickets.sreplyticket", "Ответить");
+const TResourceString sOpenTicket("uframetickets.sopenticket", "Открыть");
+
+} // namespace
 
 namespace
 {
@@ -46,10 +57,10 @@ TfFrameTickets::TfFrameTickets(QWidget *Parent) : TfFrameBase(Parent)
     auto *Bar = new QHBoxLayout(ORDERS_TOOLBAR);
     Bar->setContentsMargins(2, 2, 2, 2);
     QStyle *Style = style();
-    aNewTicket = new QAction(Style->standardIcon(QStyle::SP_FileIcon), QStringLiteral("Новый вопрос"), this);
-    aBackToList = new QAction(Style->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("К списку вопросов"), this);
-    aReplyTicket = new QAction(Style->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("Ответить"), this);
-    aOpenTicket = new QAction(QStringLiteral("Открыть"), this);
+    aNewTicket = new QAction(Style->standardIcon(QStyle::SP_FileIcon), sNewTicket.Text(), this);
+    aBackToList = new QAction(Style->standardIcon(QStyle::SP_ArrowBack), sBackToList.Text(), this);
+    aReplyTicket = new QAction(Style->standardIcon(QStyle::SP_DialogApplyButton), sReplyTicket.Text(), this);
+    aOpenTicket = new QAction(sOpenTicket.Text(), this);
     aNewTicket->setObjectName(QStringLiteral("aNewTicket"));
     aBackToList->setObjectName(QStringLiteral("aBackToList"));
     aReplyTicket->setObjectName(QStringLiteral("aReplyTicket"));

@@ -12,6 +12,7 @@
 #include "controls/usHtmlLabel.h"
 #include "core/uAppEnv.h"
 #include "core/uAttrSetup.h"
+#include "core/uResourceStrings.h"
 #include "platform/uPlatform.h"
 
 #include <QAction>
@@ -19,6 +20,18 @@
 #include <QMenu>
 #include <QPainter>
 #include <QVBoxLayout>
+
+namespace
+{
+
+const TResourceString sTitleAttr("uframeproductattr.stitle", "Характеристики");
+const TResourceString sColumnName("uframeproductattr.sprodattrlistcoltitle", "Наименование");
+const TResourceString sColumnValue("uframeproductattr.sprodattrlistcolvalue", "Значение");
+const TResourceString sCopy("uframeproductattr.scopy", "Копировать");
+const TResourceString sFilterColumn("uframeproductattr.sfiltercolumn", "Фильтр по значению");
+const TResourceString sFilterClear("uframeproductattr.sfilterclear", "Сбросить фильтр");
+
+} // namespace
 
 const QColor TTfFrameProductAttr::FilteringRowColor = QColor(222, 255, 210);
 
@@ -68,7 +81,7 @@ TTfFrameProductAttr::TTfFrameProductAttr(QWidget *Parent) : TfFrameBase(Parent)
     CreateGrid();
     Layout->addWidget(FGrid, 1);
     CreateActions();
-    SetTitle(QStringLiteral("Характеристики"));
+    SetTitle(sTitleAttr.Text());
 }
 
 void TTfFrameProductAttr::CreateGrid()
@@ -77,10 +90,10 @@ void TTfFrameProductAttr::CreateGrid()
     FGrid->setObjectName(QStringLiteral("productattrlist"));
     if (AppEnvReady())
         FGrid->SetIniFile(&ConfigIni());
-    FGrid->AddColumn(QStringLiteral("Наименование"), QStringLiteral("title"), Qt::AlignLeft, 120, false);
-    FGrid->AddColumn(QStringLiteral("Значение"), QStringLiteral("value"), Qt::AlignLeft, 150, false);
-    TVTGridColumn *Filter = FGrid->AddColumn(QStringLiteral("Значение"), QStringLiteral("filter"), Qt::AlignCenter,
-                                             FilterColumnWidth, false);
+    FGrid->AddColumn(sColumnName.Text(), QStringLiteral("title"), Qt::AlignLeft, 120, false);
+    FGrid->AddColumn(sColumnValue.Text(), QStringLiteral("value"), Qt::AlignLeft, 150, false);
+    TVTGridColumn *Filter =
+        FGrid->AddColumn(sColumnValue.Text(), QStringLiteral("filter"), Qt::AlignCenter, FilterColumnWidth, false);
     Filter->SetWidth(FilterColumnWidth);
     FGrid->SetAutoSizeIndex(ValueColumn);
     FGrid->SetAutoResize(true);
@@ -114,10 +127,10 @@ void TTfFrameProductAttr::CreateGrid()
 
 void TTfFrameProductAttr::CreateActions()
 {
-    aClipbrdCopy = NewFrameAction(this, QStringLiteral("aClipbrdCopy"), QStringLiteral("Копировать"),
+    aClipbrdCopy = NewFrameAction(this, QStringLiteral("aClipbrdCopy"), sCopy.Text(),
                                   {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
-    aFilterColumn = NewFrameAction(this, QStringLiteral("aFilterColumn"), QStringLiteral("Фильтр по значению"));
-    aFilterClear = NewFrameAction(this, QStringLiteral("aFilterClear"), QStringLiteral("Сбросить фильтр"));
+    aFilterColumn = NewFrameAction(this, QStringLiteral("aFilterColumn"), sFilterColumn.Text());
+    aFilterClear = NewFrameAction(this, QStringLiteral("aFilterClear"), sFilterClear.Text());
     connect(aClipbrdCopy, &QAction::triggered, this, [this] { FGrid->CopyCellToClipboard(); });
     connect(aFilterColumn, &QAction::triggered, this, &TTfFrameProductAttr::aFilterColumnExecute);
     connect(aFilterClear, &QAction::triggered, this, &TTfFrameProductAttr::aFilterClearExecute);

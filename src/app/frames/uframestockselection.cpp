@@ -9,6 +9,7 @@
 #include "core/uAttrSetup.h"
 #include "core/uConst.h"
 #include "core/uCustomer.h"
+#include "core/uResourceStrings.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -16,11 +17,17 @@
 namespace
 {
 
-const QString CartNotEmptyText = QStringLiteral(
-    "Вы <font color=\"clred\"><b>не можете</b></font> в данный момент <b>сменить склад</b>, так как в корзине уже "
-    "есть позиции заказанные с текущего склада.<br><br>Если вам необходимо <b>сменить склад</b> - очистите корзину "
+const TResourceString sCartNotEmpty(
+    "uframestockselection.scartnotempty",
+    "Вы <font color=\"clred\"><b>не можете</b></font> в данный момент <b>сменить склад</b>, так как в корзине уже есть "
+    "позиции заказанные с текущего склада.<br><br>Если вам необходимо <b>сменить склад</b> - очистите корзину "
     "заказа.<br><br>Если вы желаете <b>сделать заказ с нескольких складов</b>, вам необходимо сначала сформировать "
     "заказ с одного склада, потом <br>выбрать другой склад и сформировать новый заказ.");
+
+} // namespace
+
+namespace
+{
 
 bool SameColumn(const QString &A, const QString &B)
 {
@@ -100,7 +107,7 @@ bool TfFrameStockSelection::CartHasLines() const
 void TfFrameStockSelection::ButtonClick()
 {
     if (CartHasLines()) {
-        MsgInformation(CartNotEmptyText);
+        MsgInformation(sCartNotEmpty);
         return;
     }
     StockSelectionPopupMenuPopup();

@@ -5,6 +5,7 @@
 #include "controls/usHtmlLabel.h"
 #include "core/uAppEnv.h"
 #include "core/uConst.h"
+#include "core/uResourceStrings.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -12,6 +13,13 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+
+namespace
+{
+
+const TResourceString sLogoTitle("uapplogo.slogotitle", "Каталог товаров");
+
+} // namespace
 
 namespace
 {
@@ -64,7 +72,7 @@ QPixmap BuiltInLogoPicture()
     Font.setBold(true);
     Painter.setFont(Font);
     Painter.setPen(QColor(0x40, 0x40, 0x40));
-    Painter.drawText(QRect(0, 290, LogoSize.width(), 40), Qt::AlignCenter, QStringLiteral("Каталог товаров"));
+    Painter.drawText(QRect(0, 290, LogoSize.width(), 40), Qt::AlignCenter, sLogoTitle.Text());
     return Picture;
 }
 

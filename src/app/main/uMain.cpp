@@ -19,6 +19,7 @@
 #include "core/uFreshen.h"
 #include "core/uHttpRequest.h"
 #include "core/uImagesUpdate.h"
+#include "core/uResourceStrings.h"
 #include "core/uVTGridViewport.h"
 #include "extensions/PluginManager.h"
 #include "extensions/PluginMenus.h"
@@ -29,6 +30,17 @@
 #include <QPainter>
 #include <QTimer>
 #include <QToolButton>
+
+namespace
+{
+
+const TResourceString sNoData("umain.snodata", "Нет данных для отображения");
+const TResourceString sInfoCatalogUpdate("umain.sinfocatalogupdate", "<b>Загружено обновление каталога.</b>");
+const TResourceString sInfoInstall("umain.sinfoinstall",
+                                   "<p align=\"center\"><font color=\"#FFFFFF\"><b>Установить</b></font></p>");
+const TResourceString sCloseQuestion("umain.sclosequestion", "Вы действительно хотите <b>закрыть программу</b> ?");
+
+} // namespace
 
 TfMain *fMain = nullptr;
 
@@ -142,8 +154,9 @@ void TfMain::CreateWidgets()
 
     PANELMANIN = new TMainPanel(this);
     PANELMANIN->setObjectName(QStringLiteral("PANELMANIN"));
-    PANELMANIN->SetCaption(QStringLiteral("Нет данных для отображения"));
+    PANELMANIN->SetCaption(sNoData.Text());
     SetAlign(PANELMANIN, TAlign::Client);
+    connect(PANELMANIN, &TMainPanel::RetryClicked, this, [this] { StartCatalogDownload(); });
     PCATALOG = Panel(PANELMANIN, QStringLiteral("PCATALOG"), TAlign::Client);
     PORDERS = Panel(PANELMANIN, QStringLiteral("PORDERS"), TAlign::Client);
     PFILEDOWNLOAD = Panel(PANELMANIN, QStringLiteral("PFILEDOWNLOAD"), TAlign::Client);
@@ -197,6 +210,8 @@ void TfMain::CreateCatalogPage()
         Item->setParent(PluginToolbar);
         Item->setHidden(Hidden);
     }
+    // The plug-in toolbar arranges the buttons it now holds, also when no plug-in adds one of its own.
+    TAlignHost::Of(PluginToolbar)->Realign();
     PluginManager::PluginAnchors().Toolbar = PluginToolbar;
 
     FRAME_TOP = Panel(PCATALOG, QStringLiteral("FRAME_TOP"), TAlign::Top);
@@ -225,11 +240,10 @@ void TfMain::CreateInfoPanels()
     pInfoPanel->setGeometry(width() - 290, 40, 280, 76);
     pInfoPanel->setStyleSheet(QStringLiteral("#pInfoPanel { border: 1px solid #A0BEF9; }"));
     pInfoPanelCaption = Label(pInfoPanel, QStringLiteral("pInfoPanelCaption"));
-    pInfoPanelCaption->SetCaption(QStringLiteral("<b>Загружено обновление каталога.</b>"));
+    pInfoPanelCaption->SetCaption(sInfoCatalogUpdate.Text());
     pInfoPanelCaption->setGeometry(12, 10, 256, 24);
     pInfoUpdateCatalog = Label(pInfoPanel, QStringLiteral("pInfoUpdateCatalog"));
-    pInfoUpdateCatalog->SetCaption(
-        QStringLiteral("<p align=\"center\"><font color=\"#FFFFFF\"><b>Установить</b></font></p>"));
+    pInfoUpdateCatalog->SetCaption(sInfoInstall.Text());
     pInfoUpdateCatalog->SetAutoSize(false);
     pInfoUpdateCatalog->SetLayout(TsHtmlLabel::tlCenter);
     pInfoUpdateCatalog->setGeometry(12, 40, 256, 26);
@@ -402,8 +416,7 @@ void TfMain::CloseWithoutQuestion()
 
 void TfMain::closeEvent(QCloseEvent *Event)
 {
-    if (!FCloseWithoutQuestion &&
-        MsgQuestion(QStringLiteral("Вы действительно хотите <b>закрыть программу</b> ?")) != mrYes) {
+    if (!FCloseWithoutQuestion && MsgQuestion(sCloseQuestion.Text()) != mrYes) {
         Event->ignore();
         return;
     }

@@ -219,6 +219,10 @@ private:
     void BuildPageTabs();
     // Shows why there is no catalog window (empty: nothing to say).
     void ShowCatalogProblem(const QString &Text);
+    // The first catalog download from the server: started (saying so), failed (saying why and offering to try
+    // again).
+    void StartCatalogDownload();
+    void CatalogDownloadFailed();
     // A region of the catalog page becomes a grey band when collapsed.
     void FRAME_RIGHTResize(QWidget *Region);
     void SetTabColor(int Index, unsigned Color);
@@ -245,6 +249,8 @@ private:
     QTimer *ActionUpdateTimer = nullptr;
     QAction *ManualSeparator = nullptr;
     QString FCatalogProblem;
+    // Why there is no catalog while the window fetches the first one from the server; empty otherwise.
+    QString FMissingCatalog;
 };
 
 // The program's main window; null before it is made and after it is freed.

@@ -39,6 +39,14 @@
 namespace
 {
 
+const TResourceString sImportFavorites("umain.simportfavorites", "Импорт списка товаров в «%1»");
+const TResourceString sClearCartQuestion("umain.sclearcartquestion", "<b>Очистить</b> содержимое корзины?");
+
+} // namespace
+
+namespace
+{
+
 const TResourceString sMenuFile("umain.smenufile", "Файл");
 const TResourceString sMenuAccount("umain.smenuaccount", "Личный кабинет");
 const TResourceString sMenuEdit("umain.smenuedit", "Правка");
@@ -207,7 +215,7 @@ void TfMain::BuildMainMenu()
 void TfMain::pmMainPopup()
 {
     UpdateActions();
-    aImportFavoriteProducts->setText(QStringLiteral("Импорт списка товаров в «%1»").arg(AppConst->FavoritesTitle()));
+    aImportFavoriteProducts->setText(sImportFavorites.Text().arg(AppConst->FavoritesTitle()));
     aImportFavoriteProducts->setVisible(AppConst->FavoritesEnabled());
     aClientDiscount->setVisible(AppConst->ClientDiscountAllowed() == 1);
     const bool Manual = !ManualFile.isEmpty() && QFileInfo(ManualFile).isFile();
@@ -262,7 +270,7 @@ bool TfMain::EnsureCustomerLogin()
 
 void TfMain::aOrderClearExecute()
 {
-    if (MsgQuestion(QStringLiteral("<b>Очистить</b> содержимое корзины?")) != mrYes)
+    if (MsgQuestion(sClearCartQuestion.Text()) != mrYes)
         return;
     ClearOrderProducts(AppConst->CurrentCart());
     FrameNotify(nullptr, fmCartChanged, nullptr);

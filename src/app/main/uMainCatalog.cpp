@@ -17,6 +17,7 @@
 #include "core/uCatalogHelpers.h"
 #include "core/uConst.h"
 #include "core/uFreshen.h"
+#include "core/uResourceStrings.h"
 #include "extensions/uIFF.h"
 #include "platform/uExceptionHandler.h"
 
@@ -26,6 +27,47 @@
 #include <QIcon>
 #include <QTimer>
 #include <algorithm>
+
+namespace
+{
+
+const TResourceString sCatalogMissing("umain.scatalogmissing", "Каталог товаров еще не загружен.");
+const TResourceString sCatalogUnreadable("umain.scatalogunreadable", "Файл каталога поврежден или не читается: ");
+const TResourceString sCatalogNoServer("umain.scatalognoserver",
+                                       " Адрес сервера каталога неизвестен: положите файл каталога catalog.sqlite3 в "
+                                       "папку данных %1 и запустите программу снова.");
+const TResourceString sCatalogForeign("umain.scatalogforeign", "Каталог не предназначен для этой программы.");
+const TResourceString
+    sCatalogForeignMessage("umain.scatalogforeignmessage",
+                           "<b>Каталог товаров не предназначен для этой программы.</b><br>Файл каталога %1 поврежден "
+                           "или получен не от поставщика. Программа будет закрыта.");
+const TResourceString sRegionTop("umain.sregiontop", "Верхний блок (шапка)");
+const TResourceString sRegionLeft("umain.sregionleft", "Левая колонка");
+const TResourceString sRegionCenter("umain.sregioncenter", "Центральная колонка");
+const TResourceString sRegionRight("umain.sregionright", "Правая колонка");
+const TResourceString sRegionBottom("umain.sregionbottom", "Нижний блок (подвал)");
+const TResourceString sFrameCategory("umain.sframecategory", "Категории товаров");
+const TResourceString sFrameProducts("umain.sframeproducts", "Список товаров");
+const TResourceString sFrameStockSelection("umain.sframestockselection", "Выбор склада");
+const TResourceString sFrameCart("umain.sframecart", "Корзина товаров");
+const TResourceString sFrameImages("umain.sframeimages", "Изображение товара");
+const TResourceString sFrameDescr("umain.sframedescr", "Описание товара");
+const TResourceString sFrameAttr("umain.sframeattr", "Характеристики товара");
+const TResourceString sFrameRelated("umain.sframerelated", "Сопутствующие товары ");
+const TResourceString sFrameBanners("umain.sframebanners", "Баннеры");
+const TResourceString sTabCatalog("umain.stabcatalog", "Каталог товаров");
+const TResourceString sTabOrders("umain.staborders", "Журнал заказов");
+const TResourceString sTabDocuments("umain.stabdocuments", "Документы заказов");
+const TResourceString sTabInformation("umain.stabinformation", "Информация");
+const TResourceString sTabContact("umain.stabcontact", "Связь");
+
+const TResourceString sCatalogDownloading("umain.scatalogdownloading", "Идет загрузка каталога с сервера.");
+const TResourceString sCatalogDownloadFailed("umain.scatalogdownloadfailed",
+                                             "Загрузить каталог с сервера не удалось: %1");
+const TResourceString sCatalogDownloadFailedNoReason("umain.scatalogdownloadfailednoreason",
+                                                     "Загрузить каталог с сервера не удалось.");
+const TResourceString sCatalogDownloadRetry("umain.scatalogdownloadretry", "Повторить загрузку");
+} // namespace
 
 namespace
 {
@@ -42,23 +84,41 @@ void TfMain::ShowCatalogProblem(const QString &Text)
 {
     FCatalogProblem = Text;
     PANELMANIN->SetNote(Text);
+    PANELMANIN->SetRetryCaption(QString());
+}
+
+void TfMain::StartCatalogDownload()
+{
+    AppConst->SetCatalogHash(QString());
+    ShowCatalogProblem(FMissingCatalog + u' ' + sCatalogDownloading.Text());
+    StartUpdateCheck(UpdateNotify(), false);
+}
+
+void TfMain::CatalogDownloadFailed()
+{
+    if (FCatalogBuilt || FMissingCatalog.isEmpty())
+        return;
+    const QString Reason = UpdateErrorText().trimmed();
+    ShowCatalogProblem(FMissingCatalog + u' ' +
+                       (Reason.isEmpty() ? sCatalogDownloadFailedNoReason.Text() : sCatalogDownloadFailed.arg(Reason)));
+    PANELMANIN->SetRetryCaption(sCatalogDownloadRetry);
 }
 
 void TfMain::BuildCatalogWindow()
 {
     FLastProductGrid = nullptr;
     AppConst->LoadLocalConst();
+    FMissingCatalog.clear();
 
     // The catalog: missing, unreadable, or read.
     QString Problem;
     if (!QFileInfo(CatalogDBFile).isFile()) {
-        Problem = QStringLiteral("Каталог товаров еще не загружен.");
+        Problem = sCatalogMissing.Text();
     } else {
         try {
             AppConst->LoadCatalogConst();
         } catch (...) {
-            Problem = QStringLiteral("Файл каталога поврежден или не читается: ") +
-                      ExceptionMessage(std::current_exception());
+            Problem = sCatalogUnreadable.Text() + ExceptionMessage(std::current_exception());
         }
     }
     if (!Problem.isEmpty()) {
@@ -66,23 +126,19 @@ void TfMain::BuildCatalogWindow()
         AppConst->SetServerAddress(AppConst->SavedServerAddress());
         AppConst->SetServerKey(AppConst->SavedServerKey());
         if (!AppConst->SavedServerAddress().isEmpty() && !AppConst->SavedServerKey().isEmpty()) {
-            AppConst->SetCatalogHash(QString());
-            StartUpdateCheck(UpdateNotify(), false);
-            Problem += QStringLiteral(" Идет загрузка каталога с сервера.");
+            FMissingCatalog = Problem;
+            StartCatalogDownload();
+            return;
         } else {
-            Problem += QStringLiteral(" Адрес сервера каталога неизвестен: положите файл каталога catalog.sqlite3 в "
-                                      "папку данных ") +
-                       QDir::toNativeSeparators(DataDir) + QStringLiteral(" и запустите программу снова.");
+            Problem += sCatalogNoServer.Text().arg(QDir::toNativeSeparators(DataDir));
         }
         ShowCatalogProblem(Problem);
         return;
     }
     if (!AppConst->CatalogAuthentic()) {
         // A catalog that is not meant for this program: the program ends, saying why, and keeps the server it knew.
-        ShowCatalogProblem(QStringLiteral("Каталог не предназначен для этой программы."));
-        MsgError(QStringLiteral("<b>Каталог товаров не предназначен для этой программы.</b><br>Файл каталога ") +
-                 HTMLEscape(QDir::toNativeSeparators(CatalogDBFile)) +
-                 QStringLiteral(" поврежден или получен не от поставщика. Программа будет закрыта."));
+        ShowCatalogProblem(sCatalogForeign.Text());
+        MsgError(sCatalogForeignMessage.Text().arg(HTMLEscape(QDir::toNativeSeparators(CatalogDBFile))));
         TerminateProgram();
         return;
     }
@@ -193,23 +249,23 @@ void TfMain::RegisterLayoutItems()
     auto Frame = [&](const QString &Name, const QString &Title, QWidget *Control) {
         Add(std::make_unique<TFrameDataItem>(fkFrame, Name, Title), Control, FRAME_CATALOG->objectName());
     };
-    Region(QStringLiteral("FRAME_TOP"), QStringLiteral("Верхний блок (шапка)"), FRAME_TOP);
-    Region(QStringLiteral("FRAME_LEFT"), QStringLiteral("Левая колонка"), FRAME_LEFT);
-    Region(QStringLiteral("FRAME_CENTER"), QStringLiteral("Центральная колонка"), FRAME_CENTER);
-    Region(QStringLiteral("FRAME_RIGHT"), QStringLiteral("Правая колонка"), FRAME_RIGHT);
-    Region(QStringLiteral("FRAME_BOTTOM"), QStringLiteral("Нижний блок (подвал)"), FRAME_BOTTOM);
-    Frame(QStringLiteral("FRAME_CATEGORY"), QStringLiteral("Категории товаров"), FrameCategory);
-    Frame(QStringLiteral("FRAME_PRODUCTS"), QStringLiteral("Список товаров"), FrameProducts);
-    Frame(QStringLiteral("FRAME_STOCKSELECTION"), QStringLiteral("Выбор склада"), FrameStockSelection);
-    Frame(QStringLiteral("FRAME_CART"), QStringLiteral("Корзина товаров"), FrameCart);
-    Frame(QStringLiteral("FRAME_IMAGES"), QStringLiteral("Изображение товара"), FrameImages);
-    Frame(QStringLiteral("FRAME_DESCR"), QStringLiteral("Описание товара"), FrameDescr);
-    Frame(QStringLiteral("FRAME_ATTR"), QStringLiteral("Характеристики товара"), FrameAttr);
+    Region(QStringLiteral("FRAME_TOP"), sRegionTop.Text(), FRAME_TOP);
+    Region(QStringLiteral("FRAME_LEFT"), sRegionLeft.Text(), FRAME_LEFT);
+    Region(QStringLiteral("FRAME_CENTER"), sRegionCenter.Text(), FRAME_CENTER);
+    Region(QStringLiteral("FRAME_RIGHT"), sRegionRight.Text(), FRAME_RIGHT);
+    Region(QStringLiteral("FRAME_BOTTOM"), sRegionBottom.Text(), FRAME_BOTTOM);
+    Frame(QStringLiteral("FRAME_CATEGORY"), sFrameCategory.Text(), FrameCategory);
+    Frame(QStringLiteral("FRAME_PRODUCTS"), sFrameProducts.Text(), FrameProducts);
+    Frame(QStringLiteral("FRAME_STOCKSELECTION"), sFrameStockSelection.Text(), FrameStockSelection);
+    Frame(QStringLiteral("FRAME_CART"), sFrameCart.Text(), FrameCart);
+    Frame(QStringLiteral("FRAME_IMAGES"), sFrameImages.Text(), FrameImages);
+    Frame(QStringLiteral("FRAME_DESCR"), sFrameDescr.Text(), FrameDescr);
+    Frame(QStringLiteral("FRAME_ATTR"), sFrameAttr.Text(), FrameAttr);
     // Lists beyond the fifth have no frame; a catalog asking for absurdly many registers no more than a few of them.
     for (int i = 1; i <= std::clamp(AppConst->RelatedListCount(), 1, MaxRelatedItems); ++i)
-        Frame(RelatedName(i), QStringLiteral("Сопутствующие товары ") + QString::number(i),
+        Frame(RelatedName(i), sFrameRelated.Text() + QString::number(i),
               i <= MaxRelatedLists ? FrameRelated[std::size_t(i - 1)].data() : nullptr);
-    Frame(QStringLiteral("FRAME_BANNERS"), QStringLiteral("Баннеры"), FrameBanners);
+    Frame(QStringLiteral("FRAME_BANNERS"), sFrameBanners.Text(), FrameBanners);
 }
 
 void TfMain::SuspendLayout()
@@ -378,13 +434,13 @@ void TfMain::BuildPageTabs()
     auto Add = [this](const QString &Text, int Icon, QWidget *Page) {
         return TopTabs->AddTab(-1, TabCaption(Text, Icon, 0), Page);
     };
-    FCatalogTab = Add(QStringLiteral("Каталог товаров"), 1, PCATALOG);
-    FOrdersTab = Add(QStringLiteral("Журнал заказов"), 3, PORDERS);
+    FCatalogTab = Add(sTabCatalog.Text(), 1, PCATALOG);
+    FOrdersTab = Add(sTabOrders.Text(), 3, PORDERS);
     if (AppConst->DocumentsTabEnabled())
-        FDocumentsTab = Add(QStringLiteral("Документы заказов"), 27, PFILEDOWNLOAD);
-    FInformationTab = Add(QStringLiteral("Информация"), 0, PINFORMATION);
+        FDocumentsTab = Add(sTabDocuments.Text(), 27, PFILEDOWNLOAD);
+    FInformationTab = Add(sTabInformation.Text(), 0, PINFORMATION);
     if (AppConst->ContactTabEnabled())
-        FContactTab = Add(QStringLiteral("Связь"), 5, PTICKETS);
+        FContactTab = Add(sTabContact.Text(), 5, PTICKETS);
     ColourActiveTab(TopTabs);
 }
 

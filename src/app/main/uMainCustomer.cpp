@@ -8,7 +8,15 @@
 #include "core/uCustomer.h"
 #include "core/uFreshen.h"
 #include "core/uFreshenAccount.h"
+#include "core/uResourceStrings.h"
 #include "extensions/uIFF.h"
+
+namespace
+{
+
+const TResourceString sCaptionUpdate("umain.scaptionupdate", "Обновление от %1");
+
+} // namespace
 
 namespace
 {
@@ -33,15 +41,22 @@ void TfMain::RefreshCustomerInfo()
     UpdateCustomerNotify();
     TCustomer *Customer = GetCustomer();
     pCustomerInfo->SetImages(Toolbar16);
-    pCustomerInfo->SetCaption(QStringLiteral("<p align=\"left\"><IMG src=\"idx:13\" align=\"middle\"></img><font "
-                                             "size=\"9px\"> <b>") +
-                              HTMLEscape(Customer->DisplayName()) + QStringLiteral(" &lt;") +
-                              HTMLEscape(Customer->Email()) + QStringLiteral("&gt;</b></font></p>"));
+    // Nobody logged in (after a log-out as well): the line stays empty; an empty e-mail shows no brackets.
+    QString Who = HTMLEscape(Customer->DisplayName());
+    if (!Customer->Email().isEmpty())
+        Who += (Who.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("&lt;") +
+               HTMLEscape(Customer->Email()) + QStringLiteral("&gt;");
+    pCustomerInfo->SetCaption(Who.isEmpty() ? QString()
+                                            : QStringLiteral("<p align=\"left\"><IMG src=\"idx:13\" "
+                                                             "align=\"middle\"></img><font size=\"9px\"> <b>") +
+                                                  Who + QStringLiteral("</b></font></p>"));
     UpdateStatus(ucIdle, 0, 0);
     QString Caption = AppConst->CatalogTitle();
     if (!Customer->DisplayName().isEmpty())
         Caption += QStringLiteral(" (") + Customer->DisplayName() + u')';
-    Caption += QStringLiteral(" [") + QStringLiteral("Обновление от %1").arg(AppConst->CatalogDate()) + u']';
+    // Without a catalog there is no date to tell.
+    if (!AppConst->CatalogDate().trimmed().isEmpty())
+        Caption += QStringLiteral(" [") + sCaptionUpdate.Text().arg(AppConst->CatalogDate()) + u']';
     setWindowTitle(Caption);
 }
 

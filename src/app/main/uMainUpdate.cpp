@@ -1,6 +1,7 @@
 // The main window's reactions: frame messages passed on between frames, the update service's notifications shown in
 // the status bar and acted on (catalog installation, notices, blinking tabs), and the timers.
 #include "app/main/uMain.h"
+#include "controls/qtplaintext.h"
 
 #include "app/frames/uFrameBase.h"
 #include "app/frames/uInfoPanel.h"
@@ -14,9 +15,43 @@
 #include "core/uConst.h"
 #include "core/uFreshen.h"
 #include "core/uFreshenSetup.h"
+#include "core/uResourceStrings.h"
 
 #include <QTimer>
 #include <cmath>
+
+namespace
+{
+
+const TResourceString sFavoriteAdded("umain.sfavoriteadded", "Товар добавлен в «%1»");
+const TResourceString sFavoriteRemoved("umain.sfavoriteremoved", "Товар удален из «%1»");
+const TResourceString sOrderToFavorites("umain.sordertofavorites", "Товары нового заказа, добавлены в «%1»");
+const TResourceString sUpdateIdle("umain.supdateidle", "<b>Обновление от %1</b>");
+const TResourceString sUpdateSearching("umain.supdatesearching", "Поиск обновлений каталога");
+const TResourceString sUpdateCatalogProgress("umain.supdatecatalogprogress", "Загрузка обновления каталога %1 %");
+const TResourceString sUpdateSearchingPictures("umain.supdatesearchingpictures", "Поиск новых изображений");
+const TResourceString sUpdatePictureProgress("umain.supdatepictureprogress", "Загрузка новых изображений %1 из %2");
+const TResourceString sUpdateInstall("umain.supdateinstall", "Установка обновления ассортимента");
+const TResourceString sUpdateProgramProgress("umain.supdateprogramprogress", "Загрузка обновления ПО %1 %");
+const TResourceString sUpdateFailed("umain.supdatefailed", "<b>Ошибка обновления. </b>");
+const TResourceString sUpdateInstalled("umain.supdateinstalled", "Обновление каталога установлено");
+const TResourceString sProgramUpdateReady(
+    "umain.sprogramupdateready",
+    "<b>Загружено обновление программных файлов.</b> <br>Для установки обновления, приложение будет перезагружено!");
+
+// The longest reason of a failed update the status line shows; the whole reason stays in the tool tip.
+constexpr int MaxShownReason = 120;
+
+// The reason of a failed update as the status line shows it: its first line, cut to MaxShownReason characters.
+QString ShownFailureReason(const QString &Reason)
+{
+    QString Line = Reason.section(QLatin1Char('\n'), 0, 0).simplified();
+    if (Line.size() > MaxShownReason)
+        Line = Line.left(MaxShownReason - 1).trimmed() + QChar(0x2026);
+    return Line;
+}
+
+} // namespace
 
 void TfMain::FrameNotify(TfFrameBase *Sender, int Code, QObject *Data)
 {
@@ -40,15 +75,15 @@ void TfMain::FrameNotify(TfFrameBase *Sender, int Code, QObject *Data)
         break;
     case fmFavoriteAdded:
         Pass(FrameCategory, Code, false);
-        ShowSuccessPanel(QStringLiteral("Товар добавлен в «%1»").arg(HTMLEscape(Favorites)));
+        ShowSuccessPanel(sFavoriteAdded.Text().arg(HTMLEscape(Favorites)));
         break;
     case fmFavoriteRemoved:
         Pass(FrameCategory, Code, false);
-        ShowSuccessPanel(QStringLiteral("Товар удален из «%1»").arg(HTMLEscape(Favorites)));
+        ShowSuccessPanel(sFavoriteRemoved.Text().arg(HTMLEscape(Favorites)));
         break;
     case fmOrderToFavorites:
         Pass(FrameCategory, Code, false);
-        ShowSuccessPanel(QStringLiteral("Товары нового заказа, добавлены в «%1»").arg(HTMLEscape(Favorites)));
+        ShowSuccessPanel(sOrderToFavorites.Text().arg(HTMLEscape(Favorites)));
         break;
     case fmOrderFilesChanged:
         if (AppConst->DocumentsTabEnabled()) {
@@ -105,41 +140,42 @@ void TfMain::UpdateStatus(int Code, int A, int B)
     int Icon = 0;
     switch (Code) {
     case ucIdle:
-        Text = QStringLiteral("<b>Обновление от %1</b>").arg(HTMLEscape(AppConst->CatalogDate()));
+        Text = sUpdateIdle.Text().arg(HTMLEscape(AppConst->CatalogDate()));
         break;
     case ucSearching:
-        Text = QStringLiteral("Поиск обновлений каталога");
+        Text = sUpdateSearching.Text();
         Icon = 22;
         break;
     case ucCatalogProgress:
-        Text = QStringLiteral("Загрузка обновления каталога %1 %").arg(Percent);
+        Text = sUpdateCatalogProgress.Text().arg(Percent);
         Icon = AnimationStep();
         break;
     case ucSearchingPictures:
-        Text = QStringLiteral("Поиск новых изображений");
+        Text = sUpdateSearchingPictures.Text();
         Icon = 22;
         break;
     case ucPictureProgress:
-        Text = QStringLiteral("Загрузка новых изображений %1 из %2").arg(A).arg(B);
+        Text = sUpdatePictureProgress.Text().arg(A).arg(B);
         Icon = 22;
         break;
     case ucInstallStarted:
     case 6:
     case ucInstallFinished:
-        Text = QStringLiteral("Установка обновления ассортимента");
+        Text = sUpdateInstall.Text();
         Icon = 22;
         break;
     case ucProgramProgress:
-        Text = QStringLiteral("Загрузка обновления ПО %1 %").arg(Percent);
+        Text = sUpdateProgramProgress.Text().arg(Percent);
         Icon = AnimationStep();
         break;
     case ucFailed:
-        Text = QStringLiteral("<b>Ошибка обновления. </b>");
+        // The reason is shown beside the words, so that the user need not hover to learn it.
+        Text = sUpdateFailed.Text() + HTMLEscape(ShownFailureReason(UpdateErrorText()));
         break;
     default:
         break;
     }
-    pUpdateStatus->setToolTip(Code == ucFailed ? UpdateErrorText() : QString());
+    pUpdateStatus->setToolTip(Code == ucFailed ? QtPlainText(UpdateErrorText()) : QString());
     pUpdateStatus->SetCaption(QStringLiteral("<p align=\"right\"><IMG src=\"idx:") + QString::number(Icon) +
                               QStringLiteral("\" align=\"middle\"></img><font size=\"9px\"> ") + Text +
                               QStringLiteral(" </font></p>") + u' ');
@@ -147,6 +183,9 @@ void TfMain::UpdateStatus(int Code, int A, int B)
     switch (Code) {
     case ucIdle:
         RefreshCustomerInfo();
+        break;
+    case ucFailed:
+        CatalogDownloadFailed();
         break;
     case ucInstallStarted:
         RememberSelection();
@@ -161,7 +200,7 @@ void TfMain::UpdateStatus(int Code, int A, int B)
         ResumeLayout();
         if (OnCatalogInstalled)
             OnCatalogInstalled();
-        ShowSuccessPanel(QStringLiteral("Обновление каталога установлено"));
+        ShowSuccessPanel(sUpdateInstalled.Text());
         break;
     case ucCatalogReady:
         TShowInfoPanel::Create(pInfoPanel, ipShowWait);
@@ -169,8 +208,7 @@ void TfMain::UpdateStatus(int Code, int A, int B)
         break;
     case ucProgramReady:
         if (IsProgramPackageReady()) {
-            MsgInformation(QStringLiteral("<b>Загружено обновление программных файлов.</b> <br>Для установки "
-                                          "обновления, приложение будет перезагружено!"));
+            MsgInformation(sProgramUpdateReady.Text());
             RunUpdater();
             TerminateProgram();
         }
@@ -197,6 +235,9 @@ void TfMain::UpdateStatus(int Code, int A, int B)
     default:
         break;
     }
+    // The status takes what the customer line leaves of the status bar, and no less than its usual width.
+    pUpdateStatus->setMaximumWidth(std::max(
+        UpdateStatusWidth, StatusBar->width() - (pCustomerInfo->isVisible() ? pCustomerInfo->width() : 0) - 8));
     pUpdateStatus->SetAutoSize(true);
 }
 

@@ -14,6 +14,7 @@
 #include "core/uAppEnv.h"
 #include "core/uFreshen.h"
 #include "core/uHttpRequest.h"
+#include "core/uResourceStrings.h"
 #include "extensions/PluginManager.h"
 #include "extensions/uVTGridTemplates.h"
 #include "extensions/udmData.h"
@@ -22,6 +23,17 @@
 #include <QDateTime>
 #include <QDir>
 #include <atomic>
+
+namespace
+{
+
+const TResourceString
+    sDataFolderReadOnly("ustartup.sdatafolderreadonly",
+                        "<b>Программа не может начать работу.</b><br>Папка данных недоступна для записи: ");
+const TResourceString sMainTitle("ustartup.smaintitle", "Каталог товаров");
+const TResourceString sStartFailed("ustartup.sstartfailed", "<b>Программа не может начать работу.</b><br>");
+
+} // namespace
 
 TfAppLogo *fAppLogo = nullptr;
 
@@ -65,9 +77,7 @@ TProgramStart StartCatalogProgram(const QStringList &Arguments, const QString &A
     try {
         InitAppEnv(AppDirOverride);
     } catch (...) {
-        StartFailed(QStringLiteral("<b>Программа не может начать работу.</b><br>Папка данных недоступна для "
-                                   "записи: ") +
-                    HTMLEscape(ExceptionMessage(std::current_exception())));
+        StartFailed(sDataFolderReadOnly.Text() + HTMLEscape(ExceptionMessage(std::current_exception())));
         Result.ExitCode = 1;
         return Result;
     }
@@ -93,14 +103,14 @@ TProgramStart StartCatalogProgram(const QStringList &Arguments, const QString &A
             PluginManager::GetPluginManager().BroadcastTextEvent(QString::fromUtf16(PluginAPI::CatalogInstalledEvent),
                                                                  QString(), QString());
         };
-        Main->setWindowTitle(QStringLiteral("Каталог товаров"));
+        Main->setWindowTitle(sMainTitle.Text());
         Main->StartUp();
         Result.RunLoop = !ProgramTerminated() && Main->isEnabled() && !Main->Closed();
         if (Result.RunLoop)
             Main->show();
     } catch (...) {
         const QString Text = TAppExceptionHandler::ErrorText(QString(), ExceptionMessage(std::current_exception()));
-        StartFailed(QStringLiteral("<b>Программа не может начать работу.</b><br>") + Text);
+        StartFailed(sStartFailed.Text() + Text);
         Result.RunLoop = false;
         Result.ExitCode = 1;
     }
