@@ -1,8 +1,11 @@
-// The report preview window: tool bar, page view, zoom, navigation, printing, page setup and PDF export.
+// The report preview window: tool bar, page view, zoom, navigation, printing, page setup, PDF and spreadsheet export.
 #include "extensions/reportpreview.h"
 
+#include "core/uAppEnv.h"
 #include "core/uIniFile.h"
+#include "core/uResourceStrings.h"
 #include "extensions/reportpages.h"
+#include "extensions/reportxlsx.h"
 #include "platform/uExceptions.h"
 
 #include <QAction>
@@ -30,6 +33,8 @@ namespace
 {
 
 const QString SettingsSection = QStringLiteral("Preview");
+const TResourceString sexportxlsx("reportpreview.sexportxlsx", "Экспорт в XLSX");
+const TResourceString sxlsxfilter("reportpreview.sxlsxfilter", "Книга Excel (*.xlsx)");
 
 } // namespace
 
@@ -87,6 +92,9 @@ void TReportPreview::BuildToolBar()
         FToolBar->addAction(QIcon::fromTheme(QStringLiteral("document-export")), QStringLiteral("Экспорт в PDF"));
     pdf->setObjectName(QStringLiteral("actExportPdf"));
     connect(pdf, &QAction::triggered, this, &TReportPreview::ExportPdfAsked);
+    QAction *xlsx = FToolBar->addAction(QIcon::fromTheme(QStringLiteral("x-office-spreadsheet")), sexportxlsx);
+    xlsx->setObjectName(QStringLiteral("actExportXlsx"));
+    connect(xlsx, &QAction::triggered, this, &TReportPreview::ExportXlsxAsked);
     FToolBar->addSeparator();
 
     FZoomBox = new QComboBox(FToolBar);
@@ -253,6 +261,30 @@ void TReportPreview::ExportPdfAsked()
         RememberReportPdfFolder(FSettingsFile, fileName);
 }
 
+bool TReportPreview::ExportXlsx(const QString &FileName)
+{
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (XlsxWriter)
+            XlsxWriter(FileName);
+        else
+            WriteReportXlsx(*FReport, FileName);
+        QApplication::restoreOverrideCursor();
+        return true;
+    } catch (const Exception &error) {
+        QApplication::restoreOverrideCursor();
+        ReportFailure(error.Message());
+        return false;
+    }
+}
+
+void TReportPreview::ExportXlsxAsked()
+{
+    const QString fileName = AskReportXlsxFileName(this, FSettingsFile, FReport->Title());
+    if (!fileName.isEmpty() && ExportXlsx(fileName))
+        RememberReportPdfFolder(FSettingsFile, fileName);
+}
+
 void TReportPreview::LoadSettings()
 {
     double zoom = FitWidth;
@@ -362,6 +394,20 @@ QString AskReportPdfFileName(QWidget *Parent, const QString &SettingsFile, const
         nullptr, QFileDialog::DontConfirmOverwrite);
     if (!fileName.isEmpty() && !fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         fileName += QStringLiteral(".pdf");
+    return fileName;
+}
+
+QString AskReportXlsxFileName(QWidget *Parent, const QString &SettingsFile, const QString &ReportName)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!SettingsFile.isEmpty())
+        folder = TIniFile(SettingsFile).ReadString(SettingsSection, QStringLiteral("PdfFolder"), folder);
+    const QString name =
+        (ReportName.trimmed().isEmpty() ? QStringLiteral("Отчёт") : MakeValidFileName(ReportName.trimmed())) +
+        QStringLiteral(".xlsx");
+    QString fileName = QFileDialog::getSaveFileName(Parent, sexportxlsx, QDir(folder).filePath(name), sxlsxfilter);
+    if (!fileName.isEmpty() && !fileName.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        fileName += QStringLiteral(".xlsx");
     return fileName;
 }
 

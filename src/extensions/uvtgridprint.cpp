@@ -12,10 +12,6 @@
 #include "platform/uExceptions.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QStandardPaths>
 
 namespace
 {
@@ -147,23 +143,8 @@ void TdmVTGridPrint::PrintGrid(const QString &Title, TVTGrid &Grid)
         return;
     }
     TReportPreview preview(std::move(prepared), TdmReport::SettingsFile(), QApplication::activeWindow());
-    preview.AddExportAction(QStringLiteral("Экспорт в XLSX"), [this](QWidget *Parent) {
-        QString fileName = QFileDialog::getSaveFileName(
-            Parent, QStringLiteral("Экспорт в XLSX"),
-            QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                .filePath(FTitle.trimmed().isEmpty() ? QStringLiteral("Таблица.xlsx")
-                                                     : MakeValidFileName(FTitle.trimmed()) + QStringLiteral(".xlsx")),
-            QStringLiteral("Книга Excel (*.xlsx)"));
-        if (fileName.isEmpty())
-            return;
-        if (!fileName.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-            fileName += QStringLiteral(".xlsx");
-        try {
-            ExportTable(fileName);
-        } catch (const Exception &error) {
-            QMessageBox::critical(Parent, QStringLiteral("Экспорт в XLSX"), error.Message());
-        }
-    });
+    // The preview's spreadsheet export writes the grid's own table.
+    preview.XlsxWriter = [this](const QString &FileName) { ExportTable(FileName); };
     preview.exec();
     FGrid = nullptr;
 }
