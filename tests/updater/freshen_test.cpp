@@ -320,6 +320,9 @@ TEST_F(FreshenHandOver, AWaitingLibraryMakesTheClientHandOverAndComeBackAfterThe
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("HOME"), FFolder.path());
     client.setProcessEnvironment(environment);
+    // The programs it starts outlive it and inherit its output: a closed pipe there would end them.
+    client.setStandardOutputFile(QProcess::nullDevice());
+    client.setStandardErrorFile(QProcess::nullDevice());
     client.start(Path(QStringLiteral("catalog")), {});
     // The client ends before any window, leaving the swap to the program beside it.
     ASSERT_TRUE(client.waitForFinished(30000));
@@ -331,7 +334,9 @@ TEST_F(FreshenHandOver, AWaitingLibraryMakesTheClientHandOverAndComeBackAfterThe
     EXPECT_EQ(Content(QStringLiteral("sqlite3.old")), QByteArray("LIB"));
     EXPECT_FALSE(Exists(QStringLiteral("sqlite3.new")));
     const qint64 restarted = Running(QStringLiteral("catalog")).value(0);
-    const QByteArray commandLine = ReadFile(QStringLiteral("/proc/%1/cmdline").arg(restarted));
+    QFile proc(QStringLiteral("/proc/%1/cmdline").arg(restarted));
+    ASSERT_TRUE(proc.open(QIODevice::ReadOnly));
+    const QByteArray commandLine = proc.readAll();
     EXPECT_TRUE(commandLine.contains("--restart=catalog")) << commandLine.toStdString();
 }
 
