@@ -22,6 +22,8 @@ if [ ! -d "$client" ]; then
     cp -r "$demo/client/." "$client/"
 fi
 cp "$build/bin/catalog" "$client/catalog"
+# The swap program the client hands a waiting "sqlite3.new" to.
+cp "$build/bin/libfreshen" "$client/libfreshen"
 # The report templates beside the program.
 mkdir -p "$client/reports"
 cp -r "$build/bin/reports/." "$client/reports/"

@@ -106,8 +106,12 @@ void TVTGrid::LoadStarted(TVTGridDataThread &Load)
     FDataLoaded = false;
     FLoading = true;
     FLoadingPanel->SetText(TLoadingPanel::LoadingText());
-    if (!Load.Append())
+    if (!Load.Append()) {
         ClearFieldDefs();
+        // A fresh load shows pictures as they are now: one replaced or fetched since the last load is read again.
+        if (FPictureCache)
+            FPictureCache->Clear();
+    }
     PlaceLoadingPanel(Load.Append());
     FLoadingPanel->show();
     FLoadingPanel->StartAnimation();

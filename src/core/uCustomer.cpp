@@ -5,6 +5,7 @@
 #include "core/uAppEnv.h"
 #include "core/uConst.h"
 #include "core/uLocalQuery.h"
+#include "core/uMoney.h"
 #include "core/uNativeSQLLite3.h"
 #include "core/uProductListSQL.h"
 #include "core/uResourceStrings.h"
@@ -137,9 +138,8 @@ TCustomer::~TCustomer()
 
 void TCustomer::SetBonuses(TMoney Value)
 {
-    // Two decimals: the fixed-point value rounded to whole hundredths, halves away from zero.
-    const TMoney rounded = (Value >= 0 ? Value + 50 : Value - 50) / 100 * 100;
-    Assign(FBonuses, rounded);
+    // Two decimals by the money rule (halves to even).
+    Assign(FBonuses, RoundMoney(Value, MoneyDecimals));
 }
 
 void TCustomer::SetCategoryVariantId(int Value)

@@ -58,8 +58,7 @@ TAccountResult ReadAccountAnswer(const QString &Task, int ResultCode, const QStr
         return Result;
     }
     if (Task == ForgottenTask) {
-        if (!Answer->contains("success_msg"))
-            return Result;
+        // Any answer without an error is the server's confirmation; its text may be missing.
         Result.Kind = TAccountResult::Done;
         Result.Text = AnswerText(*Answer, "success_msg");
         return Result;

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -109,6 +110,24 @@ void SwapIn(const QString &Staging, const QStringList &Files, int SwapTimeoutMs)
 
 } // namespace
 
+TUnzipLimits CatalogPackageLimits()
+{
+    const auto Megabytes = [](const char *Key, int Default) {
+        return qint64(std::max(ConfigReadInteger(QLatin1String(Key), Default), 0)) << 20;
+    };
+    TUnzipLimits Limits;
+    Limits.MaxTotalBytes = Megabytes("package/maxtotalmb", 8192);
+    Limits.DiskReserveBytes = Megabytes("package/diskreservemb", 256);
+    Limits.CopiedEntry = CatalogEntry;
+    const qint64 Picture = Megabytes("package/maxpicturemb", 64);
+    const qint64 Catalog = Megabytes("package/maxcatalogmb", 4096);
+    const qint64 Other = Megabytes("package/maxfilemb", 64);
+    Limits.MaxEntryBytes = [Picture, Catalog, Other](const QString &Path) {
+        return Path == CatalogEntry ? Catalog : Path.startsWith(QLatin1String("images/")) ? Picture : Other;
+    };
+    return Limits;
+}
+
 QString CatalogStagingDir()
 {
     return TempDir + QStringLiteral("cpcatalog.staging/");
@@ -157,7 +176,9 @@ bool InstallPendingCatalogPackage()
     const QString Crc = CatalogCrcFile();
     if (!QFileInfo::exists(Package) || !QFileInfo::exists(Crc))
         return false;
-    const TInstallResult Result = InstallCatalogPackageFile(Package, Crc);
+    TInstallOptions Options;
+    Options.Limits = CatalogPackageLimits();
+    const TInstallResult Result = InstallCatalogPackageFile(Package, Crc, Options);
     QFile::remove(Package);
     QFile::remove(Crc);
     if (Result.Installed)
@@ -176,6 +197,7 @@ TSetupFreshenThread::TSetupFreshenThread(const QString &ZipFile, TUpdateNotifyEv
     : FZipFile(ZipFile), FOnNotify(std::move(OnNotify))
 {
     FOptions.FullText = AppConst->SearchMode() == 2;
+    FOptions.Limits = CatalogPackageLimits();
     SetFreeOnTerminate(true);
     SetupThreads().Add(this);
 }

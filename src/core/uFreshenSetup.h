@@ -20,8 +20,15 @@ struct TInstallResult {
 struct TInstallOptions {
     bool FullText = false;     // build the full-text table in the new catalog (search mode 2); a failure is ignored
     int SwapTimeoutMs = 10000; // longest wait for the catalog's holders to stop before the files are replaced
-    TUnzipLimits Limits;
+    TUnzipLimits Limits;       // the start-up installation and the thread use CatalogPackageLimits()
 };
+
+// The limits a catalog package is unpacked within, each a key of the settings file's section "config" in megabytes
+// (default): "package/maxpicturemb" (64) for each file under "images/", "package/maxcatalogmb" (4096) for the
+// catalog database, "package/maxfilemb" (64) for every other file, "package/maxtotalmb" (8192) for the whole
+// package, and "package/diskreservemb" (256) for the room left on the disk after unpacking, where the catalog
+// database counts twice (its full-text table and journal need about as much again).
+TUnzipLimits CatalogPackageLimits();
 
 // The package's own folder within the temp folder, where it is unpacked before the files move into place.
 QString CatalogStagingDir();

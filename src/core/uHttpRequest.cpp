@@ -23,6 +23,7 @@
 namespace
 {
 
+const TResourceString stoolarge("uhttprequest.stoolarge", " (больше %1 байт: загрузка остановлена)");
 const TResourceString sOpenFailed("uhttprequest.sopenfailed", "Не удалось открыть файл ");
 const TResourceString sWriteFailed("uhttprequest.swritefailed", "Не удалось записать файл ");
 
@@ -464,6 +465,7 @@ bool THTTPRequest::DownloadToFile(const QString &FileName, bool AddMD5)
 {
     FResponseText.clear();
     FDocumentSize = 0;
+    FTooLarge = false;
 
     // With Resume an existing file is continued in place (and cut back on failure); any other answer goes into
     // a temporary file that replaces the target only on success.
@@ -505,6 +507,11 @@ bool THTTPRequest::DownloadToFile(const QString &FileName, bool AddMD5)
                 Mode = TMode::Discard;
             }
         }
+        if (FMaxBytes > 0 && (Mode == TMode::Append ? Offset : 0) + Received + static_cast<qint64>(Size) > FMaxBytes &&
+            Mode != TMode::Discard) {
+            FTooLarge = true;
+            return false;
+        }
         Received += static_cast<qint64>(Size);
         QIODevice *Target = Mode == TMode::Append    ? static_cast<QIODevice *>(&Existing)
                             : Mode == TMode::Replace ? static_cast<QIODevice *>(Replacement.get())
@@ -529,7 +536,7 @@ bool THTTPRequest::DownloadToFile(const QString &FileName, bool AddMD5)
     }
     if (!Success) {
         // Bytes that arrived in order are a valid start of the file: with KeepPartial they stay for a resume.
-        const bool Keep = FKeepPartial && Received > 0 && FileError.isEmpty();
+        const bool Keep = FKeepPartial && Received > 0 && FileError.isEmpty() && !FTooLarge;
         if (Replacement && !(Keep && Replacement->commit()))
             Replacement->cancelWriting();
         if (Mode == TMode::Append && !(Keep && Existing.flush()))
@@ -538,7 +545,9 @@ bool THTTPRequest::DownloadToFile(const QString &FileName, bool AddMD5)
 
     FResponseText = QString::number(Status) + QStringLiteral(": ") + QString::fromUtf8(Transfer.Reason) +
                     QStringLiteral(" Size:") + QString::number(Received);
-    if (Code != CURLE_OK)
+    if (FTooLarge)
+        FResponseText += stoolarge.Text().arg(FMaxBytes);
+    else if (Code != CURLE_OK)
         FResponseText += Transfer.Describe(0, Code);
     FResultCode = Code == CURLE_OK ? Status : 0;
     if (Success)

@@ -60,6 +60,11 @@ public:
     // file, or as the start of the file), so that a later request can resume it.
     bool KeepPartial() const { return FKeepPartial; }
     void SetKeepPartial(bool Value) { FKeepPartial = Value; }
+    // The largest file DownloadToFile saves (0: no limit). A longer answer is stopped as soon as it would pass the
+    // limit, before those bytes are written, and nothing of it is kept (KeepPartial or not); TooLarge tells so.
+    qint64 MaxBytes() const { return FMaxBytes; }
+    void SetMaxBytes(qint64 Value) { FMaxBytes = Value; }
+    bool TooLarge() const { return FTooLarge; }
     int Tag() const { return FTag; }
     void SetTag(int Value) { FTag = Value; }
     const QString &TagString() const { return FTagString; }
@@ -87,6 +92,8 @@ private:
     int FTimeout = DefaultTimeout;
     bool FResume = false;
     bool FKeepPartial = false;
+    qint64 FMaxBytes = 0;
+    bool FTooLarge = false;
     int FTag = 0;
     QString FTagString;
     QString FBoundary;

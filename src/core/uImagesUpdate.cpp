@@ -5,6 +5,7 @@
 #include "core/uCatalogUsers.h"
 #include "core/uDigest.h"
 #include "core/uNativeSQLLite3.h"
+#include "core/uProductPictures.h"
 #include "core/uServerExchange.h"
 #include "platform/uExceptions.h"
 #include "platform/uPlatform.h"
@@ -162,6 +163,7 @@ bool TImagesListUpdateThread::FetchPicture(const QString &Name, const QString &M
     THTTPRequest Request(QStringLiteral("GET"));
     Request.SetURL(ProductImageURL(Name));
     Request.SetTimeout(PictureTimeout);
+    Request.SetMaxBytes(MaxFetchedPictureBytes);
     {
         std::lock_guard Lock(FRequestLock);
         FRequest = &Request;

@@ -1,6 +1,7 @@
 // Readers of PO and MO translation files (see uPOFile.h).
 #include "core/uPOFile.h"
 
+#include "core/uResourceStrings.h"
 #include "platform/uExceptions.h"
 
 #include <QFile>
@@ -12,6 +13,8 @@
 
 namespace
 {
+
+const TResourceString soverlapping("upofile.soverlapping", "строки таблицы перекрываются.");
 
 QString DamagedText(const QString &Name, const QString &Why)
 {
@@ -313,27 +316,39 @@ TMOFile TMOFile::FromData(const QByteArray &Data, const QString &Name)
     const quint64 Translations = Word(16);
     if (Count > Size / 16 || Originals + Count * 8 > Size || Translations + Count * 8 > Size)
         RaiseDamaged(Name, QStringLiteral("таблица строк за концом файла."));
-    // A string of the table at Table: its length and offset, the bytes within the file and a NUL after them.
-    const auto String = [&](quint64 Table, quint64 Index) -> QByteArray {
+    // The strings of a file written by a compiler lie side by side; entries may share one string, which is then
+    // decoded once. Strings that overlap otherwise could make a small file decode gigabytes: what is decoded is
+    // bounded by the file's size.
+    QHash<quint64, QString> Decoded; // by offset, for the string of the length last decoded there
+    QHash<quint64, quint64> DecodedLength;
+    const quint64 DecodeBudget = 2 * Size;
+    quint64 DecodedBytes = 0;
+    // A string of the table at Table up to its first NUL (plural entries: singular and plural originals, and each
+    // form, are separated by NUL): its length and offset, the bytes within the file and a NUL after them.
+    const auto String = [&](quint64 Table, quint64 Index) -> QString {
         const quint64 Length = Word(Table + Index * 8);
         const quint64 Offset = Word(Table + Index * 8 + 4);
         if (Offset > Size || Length >= Size - Offset || Data[qsizetype(Offset + Length)] != '\0')
             RaiseDamaged(Name, QStringLiteral("строка %1 за концом файла.").arg(Index + 1));
-        return Data.mid(qsizetype(Offset), qsizetype(Length));
+        if (const auto Known = DecodedLength.constFind(Offset); Known != DecodedLength.cend() && *Known == Length)
+            return Decoded.value(Offset);
+        DecodedBytes += Length;
+        if (DecodedBytes > DecodeBudget)
+            RaiseDamaged(Name, soverlapping.Text());
+        const char *Begin = Data.constData() + Offset;
+        const QString Text = QString::fromUtf8(Begin, qsizetype(qstrnlen(Begin, size_t(Length))));
+        Decoded.insert(Offset, Text);
+        DecodedLength.insert(Offset, Length);
+        return Text;
     };
     TMOFile Result;
     for (quint64 I = 0; I < Count; ++I) {
-        QByteArray Original = String(Originals, I);
-        QByteArray Translation = String(Translations, I);
+        const QString Original = String(Originals, I);
+        const QString Translation = String(Translations, I);
         if (Original.isEmpty())
             continue; // the header entry
-        // Plural entries: singular and plural originals, and each form, are separated by NUL.
-        if (const int Nul = Original.indexOf('\0'); Nul >= 0)
-            Original.truncate(Nul);
-        if (const int Nul = Translation.indexOf('\0'); Nul >= 0)
-            Translation.truncate(Nul);
         if (!Translation.isEmpty())
-            Result.FItems.insert(QString::fromUtf8(Original), QString::fromUtf8(Translation));
+            Result.FItems.insert(Original, Translation);
     }
     return Result;
 }

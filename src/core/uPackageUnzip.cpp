@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStorageInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -23,14 +24,19 @@
 namespace
 {
 
+const TResourceString sentrytoolarge("upackageunzip.sentrytoolarge",
+                                     "Файл пакета %1 слишком велик: %2, а допустимо не больше %3");
+const TResourceString stotaltoolarge("upackageunzip.stotaltoolarge",
+                                     "Пакет распаковывается в слишком большой объём: больше %1");
+const TResourceString snodiskspace("upackageunzip.snodiskspace",
+                                   "Недостаточно места на диске для распаковки пакета: нужно %1, свободно %2");
+const TResourceString smegabytes("upackageunzip.smegabytes", "%1 МБ");
 const TResourceString sDamaged("upackageunzip.sdamaged", "Архив пакета повреждён");
 const TResourceString sTooManyFiles("upackageunzip.stoomanyfiles", "Пакет содержит слишком много файлов (%1)");
 const TResourceString sEntryUnreadable("upackageunzip.sentryunreadable",
                                        "Архив пакета повреждён: не читается запись %1");
 const TResourceString sBadName("upackageunzip.sbadname", "Недопустимое имя файла в пакете: %1");
 const TResourceString sLink("upackageunzip.slink", "Пакет содержит ссылку или специальный файл: %1");
-const TResourceString sTooBig("upackageunzip.stoobig",
-                              "Пакет распаковывается в слишком большой объём (больше %1 байт)");
 const TResourceString sFolderFailed("upackageunzip.sfolderfailed", "Не удалось создать папку %1");
 const TResourceString sOutside("upackageunzip.soutside", "Файл пакета оказался бы вне папки распаковки: %1");
 const TResourceString sEntryDamaged("upackageunzip.sentrydamaged", "Архив пакета повреждён: %1 (%2)");
@@ -40,8 +46,6 @@ const TResourceString sWriteFailed("upackageunzip.swritefailed", "Не удал�
 const TResourceString sIncomplete("upackageunzip.sincomplete", "Архив пакета повреждён: файл %1 неполный");
 const TResourceString sWriteFailedShort("upackageunzip.swritefailedshort", "Не удалось записать файл %1");
 const TResourceString sNotZip("upackageunzip.snotzip", "Архив пакета повреждён или не является zip-архивом: %1");
-const TResourceString sNoSpace("upackageunzip.snospace",
-                               "Недостаточно места на диске для распаковки пакета (нужно %1 МБ)");
 
 constexpr qint64 PieceBytes = 1 << 20;
 
@@ -72,6 +76,12 @@ private:
 [[noreturn]] void Refuse(const QString &Text)
 {
     throw EFormatError(Text);
+}
+
+// A size for messages: whole megabytes, rounded up.
+QString MegabytesText(zip_uint64_t Bytes)
+{
+    return smegabytes.Text().arg((Bytes >> 20) + ((Bytes & 0xFFFFF) != 0 ? 1 : 0));
 }
 
 struct TEntry {
@@ -113,9 +123,14 @@ std::vector<TEntry> CheckEntries(zip_t *Zip, const TUnzipFilter &Filter, const T
             continue;
         const qint64 Size =
             Stat.size > zip_uint64_t(Limits.MaxTotalBytes) ? Limits.MaxTotalBytes + 1 : qint64(Stat.size);
+        if (Limits.MaxEntryBytes) {
+            const qint64 Largest = Limits.MaxEntryBytes(Name);
+            if (Stat.size > zip_uint64_t(std::max<qint64>(Largest, 0)))
+                Refuse(sentrytoolarge.Text().arg(Name, MegabytesText(Stat.size), MegabytesText(zip_uint64_t(Largest))));
+        }
         TotalBytes += Size;
         if (TotalBytes > Limits.MaxTotalBytes)
-            Refuse(sTooBig.Text().arg(Limits.MaxTotalBytes));
+            Refuse(stotaltoolarge.arg(MegabytesText(zip_uint64_t(Limits.MaxTotalBytes))));
         Entries.push_back({I, Name, Size, Directory});
     }
     return Entries;
@@ -211,9 +226,14 @@ QStringList UnzipPackage(const QString &ZipFile, const QString &Folder, const TU
     if (!QDir().mkpath(Folder))
         throw EFileError(sFolderFailed.Text().arg(Folder));
     const QString Root = QFileInfo(Folder).canonicalFilePath();
+    qint64 Needed = TotalBytes + Limits.DiskReserveBytes;
+    for (const TEntry &Entry : Entries)
+        if (Entry.Name == Limits.CopiedEntry)
+            Needed += Entry.Size;
     const QStorageInfo Disk(Root);
-    if (Disk.isValid() && TotalBytes + Limits.DiskReserveBytes > Disk.bytesAvailable())
-        throw EFileError(sNoSpace.Text().arg((TotalBytes + Limits.DiskReserveBytes) >> 20));
+    if (Disk.isValid() && Needed > Disk.bytesAvailable())
+        throw EFileError(snodiskspace.arg(MegabytesText(zip_uint64_t(Needed)),
+                                          MegabytesText(zip_uint64_t(std::max<qint64>(Disk.bytesAvailable(), 0)))));
 
     QSet<QString> Checked;
     std::vector<char> Buffer(PieceBytes);

@@ -312,6 +312,8 @@ public:
     static std::function<double(TvelpGridProducts &Grid, int ProductId, double BasePrice, double Price, double Qty,
                                 double Amount)>
         AddToCart;
+    // What follows a confirmed add-to-cart (the program reports the changed cart to its main window).
+    static std::function<void(TvelpGridProducts &Grid)> CartChanged;
 
 protected:
     void keyPressEvent(QKeyEvent *Event) override;

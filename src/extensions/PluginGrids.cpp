@@ -86,6 +86,7 @@ bool TvelpGrid::SetViewPortByName(const QString &Title)
 // ---------------------------------------------------------------------------------------------------------------
 
 std::function<double(TvelpGridProducts &, int, double, double, double, double)> TvelpGridProducts::AddToCart;
+std::function<void(TvelpGridProducts &)> TvelpGridProducts::CartChanged;
 
 TvelpGridProducts::TvelpGridProducts(QWidget *Parent) : TvelpGrid(Parent)
 {
@@ -102,8 +103,11 @@ void TvelpGridProducts::ExecuteAddToCart()
         return;
     const double qty = AddToCart(*this, FocusedAsInteger(QStringLiteral("_id")), FocusedAsFloat("FBASEPRICE"),
                                  FocusedAsFloat("FPRICECALC"), FocusedAsFloat("FQTY"), FocusedAsFloat("FAMOUNT"));
-    if (qty >= 0)
-        SetFocusedAsFloat(QStringLiteral("FQTY"), qty);
+    if (qty < 0)
+        return;
+    SetFocusedAsFloat(QStringLiteral("FQTY"), qty);
+    if (CartChanged)
+        CartChanged(*this);
 }
 
 void TvelpGridProducts::keyPressEvent(QKeyEvent *Event)

@@ -2,6 +2,7 @@
 // value rules of reports.
 #include "extensions/reportexpr.h"
 
+#include "core/uResourceStrings.h"
 #include "extensions/reportvalue.h"
 #include "extensions/uIFF.h"
 #include "extensions/ufrxMarloFunc.h"
@@ -14,6 +15,11 @@
 
 namespace
 {
+
+const TResourceString stoodeep("reportexpr.stoodeep", "скобки и вызовы функций вложены глубже %1 уровней");
+
+// Brackets and function calls nested deeper than this are refused.
+constexpr int MaxNesting = 100;
 
 enum class TTok { End, Number, Text, QuotedName, Name, Op, LParen, RParen, Comma, Dot };
 
@@ -331,13 +337,17 @@ int Compare(const QVariant &A, const QVariant &B)
 class TReportExpressionNode
 {
 public:
-    enum TKind { ekConstant, ekField, ekName, ekUnary, ekBinary, ekCall };
+    // ekUnary applies its Ops to Args[0] from the last to the first (so "- not x" holds {"-", "not"}); ekChain
+    // folds its Args from left to right, Ops[i] joining the value so far and Args[i + 1]. Long runs of signs and of
+    // operators of one level thus make one node, and the tree stays as shallow as the brackets and calls are deep.
+    enum TKind { ekConstant, ekField, ekName, ekUnary, ekBinary, ekChain, ekCall };
 
     TKind Kind = ekConstant;
     QVariant Value;
     QString DataSet;
     QString Name; // upper-case field name, or the name as written
     QString Op;   // lower case for keywords
+    std::vector<QString> Ops;
     TBuiltin Builtin = TBuiltin::None;
     const TReportFunctionInfo *Special = nullptr;
     std::vector<std::unique_ptr<TReportExpressionNode>> Args;
@@ -356,17 +366,19 @@ public:
             return value;
         }
         case ekUnary: {
-            const QVariant operand = Args[0]->Evaluate(Scope);
-            if (Op == u"not")
-                return !ReportValueToBool(operand);
-            if (Op == u"+")
-                return IsReportNumber(operand) ? operand : QVariant(ReportValueToFloat(operand));
-            if (IsReportInteger(operand) && operand.toLongLong() != std::numeric_limits<qint64>::min())
-                return -operand.toLongLong();
-            return -ReportValueToFloat(operand);
+            QVariant operand = Args[0]->Evaluate(Scope);
+            for (auto op = Ops.rbegin(); op != Ops.rend(); ++op)
+                operand = ApplyUnary(*op, operand);
+            return operand;
         }
         case ekBinary:
-            return EvaluateBinary(Scope);
+            return ApplyBinary(Op, Args[0]->Evaluate(Scope), [&] { return Args[1]->Evaluate(Scope); });
+        case ekChain: {
+            QVariant value = Args[0]->Evaluate(Scope);
+            for (size_t i = 0; i < Ops.size(); ++i)
+                value = ApplyBinary(Ops[i], value, [&] { return Args[i + 1]->Evaluate(Scope); });
+            return value;
+        }
         case ekCall:
             return EvaluateCall(Scope);
         }
@@ -392,20 +404,31 @@ public:
     }
 
 private:
-    QVariant EvaluateBinary(TReportScope &Scope) const
+    static QVariant ApplyUnary(const QString &Op, const QVariant &operand)
+    {
+        if (Op == u"not")
+            return !ReportValueToBool(operand);
+        if (Op == u"+")
+            return IsReportNumber(operand) ? operand : QVariant(ReportValueToFloat(operand));
+        if (IsReportInteger(operand) && operand.toLongLong() != std::numeric_limits<qint64>::min())
+            return -operand.toLongLong();
+        return -ReportValueToFloat(operand);
+    }
+
+    // The left operand's value a and the right operand, evaluated only when the operator needs it ("and", "or").
+    template <typename TRight> static QVariant ApplyBinary(const QString &Op, const QVariant &a, TRight Right)
     {
         if (Op == u"and") {
-            if (!ReportValueToBool(Args[0]->Evaluate(Scope)))
+            if (!ReportValueToBool(a))
                 return false;
-            return ReportValueToBool(Args[1]->Evaluate(Scope));
+            return ReportValueToBool(Right());
         }
         if (Op == u"or") {
-            if (ReportValueToBool(Args[0]->Evaluate(Scope)))
+            if (ReportValueToBool(a))
                 return true;
-            return ReportValueToBool(Args[1]->Evaluate(Scope));
+            return ReportValueToBool(Right());
         }
-        const QVariant a = Args[0]->Evaluate(Scope);
-        const QVariant b = Args[1]->Evaluate(Scope);
+        const QVariant b = Right();
         if (Op == u"xor")
             return ReportValueToBool(a) != ReportValueToBool(b);
         if (Op == u"+") {
@@ -557,29 +580,54 @@ private:
         return nullptr;
     }
 
-    // One level of operators that apply left to right; Next reads the operands (the next tighter level).
+    // One level of operators that apply left to right; Next reads the operands (the next tighter level). A run of
+    // them becomes one chain node, however long.
     TNodePtr Level(std::initializer_list<const char *> Ops, TNodePtr (TParser::*Next)())
     {
-        TNodePtr left = (this->*Next)();
-        while (const char *op = TakeAny(Ops))
-            left = MakeBinary(QString::fromLatin1(op), std::move(left), (this->*Next)());
-        return left;
+        TNodePtr first = (this->*Next)();
+        const char *op = TakeAny(Ops);
+        if (!op)
+            return first;
+        auto chain = std::make_unique<TReportExpressionNode>();
+        chain->Kind = TReportExpressionNode::ekChain;
+        chain->Args.push_back(std::move(first));
+        for (; op; op = TakeAny(Ops)) {
+            chain->Ops.push_back(QString::fromLatin1(op));
+            chain->Args.push_back((this->*Next)());
+        }
+        return chain;
     }
 
-    TNodePtr Disjunction() { return Level({"or", "xor"}, &TParser::Conjunction); }
+    // Every bracket and every function argument comes through here: its depth is bounded, so that neither the
+    // compiler nor the evaluation and the freeing of the tree can run out of stack.
+    TNodePtr Disjunction()
+    {
+        if (FDepth >= MaxNesting)
+            Fail(stoodeep.Text().arg(MaxNesting), Peek().Pos);
+        ++FDepth;
+        TNodePtr node = Level({"or", "xor"}, &TParser::Conjunction);
+        --FDepth;
+        return node;
+    }
     TNodePtr Conjunction() { return Level({"and"}, &TParser::Negation); }
 
-    TNodePtr Negation()
+    // A run of prefix operators (Words, or symbols) before Next: one node, however long.
+    TNodePtr Prefixed(std::initializer_list<const char *> Words, TNodePtr (TParser::*Next)())
     {
-        if (TakeKeyword("not")) {
-            auto node = std::make_unique<TReportExpressionNode>();
-            node->Kind = TReportExpressionNode::ekUnary;
-            node->Op = QStringLiteral("not");
-            node->Args.push_back(Negation());
-            return node;
-        }
-        return Comparison();
+        std::vector<QString> ops;
+        while (const char *op = TakeAny(Words))
+            ops.push_back(QString::fromLatin1(op));
+        TNodePtr operand = (this->*Next)();
+        if (ops.empty())
+            return operand;
+        auto node = std::make_unique<TReportExpressionNode>();
+        node->Kind = TReportExpressionNode::ekUnary;
+        node->Ops = std::move(ops);
+        node->Args.push_back(std::move(operand));
+        return node;
     }
+
+    TNodePtr Negation() { return Prefixed({"not"}, &TParser::Comparison); }
 
     TNodePtr Comparison()
     {
@@ -592,18 +640,7 @@ private:
     TNodePtr Sum() { return Level({"+", "-"}, &TParser::Product); }
     TNodePtr Product() { return Level({"*", "/", "div", "mod"}, &TParser::Sign); }
 
-    TNodePtr Sign()
-    {
-        for (const char *op : {"-", "+"})
-            if (TakeOp(op)) {
-                auto node = std::make_unique<TReportExpressionNode>();
-                node->Kind = TReportExpressionNode::ekUnary;
-                node->Op = QString::fromLatin1(op);
-                node->Args.push_back(Sign());
-                return node;
-            }
-        return Operand();
-    }
+    TNodePtr Sign() { return Prefixed({"-", "+"}, &TParser::Operand); }
 
     TNodePtr Operand()
     {
@@ -712,6 +749,7 @@ private:
 
     std::vector<TToken> FTokens;
     int FIndex = 0;
+    int FDepth = 0;
 };
 
 } // namespace

@@ -67,6 +67,8 @@ public:
     QString FooterHtml(int Index) const;
     // The whole body HTML as laid out.
     QString BodyHtml() const;
+    // The body document as laid out (its pictures are its image resources).
+    QTextDocument &BodyDocument() const { return *FBody; }
 
     // Paints page Index (from 0) with the painter's origin at the top left corner of the page's printable area
     // (inside the margins), for a device of DotsPerInch.

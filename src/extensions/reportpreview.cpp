@@ -1,10 +1,12 @@
-// The report preview window: tool bar, page view, zoom, navigation, printing, page setup and PDF export.
+// The report preview window: tool bar, page view, zoom, navigation, printing, page setup, PDF and spreadsheet export.
 #include "extensions/reportpreview.h"
 #include "controls/qtplaintext.h"
 
+#include "core/uAppEnv.h"
 #include "core/uIniFile.h"
 #include "core/uResourceStrings.h"
 #include "extensions/reportpages.h"
+#include "extensions/reportxlsx.h"
 #include "platform/uExceptions.h"
 
 #include <QAction>
@@ -50,6 +52,8 @@ const TResourceString sReportFileName("ureportpreview.sreportfilename", "Отч�
 const TResourceString sPdfFilter("ureportpreview.spdffilter", "Документы PDF (*.pdf)");
 
 const QString SettingsSection = QStringLiteral("Preview");
+const TResourceString sexportxlsx("reportpreview.sexportxlsx", "Экспорт в XLSX");
+const TResourceString sxlsxfilter("reportpreview.sxlsxfilter", "Книга Excel (*.xlsx)");
 
 } // namespace
 
@@ -107,6 +111,9 @@ void TReportPreview::BuildToolBar()
     QAction *pdf = FToolBar->addAction(QIcon::fromTheme(QStringLiteral("document-export")), sExportPdf.Text());
     pdf->setObjectName(QStringLiteral("actExportPdf"));
     connect(pdf, &QAction::triggered, this, &TReportPreview::ExportPdfAsked);
+    QAction *xlsx = FToolBar->addAction(QIcon::fromTheme(QStringLiteral("x-office-spreadsheet")), sexportxlsx);
+    xlsx->setObjectName(QStringLiteral("actExportXlsx"));
+    connect(xlsx, &QAction::triggered, this, &TReportPreview::ExportXlsxAsked);
     FToolBar->addSeparator();
 
     FZoomBox = new QComboBox(FToolBar);
@@ -273,6 +280,30 @@ void TReportPreview::ExportPdfAsked()
         RememberReportPdfFolder(FSettingsFile, fileName);
 }
 
+bool TReportPreview::ExportXlsx(const QString &FileName)
+{
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (XlsxWriter)
+            XlsxWriter(FileName);
+        else
+            WriteReportXlsx(*FReport, FileName);
+        QApplication::restoreOverrideCursor();
+        return true;
+    } catch (const Exception &error) {
+        QApplication::restoreOverrideCursor();
+        ReportFailure(error.Message());
+        return false;
+    }
+}
+
+void TReportPreview::ExportXlsxAsked()
+{
+    const QString fileName = AskReportXlsxFileName(this, FSettingsFile, FReport->Title());
+    if (!fileName.isEmpty() && ExportXlsx(fileName))
+        RememberReportPdfFolder(FSettingsFile, fileName);
+}
+
 void TReportPreview::LoadSettings()
 {
     double zoom = FitWidth;
@@ -381,6 +412,20 @@ QString AskReportPdfFileName(QWidget *Parent, const QString &SettingsFile, const
                                                     sPdfFilter.Text(), nullptr, QFileDialog::DontConfirmOverwrite);
     if (!fileName.isEmpty() && !fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         fileName += QStringLiteral(".pdf");
+    return fileName;
+}
+
+QString AskReportXlsxFileName(QWidget *Parent, const QString &SettingsFile, const QString &ReportName)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!SettingsFile.isEmpty())
+        folder = TIniFile(SettingsFile).ReadString(SettingsSection, QStringLiteral("PdfFolder"), folder);
+    const QString name =
+        (ReportName.trimmed().isEmpty() ? QStringLiteral("Отчёт") : MakeValidFileName(ReportName.trimmed())) +
+        QStringLiteral(".xlsx");
+    QString fileName = QFileDialog::getSaveFileName(Parent, sexportxlsx, QDir(folder).filePath(name), sxlsxfilter);
+    if (!fileName.isEmpty() && !fileName.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        fileName += QStringLiteral(".xlsx");
     return fileName;
 }
 

@@ -1,4 +1,5 @@
-// The report preview window: one page at a time with navigation and zoom, printing, page setup and PDF export.
+// The report preview window: one page at a time with navigation and zoom, printing, page setup, PDF and spreadsheet
+// export.
 // Its size, position and zoom are kept in the report settings file ("reports.ini").
 #pragma once
 
@@ -43,6 +44,11 @@ public:
     bool ExportPdf(const QString &FileName);
     // The document information PDF exports carry.
     TPdfDocumentInfo PdfInfo;
+    // Writes the report as an .xlsx spreadsheet (through XlsxWriter when set, else the report body); failures are
+    // reported through ReportFailure. True when written.
+    bool ExportXlsx(const QString &FileName);
+    // A spreadsheet of the caller's own (a grid print writes its table); raises on failure.
+    std::function<void(const QString &FileName)> XlsxWriter;
     // Adds an export of the caller's own (a spreadsheet of a grid print) to the tool bar.
     QAction *AddExportAction(const QString &Caption, const std::function<void(QWidget *Parent)> &Run);
 
@@ -61,6 +67,7 @@ private:
     void Print();
     void PageSetup();
     void ExportPdfAsked();
+    void ExportXlsxAsked();
     double EffectiveDpi() const;
     void LoadSettings();
     void SaveSettings() const;
@@ -88,5 +95,7 @@ void ShowReportPreview(std::unique_ptr<TPreparedReport> Report, const QString &S
 // Asks for the file a PDF export goes to (starting in the folder of the last export, named after the report; no
 // question before replacing a file); empty when the user cancels.
 QString AskReportPdfFileName(QWidget *Parent, const QString &SettingsFile, const QString &ReportName);
+// The same for a spreadsheet export (.xlsx).
+QString AskReportXlsxFileName(QWidget *Parent, const QString &SettingsFile, const QString &ReportName);
 // Remembers the folder of a written PDF file for the next question.
 void RememberReportPdfFolder(const QString &SettingsFile, const QString &FileName);

@@ -2,6 +2,7 @@
 // settings, with errors that name the file and line.
 #include "extensions/reporttemplate.h"
 
+#include "core/uResourceStrings.h"
 #include "extensions/reportpictures.h"
 
 #include <QFile>
@@ -14,6 +15,8 @@
 
 namespace
 {
+
+const TResourceString stoodeep("reporttemplate.stoodeep", "маркеры «#band» и «#if» вложены глубже %1 уровней");
 
 } // namespace
 
@@ -94,6 +97,9 @@ bool LooksLikeTemplate(const QString &Text)
     return Text.contains(QStringLiteral("<html"), Qt::CaseInsensitive) ||
            Text.contains(QStringLiteral("<title"), Qt::CaseInsensitive) || Text.contains(QStringLiteral("<!--#"));
 }
+
+// Bands and conditions nested deeper than this are refused.
+constexpr int MaxMarkerNesting = 64;
 
 class TTemplateParser
 {
@@ -392,6 +398,9 @@ private:
     void Open(TReportNode::TKind Kind, TOpen::TKind OpenKind, const QString &Text,
               std::shared_ptr<TReportExpression> Condition, int Pos, const QString &Marker)
     {
+        // The report is built by walking the tree: its depth stays bounded.
+        if (int(FStack.size()) > MaxMarkerNesting)
+            Error(Pos, stoodeep.Text().arg(MaxMarkerNesting));
         TReportNode node;
         node.Kind = Kind;
         node.Text = Text;

@@ -12,6 +12,8 @@
 namespace
 {
 
+constexpr qsizetype MaxPaddedDigits = 255;
+
 const QString DateFormat = QStringLiteral("dd.MM.yyyy");
 const QString TimeFormat = QStringLiteral("HH:mm:ss");
 const QString DateTimeFormat = QStringLiteral("dd.MM.yyyy HH:mm:ss");
@@ -74,7 +76,8 @@ TNumberFormat NumberFormatOf(int FormatId, QStringView Code)
     if (Code.isEmpty())
         return BuiltInFormat(FormatId);
     const QString Tokens = FormatTokens(Code);
-    if (Tokens.size() >= 2 && Tokens.count(QLatin1Char('0')) == Tokens.size())
+    // Spreadsheet programs keep format codes to 255 characters; a longer run of zeros pads no cell.
+    if (Tokens.size() >= 2 && Tokens.size() <= MaxPaddedDigits && Tokens.count(QLatin1Char('0')) == Tokens.size())
         return {TNumberFormat::ZeroPadded, int(Tokens.size())};
     if (Tokens.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
         return {};

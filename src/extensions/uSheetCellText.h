@@ -9,7 +9,7 @@
 struct TNumberFormat {
     enum TKind { General, Date, Time, DateTime, ZeroPadded };
     TKind Kind = General;
-    int Width = 0; // digits of a ZeroPadded format ("00000": 5)
+    int Width = 0; // digits of a ZeroPadded format ("00000": 5), at most 255
 };
 
 // The kind of a number format, from its identifier (the built-in formats) or its format code (custom formats;

@@ -10,6 +10,8 @@
 namespace
 {
 
+const TResourceString scelltoolong("usheetdata.scelltoolong",
+                                   "Файл %1 слишком велик: в нём есть ячейка с текстом длиннее %2 знаков.");
 const TResourceString sNotFound("usheetdata.snotfound", "Файл %1 не найден.");
 const TResourceString sOpenFailed("usheetdata.sopenfailed", "Не удалось открыть файл %1: %2");
 const TResourceString sDamaged(
@@ -144,4 +146,9 @@ void RaiseSheetTooLarge(const QString &FileName, qint64 Bytes)
     const QString Size =
         Bytes >= (1 << 20) ? sMegabytes.Text().arg(Bytes >> 20) : sKilobytes.Text().arg(qMax<qint64>(1, Bytes >> 10));
     throw EFormatError(sTooLarge.Text().arg(SheetFileTitle(FileName), Size));
+}
+
+void RaiseSheetCellTooLong(const QString &FileName, const TSheetLimits &Limits)
+{
+    throw EFormatError(scelltoolong.Text().arg(SheetFileTitle(FileName)).arg(Limits.MaxCellChars));
 }

@@ -11,10 +11,12 @@
 
 // How much a reader takes from one file before it refuses it as too large: bytes of the file itself (CSV, .xls),
 // unpacked bytes of an .xlsx archive's parts, and cells holding a value.
+// Unpacked bytes also count the memory of the texts made of them; a cell's text is at most MaxCellChars long.
 struct TSheetLimits {
     qint64 MaxFileBytes = qint64(256) << 20;
     qint64 MaxUnpackedBytes = qint64(512) << 20;
     qint64 MaxCells = 2000000;
+    qint64 MaxCellChars = qint64(1) << 20;
 };
 
 // The largest sheet a spreadsheet program shows (and libxlsxwriter writes): rows and columns count from 0.
@@ -82,3 +84,4 @@ QByteArray ReadSheetFile(const QString &FileName, const TSheetLimits &Limits);
 [[noreturn]] void RaiseSheetPasswordProtected(const QString &FileName);
 [[noreturn]] void RaiseSheetTooManyCells(const QString &FileName, const TSheetLimits &Limits);
 [[noreturn]] void RaiseSheetTooLarge(const QString &FileName, qint64 Bytes);
+[[noreturn]] void RaiseSheetCellTooLong(const QString &FileName, const TSheetLimits &Limits);

@@ -135,7 +135,7 @@ std::vector<QString> ReadSharedStrings(TSheetZip &Zip, const QString &Part, cons
             continue;
         if (qint64(Strings.size()) >= Limits.MaxCells)
             RaiseSheetTooManyCells(Zip.FileName(), Limits);
-        Strings.push_back(Xml.RichText(QLatin1StringView("si")));
+        Strings.push_back(Xml.RichText(QLatin1StringView("si"), Limits));
     }
     return Strings;
 }

@@ -54,17 +54,23 @@ public:
         Xml.skipCurrentElement();
         Check();
     }
-    // Text of a string item (<si>, <is>): its <t> elements, without phonetic runs; ends on the item's end.
-    QString RichText(QLatin1StringView Item)
+    // Text of a string item (<si>, <is>): its <t> elements, without phonetic runs; ends on the item's end. Raises
+    // when it is longer than a cell may be; its memory counts against the package's bound.
+    QString RichText(QLatin1StringView Item, const TSheetLimits &Limits)
     {
         QString Result;
         while (Next() && !IsEnd(Item)) {
-            if (IsStart(QLatin1StringView("t")))
+            if (IsStart(QLatin1StringView("t"))) {
                 Result += Text();
-            else if (IsStart(QLatin1StringView("rPh")))
+                if (Result.size() > Limits.MaxCellChars)
+                    RaiseSheetCellTooLong(FZip.FileName(), Limits);
+            } else if (IsStart(QLatin1StringView("rPh"))) {
                 Skip();
+            }
         }
-        return UnescapeSheetXmlText(Result);
+        Result = UnescapeSheetXmlText(Result);
+        FZip.CountText(Result);
+        return Result;
     }
     // Raises when the stream or the XML failed.
     void Check()

@@ -87,9 +87,10 @@ private:
             FRow = FNextRow;
         } else {
             bool Ok = false;
-            FRow = R.toInt(&Ok) - 1;
-            if (!Ok || FRow < 0 || FRow > SheetMaxRow)
-                RaiseDamaged(QStringLiteral("неверный номер строки «%1»").arg(R));
+            const qint64 Number = R.toLongLong(&Ok);
+            if (!Ok || Number < 1 || Number > SheetMaxRow + 1)
+                RaiseDamaged(QStringLiteral("неверный номер строки «%1»").arg(R.left(40)));
+            FRow = int(Number - 1);
         }
         if (FRow > SheetMaxRow)
             RaiseDamaged(QStringLiteral("строк больше, чем вмещает лист"));
@@ -123,7 +124,7 @@ private:
                 HasFormula = true;
                 FXml.Skip();
             } else if (FXml.IsStart(QLatin1StringView("is"))) {
-                Inline = FXml.RichText(QLatin1StringView("is"));
+                Inline = FXml.RichText(QLatin1StringView("is"), FLimits);
                 HasInline = true;
             } else if (FXml.Xml.isStartElement()) {
                 FXml.Skip();
@@ -136,7 +137,7 @@ private:
         else if (!HasValue)
             Text.clear();
         else if (Type == QLatin1StringView("s"))
-            Text = SharedString(Value, Cell);
+            Text = SharedString(Value, Cell); // counted when the shared strings were read
         else if (Type == QLatin1StringView("str") || Type == QLatin1StringView("inlineStr"))
             Text = UnescapeSheetXmlText(Value);
         else if (Type == QLatin1StringView("b"))
@@ -155,6 +156,12 @@ private:
             FFormulaCells << SheetCellName(Cell.Row, Cell.Col);
         if (Text.isEmpty())
             return;
+        if (Type != QLatin1StringView("s") || HasInline) {
+            if (Text.size() > FLimits.MaxCellChars)
+                RaiseSheetCellTooLong(FZip.FileName(), FLimits);
+            if (!HasInline)
+                FZip.CountText(Text);
+        }
         if (Sheet.CellCount() >= FLimits.MaxCells)
             RaiseSheetTooManyCells(FZip.FileName(), FLimits);
         Sheet.SetCell(Cell.Row, Cell.Col, Text);

@@ -1,13 +1,17 @@
 // Bounded reading of the parts of an .xlsx zip package.
 #include "extensions/uSheetZip.h"
 
+#include "core/uResourceStrings.h"
 #include "extensions/uSheetData.h"
 
 #include <QFile>
+#include <cstring>
 #include <zip.h>
 
 namespace
 {
+
+const TResourceString slongrun("usheetzip.slongrun", "текст или тег длиннее %1 МБ");
 
 // One part's unpacked bytes as a sequential device; counts them against the package's shared bound.
 class TZipPartDevice : public QIODevice
@@ -23,6 +27,7 @@ public:
     bool atEnd() const override { return FEnd && QIODevice::bytesAvailable() == 0; }
 
     bool OverLimit = false;
+    bool LongRun = false;
     QString DataError;
 
 protected:
@@ -44,6 +49,14 @@ protected:
             FEnd = true;
             return -1;
         }
+        // The XML reader keeps a text or a tag whole until it ends: none may grow without bound.
+        const void *Last = memrchr(Data, '<', size_t(Read));
+        FRun = Last ? Data + Read - static_cast<const char *>(Last) - 1 : FRun + Read;
+        if (FRun > SheetMaxRunBytes) {
+            LongRun = true;
+            FEnd = true;
+            return -1;
+        }
         FEnd = Read == 0;
         return Read;
     }
@@ -53,6 +66,7 @@ private:
     TZipFile FFile;
     qint64 &FUnpacked;
     qint64 FMaxUnpacked;
+    qint64 FRun = 0; // bytes since the last "<"
     bool FEnd = false;
 };
 
@@ -109,6 +123,15 @@ void TSheetZip::CheckStream(const QIODevice &Stream) const
     const auto &Device = static_cast<const TZipPartDevice &>(Stream);
     if (Device.OverLimit)
         RaiseSheetTooLarge(FFileName, FMaxUnpacked);
+    if (Device.LongRun)
+        RaiseSheetDamaged(FFileName, slongrun.Text().arg(SheetMaxRunBytes >> 20));
     if (!Device.DataError.isEmpty())
         RaiseSheetDamaged(FFileName, Device.DataError);
+}
+
+void TSheetZip::CountText(const QString &Text)
+{
+    FUnpacked += qint64(Text.size()) * qint64(sizeof(QChar));
+    if (FUnpacked > FMaxUnpacked)
+        RaiseSheetTooLarge(FFileName, FMaxUnpacked);
 }

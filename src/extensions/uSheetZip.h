@@ -1,5 +1,6 @@
 // The zip package of an .xlsx workbook, opened read-only through libzip; its parts are read as streams that share
-// one bound on the unpacked bytes, so a small archive that unpacks to gigabytes is refused, not unpacked.
+// one bound on the unpacked bytes and the texts made of them, so a small archive that unpacks to gigabytes is
+// refused, not unpacked. No part may hold a run of more than SheetMaxRunBytes without a "<" (one text or one tag).
 #pragma once
 
 #include "core/uZipHandle.h"
@@ -7,6 +8,8 @@
 #include <QIODevice>
 #include <QString>
 #include <memory>
+
+inline constexpr qint64 SheetMaxRunBytes = qint64(16) << 20;
 
 class TSheetZip
 {
@@ -22,6 +25,8 @@ public:
     std::unique_ptr<QIODevice> OpenPart(const QString &Part);
     // Raises EFormatError when Stream (from OpenPart) failed: over the bound, damaged data or a password.
     void CheckStream(const QIODevice &Stream) const;
+    // Counts the memory of a text read from the package against the same bound; raises EFormatError past it.
+    void CountText(const QString &Text);
 
 private:
     QString FFileName;

@@ -14,17 +14,9 @@
 #include "platform/uExceptions.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QStandardPaths>
 
 namespace
 {
-
-const TResourceString sExportXlsx("uvtgridprint.sexportxlsx", "Экспорт в XLSX");
-const TResourceString sTableFileName("uvtgridprint.stablefilename", "Таблица.xlsx");
-const TResourceString sXlsxFilter("uvtgridprint.sxlsxfilter", "Книга Excel (*.xlsx)");
 
 // Cells wider than this are wrapped.
 constexpr int MaxCellWidth = 250;
@@ -153,23 +145,8 @@ void TdmVTGridPrint::PrintGrid(const QString &Title, TVTGrid &Grid)
         return;
     }
     TReportPreview preview(std::move(prepared), TdmReport::SettingsFile(), QApplication::activeWindow());
-    preview.AddExportAction(sExportXlsx.Text(), [this](QWidget *Parent) {
-        QString fileName = QFileDialog::getSaveFileName(
-            Parent, sExportXlsx.Text(),
-            QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                .filePath(FTitle.trimmed().isEmpty() ? sTableFileName.Text()
-                                                     : MakeValidFileName(FTitle.trimmed()) + QStringLiteral(".xlsx")),
-            sXlsxFilter.Text());
-        if (fileName.isEmpty())
-            return;
-        if (!fileName.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-            fileName += QStringLiteral(".xlsx");
-        try {
-            ExportTable(fileName);
-        } catch (const Exception &error) {
-            QMessageBox::critical(Parent, sExportXlsx.Text(), QtPlainText(error.Message()));
-        }
-    });
+    // The preview's spreadsheet export writes the grid's own table.
+    preview.XlsxWriter = [this](const QString &FileName) { ExportTable(FileName); };
     preview.exec();
     FGrid = nullptr;
 }

@@ -43,7 +43,8 @@ public:
     const QString &Title() const { return FTitle; }
     const TGridPrintTable &Table() const { return FTable; }
 
-    // Shows the prepared print; tests replace it. The default is the preview with an "Экспорт в XLSX" button.
+    // Shows the prepared print; tests replace it. The default is the preview, whose spreadsheet export writes the
+    // table.
     std::function<void(std::unique_ptr<TPreparedReport> Prepared)> ShowPreview;
 
 private:

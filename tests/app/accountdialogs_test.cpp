@@ -277,6 +277,17 @@ TEST_F(AccountDialogs, RecoveryShowsWhatTheServerSays)
     EXPECT_TRUE(Window.Sent());
     const auto Log = Server->Log();
     EXPECT_EQ(Log.back().FieldNames(), (std::vector<std::string>{"task", "pass", "dev_id", "auth_mode", "email"}));
+
+    // An answer without an error and without a text confirms all the same: the window closes.
+    TfCustomerForgotten Bare;
+    Bare.show();
+    Server->SetFault("customer_forgotten", {.Body = std::string("{\"result\":1}")});
+    Bare.eLogin->SetText("demo@example.com");
+    Bare.aForgotten->trigger();
+    ASSERT_TRUE(WaitFor([&] { return Answer.Messages.size() == 3; }));
+    EXPECT_EQ(Answer.Messages[2], "");
+    EXPECT_TRUE(Bare.Sent());
+    EXPECT_FALSE(Bare.isVisible());
 }
 
 TEST_F(AccountDialogs, TheCustomerCardChangesOnlyTheLocalRow)

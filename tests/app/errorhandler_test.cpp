@@ -119,7 +119,20 @@ TEST_F(ErrorHandlerTest, ErrorInAPaintIsShownOnceHoweverOftenItRepaints)
     QCoreApplication::processEvents();
     EXPECT_GE(Widget.Paints, 2);
     EXPECT_EQ(Shown, QStringList({"<b>Класс: QWidget</b><br>Ошибка рисования"}));
-    EXPECT_EQ(LogLines().size(), 1);
+    // Every failed paint is in the log, however few boxes the user saw.
+    EXPECT_EQ(LogLines().size(), Widget.Paints);
+}
+
+TEST_F(ErrorHandlerTest, TheSameErrorTwiceInAMomentIsLoggedTwiceAndShownOnce)
+{
+    Handler.Handle("TfMain", "Нет связи с сервером");
+    Handler.Handle("TfMain", "Нет связи с сервером");
+    const QStringList Lines = LogLines();
+    ASSERT_EQ(Lines.size(), 2);
+    EXPECT_EQ(LoggedText(Lines[1]), "<b>Класс: TfMain</b><br>Нет связи с сервером");
+    ASSERT_TRUE(WaitUntil([&] { return Shown.size() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Shown.size(), 1);
 }
 
 TEST_F(ErrorHandlerTest, ErrorInAQueuedCallFromAThreadIsShownWithoutClass)

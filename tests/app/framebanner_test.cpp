@@ -6,6 +6,7 @@
 #include "controls/usImageSlider.h"
 #include "core/uBannerList.h"
 #include "core/uNativeSQLLite3.h"
+#include "core/udiskcache.h"
 #include "support/catalog_fixture.h"
 
 #include <QBuffer>
@@ -178,6 +179,16 @@ TEST_F(FrameBanner, ADownloadEndingAfterTheFrameIsDropped)
     Frame = nullptr;
     Server.ReleaseStalls();
     ASSERT_TRUE(WaitUntil([&] { return RequestThreadCount() == 0; }));
+}
+
+TEST_F(FrameBanner, ANewFrameMakesTheMissingDiskCacheInTheCacheFolder)
+{
+    delete Frame;
+    FreeDiskCache();
+    ASSERT_TRUE(QDir(CacheDir).removeRecursively());
+    Frame = CreateFrameBanner(nullptr);
+    EXPECT_TRUE(QDir(CacheDir).exists());
+    EXPECT_EQ(DiskCache().Directory(), CacheDir);
 }
 
 } // namespace

@@ -222,6 +222,11 @@ TEST_F(FrameProductImage, ClickOpensTheDetailWindowWhichFollowsTheProduct)
 
     Frame->ShowProduct(Second.Id, Second.Number, Second.Pictures);
     EXPECT_EQ(Detail->ProductId(), Second.Id);
+    EXPECT_EQ(Detail->PictureIndex(), -1); // moved at first without pictures
+    // Once the frame's pictures arrive, the window shows them with the frame's selected one.
+    ASSERT_TRUE(WaitForLoader());
+    EXPECT_EQ(Detail->PictureIndex(), Frame->Slider()->ImageIndex());
+    EXPECT_GE(Detail->PictureIndex(), 0);
     ASSERT_TRUE(WaitUntil([&] { return !Detail->FramePictures->Loading(); }));
     EXPECT_EQ(Shown(Detail->FramePictures->Slider()), Names(Second));
     EXPECT_EQ(Detail->FramePictures->ProductId(), -1);

@@ -1,20 +1,23 @@
 // Tests of the product list frame on the small demo catalog: a category's rows, rapid category switching, the
 // full-text search and the catalog filter with the frame messages they send, column filters, value filter windows and
 // the footer, the cart quantities and colours of the rows, the favourites actions, the column setup, rows kept per
-// category, and the related-products frames.
+// category, the related-products frames, and adding to the cart by double click and Enter.
 #include "DemoCatalogContent.h"
 #include "TestWait.h"
+#include "app/dialogs/uDialogAddToCart.h"
 #include "app/dialogs/uvtgridcolumnssetup.h"
 #include "app/frames/uFrameProducts.h"
 #include "controls/uEditBtnEx.h"
 #include "controls/uSpeedButtonEx.h"
 #include "controls/uVTGrid.h"
 #include "controls/uVTGridColumnFilterWindow.h"
+#include "controls/uVTGridModel.h"
 #include "controls/udialoghtml.h"
 #include "controls/usHtmlLabel.h"
 #include "core/uAppEnvGridViews.h"
 #include "core/uCatalogHelpers.h"
 #include "core/uCategoryTree.h"
+#include "core/uNativeSQLLite3.h"
 #include "core/uOrdersData.h"
 #include "support/catalog_fixture.h"
 #include "support/modal_answer.h"
@@ -24,11 +27,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -347,6 +353,101 @@ TEST_F(FrameProductsTest, RowsShowWhatTheCurrentCartHolds)
     frame->Notify(fmCartSwitched, nullptr);
     EXPECT_DOUBLE_EQ(frame->Grid()->FocusedAsFloat("FQTY"), 0);
     EXPECT_FALSE(frame->Grid()->GridModified());
+}
+
+TEST_F(FrameProductsTest, DoubleClickAndEnterAddTheFocusedProductToTheCurrentCart)
+{
+    // A leaf with a product in stock and one without.
+    int leaf = -1, inStock = -1, noStock = -1;
+    for (const TDemoCategory &category : DemoCategories()) {
+        inStock = noStock = -1;
+        for (const int id : DemoProductsIn(category.Id)) {
+            const TDemoProduct product = MakeDemoProduct(id);
+            if (product.Pack.isEmpty() || product.Pack == "1") // no packs to fit
+                (product.State > 0 ? inStock : noStock) = id;
+        }
+        if (category.LeafIndex >= 0 && inStock > 0 && noStock > 0) {
+            leaf = category.Id;
+            break;
+        }
+    }
+    ASSERT_GT(leaf, 0);
+    int cartId = 0, orderId = 0;
+    NewCart("Корзина", "fstate", 0, cartId, orderId);
+    AppConst->SetCurrentCart(orderId);
+    SetCatalogConst(TCatalogConst::AskIfInCart, "1");
+    SetCatalogConst(TCatalogConst::InStockOnly, "1");
+    TfFrameProducts::AddToCartDialog = AddToCartInCatalogMode;
+    auto frame = MakeFrame();
+    frame->show();
+    Show(*frame, leaf, inStock);
+    ASSERT_TRUE(Loaded(*frame));
+    TVTGrid *grid = frame->Grid();
+    auto Line = [&](int Product) {
+        TNativeQuerySqlite3 Query(OrdersDBFile);
+        Query.SetSQL(QString("select fqty from customer_order_product where forder_id=%1 and fproduct_id=%2")
+                         .arg(orderId)
+                         .arg(Product));
+        Query.Open();
+        return Query.Eof() ? 0.0 : Query.AsFloat(0);
+    };
+    TModalAnswer Answer(mrNo);
+    int quantity = 2;
+    int dialogs = 0;
+    Answer.OnWindow = [&](QWidget *Window) {
+        auto *Dialog = qobject_cast<TfDialogAddToCart *>(Window);
+        ASSERT_TRUE(Dialog);
+        ++dialogs;
+        Dialog->eQuantity->setValue(quantity);
+        (Dialog->aOK->isEnabled() ? Dialog->aOK : Dialog->aCancel)->trigger();
+    };
+    auto DoubleClick = [&] {
+        const QPoint at = grid->visualRect(grid->GridModel()->NodeIndex(grid->FocusedNode(), 0)).center();
+        for (const QEvent::Type Type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            QMouseEvent Event(Type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(grid->viewport(), &Event);
+        }
+    };
+    auto Enter = [&] {
+        QKeyEvent Press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QApplication::sendEvent(grid, &Press);
+    };
+
+    // A double click on a product in stock: the dialog, the line, the row's quantity and message 100.
+    Sent.clear();
+    DoubleClick();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(Line(inStock), 2.0);
+    EXPECT_DOUBLE_EQ(grid->FocusedAsFloat("FQTY"), 2);
+    EXPECT_EQ(Sent.count(fmCartChanged), 1);
+
+    // Enter on it again: the catalog asks first; No leaves all as it was.
+    Enter();
+    ASSERT_EQ(Answer.Messages.size(), 1);
+    EXPECT_TRUE(Answer.Messages[0].contains("уже есть в корзине")) << Answer.Messages[0].toStdString();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(Sent.count(fmCartChanged), 1);
+    // Yes opens the dialog with what the cart holds.
+    Answer.SetAnswer(mrYes);
+    quantity = 4;
+    Enter();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(Line(inStock), 4.0);
+    EXPECT_EQ(Sent.count(fmCartChanged), 2);
+
+    // A product without stock cannot be ordered when the catalog allows only products in stock.
+    for (int node = 0; node < grid->NodeCount(); ++node)
+        if (grid->NodeData(node)->ID() == noStock)
+            grid->FocusNode(node, false);
+    ASSERT_EQ(grid->FocusedData()->ID(), noStock);
+    EXPECT_FALSE(frame->aAddToCart->isEnabled());
+    DoubleClick();
+    Enter();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(Line(noStock), 0.0);
+    TfFrameProducts::AddToCartDialog = nullptr;
 }
 
 TEST_F(FrameProductsTest, FavouritesActionsAddAndRemoveTheFocusedProduct)

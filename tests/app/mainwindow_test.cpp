@@ -1,5 +1,6 @@
 // The main window's catalog window: built from the demo catalog with its layout, the regions and frames in their
 // places with their sizes kept, rebuilt after a catalog installation, and what it shows without a usable catalog.
+#include "app/frames/uInfoPanel.h"
 #include "app/main/uMainPanel.h"
 #include "controls/KoTabs.h"
 #include "controls/uAlignHost.h"
@@ -352,6 +353,60 @@ TEST_F(TMainWindowTest, UpdateIntervalIsKeptWithinItsBounds)
         Main.SetUpdateTimer(true);
         EXPECT_EQ(Main.IdleTimer->interval(), Minutes * 60000) << Stored;
     }
+}
+
+TEST_F(TMainWindowTest, TheStartTabFollowsTheCatalog)
+{
+    for (const auto &[Value, Information] : {std::pair{"0", false}, {"1", true}}) {
+        SetCatalogValue(Demo.CatalogFile, TCatalogConst::StartTab, Value);
+        AppConst->LoadCatalogConst();
+        TfMain &Main = Build();
+        EXPECT_EQ(Main.TopTabs->TabIndex(), Information ? Main.InformationTabIndex() : Main.CatalogTabIndex()) << Value;
+        EXPECT_EQ(!Main.PINFORMATION->isHidden(), Information) << Value;
+        Window.reset();
+    }
+}
+
+TEST_F(TMainWindowTest, ArrivedOrderStatesBlinkTheirTabUntilItIsOpened)
+{
+    TfMain &Main = Build();
+    Frame(Main.FrameOrders)->Codes.clear();
+    Main.UpdateStatus(ucOrderStatesChanged, 0, 0);
+    EXPECT_EQ(Frame(Main.FrameOrders)->Codes, QList<int>{fmOrdersChanged});
+    ASSERT_TRUE(Main.OrdersTimer->isActive());
+    TKoTabData *Tab = Main.TopTabs->GetTabData(Main.OrdersTabIndex());
+    ASSERT_TRUE(WaitUntil([&] { return Tab->Color == TColor(TfMain::BlinkTabColor); }));
+    ASSERT_TRUE(WaitUntil([&] { return Tab->Color == clNone; }));
+    Main.TopTabs->SetTabIndex(Main.OrdersTabIndex());
+    EXPECT_FALSE(Main.OrdersTimer->isActive());
+    EXPECT_EQ(Tab->Color, TColor(TfMain::ActiveTabColor));
+    // Tickets blink the contact tab the same way.
+    Main.UpdateStatus(ucTicketsChanged, 0, 0);
+    EXPECT_TRUE(Main.TicketsTimer->isActive());
+    Main.TopTabs->SetTabIndex(Main.ContactTabIndex());
+    EXPECT_FALSE(Main.TicketsTimer->isActive());
+}
+
+TEST_F(TMainWindowTest, TheSuccessPanelSaysWhatHappenedToTheFavourites)
+{
+    TfMain &Main = Build();
+    const QString Favorites = AppConst->FavoritesTitle();
+    ASSERT_FALSE(Favorites.isEmpty());
+    const struct {
+        int Code;
+        QString Text;
+    } Cases[] = {{fmFavoriteAdded, "Товар добавлен в «" + Favorites + "»"},
+                 {fmFavoriteRemoved, "Товар удален из «" + Favorites + "»"},
+                 {fmOrderToFavorites, "Товары нового заказа, добавлены в «" + Favorites + "»"}};
+    for (const auto &Case : Cases) {
+        Main.FrameNotify(nullptr, Case.Code, nullptr);
+        EXPECT_EQ(Main.pInfoPanelSucessTitle->Caption(),
+                  "<col><p align=\"left\"><font size=\"9px\"><b>" + Case.Text + "</b></font></p></col>");
+        EXPECT_EQ(Frame(Main.FrameCategory)->Codes.last(), Case.Code);
+        ASSERT_TRUE(WaitUntil([&] { return Main.pInfoPanelSuccess->isVisible(); }));
+    }
+    SetInfoPanelTag(Main.pInfoPanelSuccess, 1);
+    StopInfoPanels();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/dialogs/uCustomerOrder.h"
 #include "app/dialogs/uCustomerOrderSend.h"
 #include "app/dialogs/uDialogAddToCart.h"
+#include "app/dialogs/uOrderToCart.h"
 #include "app/dialogs/uVocab.h"
 #include "app/frames/uFrameDownloads.h"
 #include "app/frames/uFrameOrders.h"
@@ -16,6 +17,7 @@
 #include "controls/uVTGrid.h"
 #include "controls/uVTGridModel.h"
 #include "controls/usHtmlLabel.h"
+#include "core/uAppEnv.h"
 #include "core/uAppEnvGridViews.h"
 #include "core/uHttpRequest.h"
 #include "core/uOrderUpload.h"
@@ -24,8 +26,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -38,6 +42,17 @@
 
 namespace
 {
+
+// A key pressed and released on Widget, as the keyboard sends it.
+void PressKey(QWidget *Widget, int Key, QString Text = QString())
+{
+    if (Text.isEmpty() && (Key == Qt::Key_Return || Key == Qt::Key_Enter))
+        Text = "\r";
+    QKeyEvent Press(QEvent::KeyPress, Key, Qt::NoModifier, Text);
+    QApplication::sendEvent(Widget, &Press);
+    QKeyEvent Release(QEvent::KeyRelease, Key, Qt::NoModifier, Text);
+    QApplication::sendEvent(Widget, &Release);
+}
 
 class OrderingTest : public TCatalogTest
 {
@@ -223,6 +238,116 @@ TEST_F(OrderingTest, SimpleOptionsOfferTheFirstTypeAndAnEditedLineKeepsItsOption
     EXPECT_EQ(Edit.eOptions->text(), RawValue("select foptions from customer_order_product"));
     EXPECT_TRUE(Edit.eOptions->isReadOnly());
     Save(Edit, "addtocart_chosen_options");
+
+    // Editing a line without options in the cart offers the option boxes as a new line does, and keeps the quantity.
+    TfDialogAddToCart Plain;
+    Plain.SetMode(TfDialogAddToCart::CartMode);
+    Plain.SetGrid(Grid.get());
+    Plain.SetProductId(Product);
+    Plain.SetTargetOrderId(-1);
+    Plain.SetQuantity(4);
+    Plain.Prepare();
+    ASSERT_EQ(Plain.OptionBoxes().size(), 1u);
+    EXPECT_EQ(Plain.eOptions, nullptr);
+    EXPECT_TRUE(Plain.pOptions->isVisibleTo(&Plain));
+    EXPECT_EQ(Plain.OptionBoxes()[0].Box->currentIndex(), 0);
+    EXPECT_GT(Plain.OptionsId(), 0);
+    EXPECT_EQ(Plain.eQuantity->value(), 4);
+    EXPECT_TRUE(Plain.aOK->isEnabled());
+}
+
+TEST_F(OrderingTest, EnterOnAnEmptyQuantityTakesTheProductOutOfTheCartInCatalogModeOnly)
+{
+    auto Grid = ProductGrid("1");
+    const int Product = Grid->FocusedData()->ID();
+    const QString Line =
+        QString("select count(*) from customer_order_product where forder_id=-1 and fproduct_id=%1").arg(Product);
+    {
+        TfDialogAddToCart Dialog;
+        Dialog.SetGrid(Grid.get());
+        Dialog.SetProductId(Product);
+        Dialog.SetTargetOrderId(-1);
+        Dialog.SetPrice(10);
+        Dialog.Prepare();
+        Dialog.eQuantity->setValue(3);
+        Dialog.aOK->trigger();
+    }
+    ASSERT_EQ(RawValue(Line), "1");
+    for (const TfDialogAddToCart::TMode Mode : {TfDialogAddToCart::CartMode, TfDialogAddToCart::CatalogMode}) {
+        TfDialogAddToCart Dialog;
+        Dialog.SetMode(Mode);
+        Dialog.SetGrid(Grid.get());
+        Dialog.SetProductId(Product);
+        Dialog.SetTargetOrderId(-1);
+        Dialog.SetPrice(10);
+        Dialog.SetQuantity(3);
+        Dialog.Prepare();
+        Dialog.show();
+        Dialog.eQuantity->clear();
+        PressKey(Dialog.eQuantity, Qt::Key_Return);
+        if (Mode == TfDialogAddToCart::CartMode) {
+            EXPECT_FALSE(Dialog.Result());
+            EXPECT_TRUE(Dialog.isVisible());
+            EXPECT_EQ(RawValue(Line), "1");
+        } else {
+            EXPECT_TRUE(Dialog.Result());
+            EXPECT_EQ(Dialog.Quantity(), 0);
+            EXPECT_FALSE(Dialog.isVisible());
+            EXPECT_EQ(RawValue(Line), "0");
+        }
+    }
+}
+
+TEST_F(OrderingTest, TheStartQuantityAndTheStockLimitFollowTheCatalog)
+{
+    auto Grid = ProductGrid("1"); // stock 5, no packs
+    constexpr int NoLimit = 2147483647;
+    const struct {
+        const char *StartWithOne;
+        const char *InStockOnly;
+        double Quantity;
+        int Start;
+        int Max;
+        double Amount; // of the start quantity at 10
+    } Cases[] = {
+        {"1", "0", 0, 1, NoLimit, 10}, // a new line starts at 1
+        {"0", "0", 0, 0, NoLimit, 0},  // or at nothing, OK waiting for a quantity
+        {"1", "0", 2, 2, NoLimit, 20}, // a line in the cart keeps its quantity
+        {"1", "1", 0, 1, 5, 10},       // at most the stock
+        {"0", "1", 7, 5, 5, 50},       // a line above the stock is offered at the stock
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(QString("282=%1 284=%2 quantity %3")
+                         .arg(Case.StartWithOne, Case.InStockOnly)
+                         .arg(Case.Quantity)
+                         .toStdString());
+        SetCatalogConst(TCatalogConst::StartWithOnePack, Case.StartWithOne);
+        SetCatalogConst(TCatalogConst::InStockOnly, Case.InStockOnly);
+        double Quantity = Case.Quantity, Amount = 0, Price = 10, BasePrice = 10;
+        QString Options;
+        int OptionsId = 0;
+        TModalAnswer Answer;
+        int Start = -1, Max = -1, Typed = -1;
+        QString Total;
+        Answer.OnWindow = [&](QWidget *Window) {
+            auto *Dialog = qobject_cast<TfDialogAddToCart *>(Window);
+            ASSERT_TRUE(Dialog);
+            Start = Dialog->eQuantity->value();
+            Max = Dialog->eQuantity->maximum();
+            Total = Dialog->lTotalValue->text();
+            // Typing 9 over the quantity: refused above the stock.
+            Dialog->eQuantity->selectAll();
+            PressKey(Dialog->eQuantity, Qt::Key_9, "9");
+            Typed = Dialog->eQuantity->value();
+            Dialog->aCancel->trigger();
+        };
+        EXPECT_FALSE(ShowAddToCart(0, *Grid, Grid->FocusedData()->ID(), Options, OptionsId, Amount, Price, BasePrice,
+                                   Quantity, -1));
+        EXPECT_EQ(Start, Case.Start);
+        EXPECT_EQ(Max, Case.Max);
+        EXPECT_EQ(Total, QString("%1 р.").arg(Case.Amount, 0, 'f', 2));
+        EXPECT_EQ(Typed, Case.Max < 9 ? Case.Start : 9);
+    }
 }
 
 TEST_F(OrderingTest, TheWholeRoadFromACartToANumberedOrderInTheJournal)
@@ -485,6 +610,164 @@ TEST_F(OrderingTest, ThePickerFieldsOfTheOrderWindowShowTheirButtonsGlyph)
                 Dark += qGray(Drawn.pixel(X, Y)) < 128;
         EXPECT_GE(Dark, 9);
     }
+}
+
+TEST_F(OrderingTest, ThePickersDeleteAsksFirstAndEscChoosesNothing)
+{
+    RawExec({"INSERT INTO customer_address (fcustomer_id, faddress, faddress_uid) VALUES (5, 'Тула, Ленина 3', "
+             "'{A-2}')"});
+    TfVocab Picker(
+        "selectaddr", "Выберите адрес доставки",
+        "select _id, faddress, faddress_uid from customer_address where fcustomer_id=5 order by _id",
+        "INSERT INTO customer_address (fcustomer_id,faddress,faddress_uid) VALUES(5,:faddress,:gen_guid_str)",
+        "UPDATE customer_address SET faddress=:faddress WHERE _id=:_id", "DELETE FROM customer_address WHERE _ID=:_id");
+    Picker.AddVocabColumn("Наименование", "faddress", Qt::AlignLeft, 300, "Новый адрес");
+    TModalAnswer Answer(mrNo);
+    QToolButton *Delete = nullptr;
+    for (QToolButton *Button : Picker.findChildren<QToolButton *>())
+        if (Button->defaultAction() == Picker.aDelete)
+            Delete = Button;
+    ASSERT_TRUE(Delete);
+    QStringList Left;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(WaitUntil([&] { return Picker.Grid->DataLoaded() && Picker.Grid->FocusedData(); }));
+        Picker.Grid->FocusNode(1, false);
+        // No keeps the row; Yes takes it out of the table and the list.
+        Delete->click();
+        Left << RawValue("select group_concat(faddress, ';') from customer_address where fcustomer_id=5");
+        Answer.SetAnswer(mrYes);
+        Delete->click();
+        Left << RawValue("select group_concat(faddress, ';') from customer_address where fcustomer_id=5");
+        Left << QString::number(Picker.Grid->NodeCount());
+        PressKey(Picker.Grid, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(Picker.ShowSelect(true));
+    EXPECT_EQ(Picker.SelectedId(), -1);
+    EXPECT_EQ(Answer.Messages, QStringList({"<b>Удалить</b> строку?", "<b>Удалить</b> строку?"}));
+    EXPECT_EQ(Left, QStringList({"Москва, Тверская 1;Тула, Ленина 3", "Москва, Тверская 1", "1"}));
+}
+
+TEST_F(OrderingTest, ANewOrderTakesTheLastUsedChoicesAndASentOrderIsOnlyShown)
+{
+    // The catalog's prices as the cart holds them: no re-pricing on the way.
+    RawExec({"UPDATE products SET fprice=10 WHERE _id in (1, 2)"}, CatalogDBFile);
+    AppConst->SetCurrentCustomerId(5);
+    TModalAnswer Answer;
+    Answer.OnWindow = [](QWidget *Modal) {
+        auto *Picker = qobject_cast<TfVocab *>(Modal);
+        ASSERT_NE(Picker, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return Picker->Grid->DataLoaded() && Picker->Grid->FocusedData(); }));
+        Picker->aSelect->trigger();
+    };
+    int First = 0;
+    {
+        AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 10, 10, 2, 3);
+        TfCustomerOrder Window;
+        Window.OpenOrder(0, -1, "FSTATE", false);
+        First = Window.OrderId();
+        ASSERT_GT(First, 0);
+        EXPECT_EQ(Window.OrderShippingAddress->Text(), "");
+        Window.OrderShippingAddress->GetButton()->click();
+        ASSERT_EQ(Window.OrderShippingAddress->Text(), "Москва, Тверская 1");
+        Window.reject();
+    }
+    EXPECT_EQ(ConfigIni().ReadInteger("config", "windows/fCustomerOrder/ShippingAddress/Id", 0),
+              RawValue("select _id from customer_address where faddress_uid='{A-1}'").toInt());
+    {
+        // The next new order of the customer starts with that address and is saved with it.
+        AddProductToCart(false, 2, -1, "N-2", "", "Товар 2", "", "", "", 0, "", 1, 10, 10, 1, 3);
+        TfCustomerOrder Window;
+        Window.OpenOrder(0, -1, "FSTATE", false);
+        EXPECT_EQ(Window.OrderShippingAddress->Text(), "Москва, Тверская 1");
+        EXPECT_TRUE(Window.Modified());
+        Window.reject();
+        EXPECT_EQ(RawValue(QString("select fcustomer_addr_uid from customer_order where _id=%1").arg(Window.OrderId())),
+                  "{A-1}");
+    }
+    {
+        // Another customer's order does not take an address that is not among its own.
+        RawExec({"INSERT INTO customer (_id, fnumber, fname, femail, fsync_id) VALUES (6, 'K-6', 'Петров', "
+                 "'p@example.com', '78')"});
+        AppConst->SetCurrentCustomerId(6);
+        AddProductToCart(false, 2, -1, "N-2", "", "Товар 2", "", "", "", 0, "", 1, 10, 10, 1, 3);
+        TfCustomerOrder Window;
+        Window.OpenOrder(0, -1, "FSTATE", false);
+        EXPECT_EQ(Window.OrderShippingAddress->Text(), "");
+        Window.reject();
+    }
+
+    // The first order once the server numbered it: shown, nothing to change, send or spend.
+    RawExec({QString("UPDATE customer_order SET fstate_id=1, fnumber='10001' WHERE _id=%1").arg(First)});
+    TfCustomerOrder Sent;
+    Sent.OpenOrder(First, 0, QString(), false);
+    for (TEditButtonEx *Field : {Sent.OrderCustomer, Sent.OrderPayment, Sent.OrderShipping, Sent.OrderShippingAddress,
+                                 Sent.OrderShippingContract})
+        EXPECT_FALSE(Field->GetButton()->isEnabled()) << Field->objectName().toStdString();
+    EXPECT_TRUE(Sent.OrderAnnotation->isReadOnly());
+    EXPECT_FALSE(Sent.aOrderSend->isEnabled());
+    EXPECT_FALSE(Sent.aCartEditQty->isEnabled());
+    EXPECT_FALSE(Sent.aCartPosDelete->isEnabled());
+    EXPECT_FALSE(Sent.POrderBonuses->isVisibleTo(&Sent));
+    EXPECT_EQ(Sent.OrderShippingAddress->Text(), "Москва, Тверская 1");
+    Sent.reject();
+    EXPECT_TRUE(Answer.Messages.isEmpty()) << Answer.Messages.join("\n").toStdString();
+}
+
+TEST_F(OrderingTest, TheJournalCopiesAnOrderIntoTheCartAndDeletesAnOrderWhenConfirmed)
+{
+    InstallCatalogFrames();
+    RawExec({"INSERT INTO customer_order (_id, fcustomer_id, fnumber, fdate, fstate_id) VALUES (40, 5, '10040', "
+             "'01.03.2026', 1), (41, 5, '', '02.03.2026', 0)"});
+    AddProductToCart(false, 1, 40, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 10, 10, 3, 3);
+    AddProductToCart(false, 2, 41, "N-2", "", "Товар 2", "", "", "", 0, "", 1, 10, 10, 5, 3);
+    AppConst->SetCurrentCart(-1);
+    TfFrameOrders Journal;
+    QList<int> Codes;
+    Journal.SetOnFrameEvent([&](TfFrameBase *, int Code, QObject *) { Codes << Code; });
+    Journal.resize(900, 300);
+    Journal.show();
+    ASSERT_TRUE(WaitUntil([&] { return Journal.Grid()->DataLoaded() && Journal.Grid()->FocusedData(); }));
+    auto Button = [&](QAction *Action) {
+        for (QToolButton *Candidate : Journal.findChildren<QToolButton *>())
+            if (Candidate->defaultAction() == Action)
+                return Candidate;
+        return static_cast<QToolButton *>(nullptr);
+    };
+    auto Focus = [&](int OrderId) {
+        for (int Node = 0; Node < Journal.Grid()->NodeCount(); ++Node)
+            if (Journal.Grid()->NodeData(Node)->ID() == OrderId)
+                Journal.Grid()->FocusNode(Node, false);
+        return Journal.Grid()->FocusedData() && Journal.Grid()->FocusedData()->ID() == OrderId;
+    };
+
+    // Copying the sent order fills the (empty) current cart with its lines and tells the main window.
+    ASSERT_TRUE(Focus(40));
+    TModalAnswer Answer(mrNo);
+    Answer.OnWindow = [](QWidget *Modal) {
+        auto *Window = qobject_cast<TfOrderToCart *>(Modal);
+        ASSERT_NE(Window, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return Window->aClose->isEnabled(); }));
+        Window->aClose->trigger();
+    };
+    ASSERT_TRUE(Button(Journal.aOrderToCart));
+    Button(Journal.aOrderToCart)->click();
+    EXPECT_EQ(RawValue("select group_concat(fproduct_id||'|'||fqty) from customer_order_product where forder_id=-1"),
+              "1|3.0");
+    EXPECT_TRUE(Codes.contains(fmCartChanged));
+
+    // Deleting asks first: No keeps the order, Yes takes it and its lines away.
+    ASSERT_TRUE(Focus(41));
+    const int Rows = Journal.Grid()->NodeCount();
+    Button(Journal.aOrderDelete)->click();
+    ASSERT_EQ(Answer.Messages.size(), 1);
+    EXPECT_TRUE(Answer.Messages[0].startsWith("<b>Удалить</b> заказ № ")) << Answer.Messages[0].toStdString();
+    EXPECT_EQ(RawValue("select count(*) from customer_order where _id=41"), "1");
+    Answer.SetAnswer(mrYes);
+    Button(Journal.aOrderDelete)->click();
+    EXPECT_EQ(RawValue("select count(*) from customer_order where _id=41"), "0");
+    EXPECT_EQ(RawValue("select count(*) from customer_order_product where forder_id=41"), "0");
+    EXPECT_EQ(Journal.Grid()->NodeCount(), Rows - 1);
+    EXPECT_TRUE(Focus(40));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // Tests of how the grid draws its cells: alternating rows and column colours, the marked search match (plain text
 // escaped), cell scripts that fail, pictures, hints, multi-line rows, the owner's painting hooks and the clipboard.
+#include "TestWait.h"
+#include "controls/htmlpictures.h"
 #include "controls/uImageList.h"
 #include "controls/uVTGridDelegate.h"
 #include "controls/uVTGridModel.h"
@@ -184,6 +186,37 @@ TEST_F(GridPaint, PicturesComeFromTheOwnersImageList)
     EXPECT_EQ(image.pixelColor(cell.left() + 10, cell.center().y()), QColor(Qt::red));
     const QRect other = Grid->visualRect(Grid->GridModel()->NodeIndex(2, 2));
     EXPECT_NE(image.pixelColor(other.left() + 10, other.center().y()), QColor(Qt::red));
+}
+
+TEST_F(GridPaint, AFreshLoadShowsAPictureFileAsItIsNow)
+{
+    const QString file = Dir.filePath("thumb.png");
+    const QString address = "FILE://" + file;
+    TVTGrid::SetCellScript([&address](TVTGrid &, TVTGridDataClass &, TVTGridColumn &, const QString &,
+                                      const QString &) -> QString { return "<img src=\"" + address + "\">"; });
+    Grid->GridColumnByIndex(0)->SetIsHTML(true);
+    Grid->GridColumnByIndex(0)->SetScript("x");
+    // The width of the picture the painted cells show (0: none); each version of the file has its own width.
+    auto Shown = [&] {
+        Paint();
+        const THTMLPicture *picture = Grid->PictureCache()->FindPicture(address);
+        return picture ? picture->Width() : -1;
+    };
+    auto Write = [&](int width) {
+        QImage picture(width, 16, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(picture.save(file, "PNG"));
+    };
+    // Missing at first, then fetched; then replaced by the picture update: each time the next load shows it.
+    EXPECT_EQ(Shown(), 0);
+    Write(16);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Shown(), 0) << "between loads the grid keeps what it read";
+    ASSERT_TRUE(Load(Rows));
+    EXPECT_TRUE(WaitUntil([&] { return Shown() == 16; }));
+    Write(24);
+    ASSERT_TRUE(Load(Rows));
+    EXPECT_TRUE(WaitUntil([&] { return Shown() == 24; }));
 }
 
 TEST_F(GridPaint, OwnerHooksPaintAroundTheCellAndGetThePainterBack)

@@ -2,6 +2,7 @@
 // in the text box, Enter as a text filter, the text box's button, reopening after another filter, listed values of
 // several keys, the list's own search and the saved search mode.
 #include "controls/uEditBtnEx.h"
+#include "controls/uFormSizeDrag.h"
 #include "controls/uVTGridColumnFilterWindow.h"
 #include "core/uIniFile.h"
 #include "support/gridtest.h"
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QToolButton>
 
 namespace
@@ -204,6 +206,37 @@ TEST_F(GridValueFilter, ThePopupLooksAsDesigned)
     EXPECT_GE(window->width(), 180);
     // The one-pixel frame.
     EXPECT_EQ(image.pixelColor(0, window->height() / 2).rgb(), window->palette().color(QPalette::Dark).rgb());
+}
+
+TEST_F(GridValueFilter, TheSizeDraggedOnTheGripIsKeptAndUsedWhenThePopupOpensAgain)
+{
+    TCheckedFilterWindow *window = Open(1);
+    const QSize before = window->size();
+    TFormSizeDrag *grip = window->findChild<TFormSizeDrag *>();
+    ASSERT_TRUE(grip);
+    // Dragging the grip 70 pixels right and 90 down, as the mouse does.
+    const QPoint start = grip->rect().bottomRight() - QPoint(2, 2);
+    auto Send = [&](QEvent::Type Type, QPoint At, Qt::MouseButtons Held) {
+        QMouseEvent Event(Type, At, grip->mapToGlobal(At), Qt::LeftButton, Held, Qt::NoModifier);
+        QApplication::sendEvent(grip, &Event);
+    };
+    Send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    Send(QEvent::MouseMove, start + QPoint(70, 90), Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, start + QPoint(70, 90), Qt::NoButton);
+    const QSize dragged = window->size();
+    ASSERT_EQ(dragged, before + QSize(70, 90));
+    const QString prefix = Grid->GridColumnByIndex(1)->ConfigPath() + "/filter_";
+    EXPECT_EQ(Ini->ReadInteger("config", prefix + "width", 0), dragged.width());
+    EXPECT_EQ(Ini->ReadInteger("config", prefix + "height", 0), dragged.height());
+
+    // A new popup of the column (the program makes one per opening after the old is gone) opens at that size.
+    window->hide();
+    Grid->GridColumnByIndex(1)->SetFilterWindow(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TCheckedFilterWindow *again = Open(1);
+    EXPECT_EQ(again->size(), dragged);
+    // Another column keeps its own size.
+    EXPECT_EQ(Ini->ReadInteger("config", Grid->GridColumnByIndex(0)->ConfigPath() + "/filter_width", -1), -1);
 }
 
 } // namespace

@@ -125,8 +125,15 @@ TEST_F(CustomerTest, FieldsLoadSaveAndRoundTheBonuses)
     EXPECT_TRUE(customer->Modified());
 
     TCustomer other;
-    other.SetBonuses(MoneyFromDouble(-0.125));
-    EXPECT_EQ(other.Bonuses(), -1300) << "halves away from zero";
+    // The balance rounds as every amount does: halves to the even hundredth.
+    const struct {
+        double Value;
+        TMoney Kept;
+    } cases[] = {{-0.125, -1200}, {-0.135, -1400}, {12.345, 123400}, {12.355, 123600}, {2.675, 26800}, {0.004, 0}};
+    for (const auto &c : cases) {
+        other.SetBonuses(MoneyFromDouble(c.Value));
+        EXPECT_EQ(other.Bonuses(), c.Kept) << c.Value;
+    }
     other.LoadFromDB(12345);
     EXPECT_EQ(other.Id(), 0) << "a missing row changes nothing";
 }

@@ -177,6 +177,78 @@ TEST_F(FreshenSetupTest, ZipBombIsRefusedByTheLimits)
     ExpectOldCatalogKept();
 }
 
+namespace
+{
+
+// A package whose headers declare Size unpacked bytes for the entry Name (its data stays what it is).
+void DeclareSize(const QString &ZipFile, const QByteArray &Name, quint32 Size)
+{
+    QByteArray Bytes = ReadFile(ZipFile);
+    const auto Put = [&Bytes, Size](qsizetype At) {
+        for (int I = 0; I < 4; ++I)
+            Bytes[At + I] = char((Size >> (8 * I)) & 0xFF);
+    };
+    for (qsizetype Central = Bytes.indexOf(QByteArray("PK\x01\x02", 4)); Central >= 0;
+         Central = Bytes.indexOf(QByteArray("PK\x01\x02", 4), Central + 4)) {
+        const auto U16 = [&](qsizetype At) { return int(quint8(Bytes[At])) | int(quint8(Bytes[At + 1])) << 8; };
+        if (Bytes.mid(Central + 46, U16(Central + 28)) != Name)
+            continue;
+        const qsizetype Local = qsizetype(quint32(U16(Central + 42)) | quint32(U16(Central + 44)) << 16);
+        Put(Central + 24);
+        Put(Local + 22);
+    }
+    ASSERT_TRUE(WriteFile(ZipFile, Bytes));
+}
+
+} // namespace
+
+TEST_F(FreshenSetupTest, EntriesAndPackagesOverTheirSettingsAreRefusedWithTheReason)
+{
+    const std::string Catalog = ReadBytes(New.CatalogFile);
+    const QString Declared = FDir.filePath("declared.zip");
+    ASSERT_TRUE(WriteZip(Declared, {{"catalog.sqlite3", Catalog}, {"images/product/evil.jpg", "small"}}));
+    DeclareSize(Declared, "images/product/evil.jpg", 0x80000000U);
+    const QString Real = FDir.filePath("real.zip");
+    ASSERT_TRUE(WriteZip(Real, {{"catalog.sqlite3", Catalog}, {"images/product/evil.jpg", std::string(2 << 20, 'P')}}));
+    struct Case {
+        const char *Key; // set to Value for the case, then back to its default
+        int Value, Default;
+        QString Package;
+        const char *Reason;
+    };
+    const Case Cases[] = {
+        {"package/maxpicturemb", 64, 64, Declared,
+         "Файл пакета images/product/evil.jpg слишком велик: 2048 МБ, а допустимо не больше 64 МБ"},
+        {"package/maxpicturemb", 1, 64, Real,
+         "Файл пакета images/product/evil.jpg слишком велик: 2 МБ, а допустимо не больше 1 МБ"},
+        {"package/maxcatalogmb", 0, 4096, Real, "Файл пакета catalog.sqlite3 слишком велик"},
+        {"package/maxtotalmb", 2, 8192, Real, "Пакет распаковывается в слишком большой объём: больше 2 МБ"},
+        {"package/diskreservemb", 2000000000, 256, Real, "Недостаточно места на диске для распаковки пакета: нужно"},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Reason);
+        ConfigWriteInteger(QString::fromLatin1(C.Key), C.Value);
+        Stage(C.Package);
+        EXPECT_FALSE(InstallPendingCatalogPackage());
+        ConfigWriteInteger(QString::fromLatin1(C.Key), C.Default);
+        EXPECT_TRUE(UpdateErrorText().startsWith("Пакет каталога не установлен: " + QString::fromUtf8(C.Reason)))
+            << UpdateErrorText().toStdString();
+        EXPECT_EQ(EvilFiles(), QStringList());
+        ExpectOldCatalogKept();
+    }
+    // The thread keeps to the same settings.
+    ConfigWriteInteger(QStringLiteral("package/maxpicturemb"), 1);
+    Stage(Real);
+    RunInstall();
+    EXPECT_TRUE(UpdateErrorText().contains("а допустимо не больше 1 МБ")) << UpdateErrorText().toStdString();
+    ExpectOldCatalogKept();
+    // With the defaults a real package installs.
+    ConfigWriteInteger(QStringLiteral("package/maxpicturemb"), 64);
+    Stage(Real);
+    EXPECT_TRUE(InstallPendingCatalogPackage()) << UpdateErrorText().toStdString();
+    EXPECT_EQ(ProductCount(CatalogDBFile), 45);
+}
+
 TEST_F(FreshenSetupTest, OnlyTheCatalogPicturesAndResourcesAreInstalled)
 {
     const QString Zip = FDir.filePath("extra.zip");

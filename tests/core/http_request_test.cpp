@@ -263,6 +263,40 @@ TEST_F(HttpRequestTest, FailedDownloadLeavesTheTargetAsItWas)
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("never.jpg"))));
 }
 
+TEST_F(HttpRequestTest, DownloadOverItsLimitStopsEarlyAndKeepsNothing)
+{
+    constexpr qint64 Limit = 1 << 20;
+    constexpr qint64 ReceiveBuffer = 512 * 1024;
+    const std::string Data = httptest::Payload(40 << 20);
+    Server.SetImage("big.jpg", Data);
+    Server.SetImage("fits.jpg", Data.substr(0, Limit));
+    const QByteArray Original = "old picture";
+    for (const bool Resume : {false, true}) {
+        SCOPED_TRACE(Resume);
+        const QString Target = Path(QStringLiteral("target.jpg"));
+        WriteFile(Target, Original);
+        auto Request = ImageRequest(QStringLiteral("big.jpg"));
+        Request->SetMaxBytes(Limit);
+        Request->SetResume(Resume);
+        Request->SetKeepPartial(true);
+        qint64 Arrived = 0;
+        Request->SetOnProgress([&](THTTPRequest *, int, qint64 Bytes, qint64) { Arrived = std::max(Arrived, Bytes); });
+        EXPECT_FALSE(Request->DownloadToFile(Target, false));
+        EXPECT_TRUE(Request->TooLarge());
+        EXPECT_LE(Arrived, Limit + ReceiveBuffer);
+        EXPECT_TRUE(Request->ResponseText().contains(QStringLiteral("загрузка остановлена")))
+            << Request->ResponseText().toStdString();
+        EXPECT_EQ(ReadFile(Target), Original);
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("target.jpg")});
+        QFile::remove(Target);
+    }
+    auto Request = ImageRequest(QStringLiteral("fits.jpg"));
+    Request->SetMaxBytes(Limit);
+    EXPECT_TRUE(Request->DownloadToFile(Path(QStringLiteral("fits.jpg")), false));
+    EXPECT_FALSE(Request->TooLarge());
+    EXPECT_EQ(QFileInfo(Path(QStringLiteral("fits.jpg"))).size(), Limit);
+}
+
 TEST_F(HttpRequestTest, ResumeAsksForTheRestAndAppendsA206Answer)
 {
     const std::string Data = httptest::Payload(4000);

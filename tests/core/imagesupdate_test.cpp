@@ -3,6 +3,7 @@
 #include "core/uDigest.h"
 #include "core/uNativeSQLLite3.h"
 #include "core/uPictureList.h"
+#include "core/uProductPictures.h"
 #include "support/freshen_test_support.h"
 
 #include <QDir>
@@ -118,6 +119,25 @@ TEST_F(ImagesUpdateTest, PicturesThatFailTheirCheckReplaceNothing)
     EXPECT_EQ(RequestedPictures(), std::vector<std::string>{Name.toStdString()});
     EXPECT_EQ(ReadFile(ProductImagesDir + Name), Old);
     EXPECT_EQ(LoadCrcMap(FilesListCrcFile()).value(Name), FileMd5(ProductImagesDir + Name)) << "hashed, not promised";
+    EXPECT_FALSE(QFileInfo::exists(TempDir + "picture.download"));
+}
+
+TEST_F(ImagesUpdateTest, PictureOverTheSizeLimitIsStoppedAndNotKept)
+{
+    const QString Name = Names[0];
+    const QByteArray Old = ReadFile(ProductImagesDir + Name);
+    // A picture the list vouches for, but larger than any picture is taken.
+    const std::string Huge(size_t(MaxFetchedPictureBytes) + 1, 'J');
+    Server.SetImage(Name.toStdString(), Huge);
+    Server.SetFault(
+        "get_image_list",
+        TFault{.Body =
+                   nlohmann::ordered_json{
+                       {"fileslist", {{Name.toStdString(), Md5Hex(QByteArray::fromStdString(Huge)).toStdString()}}}}
+                       .dump()});
+    RunPictureUpdate();
+    EXPECT_EQ(RequestedPictures(), std::vector<std::string>{Name.toStdString()});
+    EXPECT_EQ(ReadFile(ProductImagesDir + Name), Old);
     EXPECT_FALSE(QFileInfo::exists(TempDir + "picture.download"));
 }
 

@@ -187,6 +187,61 @@ TEST(MOFile, DamagedFilesRaiseARussianMessage)
     }
 }
 
+namespace
+{
+
+// An MO file (little-endian) whose entries have the originals "k0", "k1", … and translations that all lie within
+// one long string: at its start (Shift 0) or each one byte further in (Shift 1).
+QByteArray MoWithOneLongString(int Entries, int Length, int Shift)
+{
+    QByteArray Strings;
+    std::vector<std::pair<quint32, quint32>> Originals;
+    for (int I = 0; I < Entries; ++I) {
+        const QByteArray Key = "k" + QByteArray::number(I);
+        Originals.emplace_back(quint32(Key.size()), quint32(Strings.size()));
+        Strings += Key + '\0';
+    }
+    const quint32 LongAt = quint32(Strings.size());
+    Strings += QByteArray(Length, 'x') + '\0';
+    const quint32 Header = 28, Tables = quint32(Entries) * 8;
+    QByteArray Data;
+    const auto Put = [&](quint32 Value) {
+        for (int I = 0; I < 4; ++I)
+            Data += char((Value >> (8 * I)) & 0xFF);
+    };
+    for (const quint32 Value : {0x950412deU, 0U, quint32(Entries), Header, Header + Tables, 0U, 0U})
+        Put(Value);
+    const quint32 StringsAt = Header + 2 * Tables;
+    for (const auto &[Size, Offset] : Originals) {
+        Put(Size);
+        Put(StringsAt + Offset);
+    }
+    for (int I = 0; I < Entries; ++I) {
+        const quint32 Skip = quint32(std::min(I * Shift, Length));
+        Put(quint32(Length) - Skip);
+        Put(StringsAt + LongAt + Skip);
+    }
+    return Data + Strings;
+}
+
+} // namespace
+
+TEST(MOFile, DecodingIsBoundedByTheFileSize)
+{
+    // Entries sharing one string share its decoded text.
+    const TMOFile Shared = TMOFile::FromData(MoWithOneLongString(2000, 20000, 0), "shared.mo");
+    ASSERT_EQ(Shared.Count(), 2000);
+    EXPECT_EQ(Shared.Translate("k1999"), QString(20000, u'x'));
+    EXPECT_EQ(Shared.Translate("k0").constData(), Shared.Translate("k1999").constData());
+    // Entries whose strings overlap otherwise would decode the long string once per entry.
+    try {
+        TMOFile::FromData(MoWithOneLongString(2000, 20000, 1), "lang.en.mo");
+        ADD_FAILURE() << "no error";
+    } catch (const EFormatError &E) {
+        EXPECT_EQ(E.Message(), "Файл перевода «lang.en.mo» повреждён: строки таблицы перекрываются.");
+    }
+}
+
 TEST(MOFile, AnySingleByteChangeReadsOrFailsCleanly)
 {
     const QByteArray Good = ReadFile(Fixture("sample.mo"));

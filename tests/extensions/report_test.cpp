@@ -179,6 +179,24 @@ TEST_F(Report, BadTemplatesAreReportedWithFileAndLine)
     }
 }
 
+TEST_F(Report, DeepMarkersAndLongExpressionsNeitherCrashNorRecurse)
+{
+    const auto conditions = [](int Depth) {
+        return QStringLiteral("<!--#if 1 = 1-->").repeated(Depth) + QStringLiteral("x") +
+               QStringLiteral("<!--#end-->").repeated(Depth);
+    };
+    EXPECT_EQ(Plain(Body(conditions(64))), QStringLiteral("x"));
+    EXPECT_EQ(Plain(Body(QStringLiteral("[1") + QStringLiteral(" + 1").repeated(299999) + QStringLiteral("]"))),
+              QStringLiteral("300000"));
+    for (const QString &text : {conditions(65), conditions(50000), QStringLiteral("<!--#if 1-->").repeated(50000)}) {
+        const QString message = Failure(Page(text));
+        EXPECT_TRUE(message.contains(QStringLiteral("маркеры «#band» и «#if» вложены глубже 64 уровней")))
+            << message.left(200).toStdString();
+    }
+    EXPECT_TRUE(Failure(Page(QStringLiteral("[") + QStringLiteral("(").repeated(7000) + QStringLiteral("]")))
+                    .contains(QStringLiteral("вложены глубже 100 уровней")));
+}
+
 TEST_F(Report, FilesThatAreNoTemplatesAreRefusedWithAClearMessage)
 {
     const QString old = FFolder.filePath(QStringLiteral("old.fr3"));

@@ -69,6 +69,8 @@ TEST_F(ReportExpression, ValuesAndOperators)
         {"qOrder.\"amount\" <= 1021.49", "False"},
         {"NOT (1 > 2) Or False", "True"},
         {"true xor true", "False"},
+        {"false and 1 / 0 or true", "True"},
+        {"true or 1 / 0 xor true", "False"},
         {"'abc' < 'abd'", "True"},
         {"2 = 2.0", "True"},
         {"'10' + 5", "105"},
@@ -130,6 +132,32 @@ TEST_F(ReportExpression, FailuresNameTheExpressionAndWhatWentWrong)
             << expression << " -> " << message.toStdString();
         EXPECT_TRUE(message.contains(QString::fromUtf8(expected))) << expression << " -> " << message.toStdString();
     }
+}
+
+TEST_F(ReportExpression, LongRunsAreEvaluatedAndDeepNestingIsRefused)
+{
+    EXPECT_EQ(Text(QStringLiteral("1") + QStringLiteral("+1").repeated(299999)), QStringLiteral("300000"));
+    EXPECT_EQ(Text(QStringLiteral("-").repeated(20000) + QStringLiteral("7")), QStringLiteral("7"));
+    EXPECT_EQ(Text(QStringLiteral("- ").repeated(20001) + QStringLiteral("7")), QStringLiteral("-7"));
+    EXPECT_EQ(Text(QStringLiteral("not ").repeated(10001) + QStringLiteral("false")), QStringLiteral("True"));
+    EXPECT_EQ(Text(QStringLiteral("1 < 2") + QStringLiteral(" and 1 < 2").repeated(100000)), QStringLiteral("True"));
+    // A long expression is walked without recursion too.
+    const TReportExpression many(QStringLiteral("qOrder.amount") + QStringLiteral(" + qOrder.amount").repeated(99999));
+    int visits = 0;
+    many.ForEachDataSet([&](const QString &) { ++visits; });
+    EXPECT_EQ(visits, 100000);
+    EXPECT_FALSE(many.UsesPage());
+
+    const auto nested = [](int Depth) {
+        return QStringLiteral("(").repeated(Depth) + u'1' + QStringLiteral(")").repeated(Depth);
+    };
+    EXPECT_EQ(Text(nested(99)), QStringLiteral("1"));
+    const QString deep[] = {nested(100), nested(7000), QStringLiteral("(").repeated(7000),
+                            QStringLiteral("Trim(").repeated(5000) + QStringLiteral("'a'") +
+                                QStringLiteral(")").repeated(5000)};
+    for (const QString &expression : deep)
+        EXPECT_TRUE(Failure(expression).contains(QStringLiteral("скобки и вызовы функций вложены глубже 100 уровней")))
+            << Failure(expression).left(200).toStdString();
 }
 
 TEST_F(ReportExpression, PageNamesAndLinesAreReadWhenKnown)

@@ -192,6 +192,9 @@ TEST_F(XlsxTest, DamagedDisguisedAndOversizedFilesGetClearMessages)
         {"wide-ref.xlsx", WithSheet(SheetXml("<row><c r=\"XFE1\"><v>5</v></c></row>")), false, "неверный адрес"},
         {"row-number.xlsx", WithSheet(SheetXml("<row r=\"1048577\"><c><v>5</v></c></row>")), false,
          "неверный номер строки"},
+        {"row-min.xlsx", WithSheet(SheetXml("<row r=\"-2147483648\"><c><v>5</v></c></row>")), false,
+         "неверный номер строки"},
+        {"row-zero.xlsx", WithSheet(SheetXml("<row r=\"0\"><c><v>5</v></c></row>")), false, "неверный номер строки"},
         {"entities.xlsx",
          WithSheet("<!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>" + SheetXml("&b;")),
          false, "DTD"},
@@ -229,6 +232,75 @@ TEST_F(XlsxTest, DamagedDisguisedAndOversizedFilesGetClearMessages)
     TSpreadSheetRW Reader = TSpreadSheetRW::CreateReader();
     EXPECT_THROW(Reader.Open(Path("missing.xlsx")), EFileError);
     EXPECT_THROW(Reader.Open(FDir.path()), EFileError);
+}
+
+TEST_F(XlsxTest, LongFormatsAndTextsCannotTakeMemoryBeyondTheBound)
+{
+    // Padding stops where spreadsheet programs stop: format codes of 255 characters.
+    const auto ZeroFormat = [](int Zeros) {
+        return "<numFmts><numFmt numFmtId=\"164\" formatCode=\"" + QByteArray(Zeros, '0') +
+               "\"/></numFmts><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs>";
+    };
+    QByteArray Cells;
+    for (int I = 1; I <= 2000; ++I)
+        Cells += "<row r=\"" + QByteArray::number(I) + "\"><c r=\"A" + QByteArray::number(I) +
+                 "\" s=\"1\"><v>7</v></c></row>";
+    for (const auto &[Zeros, Expected] :
+         {std::pair{255, QString(254, u'0') + u'7'}, std::pair{256, QString(u'7')}, std::pair{100000, QString(u'7')}}) {
+        TSpreadSheetRW Reader = OpenParts(XlsxParts(SheetXml(Cells), QByteArray(), ZeroFormat(Zeros)));
+        EXPECT_EQ(Reader.GetCellText(1999, 0), Expected) << Zeros;
+    }
+
+    const QByteArray OneCell = SheetXml("<row><c t=\"s\"><v>0</v></c></row>");
+    QByteArray ManyStrings;
+    for (int I = 0; I < 400; ++I)
+        ManyStrings += "<si><t>" + QByteArray(1000, char('a' + I % 26)) + "</t></si>";
+    TSheetLimits Small;
+    Small.MaxUnpackedBytes = 1 << 20;
+    const struct {
+        const char *Name;
+        TZipParts Parts;
+        TSheetLimits Limits;
+        const char *Message;
+    } Cases[] = {
+        {"long-string.xlsx",
+         XlsxParts(OneCell, "<si><t>" + QByteArray(1200000, 'x') + "</t></si>"),
+         {},
+         "ячейка с текстом длиннее 1048576 знаков"},
+        {"long-runs.xlsx",
+         XlsxParts(OneCell, "<si>" +
+                                QByteArray("<r><t>").append(QByteArray(300000, 'y')).append("</t></r>").repeated(4) +
+                                "</si>"),
+         {},
+         "ячейка с текстом длиннее 1048576 знаков"},
+        {"long-inline.xlsx",
+         XlsxParts(SheetXml("<row><c t=\"inlineStr\"><is><t>" + QByteArray(1100000, 'z') + "</t></is></c></row>")),
+         {},
+         "ячейка с текстом длиннее 1048576 знаков"},
+        {"long-format.xlsx",
+         XlsxParts(SheetXml(Cells), QByteArray(), ZeroFormat(17 << 20)),
+         {},
+         "текст или тег длиннее 16 МБ"},
+        {"strings.xlsx", XlsxParts(OneCell, ManyStrings), Small, "больше 1 МБ"},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        ASSERT_TRUE(WriteZip(Path(C.Name), C.Parts));
+        TSpreadSheetRW Reader = TSpreadSheetRW::CreateReader();
+        Reader.SetLimits(C.Limits);
+        try {
+            Reader.Open(Path(C.Name));
+            ADD_FAILURE() << "opened";
+        } catch (const EFormatError &E) {
+            EXPECT_TRUE(E.Message().contains(QString::fromUtf8(C.Message))) << E.what();
+            EXPECT_TRUE(E.Message().contains(C.Name)) << E.what();
+        }
+        EXPECT_EQ(Reader.RowCount(), 0);
+    }
+    // Without the counted strings the same file fits.
+    TSheetLimits Roomy = Small;
+    Roomy.MaxUnpackedBytes = 2 << 20;
+    EXPECT_EQ(OpenParts(XlsxParts(OneCell, ManyStrings), Roomy).GetCellText(0, 0), QString(1000, u'a'));
 }
 
 TEST_F(XlsxTest, HugeMergedRangeCostsOnlyTheCellsItCovers)

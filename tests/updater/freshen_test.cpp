@@ -1,5 +1,6 @@
 // The updater: the library swap in a scratch folder (plain, read-only files, a read-only folder, a failing second
-// rename with its rollback), the checks of "--restart=", and the built program run in a scratch folder.
+// rename with its rollback), the checks of "--restart=", the built program run in a scratch folder, and the whole
+// hand-over of the built client and swap program.
 #include "TestFiles.h"
 #include "TestLocks.h"
 #include "TestWait.h"
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace
@@ -244,7 +246,7 @@ class FreshenProgram : public Freshen
 protected:
     void SetUp() override
     {
-        const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/freshen");
+        const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/libfreshen");
         ASSERT_TRUE(QFile::copy(built, Path(QStringLiteral("freshen"))));
         Put(QStringLiteral("catalog"),
             QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n")
@@ -276,6 +278,66 @@ TEST_F(FreshenProgram, SwapsAndRestartsTheMainProgramWithItsArguments)
     EXPECT_EQ(Content(QStringLiteral("sqlite3.old")), QByteArray("LIB"));
     EXPECT_TRUE(WaitUntil([&] { return Exists(QStringLiteral("started")); }, 10000));
     EXPECT_EQ(Content(QStringLiteral("started")), QByteArray("--restart=catalog\n--x\n"));
+}
+
+// The shipped pair: the client and the swap program copied side by side into a scratch folder, as the build and the
+// demo place them.
+class FreshenHandOver : public Freshen
+{
+protected:
+    void SetUp() override
+    {
+        const QString bin = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/");
+        for (const QString &name : {QStringLiteral("catalog"), FreshenHelperFileName()})
+            ASSERT_TRUE(QFile::copy(bin + name, Path(name))) << name.toStdString();
+    }
+    void TearDown() override
+    {
+        for (const qint64 pid : Running(QStringLiteral("catalog")))
+            ::kill(pid_t(pid), SIGKILL);
+    }
+    // The processes started from the scratch folder's copy of Name.
+    QList<qint64> Running(const QString &Name) const
+    {
+        QList<qint64> result;
+        const QString program = QFileInfo(Path(Name)).canonicalFilePath();
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool number = false;
+            const qint64 pid = entry.toLongLong(&number);
+            if (number && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == program)
+                result << pid;
+        }
+        return result;
+    }
+};
+
+TEST_F(FreshenHandOver, AWaitingLibraryMakesTheClientHandOverAndComeBackAfterTheSwap)
+{
+    Put(QStringLiteral("sqlite3.new"), "NEW");
+    Put(QStringLiteral("sqlite3.dll"), "LIB");
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), FFolder.path());
+    client.setProcessEnvironment(environment);
+    // The programs it starts outlive it and inherit its output: a closed pipe there would end them.
+    client.setStandardOutputFile(QProcess::nullDevice());
+    client.setStandardErrorFile(QProcess::nullDevice());
+    client.start(Path(QStringLiteral("catalog")), {});
+    // The client ends before any window, leaving the swap to the program beside it.
+    ASSERT_TRUE(client.waitForFinished(30000));
+    EXPECT_EQ(client.exitCode(), 0);
+    EXPECT_EQ(Content(QStringLiteral("sqlite3.dll")), QByteArray("LIB"));
+    // After its pause the swap program puts the new library in place and starts the client again, told so.
+    ASSERT_TRUE(WaitUntil([&] { return Content(QStringLiteral("sqlite3.dll")) == QByteArray("NEW"); }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return !Running(QStringLiteral("catalog")).isEmpty(); }, 30000));
+    EXPECT_EQ(Content(QStringLiteral("sqlite3.old")), QByteArray("LIB"));
+    EXPECT_FALSE(Exists(QStringLiteral("sqlite3.new")));
+    const qint64 restarted = Running(QStringLiteral("catalog")).value(0);
+    QFile proc(QStringLiteral("/proc/%1/cmdline").arg(restarted));
+    ASSERT_TRUE(proc.open(QIODevice::ReadOnly));
+    const QByteArray commandLine = proc.readAll();
+    EXPECT_TRUE(commandLine.contains("--restart=catalog")) << commandLine.toStdString();
 }
 
 } // namespace

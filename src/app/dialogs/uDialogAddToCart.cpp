@@ -313,8 +313,10 @@ void TfDialogAddToCart::Prepare()
     if (AppConst->InStockOnly())
         eQuantity->setMaximum(int(std::clamp<double>(FState, 0, 2147483647)));
     {
+        // A line above the stock limit (the stock fell since) is offered at the limit, and OK writes what is shown.
+        FQuantity = std::min<qint64>(FQuantity, eQuantity->maximum());
         const QSignalBlocker Block(eQuantity);
-        eQuantity->setValue(int(std::min<qint64>(FQuantity, eQuantity->maximum())));
+        eQuantity->setValue(int(FQuantity));
     }
     connect(eQuantity, &QSpinBox::valueChanged, this, &TfDialogAddToCart::eQuantityChange, Qt::UniqueConnection);
     if (AppConst->StartWithOnePack() == 1 && FQuantity == 0) {
@@ -332,12 +334,10 @@ void TfDialogAddToCart::PrepareOptions()
     if (CountOptions(FProductId) <= 0)
         return;
     const bool CombinationMode = CountOptionValues(FProductId) > 0;
-    if (FOptionsId > 0 && !FOptionsText.isEmpty()) {
+    if (FOptionsId > 0 && !FOptionsText.isEmpty())
         ShowChosenOptions();
-    } else if (FMode == CatalogMode) {
-        // A line being edited keeps its options (none here): choosing one would make it another line.
+    else
         BuildOptionBoxes(CombinationMode);
-    }
     pOptions->setVisible(pOptions->layout()->count() > 0);
 }
 

@@ -41,6 +41,8 @@ public:
     void Refresh();
 
     int ProductId() const { return FProductId; }
+    // The picture to select once the pictures arrive (-1 the first).
+    int PictureIndex() const { return FPictureIndex; }
     const QString &Heading() const { return FHeading; }
     void SetShowTitle(bool Value);
 

@@ -51,9 +51,9 @@ void TAppExceptionHandler::Handle(const QString &SenderClass, const QString &Mes
         if (FLastSeen.size() > 100)
             FLastSeen.removeIf([Now](const auto &Entry) { return Now - Entry.value() >= RepeatQuietMs; });
         FLastSeen[Text] = Now;
+        AppendToLog(FLogFile, Text, QDateTime::currentDateTime());
         if (Repeat)
             return;
-        AppendToLog(FLogFile, Text, QDateTime::currentDateTime());
         if (FWaiting.size() >= MaxWaitingMessages)
             return;
         FWaiting << Text;

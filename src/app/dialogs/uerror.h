@@ -12,8 +12,8 @@
 class TAppExceptionHandler
 {
 public:
-    // A repeat of the text whose message waits or is shown, or of a text handled less than this long ago, is one error
-    // with it: neither logged nor shown again (an error raised at every repaint or timer tick makes no dialog storm).
+    // A repeat of the text whose message waits or is shown, or of a text handled less than this long ago, is logged
+    // but not shown again (an error raised at every repaint or timer tick makes no dialog storm).
     static constexpr int RepeatQuietMs = 2000;
     // At most this many different messages wait to be shown; further errors are only logged.
     static constexpr int MaxWaitingMessages = 5;
@@ -23,7 +23,7 @@ public:
     const QString &ErrorLogFile() const { return FLogFile; }
 
     // Handles one error: the text is Message, or "<b>Класс: " + SenderClass + "</b><br>" + Message when a sender class
-    // is known; it is appended to the log (not when empty) and shown by MsgError once the current event is done
+    // is known; it is always appended to the log (not when empty) and shown by MsgError once the current event is done
     // (never inside a paint or another handler, and one message box after the other). Never throws.
     void Handle(const QString &SenderClass, const QString &Message) noexcept;
 

@@ -148,6 +148,9 @@ void TfFrameProductImage::TakePictures(const TLoadImagesJob &Job, TsImageSlideIt
     if (FSelectOnArrival >= 0 && FSelectOnArrival < FSlider->Count())
         FSlider->SetImageIndex(FSelectOnArrival);
     FSlider->EndUpdate();
+    // The open detail window shows the product's pictures as they arrived here, with the same one selected.
+    if (FProductId != -1 && IsProductDetailVisible())
+        ShowProductDetail(this, FProductId, FSlider->ImageIndex(), FPictureList, FNumber);
 }
 
 void TfFrameProductImage::FrameClick()

@@ -6,6 +6,7 @@
 #include "core/uBannerList.h"
 #include "core/uConst.h"
 #include "core/uNativeSQLJson.h"
+#include "core/udiskcache.h"
 #include "platform/uExceptions.h"
 #include "platform/uPlatform.h"
 
@@ -38,6 +39,8 @@ TfFrameBanner::TfFrameBanner(QWidget *Parent) : TfFrameBase(Parent)
     connect(FChangeTimer, &QTimer::timeout, this, &TfFrameBanner::ChangeTimerTimer);
     SetShowHeader(false);
     SetMargin(40);
+    // The banners' pages and pictures go through the disk cache: it is made now when nothing made it yet.
+    DiskCache();
 }
 
 TfFrameBanner::~TfFrameBanner()
@@ -103,6 +106,7 @@ void TfFrameBanner::StartDownload(int Id, const QString &FileName, const QString
     Request->SetURL(BannerPictureURL(FileName));
     Request->SetTag(Id);
     Request->SetTagString(Path);
+    Request->SetMaxBytes(MaxBannerPictureBytes);
     THTTPDownloadFileThread *Thread = THTTPDownloadFileThread::Create(
         std::move(Request),
         [this](THTTPRequestThread *Sender, THTTPRequest *Request, int &Status, qint64, qint64) {

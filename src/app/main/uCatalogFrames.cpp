@@ -16,6 +16,8 @@
 #include "app/main/uMainServices.h"
 #include "app/main/uProductFrames.h"
 #include "controls/uVTGrid.h"
+#include "core/uConst.h"
+#include "extensions/PluginControls.h"
 #include "extensions/ureport.h"
 #include "extensions/uvtgridprint.h"
 
@@ -89,6 +91,17 @@ void InstallCatalogFrames()
     };
     F.Orders = [](QWidget *Parent, int) -> TfFrameBase * { return CreateOrdersFrame(Parent); };
     TfFrameProducts::AddToCartDialog = AddToCartInCatalogMode;
+    // The plug-ins' product grids add to the current cart through the same dialog and report to the main window.
+    PluginManager::TvelpGridProducts::AddToCart = [](PluginManager::TvelpGridProducts &Grid, int ProductId,
+                                                     double BasePrice, double Price, double Quantity, double Amount) {
+        return AddToCartInCatalogMode(Grid, ProductId, Amount, Price, BasePrice, Quantity, AppConst->CurrentCart())
+                   ? Quantity
+                   : -1.0;
+    };
+    PluginManager::TvelpGridProducts::CartChanged = [](PluginManager::TvelpGridProducts &Grid) {
+        if (fMain)
+            fMain->FrameNotify(nullptr, fmCartChanged, &Grid);
+    };
     // The journal's copy of an order and the cart's import from a spreadsheet.
     TfFrameOrders::OrderToCartDialog = [](TfFrameBase *Frame, int SourceOrderId, int CartOrderId) {
         ShowOrderToCart(Frame, SourceOrderId, CartOrderId, nullptr);
