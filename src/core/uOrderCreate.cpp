@@ -20,7 +20,9 @@ qint64 FixedPoint(double Value)
 QString CartMoneyText(double Value)
 {
     const QString Number = QLocale::c().toString(Value, 'f', std::max(0, AppConst->CurrencyDecimals()));
-    return AppConst->CurrencySymbol().isEmpty() ? Number : Number + ' ' + AppConst->CurrencySymbol();
+    // Catalogs keep the symbol with its leading blank (" р."): one blank stands between number and symbol.
+    const QString Symbol = AppConst->CurrencySymbol().trimmed();
+    return Symbol.isEmpty() ? Number : Number + ' ' + Symbol;
 }
 
 bool CartTotalsDiffer(double A, double B)
@@ -45,6 +47,8 @@ QString MinimumOrderError(double Total, double Minimum)
 
 QString OrderCreateQuestion(double Quantity, double Total)
 {
-    return QStringLiteral("В корзине количество <b>%1 шт.</b> на сумму <b>%2</b>.<br><br><b>Оформить заказ?</b>")
-        .arg(FloatToStrDot(Quantity), CartMoneyText(Total));
+    // A symbol that ends in a dot ("р.") ends the sentence too.
+    const QString Sum = CartMoneyText(Total);
+    return QStringLiteral("В корзине количество <b>%1 шт.</b> на сумму <b>%2</b>%3<br><br><b>Оформить заказ?</b>")
+        .arg(FloatToStrDot(Quantity), Sum, Sum.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral("."));
 }

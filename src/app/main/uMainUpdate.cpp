@@ -16,6 +16,7 @@
 #include "core/uFreshenSetup.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 void TfMain::FrameNotify(TfFrameBase *Sender, int Code, QObject *Data)
@@ -164,6 +165,7 @@ void TfMain::UpdateStatus(int Code, int A, int B)
         ShowSuccessPanel(QStringLiteral("Обновление каталога установлено"));
         break;
     case ucCatalogReady:
+        PlaceInfoPanel(pInfoPanel);
         TShowInfoPanel::Create(pInfoPanel, ipShowWait);
         SetupUpdateIdleTimer->start();
         break;
@@ -292,9 +294,23 @@ void TfMain::pInfoPanelCloseClick()
     SetInfoPanelTag(pInfoPanel, 1);
 }
 
+void TfMain::PlaceInfoPanel(QWidget *Panel)
+{
+    // Below the catalog toolbar (or the top tabs), so that the notice never covers the toolbar's texts.
+    int Top = TopTabs ? TopTabs->geometry().bottom() + 1 : 0;
+    if (PCATALOG->isVisible() && CATALOGTOOLBAR->isVisible())
+        Top = std::max(Top, CATALOGTOOLBAR->mapTo(this, QPoint(0, CATALOGTOOLBAR->height())).y());
+    Panel->move(Panel->x(), Top + InfoPanelGap);
+}
+
 void TfMain::ShowSuccessPanel(const QString &Text)
 {
     pInfoPanelSucessTitle->SetCaption(QStringLiteral("<col><p align=\"left\"><font size=\"9px\"><b>") + Text +
                                       QStringLiteral("</b></font></p></col>"));
+    // A long text wraps: the panel grows to hold every line.
+    const int TitleHeight = std::max(InfoPanelTitleHeight, pInfoPanelSucessTitle->heightForWidth(InfoPanelTitleWidth));
+    pInfoPanelSucessTitle->resize(InfoPanelTitleWidth, TitleHeight);
+    pInfoPanelSuccess->resize(pInfoPanelSuccess->width(), TitleHeight + 2 * InfoPanelTitleTop);
+    PlaceInfoPanel(pInfoPanelSuccess);
     TShowInfoPanel::Create(pInfoPanelSuccess, ipShowWaitHide);
 }
