@@ -145,6 +145,9 @@ bool TScreenWalk::Prepare()
 
     // What the catalog, the server and the installation bring is data, whatever language the program speaks.
     FData.AddDatabase(Info.CatalogFile);
+    // The catalog's constants (the publisher's name and address, the title) are kept enciphered.
+    for (const TDemoConstant &Constant : DemoCatalogConstants(Demo))
+        FData.Add(Constant.Value);
     FData.AddDatabase(FRunDir + QStringLiteral("/orders.sqlite3"));
     for (const char *File : {"/server.json", "/support.json", "/customers.json"})
         FData.AddJsonFile(FDemoDir + QLatin1String(File));
@@ -274,6 +277,8 @@ int TScreenWalk::Run()
     });
     QApplication::exec();
     Watcher.stop();
+    for (const char *Scheme : {"file", "http", "https", "mailto"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(Scheme));
     FreeCatalogProgram();
     FOut << "screen-walk: " << FScreens.size() << " screens, " << FCutCount << " cut, " << FUntranslatedCount
          << " untranslated texts\n";
