@@ -1,14 +1,18 @@
 // The tab strip's tabs, geometry, hit test, mouse handling, tab menu and dragging between strips.
 #include "controls/KoTabs.h"
 
+#include "controls/htmldrawing.h"
 #include "controls/htmlmarkup.h"
+#include "controls/htmlqtcanvas.h"
 
 #include <QActionGroup>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <algorithm>
 
 namespace
@@ -169,15 +173,103 @@ int TKoTabs::TabWidth()
     return Width;
 }
 
+std::vector<int> TKoTabs::CaptionTabWidths(int Room)
+{
+    const int Count = TabCount();
+    std::vector<int> Natural(size_t(Count), 0);
+    for (int I = 0; I < Count; ++I) {
+        const int Close = TabShowClose == 1 || (TabShowClose == 2 && I == FTabIndex) ? TabIndentXRight : 0;
+        Natural[size_t(I)] = std::clamp(CaptionWidth(I) + 2 * TabAngle + 2 * TabIndentLeft + Close + 1, TabWidthMin,
+                                        std::max(TabWidthMin, TabWidthMax));
+    }
+    // The narrowest tabs first: each keeps its width while it is no wider than an even share of what is left.
+    std::vector<int> Order(static_cast<size_t>(Count));
+    for (int I = 0; I < Count; ++I)
+        Order[size_t(I)] = I;
+    std::sort(Order.begin(), Order.end(), [&](int A, int B) { return Natural[size_t(A)] < Natural[size_t(B)]; });
+    std::vector<int> Widths(size_t(Count), 0);
+    int Left = Room;
+    for (int K = 0; K < Count; ++K) {
+        const int I = Order[size_t(K)];
+        const int Share = std::max(TabWidthMin, Left / (Count - K));
+        Widths[size_t(I)] = std::min(Natural[size_t(I)], Share);
+        Left -= Widths[size_t(I)];
+    }
+    return Widths;
+}
+
 void TKoTabs::CalcTabRects()
 {
     const int Width = TabWidth();
-    int X = TabIndentInit + TabAngle;
-    for (const auto &Tab : FTabs) {
-        const int Left = X + TabIndentInter;
-        Tab->Rect = QRect(Left, TabIndentTop, Width, TabHeight);
-        X = Left + Width;
+    std::vector<int> Widths;
+    if (TabWidthByCaption && !FTabs.empty()) {
+        const int Room = width() - PlusWidth() - 2 * TabAngle - TabIndentInter - TabIndentInit -
+                         (TabShowMenu ? TabIndentArrowRight : 0) - TabCount() * TabIndentInter;
+        Widths = CaptionTabWidths(Room);
     }
+    int X = TabIndentInit + TabAngle;
+    for (size_t I = 0; I < FTabs.size(); ++I) {
+        const int Left = X + TabIndentInter;
+        const int W = Widths.empty() ? Width : Widths[I];
+        FTabs[I]->Rect = QRect(Left, TabIndentTop, W, TabHeight);
+        X = Left + W;
+    }
+}
+
+int TKoTabs::CaptionWidth(int Index)
+{
+    const QString Caption = TabCaptionText(Index);
+    if (Caption.isEmpty())
+        return 0;
+    const QString Key = font().key() + QChar(1) + Caption;
+    const auto Known = FCaptionWidths.constFind(Key);
+    if (Known != FCaptionWidths.constEnd())
+        return *Known;
+    THTMLQtCanvas Canvas(font(), this, clBlack);
+    THTMLDrawParams Params;
+    Params.ImageList = Images;
+    Params.MeasureOnly = true;
+    Params.WordWrap = false;
+    THTMLDrawResult Result;
+    DrawHTMLText(Canvas, Caption, QRect(0, 0, CaptionPictureWidth, CaptionPictureHeight), Params, Result);
+    if (FCaptionWidths.size() > 1000)
+        FCaptionWidths.clear();
+    FCaptionWidths.insert(Key, Result.Width);
+    return Result.Width;
+}
+
+QRect TKoTabs::CaptionArea(int Index)
+{
+    CalcTabRects();
+    const TKoTabData *Tab = GetTabData(Index);
+    if (!Tab)
+        return QRect();
+    const int Close = CloseButtonShown(Index) ? TabIndentXRight : 0;
+    const int Left = Tab->Rect.x() + TabAngle + TabIndentLeft;
+    const int Right = Tab->Rect.x() + Tab->Rect.width() - TabAngle - TabIndentLeft - Close;
+    return QRect(Left, Tab->Rect.y(), std::max(0, Right - Left), Tab->Rect.height());
+}
+
+QString TKoTabs::TabToolTip(int Index)
+{
+    if (!GetTabData(Index) || CaptionWidth(Index) <= CaptionArea(Index).width())
+        return QString();
+    return HTMLPlainText(TabCaptionText(Index)).simplified();
+}
+
+bool TKoTabs::event(QEvent *Event)
+{
+    if (Event->type() == QEvent::ToolTip) {
+        auto *Help = static_cast<QHelpEvent *>(Event);
+        const int Index = HitTest(Help->pos());
+        const QString Tip = Index >= 0 ? TabToolTip(Index) : QString();
+        if (Tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(Help->globalPos(), Tip, this, TabRect(Index));
+        return true;
+    }
+    return QWidget::event(Event);
 }
 
 QRect TKoTabs::TabRect(int Index)
@@ -190,7 +282,8 @@ QRect TKoTabs::TabRect(int Index)
 QRect TKoTabs::PlusRect()
 {
     CalcTabRects();
-    const int Left = FTabs.empty() ? TabIndentInit + TabAngle : FTabs.back()->Rect.x() + FTabWidth + TabIndentInter;
+    const int Left =
+        FTabs.empty() ? TabIndentInit + TabAngle : FTabs.back()->Rect.x() + FTabs.back()->Rect.width() + TabIndentInter;
     const int Width = fontMetrics().horizontalAdvance(TabShowPlusText) + 2 * TabIndentLeft + 2 * TabAngle;
     return QRect(Left, TabIndentTop, Width, TabHeight);
 }
@@ -217,7 +310,7 @@ bool TKoTabs::CloseButtonShown(int Index)
     if (!GetTabData(Index))
         return false;
     const bool Wanted = TabShowClose == 1 || (TabShowClose == 2 && Index == FTabIndex);
-    return Wanted && TabWidth() >= CloseButtonMinTabWidth;
+    return Wanted && (TabWidthByCaption ? FTabs[size_t(Index)]->Rect.width() : TabWidth()) >= CloseButtonMinTabWidth;
 }
 
 int TKoTabs::HitTest(QPoint Point)

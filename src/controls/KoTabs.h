@@ -4,6 +4,7 @@
 
 #include "controls/htmlcolors.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -103,6 +104,9 @@ public:
     bool TabDoubleClickPlus = false;
     bool TabDragEnabled = true;
     bool TabDragOutEnabled = true;
+    // Each tab as wide as its caption needs (within TabWidthMin and TabWidthMax) instead of all alike; when the strip
+    // has too little room for that, the short captions keep their width and the long ones share the rest.
+    bool TabWidthByCaption = false;
 
     // Events; each gets the strip as sender.
     std::function<void(TKoTabs *Sender)> OnTabClick;
@@ -147,6 +151,12 @@ public:
     int HitTest(QPoint Point);
     // The caption as drawn: modified mark, number, caption.
     QString TabCaptionText(int Index) const;
+    // The width the caption takes when drawn whole, and the room its tab leaves it.
+    int CaptionWidth(int Index);
+    QRect CaptionArea(int Index);
+    // A caption wider than its room is drawn elided (an ellipsis at its end) and its whole text is the tab's tool
+    // tip; empty when the caption fits.
+    QString TabToolTip(int Index);
 
     // The tab menu, created when the arrow opens it first.
     QMenu *TabMenu() const { return FTabMenu; }
@@ -165,6 +175,7 @@ public:
     QSize sizeHint() const override { return QSize(400, 35); }
 
 protected:
+    bool event(QEvent *Event) override;
     void paintEvent(QPaintEvent *Event) override;
     void mousePressEvent(QMouseEvent *Event) override;
     void mouseMoveEvent(QMouseEvent *Event) override;
@@ -184,7 +195,10 @@ private:
     void DrawAfter(QPainter &Painter, TElement Element, int Index, const QRect &Rect);
     // A tab (Index -1: the plus tab) with its fill, sides and top, and its bottom edge (clNone: in the fill).
     void DrawTab(QPainter &Painter, int Index, const QRect &Rect, TColor Fill, TColor SideColor, TColor BottomColor);
-    void DrawCaption(QPainter &Painter, const QString &Text, const QRect &Area, TColor FontColor, TColor Fill);
+    void DrawCaption(QPainter &Painter, const QString &Text, const QRect &Area, TColor FontColor, TColor Fill,
+                     bool Elided);
+    // The natural width of each tab (TabWidthByCaption) fitted into Room.
+    std::vector<int> CaptionTabWidths(int Room);
     void DrawCloseButton(QPainter &Painter, int Index, TColor Fill);
     void DrawMenuArrow(QPainter &Painter);
     void DrawDropMark(QPainter &Painter);
@@ -199,5 +213,6 @@ private:
     bool FDoubleClick = false;
     bool FDragging = false;
     int FTabWidth = 0;
+    QHash<QString, int> FCaptionWidths; // measured captions of the present font
     QMenu *FTabMenu = nullptr;
 };

@@ -130,8 +130,9 @@ void TKoTabs::DrawTab(QPainter &Painter, int Index, const QRect &Rect, TColor Fi
     const QString Caption = Tab ? TabCaptionText(Index) : TabShowPlusText;
     const TColor FontColor =
         Tab && Tab->Modified ? ColorFontModified : QColorToHTMLColor(palette().color(QPalette::WindowText));
+    const bool Elided = Tab && !TabToolTip(Index).isEmpty();
     DrawCaption(Painter, Caption, QRect(CaptionLeft, Rect.y(), CaptionRight - CaptionLeft, Rect.height()), FontColor,
-                Fill);
+                Fill, Elided);
 
     DrawEdge(Painter, WideLeft, NarrowLeft, SideColor);
     DrawEdge(Painter, NarrowRight, WideRight, SideColor);
@@ -147,7 +148,8 @@ void TKoTabs::DrawTab(QPainter &Painter, int Index, const QRect &Rect, TColor Fi
         DrawCloseButton(Painter, Index, Fill);
 }
 
-void TKoTabs::DrawCaption(QPainter &Painter, const QString &Text, const QRect &Area, TColor FontColor, TColor Fill)
+void TKoTabs::DrawCaption(QPainter &Painter, const QString &Text, const QRect &Area, TColor FontColor, TColor Fill,
+                          bool Elided)
 {
     if (Area.width() <= 0 || Text.isEmpty())
         return;
@@ -170,6 +172,15 @@ void TKoTabs::DrawCaption(QPainter &Painter, const QString &Text, const QRect &A
     Params.MeasureOnly = false;
     Params.WordWrap = false;
     DrawHTMLText(Canvas, Text, Rect, Params, Result);
+    if (Elided) {
+        // The end of a caption that does not fit gives way to an ellipsis; the tool tip holds the whole caption.
+        const QString Ellipsis(QChar(0x2026));
+        const int EllipsisWidth = Painter.fontMetrics().horizontalAdvance(Ellipsis) + 2;
+        const QRect Mark(Area.width() - EllipsisWidth, 0, EllipsisWidth, Area.height());
+        Painter.fillRect(Mark, Q(Fill));
+        Painter.setPen(Q(FontColor));
+        Painter.drawText(Mark, int(Qt::AlignRight | Qt::AlignVCenter), Ellipsis);
+    }
     Painter.restore();
 }
 

@@ -80,6 +80,10 @@ struct TVTGridNode {
     quint32 SortKeyGeneration = 0;
 };
 
+// A header or footer control with this property set (true) is placed to end where its column ends and grows to the
+// left, over the columns before, when its column is narrower than the control wants.
+inline constexpr const char *GridControlGrowsLeft = "GrowsLeft";
+
 class TVTGrid : public QTreeView, public TTemplateGrid
 {
     Q_OBJECT

@@ -296,8 +296,18 @@ void TVTGrid::PlaceColumnControls()
                 parent->setUpdatesEnabled(false);
                 row.Height = parent->contentsRect().height();
             }
-            const int x = parent->mapFromGlobal(mapToGlobal(QPoint(left + row.LeftShift, 0))).x();
-            control->setGeometry(x, 0, width + row.WidthShift, row.Height);
+            int x = parent->mapFromGlobal(mapToGlobal(QPoint(left + row.LeftShift, 0))).x();
+            int w = width + row.WidthShift;
+            // A control that may grow to the left takes the room it needs from the columns before its own.
+            if (control->property(GridControlGrowsLeft).toBool() && !FHeader->isSectionHidden(i)) {
+                const int wanted = control->sizeHint().width();
+                if (wanted > w) {
+                    const int right = x + w;
+                    x = std::max(0, right - wanted);
+                    w = right - x;
+                }
+            }
+            control->setGeometry(x, 0, w, row.Height);
         }
     }
     for (const TControlRow &row : rows)

@@ -19,7 +19,7 @@ const TResourceString
                    "Сумма вашего заказа: <b>%1</b> меньше<br/> минимально допустимой суммы заказа: <b>%2</b>!");
 const TResourceString
     sCreateQuestion("uordercreate.screatequestion",
-                    "В корзине количество <b>%1 шт.</b> на сумму <b>%2</b>.<br><br><b>Оформить заказ?</b>");
+                    "В корзине количество <b>%1 шт.</b> на сумму <b>%2</b>%3<br><br><b>Оформить заказ?</b>");
 
 qint64 FixedPoint(double Value)
 {
@@ -31,7 +31,9 @@ qint64 FixedPoint(double Value)
 QString CartMoneyText(double Value)
 {
     const QString Number = QLocale::c().toString(Value, 'f', std::max(0, AppConst->CurrencyDecimals()));
-    return AppConst->CurrencySymbol().isEmpty() ? Number : Number + ' ' + AppConst->CurrencySymbol();
+    // Catalogs keep the symbol with its leading blank (" р."): one blank stands between number and symbol.
+    const QString Symbol = AppConst->CurrencySymbol().trimmed();
+    return Symbol.isEmpty() ? Number : Number + ' ' + Symbol;
 }
 
 bool CartTotalsDiffer(double A, double B)
@@ -53,5 +55,8 @@ QString MinimumOrderError(double Total, double Minimum)
 
 QString OrderCreateQuestion(double Quantity, double Total)
 {
-    return sCreateQuestion.Text().arg(FloatToStrDot(Quantity), CartMoneyText(Total));
+    // A symbol that ends in a dot ("р.") ends the sentence too.
+    const QString Sum = CartMoneyText(Total);
+    return sCreateQuestion.Text().arg(FloatToStrDot(Quantity), Sum,
+                                      Sum.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral("."));
 }

@@ -38,11 +38,6 @@ QString FailedTitle()
     return sFailedTitle.Text();
 }
 
-QString ConnectionError(const QString &ResponseText)
-{
-    return ConnectionFailedText() + QLatin1Char(' ') + ResponseText;
-}
-
 } // namespace
 
 // ---- the upload thread ------------------------------------------------------------------------------------------
@@ -82,7 +77,9 @@ TOrderAnswer ReadOrderAnswer(int ResultCode, const QString &ResponseText)
 {
     TOrderAnswer Answer;
     if (ResultCode != 200) {
-        Answer.ErrorText = ConnectionError(ResponseText);
+        // The transport's description (libcurl's words) is the detail beneath the message, not the message.
+        Answer.ErrorText = ConnectionFailedText().trimmed();
+        Answer.Detail = ResponseText.trimmed().left(LongestRawError);
         return Answer;
     }
     Json Object = Json::object();
@@ -135,10 +132,9 @@ void TOrderSend::Start()
             StartUpload();
             break;
         case TSessionResult::Failed:
-            Finish(Failure(Session.HttpResult != 200 && !Session.ResponseText.isEmpty()
-                               ? Session.ErrorText + QLatin1Char(' ') + Session.ResponseText
-                               : Session.ErrorText,
-                           false));
+            Finish(Failure(
+                Session.ErrorText.trimmed().isEmpty() ? ConnectionFailedText().trimmed() : Session.ErrorText.trimmed(),
+                false, Session.HttpResult != 200 ? Session.ResponseText.trimmed().left(LongestRawError) : QString()));
             break;
         case TSessionResult::Ignored:
             Finish(Failure(sNoDevice.Text(), false));
@@ -220,17 +216,19 @@ void TOrderSend::UploadDone(TOrderUploadThread &Thread, const THTTPRequest &Requ
         const bool MayBeOnServer = Answer.Kind == TOrderAnswer::Unconfirmed && Request.BodySent();
         if (!MayBeOnServer)
             SetOrderUploadState(FOrderId, FStateBefore);
-        Finish(Failure(Answer.ErrorText, MayBeOnServer || FStateBefore == TOrderUploadState::Unconfirmed));
+        Finish(
+            Failure(Answer.ErrorText, MayBeOnServer || FStateBefore == TOrderUploadState::Unconfirmed, Answer.Detail));
     } catch (const Exception &Error) {
         Finish(Failure(Error.Message(), true));
     }
 }
 
-TOrderSendResult TOrderSend::Failure(const QString &Text, bool MayBeOnServer) const
+TOrderSendResult TOrderSend::Failure(const QString &Text, bool MayBeOnServer, const QString &Detail) const
 {
     TOrderSendResult Result;
     Result.Title = FailedTitle();
     Result.Text = Text;
+    Result.Detail = Detail;
     Result.MayBeOnServer = MayBeOnServer;
     if (MayBeOnServer)
         Result.Text += sMayBeOnServer.Text();

@@ -40,7 +40,8 @@ struct TOrderAnswer {
         Unconfirmed, // no answer, a failed one, or one that confirms nothing: the server may or may not hold it
     };
     TKind Kind = Unconfirmed;
-    QString ErrorText; // why, for Refused and Unconfirmed
+    QString ErrorText; // why, for Refused and Unconfirmed (Russian)
+    QString Detail;    // the transport's own description of a failed request (any language); may be empty
     int SyncId = 0;    // "order_id", 0 when missing or not a whole number
     QString Number;    // "order_number"
 };
@@ -55,6 +56,7 @@ struct TOrderSendResult {
     bool Succeeded = false;
     QString Title;              // "Заказ успешно отправлен." or "Ошибка отправки."
     QString Text;               // plain text: "Номер заказа: " and the number, or why the send failed
+    QString Detail;             // the technical detail of a failure (the transport's words), shown beneath Text
     QString OrderNumber;        // the server's number; empty unless sent
     bool MayBeOnServer = false; // the upload went out and the server did not confirm it
 };
@@ -92,7 +94,7 @@ private:
     bool BeforeUpload();
     void UploadDone(TOrderUploadThread &Thread, const THTTPRequest &Request);
     void Finish(TOrderSendResult Result);
-    TOrderSendResult Failure(const QString &Text, bool MayBeOnServer) const;
+    TOrderSendResult Failure(const QString &Text, bool MayBeOnServer, const QString &Detail = QString()) const;
 
     int FOrderId;
     TDoneEvent FOnDone;

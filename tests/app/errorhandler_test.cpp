@@ -89,6 +89,10 @@ TEST(ErrorTextTest, SenderClassGoesBeforeTheMessage)
 {
     EXPECT_EQ(TAppExceptionHandler::ErrorText("TSpeedButtonEx", "Ошибка"), "<b>Класс: TSpeedButtonEx</b><br>Ошибка");
     EXPECT_EQ(TAppExceptionHandler::ErrorText("", "Ошибка"), "Ошибка");
+    // The lines of a message stay lines in the message box (the plug-in loader's report ends each with CR LF).
+    EXPECT_EQ(TAppExceptionHandler::ErrorText("", "Плагины не загружены:\r\nprobe.velp8: ошибка\r\nx.velp8: нет\r\n"),
+              "Плагины не загружены:<br>probe.velp8: ошибка<br>x.velp8: нет");
+    EXPECT_EQ(TAppExceptionHandler::ErrorText("TPlugin", "a\nb"), "<b>Класс: TPlugin</b><br>a<br>b");
 }
 
 TEST_F(ErrorHandlerTest, ErrorInAClickHandlerIsLoggedAndShownWithTheButtonClass)

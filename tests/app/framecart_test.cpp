@@ -21,7 +21,10 @@
 #include "support/screenshot.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QHeaderView>
+#include <QMouseEvent>
 #include <QSpinBox>
 #include <algorithm>
 #include <limits>
@@ -157,6 +160,46 @@ TEST_F(FrameCartTest, AReloadedCartShowsOneFooterLabelPerColumn)
     EXPECT_TRUE(After.contains("<p align=\"right\"><font size=\"9px\"><b>344.55</b></font></p>"))
         << After.join("\n").toStdString();
     EXPECT_FALSE(After.join("\n").contains("244.55")) << After.join("\n").toStdString();
+}
+
+// A name column narrower than "Итоги:" (as the main window's designed size leaves it) still shows the caption whole:
+// it ends where the column ends and takes its room from the columns before it.
+TEST_F(FrameCartTest, TheTotalsCaptionStandsWholeOverANarrowNameColumn)
+{
+    auto Frame = MakeFrame();
+    Frame->resize(283, 200); // the cart's width in the main window at its designed size
+    Frame->show();
+    TVTGrid &Grid = *Frame->Grid();
+    int Name = -1;
+    for (int I = 0; I < Grid.ColumnCount(); ++I)
+        if (Grid.GridColumnByIndex(I)->FieldName().compare("fname", Qt::CaseInsensitive) == 0)
+            Name = I;
+    ASSERT_GE(Name, 0);
+    for (const int Width : {12, 40, 200}) {
+        SCOPED_TRACE(Width);
+        // The user drags the column's edge: the header resizes it and reports the release.
+        Grid.header()->resizeSection(Name, Width);
+        QMouseEvent Release(QEvent::MouseButtonRelease, QPointF(2, 2),
+                            Grid.header()->viewport()->mapToGlobal(QPointF(2, 2)), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(Grid.header()->viewport(), &Release);
+        TsHtmlLabel *Totals = nullptr;
+        for (auto *Label : Frame->pFooter->findChildren<TsHtmlLabel *>())
+            if (Label->isVisibleTo(Frame->pFooter) && Label->Caption().contains("Итоги:"))
+                Totals = Label;
+        ASSERT_TRUE(Totals);
+        Totals->GetHTMLHeight();
+        const QMargins Margins = Totals->contentsMargins();
+        const int Needed = Totals->MeasuredWidth() - Margins.left() - Margins.right() - 2;
+        EXPECT_GE(Totals->width(), Needed);
+        EXPECT_GE(Totals->x(), 0);
+        const int ColumnEnd =
+            Frame->pFooter
+                ->mapFromGlobal(Grid.viewport()->mapToGlobal(
+                    QPoint(Grid.header()->sectionViewportPosition(Name) + Grid.header()->sectionSize(Name) + 1, 0)))
+                .x();
+        EXPECT_EQ(Totals->x() + Totals->width(), ColumnEnd);
+    }
 }
 
 TEST_F(FrameCartTest, CartsAreMadeRenamedAndDeletedAndADeletedCartNeverStaysCurrent)

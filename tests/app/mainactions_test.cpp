@@ -273,6 +273,9 @@ TEST_F(MainActions, OrderCreationChecksPricesTheMinimumAndTheLogin)
     Main.aOrderCreate->trigger();
     ASSERT_EQ(Answer.Messages.size(), 2);
     EXPECT_EQ(Answer.Messages[1], OrderCreateQuestion(3, 1000));
+    // One blank before the currency symbol, and its dot ends the sentence.
+    EXPECT_EQ(Answer.Messages[1],
+              "В корзине количество <b>3 шт.</b> на сумму <b>1000.00 р.</b><br><br><b>Оформить заказ?</b>");
     EXPECT_EQ(OrdersShown, QStringList{"-1 fstate"});
     EXPECT_TRUE(Frame(Main.FrameOrders)->Codes.contains(fmOrdersChanged));
 

@@ -166,3 +166,21 @@ TEST_F(MainPluginsTest, ThePluginsProductsGridAddsToTheCartAndTellsTheMainWindow
     EXPECT_EQ(grid->FocusedAsFloat("FQTY"), 5.0);
     EXPECT_EQ(cart->Codes, (QList<int>{fmCartChanged, fmCartChanged}));
 }
+
+TEST_F(MainPluginsTest, APlugInThatCannotBeLoadedIsReportedLineByLine)
+{
+    // The same plug-in twice: the second copy is refused, the first one works.
+    ASSERT_TRUE(QFile::copy(CATALOG_PLUGIN_DIR "/sample.velp8", AppFolder + "/plugins/sample_dup.velp8"));
+    TDialogAnswers Answers;
+    const TProgramStart Result = StartCatalogProgram(QStringList{"catalog"}, AppFolder);
+    ASSERT_TRUE(Result.RunLoop);
+    ASSERT_TRUE(WaitUntil([&] { return !Answers.Messages.isEmpty(); }));
+    EXPECT_EQ(PluginManager::GetPluginManager().GetCount(), 1);
+    // Each line of the report is a line of the box: the file's line starts after a break, never glued to the
+    // line before it.
+    const QString Message = Answers.Messages[0];
+    EXPECT_TRUE(Message.startsWith("Один или несколько плагинов не могут быть загружены:<br>sample_dup.velp8: "))
+        << Message.toStdString();
+    EXPECT_FALSE(Message.contains('\r'));
+    EXPECT_FALSE(Message.contains('\n'));
+}

@@ -1,14 +1,20 @@
 // The main window's catalog window: built from the demo catalog with its layout, the regions and frames in their
 // places with their sizes kept, rebuilt after a catalog installation, and what it shows without a usable catalog.
+#include "ScreenCheck.h"
 #include "app/frames/uInfoPanel.h"
 #include "app/main/uMainPanel.h"
 #include "controls/KoTabs.h"
+#include "controls/htmlmarkup.h"
 #include "controls/uAlignHost.h"
 #include "controls/usHtmlLabel.h"
+#include "extensions/udmData.h"
 #include "support/mainwindow_fixture.h"
 #include "support/screenshot.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
+#include <QHelpEvent>
+#include <QToolTip>
 
 using namespace mainwintest;
 
@@ -113,6 +119,62 @@ TEST_F(TMainWindowTest, TabCaptionsAndTheActiveTabColour)
     EXPECT_EQ(Main.TopTabs->GetTabData(0)->Color, clNone);
     EXPECT_FALSE(Main.PINFORMATION->isHidden());
     EXPECT_EQ(Main.PINFORMATION->geometry(), Main.PANELMANIN->rect());
+}
+
+// At the designed size the top tabs show their captions whole (with the program's pictures); a region strip too
+// narrow for all its captions keeps the short ones whole and elides the long ones, whose tool tip is the whole
+// caption; and a notice with a long text wraps it below the catalog toolbar instead of covering the welcome text.
+TEST_F(TMainWindowTest, AtTheDesignedSizeNoCaptionIsCutAndNoNoticeCoversTheToolbar)
+{
+    TdmData Data;
+    Window = std::make_unique<TfMain>();
+    Window->Toolbar16 = Data.Toolbar16;
+    Window->resize(TfMain::DesignWidth, TfMain::DesignHeight);
+    Window->BuildTopTabs();
+    Window->BuildCatalogWindow();
+    Window->show();
+    QCoreApplication::processEvents();
+    TfMain &Main = *Window;
+    ASSERT_GE(Main.TopTabs->TabCount(), 5);
+    for (int I = 0; I < Main.TopTabs->TabCount(); ++I) {
+        EXPECT_LE(Main.TopTabs->CaptionWidth(I), Main.TopTabs->CaptionArea(I).width()) << I;
+        EXPECT_TRUE(Main.TopTabs->TabToolTip(I).isEmpty()) << I;
+    }
+
+    Main.pCustomerNotify->SetCaption("Добро пожаловать! Ваша скидка — 3 %.");
+    Main.ShowSuccessPanel("Товары нового заказа, добавлены в «Избранное»");
+    ASSERT_TRUE(WaitUntil([&] {
+        return Main.pInfoPanelSuccess->isVisible() &&
+               Main.pInfoPanelSuccess->x() + Main.pInfoPanelSuccess->width() < Main.width();
+    }));
+    const QRect Panel = Main.pInfoPanelSuccess->geometry();
+    EXPECT_FALSE(Panel.intersects(InWindow(Main.pCustomerNotify, &Main)));
+    EXPECT_FALSE(Panel.intersects(InWindow(Main.CATALOGTOOLBAR, &Main)));
+    TsHtmlLabel &Title = *Main.pInfoPanelSucessTitle;
+    EXPECT_LE(Title.heightForWidth(Title.width()), Title.height());
+    EXPECT_LE(Title.y() + Title.height(), Main.pInfoPanelSuccess->height());
+
+    // Whatever the window shows, no text is wider or taller than its room.
+    const QList<TScreenFinding> Cut = CutTexts(&Main);
+    QStringList Lines;
+    for (const TScreenFinding &Finding : Cut)
+        Lines << Finding.Widget + ": " + Finding.Text;
+    EXPECT_TRUE(Cut.isEmpty()) << Lines.join('\n').toStdString();
+
+    // The mouse resting on an elided caption shows the whole caption.
+    for (TKoTabs *Strip : Main.PCATALOG->findChildren<TKoTabs *>()) {
+        for (int I = 0; I < Strip->TabCount(); ++I) {
+            const QString Tip = Strip->TabToolTip(I);
+            if (Tip.isEmpty())
+                continue;
+            EXPECT_EQ(Tip, HTMLPlainText(Strip->TabCaptionText(I)).simplified());
+            const QPoint Point = Strip->TabRect(I).center();
+            QHelpEvent Help(QEvent::ToolTip, Point, Strip->mapToGlobal(Point));
+            QApplication::sendEvent(Strip, &Help);
+            EXPECT_EQ(QToolTip::text(), Tip);
+            QToolTip::hideText();
+        }
+    }
 }
 
 TEST_F(TMainWindowTest, TabsFollowTheCatalogSettings)

@@ -34,6 +34,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "ScreenCheck.h"
+#include "controls/htmlmarkup.h"
 #include "core/support/localdb_fixture.h"
 #include "support/catalog_fixture.h"
 #include "support/modal_answer.h"
@@ -520,10 +522,49 @@ TEST_F(OrderingTest, TheSendingDialogShowsAFailureAndCountsDown)
     EXPECT_TRUE(Dialog.LabelSendState->Caption().contains("Ошибка отправки."));
     EXPECT_TRUE(Dialog.LabelSendsubState->Caption().contains("clRed"));
     EXPECT_FALSE(Dialog.Succeeded());
+    // The Russian message shows whole, its last line too, and the transport's words stand beneath it.
+    const QString Shown = HTMLPlainText(Dialog.LabelSendsubState->Caption());
+    EXPECT_TRUE(Shown.contains("Ошибка соединения с сервером.")) << Shown.toStdString();
+    EXPECT_TRUE(Shown.contains("отправлять ли его еще раз.")) << Shown.toStdString();
+    EXPECT_GT(Shown.indexOf("500"), Shown.indexOf("еще раз.")) << Shown.toStdString();
+    EXPECT_TRUE(CutTexts(&Dialog).isEmpty());
+    EXPECT_GE(Dialog.LabelSendsubState->height(),
+              Dialog.LabelSendsubState->heightForWidth(Dialog.LabelSendsubState->width()));
+    EXPECT_EQ(Dialog.width(), TfCustomerOrderSend::DesignWidth);
     Save(Dialog, "ordersend_failed");
     ASSERT_TRUE(WaitUntil([&] { return !Dialog.isVisible(); }, 3000));
     EXPECT_TRUE(Dialog.CloseInfo->Caption().contains("0 сек."));
     EXPECT_EQ(OrderUploadState(OrderId), TOrderUploadState::Unconfirmed);
+}
+
+// A new order (state 0, which has no name) is captioned without empty brackets, and its page tabs stand on the
+// window's colour, not on a dark band.
+TEST_F(OrderingTest, ANewOrdersWindowHasNoEmptyBracketsAndNoDarkBandBehindItsTabs)
+{
+    TModalAnswer Answer;
+    Answer.OnWindow = [](QWidget *Modal) { Modal->close(); };
+    AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 10, 12.5, 2, 3);
+    AppConst->SetCurrentCustomerId(5);
+    TfCustomerOrder Window;
+    Window.OpenOrder(0, -1, "FSTATE", false);
+    ASSERT_GT(Window.OrderId(), 0);
+    EXPECT_TRUE(Window.windowTitle().startsWith("Заказ № б/н от ")) << Window.windowTitle().toStdString();
+    EXPECT_TRUE(Window.windowTitle().endsWith('.')) << Window.windowTitle().toStdString();
+    EXPECT_FALSE(Window.windowTitle().contains("(")) << Window.windowTitle().toStdString();
+    Window.show();
+    QCoreApplication::processEvents();
+    const QImage Strip = Window.Tabs->grab().toImage();
+    const QColor Background = Window.palette().color(QPalette::Window);
+    // Right of the last tab the strip shows its background.
+    const QColor Corner = Strip.pixelColor(Strip.width() - 3, 2);
+    EXPECT_LT(std::abs(Corner.lightness() - Background.lightness()), 40) << Corner.name().toStdString();
+    EXPECT_TRUE(CutTexts(Window.Tabs).isEmpty());
+
+    // Once the server gave the order a state, its name stands in brackets.
+    RawExec({QString("UPDATE customer_order SET fstate_id=1 WHERE _id=%1").arg(Window.OrderId())});
+    TfCustomerOrder Sent;
+    Sent.OpenOrder(Window.OrderId(), 0, "", false);
+    EXPECT_TRUE(Sent.windowTitle().endsWith(". (Отправлен)")) << Sent.windowTitle().toStdString();
 }
 
 TEST_F(OrderingTest, ThePickerAddsRowsWithANewUidAndEditsThemThrough)

@@ -6,9 +6,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 // Readable QString values in failure messages.
@@ -103,6 +105,50 @@ TEST_F(TabStrip, TabWidthShareTheRoomWithinTheLimits)
     Narrow.ClearTabs();
     Narrow.AddTab(-1, "x");
     EXPECT_EQ(Narrow.TabWidth(), 130);
+}
+
+// Tabs as wide as their captions: with room, every caption shows whole; without it, the short captions stay whole
+// and the long ones share the rest, drawn elided with the whole caption as their tool tip.
+TEST_F(TabStrip, TabsAsWideAsTheirCaptionsElideOnlyWhenTheRoomIsShort)
+{
+    Tabs->TabWidthByCaption = true;
+    Tabs->TabShowPlus = false;
+    Tabs->TabShowMenu = false;
+    Tabs->TabShowClose = 0;
+    Tabs->TabWidthMin = 20;
+    Tabs->TabWidthMax = 400;
+    for (const char *Caption : {"Описание", "<b>Сопутствующие товары</b>", "Характеристики", "Похожие товары"})
+        Tabs->AddTab(-1, QString::fromUtf8(Caption));
+    auto Fits = [this](int I) { return Tabs->CaptionWidth(I) <= Tabs->CaptionArea(I).width(); };
+    for (const int Width : {700, 340}) {
+        SCOPED_TRACE(Width);
+        Tabs->resize(Width, 35);
+        // The tabs follow each other without gaps or overlaps, and a click reaches the tab under it.
+        for (int I = 1; I < Tabs->TabCount(); ++I)
+            EXPECT_EQ(Tabs->TabRect(I).left(), Tabs->TabRect(I - 1).right() + 1);
+        for (int I = 0; I < Tabs->TabCount(); ++I)
+            EXPECT_EQ(Tabs->HitTest(Centre(I)), I);
+        EXPECT_LE(Tabs->TabRect(3).right(), Width);
+    }
+    Tabs->resize(700, 35);
+    for (int I = 0; I < Tabs->TabCount(); ++I) {
+        EXPECT_TRUE(Fits(I)) << I;
+        EXPECT_TRUE(Tabs->TabToolTip(I).isEmpty()) << I;
+    }
+    EXPECT_LT(Tabs->TabRect(0).width(), Tabs->TabRect(1).width());
+
+    Tabs->resize(340, 35);
+    EXPECT_TRUE(Fits(0)); // the shortest keeps its width
+    EXPECT_FALSE(Fits(1));
+    EXPECT_EQ(Tabs->TabToolTip(1), "Сопутствующие товары");
+    // The mouse resting on the elided tab shows its whole caption; on a whole one, nothing.
+    QHelpEvent Over(QEvent::ToolTip, Centre(1), Tabs->mapToGlobal(Centre(1)));
+    QApplication::sendEvent(Tabs, &Over);
+    EXPECT_EQ(QToolTip::text(), "Сопутствующие товары");
+    QToolTip::hideText();
+    QHelpEvent Whole(QEvent::ToolTip, Centre(0), Tabs->mapToGlobal(Centre(0)));
+    QApplication::sendEvent(Tabs, &Whole);
+    EXPECT_NE(QToolTip::text(), "Описание");
 }
 
 TEST_F(TabStrip, CloseButtonSitsAtTheRightOfWideEnoughTabs)

@@ -27,6 +27,7 @@ TEST(OrderAnswer, WhatTheServerSaidDecidesTheKind)
         QString Error; // expected error text (prefix)
         int SyncId;
         QString Number;
+        QString Detail = {}; // the transport's words, beneath the message
     };
     const Case Cases[] = {
         {200, R"({"order_id":"17","order_number":"A-17"})", TOrderAnswer::Accepted, "", 17, "A-17"},
@@ -42,10 +43,10 @@ TEST(OrderAnswer, WhatTheServerSaidDecidesTheKind)
         {200, R"({"order_id":-5})", TOrderAnswer::Unconfirmed, "Сервер не подтвердил", 0, ""},
         {200, "<html>Fatal error</html>", TOrderAnswer::Unconfirmed, "<html>Fatal error</html>", 0, ""},
         {200, "[1,2]", TOrderAnswer::Unconfirmed, "[1,2]", 0, ""},
-        {500, "500 Internal Server Error", TOrderAnswer::Unconfirmed,
-         "Ошибка соединения с сервером.  500 Internal Server Error", 0, ""},
-        {0, "7 Couldn't connect", TOrderAnswer::Unconfirmed, "Ошибка соединения с сервером.  7 Couldn't connect", 0,
-         ""},
+        {500, "500 Internal Server Error", TOrderAnswer::Unconfirmed, "Ошибка соединения с сервером.", 0, "",
+         "500 Internal Server Error"},
+        {0, "7 Couldn't connect", TOrderAnswer::Unconfirmed, "Ошибка соединения с сервером.", 0, "",
+         "7 Couldn't connect"},
     };
     for (const Case &C : Cases) {
         SCOPED_TRACE(C.Body.toStdString());
@@ -55,6 +56,10 @@ TEST(OrderAnswer, WhatTheServerSaidDecidesTheKind)
             EXPECT_TRUE(Answer.ErrorText.isEmpty()) << Answer.ErrorText.toStdString();
         else
             EXPECT_TRUE(Answer.ErrorText.startsWith(C.Error)) << Answer.ErrorText.toStdString();
+        // The message stays the program's own: the transport's (English) words go into the detail alone.
+        EXPECT_EQ(Answer.Detail, C.Detail);
+        if (!C.Detail.isEmpty())
+            EXPECT_FALSE(Answer.ErrorText.contains(C.Detail));
         if (C.Kind == TOrderAnswer::Accepted) {
             EXPECT_EQ(Answer.SyncId, C.SyncId);
             EXPECT_EQ(Answer.Number, C.Number);
@@ -195,9 +200,9 @@ TEST_F(OrderSendTest, ServerFaultsNeverMarkTheOrderSent)
     TFault Refusal;
     Refusal.Body = R"({"error_msg":"Клиент заблокирован"})";
     const Case Cases[] = {
-        {"cut answer", CutAnswer, 1, true, "Ошибка соединения с сервером. "},
-        {"no answer", NoAnswer, 0, true, "Ошибка соединения с сервером. "},
-        {"status 500", Failed, 0, true, "Ошибка соединения с сервером.  500"},
+        {"cut answer", CutAnswer, 1, true, "Ошибка соединения с сервером."},
+        {"no answer", NoAnswer, 0, true, "Ошибка соединения с сервером."},
+        {"status 500", Failed, 0, true, "Ошибка соединения с сервером."},
         {"garbage", Garbage, 0, true, "<b>Warning</b>: mysql_connect()"},
         {"empty object", Empty, 0, true, "Сервер не подтвердил прием заказа"},
         {"refusal", Refusal, 0, false, "Клиент заблокирован"},
@@ -228,7 +233,10 @@ TEST_F(OrderSendTest, AServerThatCannotBeReachedGotNothing)
     const int OrderId = MakeOrder(1);
     const TOrderSendResult Result = Send(OrderId);
     EXPECT_FALSE(Result.Succeeded);
-    EXPECT_TRUE(Result.Text.startsWith("Ошибка соединения с сервером.  ")) << Result.Text.toStdString();
+    EXPECT_TRUE(Result.Text.startsWith("Ошибка соединения с сервером.")) << Result.Text.toStdString();
+    // libcurl's words are the detail beneath the Russian message.
+    EXPECT_FALSE(Result.Detail.isEmpty());
+    EXPECT_FALSE(Result.Text.contains(Result.Detail));
     EXPECT_FALSE(Result.MayBeOnServer);
     EXPECT_EQ(OrderRow(OrderId), "0|||0");
 }
@@ -333,7 +341,7 @@ TEST_F(OrderSendTest, RegistrationFailuresEndTheSendWithAReason)
         {"refused", Refused, "Регистрация закрыта"},
         {"no device id", NoId, "Не удалось зарегистрировать устройство на сервере."},
         {"not json", NotJson, "Не удалось зарегистрировать устройство на сервере."},
-        {"status 503", Failed, "Ошибка соединения с сервером.  503"},
+        {"status 503", Failed, "Ошибка соединения с сервером."},
     };
     const int OrderId = MakeOrder(1);
     for (const Case &C : Cases) {

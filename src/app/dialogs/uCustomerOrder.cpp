@@ -69,7 +69,8 @@ const TResourceString sAnnotation("ucustomerorder.sannotation", "Примеча�
 const TResourceString sTabProducts("ucustomerorder.stabproducts", "Товары");
 const TResourceString sTabHistory("ucustomerorder.stabhistory", "История");
 const TResourceString sTabFiles("ucustomerorder.stabfiles", "Файлы");
-const TResourceString sOrderCaption("ucustomerorder.sordercaption", "Заказ № %1 от %2. (%3)");
+const TResourceString sOrderCaption("ucustomerorder.sordercaption", "Заказ № %1 от %2.");
+const TResourceString sOrderStateCaption("ucustomerorder.sorderstatecaption", " (%1)");
 const TResourceString sNoNumber("ucustomerorder.snonumber", "б/н");
 const TResourceString stxtcustomerbonuses(
     "ucustomerorder.stxtcustomerbonuses",
@@ -292,6 +293,16 @@ void TfCustomerOrder::BuildTabs()
     Tabs->TabDragEnabled = false;
     Tabs->TabDoubleClickClose = false;
     Tabs->TabWidthMax = 200;
+    // The strip in the window's colours, as the main window's strips: no dark band behind the tabs.
+    Tabs->ColorBg = HTMLColorByName(QStringLiteral("clwindow"));
+    Tabs->ColorTabActive = HTMLColorByName(QStringLiteral("clwindow"));
+    Tabs->ColorBorderActive = HTMLColorByName(QStringLiteral("clactiveborder"));
+    Tabs->ColorBorderPassive = HTMLColorByName(QStringLiteral("clactiveborder"));
+    Tabs->ColorTabPassive = HTMLColorByName(QStringLiteral("clbtnface"));
+    Tabs->ColorTabOver = HTMLColorByName(QStringLiteral("clbtnface"));
+    QPalette TabColors = Tabs->palette();
+    TabColors.setColor(QPalette::WindowText, HTMLColorToQColor(HTMLColorByName(QStringLiteral("clwindowtext"))));
+    Tabs->setPalette(TabColors);
     Layout->addWidget(Tabs);
 
     pOrderProducts = new QWidget(TABSPANEL);
@@ -527,8 +538,11 @@ void TfCustomerOrder::LoadHeader()
     const double Balance = Field("fcustomer_bonuses").toDouble();
     POrderBonuses->setVisible(AppConst->BonusesEnabled() && !Sent && Balance > 0);
     FOrderNumber = Field("fnumber");
-    const QString Caption =
-        sOrderCaption.Text().arg(FOrderNumber.isEmpty() ? sNoNumber.Text() : FOrderNumber, Field("fdate"), FStateName);
+    // A new order's state (0) has no name: no brackets then.
+    QString Caption =
+        sOrderCaption.Text().arg(FOrderNumber.isEmpty() ? sNoNumber.Text() : FOrderNumber, Field("fdate"));
+    if (!FStateName.trimmed().isEmpty())
+        Caption += sOrderStateCaption.Text().arg(FStateName);
     setWindowTitle(Caption);
     LaberOrderNum->SetCaption(QStringLiteral("<p align=\"left\"><IMG src=\"idx:%1\" align=\"middle\"></img><font "
                                              "size=\"10px\"> <b>%2</b></font></p>")

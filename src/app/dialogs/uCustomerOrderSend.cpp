@@ -13,8 +13,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace
 {
@@ -53,7 +55,8 @@ TfCustomerOrderSend::TfCustomerOrderSend(int OrderId, QWidget *Parent)
     QPalette Colors = palette();
     Colors.setColor(QPalette::Window, Colors.color(QPalette::Base));
     setPalette(Colors);
-    setFixedSize(440, 170);
+    // The width is fixed; the height grows with the result's text (ShowState).
+    setFixedSize(DesignWidth, DesignHeight);
 
     auto *Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(12, 12, 12, 8);
@@ -102,7 +105,7 @@ void TfCustomerOrderSend::showEvent(QShowEvent *Event)
     QTimer::singleShot(0, this, [this] { FSend->Start(); });
 }
 
-void TfCustomerOrderSend::ShowState(const QString &Title, const QString &Text, bool Error)
+void TfCustomerOrderSend::ShowState(const QString &Title, const QString &Text, bool Error, const QString &Detail)
 {
     const QString Colour = Error ? QStringLiteral("clRed") : QStringLiteral("clBlue");
     const int Picture = Error ? OrderImage::Failure : OrderImage::Success;
@@ -110,18 +113,26 @@ void TfCustomerOrderSend::ShowState(const QString &Title, const QString &Text, b
                                               "size=\"14px\">  %2</font></p>")
                                    .arg(Picture)
                                    .arg(HTMLEscape(Title)));
-    LabelSendsubState->SetCaption(
-        QStringLiteral("<font size=\"10px\" color=\"%1\"> %2</font>")
-            .arg(Colour, HTMLEscape(Text).replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
+    QString Caption = QStringLiteral("<font size=\"10px\" color=\"%1\"> %2</font>")
+                          .arg(Colour, HTMLEscape(Text).replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+    if (!Detail.trimmed().isEmpty())
+        Caption += QStringLiteral("<br><font size=\"8px\" color=\"clgray\"> %1</font>")
+                       .arg(HTMLEscape(Detail.trimmed()).replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+    LabelSendsubState->SetCaption(Caption);
+    // Every line of the text shows: the dialog is as tall as its labels need at its width.
+    if (QLayout *Content = layout()) {
+        Content->activate();
+        setFixedHeight(std::max(DesignHeight, Content->totalHeightForWidth(DesignWidth)));
+    }
 }
 
 void TfCustomerOrderSend::SendDone(const TOrderSendResult &Result)
 {
-    ShowState(Result.Title, Result.Text, !Result.Succeeded);
+    CloseInfo->show();
+    ShowState(Result.Title, Result.Text, !Result.Succeeded, Result.Detail);
     FSucceeded = Result.Succeeded;
     FOrderNumber = Result.OrderNumber;
     FSecondsLeft = CountdownSeconds;
-    CloseInfo->show();
     aClose->setEnabled(true);
     CloseTimer->start();
 }

@@ -28,8 +28,12 @@ public:
     // The send itself (tests set its upload delay).
     TOrderSend &Sender() { return *FSend; }
 
-    // Shows a state: the title beside the success or error picture, the text (plain) below it in blue or red.
-    void ShowState(const QString &Title, const QString &Text, bool Error);
+    static constexpr int DesignWidth = 440;
+    static constexpr int DesignHeight = 170;
+
+    // Shows a state: the title beside the success or error picture, the text (plain) below it in blue or red, and
+    // beneath it the technical detail (plain, may be empty) in small grey letters. The dialog grows to show it all.
+    void ShowState(const QString &Title, const QString &Text, bool Error, const QString &Detail = QString());
 
     TsHtmlLabel *LabelSendState;
     TsHtmlLabel *LabelSendsubState;

@@ -23,9 +23,16 @@ qint64 NowMs()
 
 QString TAppExceptionHandler::ErrorText(const QString &SenderClass, const QString &Message)
 {
+    // The message box shows mini-HTML, where a line break is only a blank: the message's lines become BR tags.
+    QString Lines = Message;
+    Lines.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+    Lines.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    Lines.replace(QLatin1Char('\r'), QLatin1String("<br>"));
+    if (Lines.endsWith(QLatin1String("<br>")))
+        Lines.chop(4);
     if (SenderClass.isEmpty())
-        return Message;
-    return sClass.Text() + SenderClass + QStringLiteral("</b><br>") + Message;
+        return Lines;
+    return sClass.Text() + SenderClass + QStringLiteral("</b><br>") + Lines;
 }
 
 void TAppExceptionHandler::AppendToLog(const QString &FileName, const QString &Text, const QDateTime &Time)

@@ -573,6 +573,8 @@ void TfFrameCart::FooterControl(TVTGridColumn &Column, QWidget *&Control)
     TsHtmlLabel *label = GridFooterLabel(*FGrid, pFooter, Column, Control, name || Column.Totals());
     if (!label)
         return;
+    // The caption of the totals stands whole even over a narrow name column.
+    label->setProperty(GridControlGrowsLeft, name);
     if (name)
         label->SetCaption(CartFooterMarkup(Qt::AlignRight, sgridtotal));
     else

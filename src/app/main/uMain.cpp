@@ -262,8 +262,9 @@ void TfMain::CreateInfoPanels()
     pInfoPanelSuccess->setStyleSheet(QStringLiteral("#pInfoPanelSuccess { border: 1px solid #A0BEF9; }"));
     pInfoPanelSucessTitle = Label(pInfoPanelSuccess, QStringLiteral("pInfoPanelSucessTitle"));
     pInfoPanelSucessTitle->SetAutoSize(false);
+    pInfoPanelSucessTitle->SetWordWrap(true);
     pInfoPanelSucessTitle->SetLayout(TsHtmlLabel::tlCenter);
-    pInfoPanelSucessTitle->setGeometry(12, 6, 256, 32);
+    pInfoPanelSucessTitle->setGeometry(12, InfoPanelTitleTop, InfoPanelTitleWidth, InfoPanelTitleHeight);
     pInfoPanelSuccess->hide();
 }
 
@@ -300,6 +301,8 @@ void TfMain::SetTabStripLook(TKoTabs *Tabs, TImageList *Images)
     Tabs->TabIndentInter = 2;
     Tabs->TabIndentTop = 3;
     Tabs->TabWidthMax = 170;
+    // Whole captions where the strip has the room; else the long ones elided, their whole text as tool tip.
+    Tabs->TabWidthByCaption = true;
     Tabs->ColorBg = HTMLColorByName(QStringLiteral("clwindow"));
     Tabs->ColorTabActive = HTMLColorByName(QStringLiteral("clwindow"));
     Tabs->ColorBorderActive = HTMLColorByName(QStringLiteral("clactiveborder"));

@@ -47,6 +47,11 @@ public:
     static constexpr int MinUpdateInterval = 5;
     static constexpr int MaxUpdateInterval = 60;
     static constexpr int DefaultUpdateInterval = 15;
+    // The notices' places: a gap below the catalog toolbar; the success notice's title room.
+    static constexpr int InfoPanelGap = 4;
+    static constexpr int InfoPanelTitleTop = 6;
+    static constexpr int InfoPanelTitleWidth = 256;
+    static constexpr int InfoPanelTitleHeight = 32;
 
     explicit TfMain(QWidget *Parent = nullptr);
     ~TfMain() override;
@@ -103,6 +108,8 @@ public:
     void ShowProductInCatalog(int ProductId);
     void InstallCatalogPackage();
     void ShowSuccessPanel(const QString &Text);
+    // Puts a notice panel below the catalog toolbar, at its present distance from the right edge.
+    void PlaceInfoPanel(QWidget *Panel);
     void pInfoPanelCloseClick();
     // Timers: the periodic update check, the blinking tabs, the deferred installation.
     void IdleTimerTimer();

@@ -18,6 +18,7 @@
 #include "core/uResourceStrings.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -203,6 +204,7 @@ void TfMain::UpdateStatus(int Code, int A, int B)
         ShowSuccessPanel(sUpdateInstalled.Text());
         break;
     case ucCatalogReady:
+        PlaceInfoPanel(pInfoPanel);
         TShowInfoPanel::Create(pInfoPanel, ipShowWait);
         SetupUpdateIdleTimer->start();
         break;
@@ -333,9 +335,23 @@ void TfMain::pInfoPanelCloseClick()
     SetInfoPanelTag(pInfoPanel, 1);
 }
 
+void TfMain::PlaceInfoPanel(QWidget *Panel)
+{
+    // Below the catalog toolbar (or the top tabs), so that the notice never covers the toolbar's texts.
+    int Top = TopTabs ? TopTabs->geometry().bottom() + 1 : 0;
+    if (PCATALOG->isVisible() && CATALOGTOOLBAR->isVisible())
+        Top = std::max(Top, CATALOGTOOLBAR->mapTo(this, QPoint(0, CATALOGTOOLBAR->height())).y());
+    Panel->move(Panel->x(), Top + InfoPanelGap);
+}
+
 void TfMain::ShowSuccessPanel(const QString &Text)
 {
     pInfoPanelSucessTitle->SetCaption(QStringLiteral("<col><p align=\"left\"><font size=\"9px\"><b>") + Text +
                                       QStringLiteral("</b></font></p></col>"));
+    // A long text wraps: the panel grows to hold every line.
+    const int TitleHeight = std::max(InfoPanelTitleHeight, pInfoPanelSucessTitle->heightForWidth(InfoPanelTitleWidth));
+    pInfoPanelSucessTitle->resize(InfoPanelTitleWidth, TitleHeight);
+    pInfoPanelSuccess->resize(pInfoPanelSuccess->width(), TitleHeight + 2 * InfoPanelTitleTop);
+    PlaceInfoPanel(pInfoPanelSuccess);
     TShowInfoPanel::Create(pInfoPanelSuccess, ipShowWaitHide);
 }
