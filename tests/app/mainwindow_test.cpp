@@ -370,10 +370,12 @@ TEST_F(TMainWindowTest, AFailedUpdateShowsItsReasonInTheStatusLine)
     EXPECT_GT(Status.width(), 300);
     SaveScreenshot(Main, QStringLiteral("mainwindow_updatefailed"));
 
-    // A reason of many lines shows its first line, cut short; the tool tip keeps it whole.
+    // A reason of many lines shows its first line, cut short to the room the status has; the tool tip keeps it whole.
     SetUpdateErrorText(QString(300, QChar(u'ж')) + "\nвторая строка");
     Main.UpdateStatus(ucFailed, 0, 0);
-    EXPECT_TRUE(Main.pUpdateStatus->Caption().contains(QString(119, QChar(u'ж')) + QChar(0x2026)));
+    EXPECT_TRUE(Main.pUpdateStatus->Caption().contains(QString(10, QChar(u'ж')) + QChar(0x2026)));
+    EXPECT_FALSE(Main.pUpdateStatus->Caption().contains(QString(120, QChar(u'ж'))));
+    EXPECT_LE(Main.pUpdateStatus->MeasuredWidth(), Main.pUpdateStatus->width());
     EXPECT_FALSE(Main.pUpdateStatus->Caption().contains("вторая строка"));
     EXPECT_TRUE(Main.pUpdateStatus->toolTip().endsWith("вторая строка"));
     EXPECT_TRUE(InWindow(Main.StatusBar, &Main).contains(InWindow(Main.pUpdateStatus, &Main)));

@@ -177,9 +177,36 @@ void TfMain::UpdateStatus(int Code, int A, int B)
         break;
     }
     pUpdateStatus->setToolTip(Code == ucFailed ? QtPlainText(UpdateErrorText()) : QString());
-    pUpdateStatus->SetCaption(QStringLiteral("<p align=\"right\"><IMG src=\"idx:") + QString::number(Icon) +
-                              QStringLiteral("\" align=\"middle\"></img><font size=\"9px\"> ") + Text +
-                              QStringLiteral(" </font></p>") + u' ');
+    auto Caption = [Icon](const QString &Shown) {
+        return QStringLiteral("<p align=\"right\"><IMG src=\"idx:") + QString::number(Icon) +
+               QStringLiteral("\" align=\"middle\"></img><font size=\"9px\"> ") + Shown +
+               QStringLiteral(" </font></p>") + u' ';
+    };
+    pUpdateStatus->SetCaption(Caption(Text));
+    // The status takes what the customer line leaves of the status bar, and no less than its usual width.
+    const int Room =
+        std::max(UpdateStatusWidth, StatusBar->width() - (pCustomerInfo->isVisible() ? pCustomerInfo->width() : 0) - 8);
+    if (Code == ucFailed) {
+        // A reason too long for that room is cut to fit it; the tool tip keeps the whole reason.
+        const QString Reason = ShownFailureReason(UpdateErrorText());
+        auto Fits = [&](qsizetype Length) {
+            const QString Shown = Length < Reason.size() ? Reason.left(Length).trimmed() + QChar(0x2026) : Reason;
+            pUpdateStatus->SetCaption(Caption(sUpdateFailed.Text() + HTMLEscape(Shown)));
+            pUpdateStatus->GetHTMLHeight();
+            return pUpdateStatus->MeasuredWidth() <= Room;
+        };
+        if (!Fits(Reason.size())) {
+            qsizetype Low = 0, High = Reason.size();
+            while (Low < High) {
+                const qsizetype Middle = (Low + High + 1) / 2;
+                if (Fits(Middle))
+                    Low = Middle;
+                else
+                    High = Middle - 1;
+            }
+            Fits(Low);
+        }
+    }
 
     switch (Code) {
     case ucIdle:
@@ -237,9 +264,7 @@ void TfMain::UpdateStatus(int Code, int A, int B)
     default:
         break;
     }
-    // The status takes what the customer line leaves of the status bar, and no less than its usual width.
-    pUpdateStatus->setMaximumWidth(std::max(
-        UpdateStatusWidth, StatusBar->width() - (pCustomerInfo->isVisible() ? pCustomerInfo->width() : 0) - 8));
+    pUpdateStatus->setMaximumWidth(Room);
     pUpdateStatus->SetAutoSize(true);
 }
 
