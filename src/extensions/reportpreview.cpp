@@ -259,11 +259,11 @@ void TReportPreview::PageSetup()
     Render();
 }
 
-bool TReportPreview::ExportPdf(const QString &FileName)
+bool TReportPreview::RunExport(const std::function<void()> &Write)
 {
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        WriteReportPdf(*FReport, FileName, PdfInfo);
+        Write();
         QApplication::restoreOverrideCursor();
         return true;
     } catch (const Exception &error) {
@@ -271,6 +271,11 @@ bool TReportPreview::ExportPdf(const QString &FileName)
         ReportFailure(error.Message());
         return false;
     }
+}
+
+bool TReportPreview::ExportPdf(const QString &FileName)
+{
+    return RunExport([&] { WriteReportPdf(*FReport, FileName, PdfInfo); });
 }
 
 void TReportPreview::ExportPdfAsked()
@@ -282,19 +287,12 @@ void TReportPreview::ExportPdfAsked()
 
 bool TReportPreview::ExportXlsx(const QString &FileName)
 {
-    try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+    return RunExport([&] {
         if (XlsxWriter)
             XlsxWriter(FileName);
         else
             WriteReportXlsx(*FReport, FileName);
-        QApplication::restoreOverrideCursor();
-        return true;
-    } catch (const Exception &error) {
-        QApplication::restoreOverrideCursor();
-        ReportFailure(error.Message());
-        return false;
-    }
+    });
 }
 
 void TReportPreview::ExportXlsxAsked()

@@ -68,6 +68,8 @@ private:
     void PageSetup();
     void ExportPdfAsked();
     void ExportXlsxAsked();
+    // Runs Write under the wait cursor; a failure is shown as the report's failure. True when it succeeded.
+    bool RunExport(const std::function<void()> &Write);
     double EffectiveDpi() const;
     void LoadSettings();
     void SaveSettings() const;

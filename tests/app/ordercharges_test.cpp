@@ -78,6 +78,13 @@ protected:
             Count += Request.Task == "order_create";
         return Count;
     }
+    // Opens the cart as a new order in Window, shown, once its lines are loaded.
+    static void OpenCartShown(TfCustomerOrder &Window)
+    {
+        Window.OpenOrder(0, -1, "FSTATE", false);
+        Window.show();
+        ASSERT_TRUE(WaitUntil([&] { return Window.Grid->DataLoaded(); }));
+    }
     // Clicks the order window's send button; the sending dialog that opens is let run and closed.
     static void ClickSend(TfCustomerOrder &Window)
     {
@@ -108,9 +115,7 @@ TEST_F(OrderChargesTest, ARequiredShippingDateStopsTheSendUntilTypedAndArrivesAs
     AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 10, 10, 1, 3);
     TModalAnswer Answer;
     TfCustomerOrder Window;
-    Window.OpenOrder(0, -1, "FSTATE", false);
-    Window.show();
-    ASSERT_TRUE(WaitUntil([&] { return Window.Grid->DataLoaded(); }));
+    OpenCartShown(Window);
     ASSERT_TRUE(Window.POrderShippingDate->isVisible());
 
     // Nothing typed: the mask alone is no date, the send stops with the field's message and the server hears nothing.
@@ -137,9 +142,7 @@ TEST_F(OrderChargesTest, WithoutTheRequirementAnEmptyDateTravelsEmpty)
     AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 10, 10, 1, 3);
     TModalAnswer Answer;
     TfCustomerOrder Window;
-    Window.OpenOrder(0, -1, "FSTATE", false);
-    Window.show();
-    ASSERT_TRUE(WaitUntil([&] { return Window.Grid->DataLoaded(); }));
+    OpenCartShown(Window);
     ClickSend(Window);
     EXPECT_TRUE(Answer.Messages.isEmpty()) << Answer.Messages.join("\n").toStdString();
     ASSERT_EQ(Server.Orders().Orders().size(), 1u);
@@ -208,9 +211,7 @@ TEST_F(OrderChargesTest, AnOptionKeepsTheDialogsPriceInTheCartAndTheSentOrder)
     // The order made of the cart is sent with the same price.
     TModalAnswer Answer;
     TfCustomerOrder Window;
-    Window.OpenOrder(0, -1, "FSTATE", false);
-    Window.show();
-    ASSERT_TRUE(WaitUntil([&] { return Window.Grid->DataLoaded(); }));
+    OpenCartShown(Window);
     ClickSend(Window);
     EXPECT_TRUE(Answer.Messages.isEmpty()) << Answer.Messages.join("\n").toStdString();
     ASSERT_EQ(Server.Orders().Orders().size(), 1u);
