@@ -1,6 +1,7 @@
 // The tab strip's tabs, geometry, hit test, mouse handling, tab menu and dragging between strips.
 #include "controls/KoTabs.h"
 
+#include "controls/htmlcolors.h"
 #include "controls/htmldrawing.h"
 #include "controls/htmlmarkup.h"
 #include "controls/htmlqtcanvas.h"
@@ -87,6 +88,16 @@ TKoTabs::~TKoTabs()
 {
     auto &Strips = LiveStrips();
     Strips.erase(std::remove(Strips.begin(), Strips.end(), this), Strips.end());
+}
+
+void TKoTabs::UseWindowColors()
+{
+    ColorBg = HTMLColorByName(QStringLiteral("clwindow"));
+    ColorTabActive = HTMLColorByName(QStringLiteral("clwindow"));
+    ColorBorderActive = HTMLColorByName(QStringLiteral("clactiveborder"));
+    ColorBorderPassive = HTMLColorByName(QStringLiteral("clactiveborder"));
+    ColorTabPassive = HTMLColorByName(QStringLiteral("clbtnface"));
+    ColorTabOver = HTMLColorByName(QStringLiteral("clbtnface"));
 }
 
 int TKoTabs::AddTab(int Index, const QString &Caption, QObject *Object, bool Modified, TColor Color)

@@ -57,6 +57,10 @@ public:
     explicit TKoTabs(QWidget *Parent = nullptr);
     ~TKoTabs() override;
 
+    // The strip in the window's colours: the background and the active tab as the window, the passive and hovered
+    // tabs as buttons, the borders as active borders.
+    void UseWindowColors();
+
     // Settings; owners set them right after creating the strip (call update() when changing them later).
     TImageList *Images = nullptr; // pictures of "IDX:" in captions
     TColor ColorBg = 0x000000;

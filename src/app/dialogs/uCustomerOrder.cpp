@@ -294,12 +294,7 @@ void TfCustomerOrder::BuildTabs()
     Tabs->TabDoubleClickClose = false;
     Tabs->TabWidthMax = 200;
     // The strip in the window's colours, as the main window's strips: no dark band behind the tabs.
-    Tabs->ColorBg = HTMLColorByName(QStringLiteral("clwindow"));
-    Tabs->ColorTabActive = HTMLColorByName(QStringLiteral("clwindow"));
-    Tabs->ColorBorderActive = HTMLColorByName(QStringLiteral("clactiveborder"));
-    Tabs->ColorBorderPassive = HTMLColorByName(QStringLiteral("clactiveborder"));
-    Tabs->ColorTabPassive = HTMLColorByName(QStringLiteral("clbtnface"));
-    Tabs->ColorTabOver = HTMLColorByName(QStringLiteral("clbtnface"));
+    Tabs->UseWindowColors();
     QPalette TabColors = Tabs->palette();
     TabColors.setColor(QPalette::WindowText, HTMLColorToQColor(HTMLColorByName(QStringLiteral("clwindowtext"))));
     Tabs->setPalette(TabColors);

@@ -303,12 +303,7 @@ void TfMain::SetTabStripLook(TKoTabs *Tabs, TImageList *Images)
     Tabs->TabWidthMax = 170;
     // Whole captions where the strip has the room; else the long ones elided, their whole text as tool tip.
     Tabs->TabWidthByCaption = true;
-    Tabs->ColorBg = HTMLColorByName(QStringLiteral("clwindow"));
-    Tabs->ColorTabActive = HTMLColorByName(QStringLiteral("clwindow"));
-    Tabs->ColorBorderActive = HTMLColorByName(QStringLiteral("clactiveborder"));
-    Tabs->ColorBorderPassive = HTMLColorByName(QStringLiteral("clactiveborder"));
-    Tabs->ColorTabPassive = HTMLColorByName(QStringLiteral("clbtnface"));
-    Tabs->ColorTabOver = HTMLColorByName(QStringLiteral("clbtnface"));
+    Tabs->UseWindowColors();
     Tabs->ColorCloseBg = clDefault;
     Tabs->ColorCloseBgOver = 0xD5C9BD;
     Tabs->ColorCloseBorderOver = 0xB0B0B0;
