@@ -20,6 +20,20 @@ class XlsxTest : public testing::Test
 protected:
     QString Path(const QString &Name) const { return FDir.filePath(Name); }
 
+    // Opening the file Name is refused with a message that holds Message and the file's name, and the reader is left
+    // holding no rows.
+    void ExpectRefused(TSpreadSheetRW &Reader, const QString &Name, const char *Message)
+    {
+        try {
+            Reader.Open(Path(Name));
+            ADD_FAILURE() << "opened";
+        } catch (const EFormatError &E) {
+            EXPECT_TRUE(E.Message().contains(QString::fromUtf8(Message))) << E.what();
+            EXPECT_TRUE(E.Message().contains(Name)) << E.what();
+        }
+        EXPECT_EQ(Reader.RowCount(), 0);
+    }
+
     // Writes the package and opens it; the adapter holds the first sheet.
     TSpreadSheetRW OpenParts(const TZipParts &Parts, const TSheetLimits &Limits = TSheetLimits())
     {
@@ -218,14 +232,7 @@ TEST_F(XlsxTest, DamagedDisguisedAndOversizedFilesGetClearMessages)
         Reader.Open(SheetFixture("libreoffice-order.xlsx"));
         if (C.SmallLimits)
             Reader.SetLimits(Small);
-        try {
-            Reader.Open(Path(C.Name));
-            ADD_FAILURE() << "opened";
-        } catch (const EFormatError &E) {
-            EXPECT_TRUE(E.Message().contains(QString::fromUtf8(C.Message))) << E.what();
-            EXPECT_TRUE(E.Message().contains(C.Name)) << E.what();
-        }
-        EXPECT_EQ(Reader.RowCount(), 0);
+        ExpectRefused(Reader, C.Name, C.Message);
         EXPECT_EQ(Reader.GetCellText(0, 0), QString());
     }
 
@@ -288,14 +295,7 @@ TEST_F(XlsxTest, LongFormatsAndTextsCannotTakeMemoryBeyondTheBound)
         ASSERT_TRUE(WriteZip(Path(C.Name), C.Parts));
         TSpreadSheetRW Reader = TSpreadSheetRW::CreateReader();
         Reader.SetLimits(C.Limits);
-        try {
-            Reader.Open(Path(C.Name));
-            ADD_FAILURE() << "opened";
-        } catch (const EFormatError &E) {
-            EXPECT_TRUE(E.Message().contains(QString::fromUtf8(C.Message))) << E.what();
-            EXPECT_TRUE(E.Message().contains(C.Name)) << E.what();
-        }
-        EXPECT_EQ(Reader.RowCount(), 0);
+        ExpectRefused(Reader, C.Name, C.Message);
     }
     // Without the counted strings the same file fits.
     TSheetLimits Roomy = Small;
