@@ -42,6 +42,12 @@ void TVTGridHeader::paintEvent(QPaintEvent *Event)
     }
 }
 
+bool TVTGridHeader::TitleElided(int LogicalIndex) const
+{
+    const TVTGridColumn *column = FGrid.GridColumnByIndex(LogicalIndex);
+    return column && fontMetrics().horizontalAdvance(column->Text()) > sectionSize(LogicalIndex) - 8;
+}
+
 void TVTGridHeader::paintSection(QPainter *Painter, const QRect &Rect, int LogicalIndex) const
 {
     Painter->fillRect(Rect, BackgroundColor());

@@ -16,6 +16,8 @@ public:
     static QColor LineColor() { return QColor(211, 211, 211); }
     // The keys held down at the mouse release that clicked a section (Shift or Ctrl join a column to the sort).
     Qt::KeyboardModifiers ClickModifiers() const { return FClickModifiers; }
+    // True when the section's title does not fit its width and is drawn cut with "…" (its tool tip then shows it).
+    bool TitleElided(int LogicalIndex) const;
 
 signals:
     // A mouse button was released on the header (the end of a column resize or move).

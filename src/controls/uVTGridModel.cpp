@@ -1,6 +1,7 @@
 // The grid's flat model: nodes, the visible list and the view notifications of row, column and layout changes.
 #include "controls/uVTGridModel.h"
 #include "controls/qtplaintext.h"
+#include "controls/uVTGridHeader.h"
 
 #include "core/uVTGridMatch.h"
 
@@ -79,6 +80,8 @@ QVariant TVTGridModel::headerData(int Section, Qt::Orientation Orientation, int 
         return column->Text();
     if (Role == Qt::TextAlignmentRole)
         return QVariant::fromValue(column->Alignment() | Qt::AlignVCenter);
+    if (Role == Qt::ToolTipRole && FGrid.Header() && FGrid.Header()->TitleElided(Section))
+        return column->Text();
     return QVariant();
 }
 

@@ -89,6 +89,7 @@ TfDialogHtml::TfDialogHtml(QWidget *Parent) : QDialog(Parent)
     Label = new TsHtmlLabel(pClient);
     Label->setObjectName(QStringLiteral("Label"));
     Label->SetAutoSize(false);
+    Label->SetWordWrap(true);
     Label->SetLayout(TsHtmlLabel::tlTop);
     Label->setGeometry(LabelLeft, LabelTop, LabelMaxWidth, 50);
 

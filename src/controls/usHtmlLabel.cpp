@@ -78,6 +78,16 @@ THTMLDrawParams TsHtmlLabel::Params() const
     return P;
 }
 
+THTMLDrawParams TsHtmlLabel::PaintParams() const
+{
+    THTMLDrawParams P = Params();
+    // A label sized to its caption's single line keeps it on one line: wrapping it again at that very width could
+    // break it where the measure did not.
+    if (FAutoSize && !FWordWrap)
+        P.WordWrap = false;
+    return P;
+}
+
 int TsHtmlLabel::GetHTMLHeight()
 {
     THTMLQtCanvas Canvas(font(), this, FontColor());
@@ -144,14 +154,14 @@ void TsHtmlLabel::paintEvent(QPaintEvent *)
     Painter.setPen(palette().color(foregroundRole()));
     THTMLQtCanvas Canvas(Painter, QColorToHTMLColor(palette().color(backgroundRole())));
     THTMLDrawResult Result;
-    DrawHTMLText(Canvas, FCaption, Rect, Params(), Result);
+    DrawHTMLText(Canvas, FCaption, Rect, PaintParams(), Result);
 }
 
 QString TsHtmlLabel::LinkAt(QPoint Point)
 {
     const QRect Rect = CaptionRect();
     THTMLQtCanvas Canvas(font(), this, FontColor());
-    THTMLDrawParams P = Params();
+    THTMLDrawParams P = PaintParams();
     P.MouseX = Point.x();
     P.MouseY = Point.y();
     THTMLDrawResult Result;

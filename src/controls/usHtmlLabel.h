@@ -70,6 +70,7 @@ protected:
 
 private:
     THTMLDrawParams Params() const;
+    THTMLDrawParams PaintParams() const;
     // The rectangle the caption is drawn in, after Layout centre or bottom.
     QRect CaptionRect();
     TColor FontColor() const;

@@ -109,6 +109,31 @@ TEST_F(FrameCategoryTest, FocusChangesAreToldOnceAndMessagesMoveTheFocus)
     EXPECT_TRUE(general->KeptRowsKey().isEmpty());
 }
 
+TEST_F(FrameCategoryTest, TheChosenCategoryReadsDarkWhileTheTreeHasNoFocus)
+{
+    // A frame built inside a window that is not enabled yet (as a window under construction may be).
+    QWidget page;
+    page.setEnabled(false);
+    TfFrameCategory *frame = CreateFrameCategory(&page, [](TfFrameCategory *) {});
+    page.setEnabled(true);
+    frame->resize(260, 420);
+    page.resize(260, 420);
+    page.show();
+    const int first = DemoCategories().front().Id;
+    frame->FocusNode(frame->FindNodeById(first));
+    frame->vstCategory->clearFocus();
+    ASSERT_FALSE(frame->vstCategory->hasFocus());
+
+    // The name is drawn left of its count; its darkest pixel is the text's, on the pale unfocused selection.
+    const QRect row = frame->vstCategory->visualRect(frame->Model()->IndexOf(frame->FindNodeById(first)));
+    const QImage picture = frame->vstCategory->viewport()->grab(row).toImage();
+    int darkest = 255;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = picture.width() / 4; x < picture.width() / 2; ++x)
+            darkest = std::min(darkest, qGray(picture.pixel(x, y)));
+    EXPECT_LT(darkest, 90);
+}
+
 TEST_F(FrameCategoryTest, FavouritesCountFollowsTheFavouritesMessages)
 {
     std::unique_ptr<TfFrameCategory> frame(CreateFrameCategory(nullptr, nullptr));

@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -274,6 +275,42 @@ int FirstLetterX(QLineEdit &Edit)
     const QString BeforeCursor = Edit.text().left(Edit.cursorPosition());
     const QRect Cursor = Edit.inputMethodQuery(Qt::ImCursorRectangle).toRect();
     return Cursor.center().x() - Edit.fontMetrics().horizontalAdvance(BeforeCursor);
+}
+
+TEST_F(FrameProductsTest, TheSearchBarGivesTheGroupBoxASecondRowWhenTheFirstIsShort)
+{
+    AppConst->SetSearchMode(1);
+    auto frame = MakeFrame();
+    Show(*frame, ciGeneralList);
+    ASSERT_TRUE(Loaded(*frame));
+    ASSERT_NE(frame->SearchInGroup, nullptr);
+    QWidget *bar = frame->pTopFilterSimple;
+    auto *caption = bar->findChild<QLabel *>();
+    ASSERT_NE(caption, nullptr);
+    frame->show();
+
+    // Bar widths: roomy, and the list's share of the main window at its designed size.
+    for (const int width : {900, 285}) {
+        SCOPED_TRACE(width);
+        frame->resize(width, 400);
+        QApplication::processEvents();
+        const QRect field = frame->SearchEdit->geometry();
+        const QRect box = frame->SearchInGroup->geometry();
+        // The caption, the field and the box are whole, never on top of each other, inside the bar.
+        EXPECT_GE(caption->width(), caption->sizeHint().width());
+        EXPECT_GE(field.width(), 100);
+        EXPECT_GE(box.width(), frame->SearchInGroup->sizeHint().width());
+        EXPECT_FALSE(field.intersects(box));
+        EXPECT_FALSE(caption->geometry().intersects(field));
+        EXPECT_TRUE(bar->rect().contains(box));
+        EXPECT_TRUE(bar->rect().contains(field));
+        // The box sits beside the field when there is room, else below it.
+        EXPECT_EQ(box.top() >= field.bottom(), width == 285);
+        // A click on the box's middle reaches it.
+        const bool was = frame->SearchInGroup->isChecked();
+        userinput::Click(frame->SearchInGroup, frame->SearchInGroup->rect().center());
+        EXPECT_NE(frame->SearchInGroup->isChecked(), was);
+    }
 }
 
 TEST_F(FrameProductsTest, FilterFieldsTakeTheFoundAndNotFoundColoursAsTheUserTypes)

@@ -7,8 +7,11 @@
 #include "support/gridtest.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace
@@ -341,6 +344,25 @@ TEST_F(GridColumns, HeaderShowsCaptionsAndSortTriangles)
     EXPECT_EQ(image.pixelColor(frame + 30, frame + 20), TVTGridHeader::LineColor());
     EXPECT_NE(image.pixelColor(frame + 45, frame + 0), TVTGridHeader::BackgroundColor());
     EXPECT_EQ(image.pixelColor(frame + 45, frame + 2), TVTGridHeader::BackgroundColor());
+}
+
+TEST_F(GridColumns, AHeaderTooNarrowForItsCaptionShowsItWholeAsATip)
+{
+    AddView(10, {{"fnumber", 22, true, 0, false, 0, 0, "Значение"}, {"fname", 200, false, 0, false, 0, 0, "Имя"}});
+    Grid->SetIDViewPort(10);
+    Grid->show();
+    ASSERT_TRUE(Load(Products));
+    QHeaderView *header = Grid->Header();
+    // Hovering the cut section as the user does shows its caption whole; a section that fits has no tip.
+    const QPoint at(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2);
+    QHelpEvent event(QEvent::ToolTip, at, header->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(header->viewport(), &event);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "Значение");
+    EXPECT_FALSE(header->model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).isValid());
+    // Widened by the user, the first caption fits and its tip goes.
+    header->resizeSection(0, 120);
+    EXPECT_FALSE(header->model()->headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
 }
 
 } // namespace

@@ -127,6 +127,24 @@ QRect InkBox(const QImage &Image)
     return Box;
 }
 
+// A label sized to its caption paints the caption on the one line it was measured on, also with trailing blanks
+// and bold text (the status line's shape), so that no word drops out of sight below the line.
+TEST_F(HtmlLabel, AnAutoSizedLabelPaintsItsCaptionOnOneLine)
+{
+    for (const QString &Text : {QString("Update of 18.12.2026"), QString("Обновление от 18.12.2026")}) {
+        SCOPED_TRACE(Text.toStdString());
+        Label->resize(10, 3 * LineHeight());
+        Label->SetCaption("<p align=\"right\"><font size=\"9px\" color=\"clRed\"> <b>" + Text + "</b> </font></p> ");
+        Label->resize(Label->width(), 3 * LineHeight());
+        QImage Image(Label->size(), QImage::Format_RGB32);
+        Image.fill(Qt::white);
+        Label->render(&Image);
+        const QRect Ink = InkBox(Image);
+        EXPECT_LT(Ink.bottom(), LineHeight() + 2);
+        EXPECT_GT(Ink.width(), QFontMetrics(Label->font(), Label).horizontalAdvance(Text) * 9 / 10);
+    }
+}
+
 TEST_F(HtmlLabel, CentredCaption)
 {
     Label->SetAutoSize(false);

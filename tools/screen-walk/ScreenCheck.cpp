@@ -345,6 +345,9 @@ void AddHeader(QList<TScreenText> &Items, QHeaderView *Header)
         const QRect Room(Left + Margin, 0, Size - 2 * Margin - Indicator, Header->height());
         Item.RoomWidth = Room.width();
         Item.RoomHeight = 0;
+        // A section too narrow for any word is a designed icon column: its title lives in the section's tool tip.
+        const QString Tip = Header->model()->headerData(Logical, Qt::Horizontal, Qt::ToolTipRole).toString();
+        Item.Elided = Plain(Tip) == Item.Text && Room.width() < 3 * Header->fontMetrics().averageCharWidth();
         Items << Item;
     }
 }

@@ -18,6 +18,7 @@
 #include "core/ucategorydata.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -51,16 +52,18 @@ TfFrameProducts::TfFrameProducts(QWidget *Parent, int RelatedIndex) : TfFrameBas
 
     pTopFilterSimple = new QWidget(this);
     pTopFilterSimple->setObjectName(QStringLiteral("pTopFilterSimple"));
-    auto *simpleLayout = new QHBoxLayout(pTopFilterSimple);
+    // One row: caption, search button, search field (it takes the room left), the search-in-group box, the view
+    // button; a second row takes the box when the first has too little room for it.
+    auto *simpleLayout = new QGridLayout(pTopFilterSimple);
     simpleLayout->setContentsMargins(2, 2, 2, 2);
     simpleLayout->setSpacing(2);
+    simpleLayout->setColumnStretch(2, 1);
     BtnSelectViewPort = new TSpeedButtonEx(pTopFilterSimple);
     BtnSelectViewPort->setObjectName(QStringLiteral("BtnSelectViewPort"));
     BtnSelectViewPort->SetFlat(true);
     BtnSelectViewPort->SetShowCaption(false);
     BtnSelectViewPort->setFixedSize(24, 22);
-    simpleLayout->addStretch(1);
-    simpleLayout->addWidget(BtnSelectViewPort);
+    simpleLayout->addWidget(BtnSelectViewPort, 0, 4);
     layout->addWidget(pTopFilterSimple);
 
     pTopFilter = new QWidget(this);

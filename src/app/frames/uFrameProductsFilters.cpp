@@ -16,6 +16,8 @@
 #include "core/uVTGridViewport.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +36,63 @@ const TResourceString sConditionHint("uframeproducts.sconditionhint", "Филь�
 const TResourceString sFilteredCount("uresourcestring.sfilteredcount", "Отфильтровано: %1 из %2 товаров.");
 
 const char *const SearchInGroupKey = "windows/FilterSimple/SearchInGroup/Checked";
+
+// The search field never narrows below this, so that a typed word stays readable.
+constexpr int SearchFieldMinWidth = 100;
+
+// Keeps the search-in-group box on the search bar's first row while the row has room for it beside the caption,
+// the buttons and the search field at its minimum width; otherwise the box goes to a second row, at the right.
+class TSearchBarArranger : public QObject
+{
+public:
+    TSearchBarArranger(QWidget *Bar, QCheckBox *Box) : QObject(Bar), FBar(Bar), FBox(Box)
+    {
+        Bar->installEventFilter(this);
+        Arrange();
+    }
+
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Watched == FBar && (Event->type() == QEvent::Resize || Event->type() == QEvent::FontChange ||
+                                Event->type() == QEvent::LayoutRequest))
+            Arrange();
+        return false;
+    }
+
+private:
+    void Arrange()
+    {
+        auto *layout = static_cast<QGridLayout *>(FBar->layout());
+        int needed = 0;
+        int columns = 0;
+        for (int column = 0; column < layout->columnCount(); ++column) {
+            QLayoutItem *item = layout->itemAtPosition(0, column);
+            if (!item || item->widget() == FBox)
+                continue;
+            needed += column == 2 ? SearchFieldMinWidth : item->sizeHint().width();
+            ++columns;
+        }
+        needed += FBox->sizeHint().width() + columns * layout->spacing();
+        const QMargins margins = layout->contentsMargins();
+        needed += margins.left() + margins.right();
+        const bool wrapped = FBar->width() < needed;
+        const int row = wrapped ? 1 : 0;
+        int at = layout->indexOf(FBox);
+        int current = -1, column = 0, rowSpan = 0, columnSpan = 0;
+        if (at >= 0)
+            layout->getItemPosition(at, &current, &column, &rowSpan, &columnSpan);
+        if (current == row)
+            return;
+        layout->removeWidget(FBox);
+        if (wrapped)
+            layout->addWidget(FBox, 1, 0, 1, layout->columnCount(), Qt::AlignRight);
+        else
+            layout->addWidget(FBox, 0, 3);
+    }
+
+    QWidget *FBar;
+    QCheckBox *FBox;
+};
 
 // A column's filter field: an entry with a clear button and, for data columns, a small button for the condition.
 class TColumnFilterField : public QWidget
@@ -73,7 +132,7 @@ void TfFrameProducts::CreateSearchField()
 {
     if (SearchEdit)
         return;
-    auto *layout = static_cast<QHBoxLayout *>(pTopFilterSimple->layout());
+    auto *layout = static_cast<QGridLayout *>(pTopFilterSimple->layout());
     auto *caption = new QLabel(sSearchCaption.Text(), pTopFilterSimple);
     QFont bold = caption->font();
     bold.setBold(true);
@@ -91,11 +150,10 @@ void TfFrameProducts::CreateSearchField()
     SearchEdit->SetTextHint(sSearchHint.Text());
     SearchEdit->SetButtonHint(sClearFieldHint);
     SearchEdit->SetGlyph(Picture(FToolbar16, 11));
-    // The bar's stretch and the view button stay at its right.
-    layout->removeItem(layout->itemAt(0));
-    layout->insertWidget(0, caption);
-    layout->insertWidget(1, SearchButton);
-    layout->insertWidget(2, SearchEdit, 1);
+    SearchEdit->setMinimumWidth(SearchFieldMinWidth);
+    layout->addWidget(caption, 0, 0);
+    layout->addWidget(SearchButton, 0, 1);
+    layout->addWidget(SearchEdit, 0, 2);
     if (AppConst->SearchMode() == 1) {
         SearchInGroup = new QCheckBox(sSearchInGroup.Text(), pTopFilterSimple);
         SearchInGroup->setObjectName(QStringLiteral("SearchInGroup"));
@@ -103,7 +161,8 @@ void TfFrameProducts::CreateSearchField()
             ConfigReadInteger(QLatin1String(SearchInGroupKey), AppConst->CatalogSearchSetting() == 1 ? 1 : 0) == 1);
         connect(SearchInGroup, &QCheckBox::clicked, this,
                 [](bool Checked) { ConfigWriteInteger(QLatin1String(SearchInGroupKey), Checked ? 1 : 0); });
-        layout->insertWidget(3, SearchInGroup);
+        layout->addWidget(SearchInGroup, 0, 3);
+        new TSearchBarArranger(pTopFilterSimple, SearchInGroup);
     }
     connect(SearchButton, &TSpeedButtonEx::clicked, this, [this] { ApplySearch(SearchEdit->Text()); });
     connect(SearchEdit->Edit(), &QLineEdit::returnPressed, this, [this] { ApplySearch(SearchEdit->Text()); });

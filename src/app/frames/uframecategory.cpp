@@ -40,7 +40,7 @@ TfFrameCategory::TfFrameCategory(QWidget *Parent, bool SelectionMode)
     palette.setColor(QPalette::Active, QPalette::Highlight, SelectionColor);
     palette.setColor(QPalette::Active, QPalette::HighlightedText, Qt::white);
     palette.setColor(QPalette::Inactive, QPalette::Highlight, UnfocusedSelectionColor);
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Text));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Active, QPalette::Text));
     vstCategory->setPalette(palette);
 
     FModel = new TCategoryTreeModel(*FTree, this);
