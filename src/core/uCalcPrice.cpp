@@ -124,8 +124,7 @@ void TCalcPrice::CalcRow()
             query.AsString(FIdColumn, FProductId);
         if (!personal && FPricingColumn >= 0)
             query.AsString(FPricingColumn, FPriceInfo);
-        const TMoney price = FPrices->CalcPrice(FProductId, FPriceInfo, query.AsFloat(FPriceColumn));
-        FPriceCalc = RoundToDecimals(MoneyToDouble(price), MoneyDecimals);
+        FPriceCalc = CustomerPrice(*FPrices, FProductId, FPriceInfo, query.AsFloat(FPriceColumn));
     }
 
     FAmountBase = 0;
@@ -144,6 +143,30 @@ void TCalcPrice::CalcRow()
 
     if (FAttrListColumn >= 0 && !FCalcAttrColumns.empty())
         FillAttrColumns();
+}
+
+bool TCalcPrice::RowPriceInputs(QString &ProductId, QString &PriceInfo, double &Price)
+{
+    TNativeQuery &query = *Query();
+    if (!FPrices || query.FieldDefs().Generation() != FResolvedGeneration)
+        ResolveColumns();
+    ProductId.truncate(0);
+    PriceInfo.truncate(0);
+    Price = 0;
+    if (FPriceColumn < 0 || FPriceCalcColumn < 0)
+        return false;
+    if (FIdColumn >= 0)
+        query.AsString(FIdColumn, ProductId);
+    if (FPricingColumn >= 0)
+        query.AsString(FPricingColumn, PriceInfo);
+    Price = query.AsFloat(FPriceColumn);
+    return true;
+}
+
+double TCalcPrice::CustomerPrice(const TPriceSnapshot &Prices, const QString &ProductId, const QString &PriceInfo,
+                                 double Price)
+{
+    return RoundToDecimals(MoneyToDouble(Prices.CalcPrice(ProductId, PriceInfo, Price)), MoneyDecimals);
 }
 
 const TCalcPrice::TCalcAttrColumn *TCalcPrice::AttrColumn(int Index) const

@@ -33,6 +33,16 @@ public:
     // True only for FPRICECALC.
     bool IsCalcColumn(int Index) override;
 
+    // What the customer's price of the current row is computed from: the product id text, the price-info text and
+    // the value of the customer's price column. False, with no inputs, when the result has no price to compute (it
+    // lacks the price column or FPRICECALC); its price is then 0.
+    bool RowPriceInputs(QString &ProductId, QString &PriceInfo, double &Price);
+    // The customer's price of a product from those inputs, on the money rule with MoneyDecimals, as the rows get it.
+    static double CustomerPrice(const TPriceSnapshot &Prices, const QString &ProductId, const QString &PriceInfo,
+                                double Price);
+    // The customer's prices the current result is computed with (the price column among them).
+    const std::shared_ptr<const TPriceSnapshot> &PriceSnapshot() const { return FPrices; }
+
     // The values of the current row.
     double PriceCalc() const { return FPriceCalc; }
     double AmountBase() const { return FAmountBase; }

@@ -6,41 +6,63 @@
 #include "core/uAttrSetup.h"
 #include "core/uCalcPrice.h"
 #include "core/uConst.h"
+#include "core/uCustomer.h"
+#include "core/uCustomerPricing.h"
 #include "core/uLocalQuery.h"
 #include "core/uNativeSQLLite3.h"
 #include "core/uOrdersData.h"
 #include "core/uProductListSQL.h"
+#include "core/uSqliteHandle.h"
 
-#include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <charconv>
+#include <sqlite3.h>
 #include <unordered_map>
 
 namespace
 {
 
-const QLatin1String AttrEntrySeparator("~n");
+// The most memory the look-up's connection keeps catalog pages in (KiB); pages are kept only as they are read.
+constexpr int CatalogCacheKiB = 32 * 1024;
+
+constexpr QStringView AttrEntrySeparator = u"~n";
+constexpr QStringView AttrPairSeparator = u"~t";
+
+// Calls Visit(Entry, Id) for every entry of an attribute list text that names an attribute (holds "~t"); empty entries
+// and entries without "~t" are passed over.
+template <class Fn> void ForEachAttrEntry(QStringView Text, Fn Visit)
+{
+    qsizetype start = 0;
+    while (start < Text.size()) {
+        qsizetype end = Text.indexOf(AttrEntrySeparator, start);
+        if (end < 0)
+            end = Text.size();
+        const QStringView entry = Text.mid(start, end - start);
+        const qsizetype at = entry.indexOf(AttrPairSeparator);
+        if (at >= 0)
+            Visit(entry, entry.left(at));
+        start = end + AttrEntrySeparator.size();
+    }
+}
 
 // The product's fresh attribute text, followed by the entries of the line's own text for attributes the product's
-// text does not hold.
+// text does not hold. Nothing is allocated when the fresh text holds every attribute of the line's own.
 QString MergeAttrText(const QString &Fresh, const QString &Own)
 {
     if (Own.isEmpty() || Own == Fresh)
         return Fresh;
-    QSet<QString> freshIds;
-    QString idText, value;
-    for (const QString &entry : Fresh.split(AttrEntrySeparator, Qt::SkipEmptyParts))
-        if (SplitAttrPair(entry, idText, value))
-            freshIds.insert(idText);
+    QVarLengthArray<QStringView, 32> freshIds;
+    ForEachAttrEntry(Fresh, [&freshIds](QStringView, QStringView Id) { freshIds.push_back(Id); });
     QString result = Fresh;
-    for (const QString &entry : Own.split(AttrEntrySeparator, Qt::SkipEmptyParts)) {
-        if (!SplitAttrPair(entry, idText, value) || freshIds.contains(idText))
-            continue;
+    ForEachAttrEntry(Own, [&](QStringView Entry, QStringView Id) {
+        if (std::find(freshIds.cbegin(), freshIds.cend(), Id) != freshIds.cend())
+            return;
         if (!result.isEmpty())
             result += AttrEntrySeparator;
-        result += entry;
-    }
+        result += Entry;
+    });
     return result;
 }
 
@@ -166,16 +188,31 @@ std::vector<int> LineProductIds(const std::vector<TOrderLine> &Lines)
 }
 
 struct TCatalogPriceLookup::TState {
-    std::vector<int> Preload;     // ascending, each once
-    std::vector<TLinePrice> Rows; // the values of Preload's products, in its order; kept to reuse their memory
-    std::vector<bool> Found;      // Preload's products the catalog holds
-    size_t Next = 0;              // the entry of Preload after the one last found
+    // What a product's customer price is computed from, kept to compute it again with other prices.
+    struct TPriceInputs {
+        QString ProductId, PriceInfo;
+        double Price = 0;
+        bool Priced = false;
+    };
+
+    std::vector<int> Preload;         // ascending, each once
+    std::vector<TLinePrice> Rows;     // the values of Preload's products, in its order; kept to reuse their memory
+    std::vector<TPriceInputs> Inputs; // the price inputs of Preload's products, in its order
+    std::vector<bool> Found;          // Preload's products the catalog holds
+    size_t Next = 0;                  // the entry of Preload after the one last found
     std::unordered_map<int, std::optional<TLinePrice>> Others; // products asked for on their own, found or not
     std::unique_ptr<TNativeQuerySqlite3> Query;
+    TCalcPrice *Calc = nullptr;   // the query's price calculator
+    TSqliteStatement DataVersion; // "PRAGMA data_version" on the query's connection
     // What the statement was made for: the program's price and stock columns and the attribute definitions.
     QString PriceField, StockField;
     std::shared_ptr<TAttrSetupList> Attributes;
     bool Loaded = false;
+    // Rows and Inputs hold what the catalog gave for Preload when its data version was ReadVersion, through the
+    // statement as it is and the customer's price column ReadPriceType.
+    bool RowsValid = false;
+    qint64 ReadVersion = -1;
+    QString ReadPriceType;
 
     // Makes the statement for the program's price and stock columns and the attributes, unless it was made for them.
     void Prepare()
@@ -184,6 +221,7 @@ struct TCatalogPriceLookup::TState {
         if (Query && PriceField == AppConst->PriceField() && StockField == AppConst->StockField() &&
             Attributes == attributes)
             return;
+        RowsValid = false;
         PriceField = AppConst->PriceField();
         StockField = AppConst->StockField();
         Attributes = std::move(attributes);
@@ -204,14 +242,33 @@ struct TCatalogPriceLookup::TState {
                      manufacturer ? QStringLiteral("m.fname") : QStringLiteral("''"),
                      manufacturer ? QStringLiteral("left join manufacturer m on  (m._id=p.fidmanufacturer)")
                                   : QString());
-        if (!Query)
+        if (!Query) {
             Query = NewCatalogQuery();
+            // The lines' products lie all over the catalog, a page each: a cache that holds a large cart's pages
+            // saves the system calls that read them again at the next look-up.
+            ExecStatement(*Query, QStringLiteral("PRAGMA cache_size=%1").arg(-CatalogCacheKiB));
+            sqlite3_stmt *compiled = nullptr;
+            const int rc = sqlite3_prepare_v2(Query->Handle(), "PRAGMA data_version", -1, &compiled, nullptr);
+            DataVersion = TSqliteStatement(compiled);
+            if (rc != SQLITE_OK)
+                DataVersion = TSqliteStatement();
+        }
         PrepareStatement(*Query, sql);
     }
 
+    // The catalog's data version: it changes whenever another connection changed the catalog; -1 when unknown.
+    qint64 CatalogVersion()
+    {
+        if (!DataVersion)
+            return -1;
+        const qint64 version = sqlite3_step(DataVersion) == SQLITE_ROW ? sqlite3_column_int64(DataVersion, 0) : -1;
+        sqlite3_reset(DataVersion);
+        return version;
+    }
+
     // Reads the products Ids, each one found into Slot(id): the values to fill (their texts' memory is reused), or
-    // null to pass the row over.
-    template <class SlotFn> void Read(const std::vector<int> &Ids, SlotFn Slot)
+    // null to pass the row over; Inputs(id) likewise gives the price inputs to fill, or null.
+    template <class SlotFn, class InputsFn> void Read(const std::vector<int> &Ids, SlotFn Slot, InputsFn InputsOf)
     {
         // The ids as a JSON array of numbers, written in place.
         constexpr qsizetype idWidth = 12; // a comma and the longest int
@@ -237,12 +294,15 @@ struct TCatalogPriceLookup::TState {
         static const TAttrSetupList none;
         const TAttrListColumns attrList(Attributes ? *Attributes : none, *Query);
         for (; !Query->Eof(); Query->Next()) {
-            TLinePrice *price = Slot(Query->AsInteger(idIndex));
+            const int id = Query->AsInteger(idIndex);
+            TLinePrice *price = Slot(id);
             if (!price)
                 continue;
             price->Price = Query->AsFloat(priceIndex);
             price->State = Query->AsFloat(stockIndex);
             attrList.Text(price->AttrList ? *price->AttrList : price->AttrList.emplace());
+            if (TPriceInputs *inputs = InputsOf(id))
+                inputs->Priced = Calc->RowPriceInputs(inputs->ProductId, inputs->PriceInfo, inputs->Price);
         }
     }
 
@@ -264,20 +324,43 @@ struct TCatalogPriceLookup::TState {
         Loaded = true;
         Prepare();
         // A new calculator takes the customer's prices as they are now.
-        Query->SetCalcRow(std::make_unique<TCalcPrice>());
+        auto calc = std::make_unique<TCalcPrice>();
+        Calc = calc.get();
+        Query->SetCalcRow(std::move(calc));
+        const std::shared_ptr<const TPriceSnapshot> prices = CurrentPriceSnapshot();
+        // The catalog read before and unchanged since: only the customer's prices are computed again.
+        const qint64 version = CatalogVersion();
+        if (RowsValid && version >= 0 && version == ReadVersion && prices->PriceType() == ReadPriceType) {
+            for (size_t i = 0; i < Preload.size(); ++i)
+                if (Found[i])
+                    Rows[i].Price = Inputs[i].Priced ? TCalcPrice::CustomerPrice(*prices, Inputs[i].ProductId,
+                                                                                 Inputs[i].PriceInfo, Inputs[i].Price)
+                                                     : 0;
+            return;
+        }
+        RowsValid = false;
         if (Preload.empty())
             return;
         Rows.resize(Preload.size());
+        Inputs.resize(Preload.size());
         Found.assign(Preload.size(), false);
         Next = 0;
-        Read(Preload, [this](int Id) -> TLinePrice * {
-            const qsizetype index = PreloadIndex(Id);
-            if (index < 0)
-                return nullptr;
-            Found[size_t(index)] = true;
-            return &Rows[size_t(index)];
-        });
+        qsizetype last = -1;
+        Read(
+            Preload,
+            [this, &last](int Id) -> TLinePrice * {
+                last = PreloadIndex(Id);
+                if (last < 0)
+                    return nullptr;
+                Found[size_t(last)] = true;
+                return &Rows[size_t(last)];
+            },
+            [this, &last](int) { return &Inputs[size_t(last)]; });
         Next = 0;
+        // The prices read are those of the calculator's prices, the ones the next computing starts from.
+        ReadVersion = version;
+        ReadPriceType = Calc->PriceSnapshot() ? Calc->PriceSnapshot()->PriceType() : prices->PriceType();
+        RowsValid = true;
     }
 
     const TLinePrice *Find(int Id)
@@ -290,7 +373,9 @@ struct TCatalogPriceLookup::TState {
         auto other = Others.find(Id);
         if (other == Others.end()) {
             other = Others.emplace(Id, std::nullopt).first;
-            Read({Id}, [&other](int) { return &other->second.emplace(); });
+            Read(
+                {Id}, [&other](int) { return &other->second.emplace(); },
+                [](int) -> TPriceInputs * { return nullptr; });
         }
         return other->second ? &*other->second : nullptr;
     }
@@ -309,8 +394,12 @@ void TCatalogPriceLookup::Reset(std::vector<int> ProductIds)
     if (!std::is_sorted(ProductIds.begin(), ProductIds.end()))
         std::sort(ProductIds.begin(), ProductIds.end());
     ProductIds.erase(std::unique(ProductIds.begin(), ProductIds.end()), ProductIds.end());
+    // Other products: what was read is of no use.
+    if (ProductIds != S.Preload) {
+        S.RowsValid = false;
+        S.Found.clear();
+    }
     S.Preload = std::move(ProductIds);
-    S.Found.clear();
     S.Others.clear();
     S.Loaded = false;
 }

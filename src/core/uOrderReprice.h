@@ -84,7 +84,10 @@ class TCatalogPriceLookup
 public:
     explicit TCatalogPriceLookup(std::vector<int> ProductIds = {});
     ~TCatalogPriceLookup();
-    // Forgets what was read: the next look-up reads ProductIds with the prices, price and stock columns of then.
+    // The next look-up gives ProductIds' values with the customer's prices, price and stock columns of then. It reads
+    // them from the catalog, unless the same products were read last and neither the catalog (changed by any
+    // connection), the price and stock columns nor the attribute definitions changed since: then only the customer's
+    // prices are computed again, from what was read.
     void Reset(std::vector<int> ProductIds);
     bool operator()(int ProductId, TLinePrice &Out);
 

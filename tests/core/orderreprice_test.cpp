@@ -241,4 +241,46 @@ TEST_F(OrderRepriceTest, LookUpServesRepeatedAndUnorderedProductsAndFollowsTheAt
     EXPECT_FALSE(Lookup(99, Price));
 }
 
+// The cart frame keeps its look-up from one re-pricing to the next: each Reset gives the values of then, whether the
+// customer's prices, the catalog (changed by another connection) or the customer's price column changed meanwhile.
+TEST_F(OrderRepriceTest, AKeptLookUpFollowsTheCustomersPricesTheCatalogAndThePriceColumn)
+{
+    RawExec(CatalogDBFile, {"UPDATE products SET fpricing='<G>opt=50</G>' WHERE _id=3"});
+    TCustomer *Customer = GetCustomer();
+    Customer->SetPricingText("opt\t-10\t0\t\t\t\t\t\t0/1000"); // the "opt" group price less 10 %
+    Customer->SetDiscountValue(-10);
+    TCatalogPriceLookup Lookup;
+    const auto Check = [&Lookup](const char *Step, double Price1, double Price3) {
+        SCOPED_TRACE(Step);
+        Lookup.Reset({1, 3});
+        TLinePrice Price;
+        ASSERT_TRUE(Lookup(1, Price));
+        EXPECT_EQ(Price.Price, Price1);
+        ASSERT_TRUE(Lookup(3, Price));
+        EXPECT_EQ(Price.Price, Price3);
+    };
+    Check("rule and discount", 9, 40.5); // 10 less 10 %; 50 less 10 % is 45, less 10 %
+    Customer->SetDiscountValue(-20);
+    Check("another discount", 8, 36);
+    Customer->SetPricingText("flags:pricemode\n1/7,25");
+    Check("personal prices", 7.25, 24); // product 3 has none: 30 less 20 %
+
+    RawExec(CatalogDBFile,
+            {"UPDATE products SET fprice=40, fprice2=33.5, fname='Ручка красная', fstate=9 WHERE _id=3"});
+    Check("the catalog changed", 7.25, 32);
+    TLinePrice Price;
+    ASSERT_TRUE(Lookup(3, Price));
+    EXPECT_EQ(Price.State, 9);
+    EXPECT_EQ(Price.AttrList, "1~tРучка красная~n2~tA-3");
+
+    Customer->SetPriceType("fprice2");
+    Check("another price column", 7.25, 26.8); // 33.5 less 20 %
+
+    // Other products: read, not taken from the previous ones.
+    Lookup.Reset({3, 7});
+    ASSERT_TRUE(Lookup(7, Price));
+    EXPECT_EQ(Price.Price, 0); // product 7 has no fprice2
+    EXPECT_EQ(Price.AttrList, "1~tOrange NEAR средство~n2~tC-2");
+}
+
 } // namespace
