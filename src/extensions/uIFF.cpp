@@ -609,7 +609,10 @@ bool TTemplateEvaluation::Process(const TTemplateCommand &Command, TCalcSlot *Ca
         if (kind != TCommandKind::Field) {
             FInfo.State = TParserState::Normal;
         } else if (FInfo.Condition == TCommandKind::Calc) {
-            FInfo.Value = ReferenceValue(*Command.Reference);
+            // A calculation tests no value: of its target only a picture reference, whose look-up may fail, is
+            // resolved.
+            if (Command.Reference->IsPicture)
+                FInfo.Value = ReferenceValue(*Command.Reference);
             if (Command.Reference->Valid)
                 FInfo.Target = Command.Reference;
             FInfo.State = TParserState::WaitExpressionStart;
