@@ -3,7 +3,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <string>
+#include <cstring>
 
 namespace
 {
@@ -12,17 +12,26 @@ constexpr int MaxDigits = 15;
 // Below this magnitude the general format switches to the exponent form.
 constexpr double SmallestPlain = 0.00001;
 
-// Splits the scientific form "d.ddde+xx" into its significant digits and decimal exponent.
-void SplitScientific(const char *first, const char *last, std::string &digits, int &exponent)
+// Splits the scientific form "d.ddde+xx" into its significant digits (trailing zeros dropped, at least one), which it
+// writes to digits, and its decimal exponent; returns the number of digits.
+int SplitScientific(const char *first, const char *last, char *digits, int &exponent)
 {
-    const std::string text(first, last);
-    const size_t e = text.find('e');
-    for (size_t i = 0; i < e; ++i)
-        if (text[i] != '.')
-            digits += text[i];
-    exponent = std::stoi(text.substr(e + 1));
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
+    int count = 0;
+    const char *p = first;
+    for (; p < last && *p != 'e'; ++p)
+        if (*p != '.')
+            digits[count++] = *p;
+    if (p < last)
+        ++p;
+    const bool negative = p < last && *p == '-';
+    if (p < last && (*p == '+' || *p == '-'))
+        ++p;
+    int value = 0;
+    std::from_chars(p, last, value);
+    exponent = negative ? -value : value;
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    return count;
 }
 
 } // namespace
@@ -36,33 +45,53 @@ QString FloatToStrDot(double value)
     if (value == 0)
         return QStringLiteral("0");
 
+    // The shortest scientific form has at most 17 digits; the texts below take at most 24 characters.
     const double magnitude = std::fabs(value);
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
-    std::string digits;
+    char digits[32];
     int exponent = 0;
-    SplitScientific(buffer, result.ptr, digits, exponent);
-    if (digits.size() > MaxDigits) {
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
+    int count = SplitScientific(buffer, result.ptr, digits, exponent);
+    if (count > MaxDigits) {
         result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, MaxDigits - 1);
-        digits.clear();
-        SplitScientific(buffer, result.ptr, digits, exponent);
+        count = SplitScientific(buffer, result.ptr, digits, exponent);
     }
 
-    std::string text = value < 0 ? "-" : "";
+    char text[64];
+    char *out = text;
+    auto put = [&out](const char *from, int length) {
+        std::memcpy(out, from, std::size_t(length));
+        out += length;
+    };
+    auto zeros = [&out](int length) {
+        std::memset(out, '0', std::size_t(length));
+        out += length;
+    };
+    if (value < 0)
+        *out++ = '-';
     if (magnitude < SmallestPlain || exponent >= MaxDigits) {
-        text += digits[0];
-        if (digits.size() > 1)
-            text += '.' + digits.substr(1);
-        text += 'E' + std::to_string(exponent);
+        *out++ = digits[0];
+        if (count > 1) {
+            *out++ = '.';
+            put(digits + 1, count - 1);
+        }
+        *out++ = 'E';
+        out = std::to_chars(out, text + sizeof text, exponent).ptr;
     } else if (exponent < 0) {
-        text += "0." + std::string(size_t(-exponent - 1), '0') + digits;
+        *out++ = '0';
+        *out++ = '.';
+        zeros(-exponent - 1);
+        put(digits, count);
     } else {
-        const size_t integerDigits = size_t(exponent) + 1;
-        if (digits.size() <= integerDigits) {
-            text += digits + std::string(integerDigits - digits.size(), '0');
+        const int integerDigits = exponent + 1;
+        if (count <= integerDigits) {
+            put(digits, count);
+            zeros(integerDigits - count);
         } else {
-            text += digits.substr(0, integerDigits) + '.' + digits.substr(integerDigits);
+            put(digits, integerDigits);
+            *out++ = '.';
+            put(digits + integerDigits, count - integerDigits);
         }
     }
-    return QString::fromLatin1(text);
+    return QString::fromLatin1(text, out - text);
 }

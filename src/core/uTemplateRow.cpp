@@ -1,4 +1,5 @@
-// The record interface of product text templates: field presence and the default text form of a field's value.
+// The record interface of product text templates: field presence, the default text form of a field's value and
+// fields read by their position in a record layout.
 #include "core/uTemplateRow.h"
 
 #include "core/uFloatText.h"
@@ -16,6 +17,43 @@ bool TTemplateRow::HasField(const QString &Name) const
 QString TTemplateRow::FieldText(const QString &Name) const
 {
     return HasField(Name) ? TemplateValueText(FieldValue(Name)) : QString();
+}
+
+int TTemplateField::Position(const TTemplateRow &Row) const
+{
+    const quint64 layout = Row.FieldLayout();
+    if (layout == 0)
+        return ByName;
+    if (layout != FLayout) {
+        FPosition = Row.FieldPosition(FName);
+        FLayout = layout;
+    }
+    return FPosition;
+}
+
+bool TTemplateField::In(const TTemplateRow &Row) const
+{
+    const int position = Position(Row);
+    return position == ByName ? Row.HasField(FName) : position >= 0;
+}
+
+QString TTemplateField::Text(const TTemplateRow &Row) const
+{
+    const int position = Position(Row);
+    if (position == ByName)
+        return Row.HasField(FName) ? Row.FieldText(FName) : QString();
+    return position >= 0 ? Row.FieldTextAt(position) : QString();
+}
+
+void TTemplateField::SetText(TTemplateRow &Row, const QString &Text) const
+{
+    const int position = Position(Row);
+    if (position == ByName) {
+        if (Row.HasField(FName))
+            Row.SetFieldText(FName, Text);
+    } else if (position >= 0) {
+        Row.SetFieldTextAt(position, Text);
+    }
 }
 
 QString TemplateValueText(const QVariant &Value)

@@ -26,6 +26,41 @@ public:
     // The field's value as text; by default numbers with "." as decimal separator, dates as "dd.MM.yyyy", date and
     // time as "dd.MM.yyyy HH:mm:ss", empty for a null value or an unknown field.
     virtual QString FieldText(const QString &Name) const;
+
+    // Records that give the same layout (not 0) hold their fields at the same positions, so that a field found by
+    // name once is read from the others by its position. 0: the record is read by names only.
+    virtual quint64 FieldLayout() const { return 0; }
+    // Position of the named field in the layout; -1 when the record has no such field.
+    virtual int FieldPosition(const QString &) const { return -1; }
+    // FieldText and SetFieldText of the field at a position of the layout.
+    virtual QString FieldTextAt(int) const { return QString(); }
+    virtual void SetFieldTextAt(int, const QString &) {}
+};
+
+// A field name that keeps the position it was found at in the last layout, so that the records of one layout (the
+// rows of a grid) are read without a look-up by name. Used by one thread at a time.
+class TTemplateField
+{
+public:
+    TTemplateField() = default;
+    explicit TTemplateField(const QString &Name) : FName(Name) {}
+
+    const QString &Name() const { return FName; }
+    // As Row.HasField(Name()).
+    bool In(const TTemplateRow &Row) const;
+    // As Row.FieldText(Name()) for a field the record has; empty when it has none.
+    QString Text(const TTemplateRow &Row) const;
+    // As Row.SetFieldText(Name(), Text) when the record has the field; nothing otherwise.
+    void SetText(TTemplateRow &Row, const QString &Text) const;
+
+private:
+    static constexpr int ByName = -2;
+    // The field's position in Row's layout, -1 when Row lacks it, ByName for a record without a layout.
+    int Position(const TTemplateRow &Row) const;
+
+    QString FName;
+    mutable quint64 FLayout = 0;
+    mutable int FPosition = -1;
 };
 
 // The grid that shows the row (for "CELLHEIGHT").

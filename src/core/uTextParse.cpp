@@ -1,8 +1,8 @@
 // Small locale-independent text parsing: trimming and numbers with either decimal separator.
 #include "core/uTextParse.h"
 
-#include <QRegularExpression>
 #include <charconv>
+#include <string>
 
 namespace
 {
@@ -31,21 +31,59 @@ QChar NumberSeparatorOf(QStringView Text)
 
 bool TryTextToFloat(QStringView Text, QChar Separator, double &Value)
 {
-    static const QRegularExpression Number(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
-    QString Trimmed = TrimControls(Text);
-    if (Separator != QLatin1Char('.')) {
-        if (Trimmed.contains(QLatin1Char('.')))
-            return false;
-        Trimmed.replace(Separator, QLatin1Char('.'));
-    }
-    if (!Number.match(Trimmed).hasMatch())
+    qsizetype First = 0, Last = Text.size();
+    while (First < Last && IsTrimmed(Text[First], TTrimSet::Controls))
+        ++First;
+    while (Last > First && IsTrimmed(Text[Last - 1], TTrimSet::Controls))
+        --Last;
+    const QStringView Number = Text.mid(First, Last - First);
+    if (Separator != QLatin1Char('.') && Number.contains(QLatin1Char('.')))
         return false;
-    const QByteArray Ascii = Trimmed.toLatin1(); // only ASCII passed the pattern
-    const char *Begin = Ascii.constData() + (Ascii.startsWith('+') ? 1 : 0);
-    const char *End = Ascii.constData() + Ascii.size();
+    // The number is checked while its ASCII form (with "." as separator and no "+") is written for std::from_chars.
+    char Small[64];
+    std::string Large;
+    char *Ascii = Small;
+    if (Number.size() >= qsizetype(sizeof Small)) {
+        Large.resize(std::size_t(Number.size()));
+        Ascii = Large.data();
+    }
+    char *Out = Ascii;
+    qsizetype I = 0;
+    const qsizetype Size = Number.size();
+    auto Digits = [&] {
+        const qsizetype Start = I;
+        while (I < Size && Number[I] >= QLatin1Char('0') && Number[I] <= QLatin1Char('9'))
+            *Out++ = char(Number[I++].unicode());
+        return I - Start;
+    };
+    auto Sign = [&] {
+        if (I < Size && (Number[I] == QLatin1Char('+') || Number[I] == QLatin1Char('-'))) {
+            if (Number[I] == QLatin1Char('-'))
+                *Out++ = '-';
+            ++I;
+        }
+    };
+    Sign();
+    qsizetype Count = Digits();
+    if (I < Size && Number[I] == Separator) {
+        *Out++ = '.';
+        ++I;
+        Count += Digits();
+    }
+    if (Count == 0)
+        return false;
+    if (I < Size && (Number[I] == QLatin1Char('e') || Number[I] == QLatin1Char('E'))) {
+        *Out++ = 'e';
+        ++I;
+        Sign();
+        if (Digits() == 0)
+            return false;
+    }
+    if (I != Size)
+        return false;
     double Result = 0;
-    const auto [Ptr, Error] = std::from_chars(Begin, End, Result);
-    if (Error != std::errc() || Ptr != End)
+    const auto [Ptr, Error] = std::from_chars(Ascii, Out, Result);
+    if (Error != std::errc() || Ptr != Out)
         return false;
     Value = Result;
     return true;

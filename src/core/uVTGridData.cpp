@@ -8,6 +8,7 @@
 #include "core/uTextParse.h"
 #include "platform/uExceptions.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace
@@ -50,13 +51,22 @@ double ParseDateTime(const QString &Text)
     throw EConvertError(sNotDateTime.Text().arg(Text));
 }
 
+quint64 NewLayout()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
 } // namespace
+
+TVTGridDataDefs::TVTGridDataDefs() : FLayout(NewLayout()) {}
 
 const TVTGridData_FieldDef &TVTGridDataDefs::Add(const QString &Name, int DataType, quint8 DateKind, bool IsID)
 {
     const int index = Count();
     FItems.push_back({Name, DataType, DateKind, IsID, index});
     FNames.insert(Name.toCaseFolded(), index);
+    FLayout = NewLayout();
     return FItems.back();
 }
 
@@ -64,6 +74,7 @@ void TVTGridDataDefs::Clear()
 {
     FItems.clear();
     FNames.clear();
+    FLayout = NewLayout();
 }
 
 int TVTGridDataDefs::IndexByName(const QString &Name) const

@@ -27,6 +27,12 @@ struct TVTGridData_FieldDef {
 class TVTGridDataDefs
 {
 public:
+    TVTGridDataDefs();
+    // A copy keeps the layout (below); there is no move, which would leave two objects of one layout with different
+    // definitions.
+    TVTGridDataDefs(const TVTGridDataDefs &) = default;
+    TVTGridDataDefs &operator=(const TVTGridDataDefs &) = default;
+
     int Count() const { return int(FItems.size()); }
     // The definition at Index; Index must lie inside 0..Count-1.
     const TVTGridData_FieldDef &Item(int Index) const { return FItems[std::size_t(Index)]; }
@@ -35,6 +41,9 @@ public:
     void Clear();
     // Position of the definition with that name (any letter case); -1 when there is none.
     int IndexByName(const QString &Name) const;
+    // Names the definitions: it changes with every Add and Clear, and a copy keeps it while it has the same
+    // definitions, so two objects with one layout find each name at one position. Never 0.
+    quint64 Layout() const { return FLayout; }
 
     // Pattern of the displayed float texts: "0" and as many "0" after "." as decimals are shown (default "0.00").
     const QString &FloatFormat() const { return FFloatFormat; }
@@ -49,6 +58,7 @@ public:
 private:
     std::vector<TVTGridData_FieldDef> FItems;
     QHash<QString, int> FNames;
+    quint64 FLayout = 0;
     QString FFloatFormat = QStringLiteral("0.00");
     int FFloatDecimals = 2;
     quint32 FRowChanges = 0;
@@ -138,6 +148,11 @@ public:
     QVariant FieldValue(const QString &Name) const override;
     void SetFieldText(const QString &Name, const QString &Text) override;
     QString FieldText(const QString &Name) const override;
+    // The layout is that of the definitions; positions are those of the values.
+    quint64 FieldLayout() const override { return FDefs ? FDefs->Layout() : 0; }
+    int FieldPosition(const QString &Name) const override { return FDefs ? FDefs->IndexByName(Name) : -1; }
+    QString FieldTextAt(int Position) const override { return AsString(Position); }
+    void SetFieldTextAt(int Position, const QString &Text) override { SetAsString(Position, Text); }
 
 private:
     TVTGridData_Field *ValueAt(int Index);

@@ -70,7 +70,11 @@ TScriptLexAn::TScriptLexAn()
 TCalcValue TScriptLexAn::Execute()
 {
     TTranslate machine;
-    Compile();
+    if (!FCompiled || Source != FCompiledSource)
+        Compile();
+    else
+        for (const auto &[index, field] : FFieldPushes)
+            Code[index].Value = TCalcValue(FieldText(field));
     machine.Code = &Code;
     machine.Budget = Budget;
     machine.Run();
@@ -79,7 +83,9 @@ TCalcValue TScriptLexAn::Execute()
 
 void TScriptLexAn::Compile()
 {
+    FCompiled = false;
     Code.clear();
+    FFieldPushes.clear();
     FMessages.clear();
     FNesting = 0;
     TLexAnalyst lex(Source);
@@ -97,6 +103,8 @@ void TScriptLexAn::Compile()
             break;
     }
     Emit(opHalt);
+    FCompiledSource = Source;
+    FCompiled = true;
 }
 
 void TScriptLexAn::Report(const QString &message)
@@ -265,7 +273,9 @@ bool TScriptLexAn::Name()
         return true;
     }
     if (name.startsWith(u'@')) {
-        Emit(opPush, TCalcValue(FieldText(name.mid(1).trimmed())));
+        TTemplateField field(name.mid(1).trimmed());
+        const int index = Emit(opPush, TCalcValue(FieldText(field)));
+        FFieldPushes.emplace_back(std::size_t(index), std::move(field));
         return true;
     }
     TCalcValue value;
@@ -305,7 +315,7 @@ bool TScriptLexAn::FindVariable(const QString &name, TCalcValue &value) const
     return false;
 }
 
-QString TScriptLexAn::FieldText(const QString &name) const
+QString TScriptLexAn::FieldText(const TTemplateField &field) const
 {
-    return Row && Row->HasField(name) ? Row->FieldText(name) : QString();
+    return Row ? field.Text(*Row) : QString();
 }

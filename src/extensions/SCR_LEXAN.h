@@ -2,14 +2,13 @@
 // stack machine instructions, runs them and gives the value of the first assignment that ran.
 #pragma once
 
+#include "core/uTemplateRow.h"
 #include "extensions/SCR_PARSE.h"
 #include "extensions/SCR_VM.h"
 
 #include <QStringList>
 #include <utility>
 #include <vector>
-
-class TTemplateRow;
 
 class TScriptLexAn
 {
@@ -26,7 +25,8 @@ public:
     TCode Code;
 
     // Compiles and runs the program; an empty value when it produced none. Raises on the one fatal compile error
-    // (a missing ")") and on failures of the run.
+    // (a missing ")") and on failures of the run. A Source that was compiled by the last compilation is not compiled
+    // again: only the values of its "@" fields are read anew from Row.
     TCalcValue Execute();
     // Fills Code from Source.
     void Compile();
@@ -50,9 +50,13 @@ private:
     bool Name();
     void RoundCall();
     bool FindVariable(const QString &name, TCalcValue &value) const;
-    QString FieldText(const QString &name) const;
+    QString FieldText(const TTemplateField &field) const;
 
     std::vector<std::pair<QString, TCalcValue>> FVariables;
+    // The source of the last compilation that completed, and the instructions in Code that push a field's value.
+    QString FCompiledSource;
+    bool FCompiled = false;
+    std::vector<std::pair<std::size_t, TTemplateField>> FFieldPushes;
     QStringList FMessages;
     TLexAnalyst *FLex = nullptr;
     int FNesting = 0;

@@ -38,7 +38,10 @@ struct TVariable {
 };
 using TVariables = std::vector<TVariable>;
 
-// Evaluates one template against a row, a data set, variables and the cell's own text.
+class TTemplateEvaluation;
+
+// Evaluates one template against a row, a data set, variables and the cell's own text. Each thread keeps the
+// templates it evaluated taken apart, so that evaluating one template for many rows reads each only once.
 class TIFFParse
 {
 public:
@@ -65,9 +68,7 @@ public:
     bool Flag = false;
 
 private:
-    QString FieldReference(const QString &Command, QString *FieldName) const;
-    QString NamedValue(const QString &Name, QString &Format) const;
-    QString RunCalculation(const QString &Expression, const QString &TargetField);
+    friend class TTemplateEvaluation;
 
     // What the inserted values, calculation results and joined texts of one evaluation may take.
     TTextBudget FBudget;
@@ -93,5 +94,7 @@ public:
 
 private:
     QStringList FScriptSource;
+    // The lines joined by line breaks.
+    QString FSourceText;
     TScriptLexAn FLexAn;
 };

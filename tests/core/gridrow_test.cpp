@@ -209,6 +209,51 @@ TEST(GridRow, ServesTemplatesAsARecord)
     EXPECT_EQ(f.row.FieldText("unknown"), "");
 }
 
+TEST(GridRow, FieldsFoundOnceAreReadByPositionInRowsOfOneLayout)
+{
+    TRowFixture f;
+    // The same names in another order.
+    auto other = std::make_shared<TVTGridDataDefs>();
+    other->Add("FPRICE", NativeFieldType::Float, 0, false);
+    other->Add("FNAME", NativeFieldType::Text, 0, false);
+    TVTGridDataClass otherRow(other);
+    otherRow.AddDouble(8.5);
+    otherRow.AddString("другая");
+    EXPECT_NE(other->Layout(), f.defs->Layout());
+
+    const TTemplateField name("fname"), price("FPRICE"), missing("FNONE");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(name.Text(f.row), "abc");
+        EXPECT_EQ(price.Text(f.row), "3");
+        EXPECT_EQ(name.Text(otherRow), "другая");
+        EXPECT_EQ(price.Text(otherRow), "8.5");
+        EXPECT_TRUE(price.In(otherRow));
+        EXPECT_FALSE(missing.In(f.row));
+        EXPECT_EQ(missing.Text(otherRow), "");
+    }
+    price.SetText(otherRow, "9,25");
+    EXPECT_DOUBLE_EQ(otherRow.AsFloat(0), 9.25);
+    missing.SetText(otherRow, "1"); // ignored
+    EXPECT_EQ(otherRow.AsString(1), "другая");
+
+    // A copy of the definitions has their layout; adding a field gives a new one, in which a later field of the
+    // same name is the one found.
+    TVTGridDataDefs copy(*other);
+    EXPECT_EQ(copy.Layout(), other->Layout());
+    const quint64 before = other->Layout();
+    other->Add("fname", NativeFieldType::Text, 0, false);
+    otherRow.AddString("последняя");
+    EXPECT_NE(other->Layout(), before);
+    EXPECT_EQ(name.Text(otherRow), "последняя");
+    other->Clear();
+    EXPECT_FALSE(name.In(otherRow));
+    // A row without definitions has no fields.
+    TVTGridDataClass bare;
+    EXPECT_FALSE(name.In(bare));
+    EXPECT_EQ(bare.FieldLayout(), 0u);
+}
+
 TEST(GridRow, DayNumbersRoundTripThroughDates)
 {
     for (double days : {0.0, 1.5, 45366.4375, 73050.999988426, -1.25}) {

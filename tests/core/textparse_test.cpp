@@ -47,10 +47,17 @@ TEST(TextParse, NumbersWithEitherSeparator)
         {"1 000", 0},   {"12a", 0},     {"abc", 0},           {"-", 0},
         {"e5", 0},      {"1e", 0},      {"1E+3", 1000},       {"2,5e-1", 0.25},
         {"1e400", 0},   {"inf", 0},     {"nan", 0},           {"0x10", 0},
-        {"١٢", 0},      {"--1", 0},     {"1\u00A0000", 0},
+        {"١٢", 0},      {"--1", 0},     {"1\u00A0000", 0},    {".", 0},
+        {"+", 0},       {"-.5", -0.5},  {"+.5e+2", 50},       {"1e+", 0},
+        {"5,", 5},      {"7\u3000", 0}, {"1e-2.5", 0},
     };
     for (const Case &C : Cases)
         EXPECT_DOUBLE_EQ(StrToFloatAnySeparator(QString::fromUtf8(C.Text)), C.Expected) << C.Text;
+    // Texts longer than any number usually written are read whole.
+    const QString Long = QStringLiteral("0.") + QString(100, u'0') + QStringLiteral("25e102");
+    EXPECT_DOUBLE_EQ(StrToFloatAnySeparator(Long), 25);
+    EXPECT_DOUBLE_EQ(StrToFloatAnySeparator(QString(200, u'1')), 1.1111111111111111e199);
+    EXPECT_DOUBLE_EQ(StrToFloatAnySeparator(QString(200, u'1') + u'x'), 0);
 }
 
 TEST(TextParse, NumbersIgnoreTheProcessLocale)

@@ -158,6 +158,29 @@ TEST(CalcProgram, FieldsWithoutRowReadAsEmptyText)
               QStringLiteral("Значение \"\" не является числом"));
 }
 
+TEST(CalcProgram, ARunnerKeptFromRowToRowReadsEachRowsFields)
+{
+    TTestRow first{{QStringLiteral("FPRICE"), 12.5}, {QStringLiteral("FQTY"), 1}};
+    TTestRow second{{QStringLiteral("FPRICE"), QStringLiteral("3,5")}, {QStringLiteral("FQTY"), 0}};
+    TScriptExec exec;
+    auto run = [&exec](const QString &source, const TTemplateRow *row) {
+        exec.Row = row;
+        exec.SetScriptSource({source});
+        return exec.Run().AsString();
+    };
+    const QString sum = QStringLiteral("RESULT = @FPRICE * 2 + @FQTY + @fprice");
+    EXPECT_EQ(run(sum, &first), QStringLiteral("38.5"));
+    EXPECT_EQ(run(sum, &second), QStringLiteral("10.5"));
+    first.Set(QStringLiteral("FPRICE"), 1);
+    EXPECT_EQ(run(sum, &first), QStringLiteral("4"));
+    EXPECT_EQ(run(QStringLiteral("RESULT = @FQTY"), &first), QStringLiteral("1"));
+    // A program that does not compile fails on every run, and the next program runs again.
+    const QString broken = QStringLiteral("RESULT = (@FQTY + 1");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_THROW(run(broken, &first), Exception);
+    EXPECT_EQ(run(QStringLiteral("RESULT = @FQTY + 1"), &second), QStringLiteral("1"));
+}
+
 TEST(CalcProgram, StackHoldsExactlyOneHundredAndOneValues)
 {
     // Every "1+(" level leaves one value on the stack until the innermost sum is added.

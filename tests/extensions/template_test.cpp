@@ -3,6 +3,8 @@
 #include "TestFiles.h"
 #include "support/TestRow.h"
 
+#include "core/uNativeSQL.h"
+#include "core/uVTGridData.h"
 #include "extensions/uIFF.h"
 #include "platform/uExceptions.h"
 
@@ -10,6 +12,8 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
+#include <thread>
 
 namespace
 {
@@ -57,6 +61,7 @@ protected:
                   {QStringLiteral("FNUMBER"), QStringLiteral("A/1")},
                   {QStringLiteral("FNESTED"), QStringLiteral("x[@FNAME]")},
                   {QStringLiteral("FHALF"), QStringLiteral("x[@FN")},
+                  {QStringLiteral("FOPEN"), QStringLiteral("x[")},
                   {QStringLiteral("FLOOP"), QStringLiteral("x[@FLOOP]")},
                   {QStringLiteral("FDOUBLE"), QStringLiteral("[@FDOUBLE][@FDOUBLE]")},
                   {QStringLiteral("FMANY"), QStringLiteral("x") + QStringLiteral("[@FMANY]").repeated(50)},
@@ -99,9 +104,17 @@ TEST_F(TemplateTest, CommandsAndReferences)
         {"x[Begin]y[End]z[ExpEnd][Store:1]", "xyz"},
         {"[a[@FNAME]", "[aЧайник"},
         {"[[@FNAME]]", "[Чайник]"},
+        {"x[", "x["},
+        {"[@FNAME", "[@FNAME"},
+        {"][@FNAME][", "]Чайник["},
+        {"[@FNAME]/[@fname]", "Чайник/Чайник"},
         // inserted values are scanned again from their second character
         {"[@FNESTED]", "xЧайник"},
         {"[@FHALF]AME]", "xЧайник"},
+        {"[@FOPEN]@FNAME]", "xЧайник"},
+        {"<[@FNESTED]|[@FHALF]AME]|[If Equal][@FSTATE][Store:1][Begin]да[End]|"
+         "[Calc][@FSUM][Begin]RESULT = @FQTY + 1[ExpEnd]|[If Less][@FQTY][Store:5][Begin]нет[End]>",
+         "<xЧайник|xЧайник|да|6|>"},
         // conditions
         {"[If Equal][@FSTATE][Store:1][Begin]есть[End]", "есть"},
         {"[If Equal][@FSTATE][Store:2][Begin]есть[End]", ""},
@@ -132,10 +145,99 @@ TEST_F(TemplateTest, CommandsAndReferences)
         {"[Calc][@FSUM][Begin]RESULT = X[ExpEnd]!", "!"},
         {"[Calc][@FSUM][Begin]RESULT = 1", "RESULT = 1"},
     };
-    for (const TCase &c : cases) {
-        SCOPED_TRACE(c.Template);
-        EXPECT_EQ(Evaluate(QString::fromUtf8(c.Template), QStringLiteral("ячейка")), QString::fromUtf8(c.Expected));
+    // Twice: the second time the template has been read before.
+    for (int round = 0; round < 2; ++round)
+        for (const TCase &c : cases) {
+            SCOPED_TRACE(c.Template);
+            EXPECT_EQ(Evaluate(QString::fromUtf8(c.Template), QStringLiteral("ячейка")), QString::fromUtf8(c.Expected));
+        }
+}
+
+// Grid rows whose definitions hold the same names in two orders, and rows read by name, in turn under one template.
+TEST_F(TemplateTest, OneTemplateOverManyRows)
+{
+    auto makeDefs = [](bool priceFirst) {
+        auto defs = std::make_shared<TVTGridDataDefs>();
+        if (priceFirst)
+            defs->Add(QStringLiteral("FPRICE"), NativeFieldType::Float, 0, false);
+        defs->Add(QStringLiteral("FNAME"), NativeFieldType::Text, 0, false);
+        defs->Add(QStringLiteral("FQTY"), NativeFieldType::Float, 0, false);
+        defs->Add(QStringLiteral("FSUM"), NativeFieldType::Float, 0, false);
+        if (!priceFirst)
+            defs->Add(QStringLiteral("FPRICE"), NativeFieldType::Float, 0, false);
+        return defs;
+    };
+    const std::shared_ptr<TVTGridDataDefs> layouts[] = {makeDefs(false), makeDefs(true)};
+    struct TProduct {
+        const char *Name;
+        double Qty;
+        double Price;
+        const char *Text;
+        double Sum;
+        // The price of the row read by name, twice this one's, with a fifth added.
+        const char *DoubleSum;
+    };
+    const TProduct products[] = {
+        {"Чайник", 2, 12.5, "Чайник/Чайник: в корзине 15", 15, "30"},
+        {"Кружка", 0, 0.125, "Кружка/Кружка: 0.15", 0.15, "0.3"},
+        {"Ложка", 1, 10, "Ложка/Ложка: в корзине 12", 12, "24"},
+        {"Нож", 0, 0, "Нож/Нож: 0", 0, "0"},
+    };
+    std::vector<std::unique_ptr<TVTGridDataClass>> rows;
+    for (std::size_t i = 0; i < std::size(products); ++i) {
+        const TProduct &p = products[i];
+        const bool priceFirst = i % 2 == 1;
+        auto row = std::make_unique<TVTGridDataClass>(layouts[i % 2]);
+        if (priceFirst)
+            row->AddDouble(p.Price);
+        row->AddString(QString::fromUtf8(p.Name));
+        row->AddDouble(p.Qty);
+        row->AddDouble(-1);
+        if (!priceFirst)
+            row->AddDouble(p.Price);
+        rows.push_back(std::move(row));
     }
+    const QString text = QStringLiteral("[@FNAME]/[@fname][@NOPE]: [If Greater][@FQTY][Store:0][Begin]в корзине [End]"
+                                        "[Calc][@FSUM][Begin]RESULT = ROUND(@FPRICE * 1.2, 2, rsMid)[ExpEnd]");
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(products[i].Name);
+            TVTGridDataClass &row = *rows[i];
+            EXPECT_EQ(EvaluateTemplate(nullptr, text, &FGrid, false, QString(), &row, &FColumn),
+                      QString::fromUtf8(products[i].Text));
+            EXPECT_DOUBLE_EQ(row.AsFloat(layouts[i % 2]->IndexByName(QStringLiteral("FSUM"))), products[i].Sum);
+            // A row read by name between the grid rows.
+            FRow.Set(QStringLiteral("FPRICE"), products[i].Price * 2);
+            EXPECT_EQ(Evaluate(text),
+                      QStringLiteral("Чайник/Чайник: в корзине ") + QString::fromUtf8(products[i].DoubleSum));
+        }
+    }
+}
+
+TEST_F(TemplateTest, ManyTemplatesInTurn)
+{
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ(Evaluate(QStringLiteral("[@FQTY]+%1=[Calc][@FSUM][Begin]RESULT = @FQTY + %1[ExpEnd]").arg(i)),
+                      QStringLiteral("5+%1=%2").arg(i).arg(5 + i));
+}
+
+TEST_F(TemplateTest, TemplatesOnSeveralThreads)
+{
+    const QString text = QStringLiteral("[@FNAME]:[Calc][@FSUM][Begin]RESULT = @FQTY * 2[ExpEnd]");
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&text, &wrong, t] {
+            TTestRow row{{QStringLiteral("FNAME"), QString::number(t)}, {QStringLiteral("FQTY"), t}};
+            for (int i = 0; i < 300; ++i)
+                if (EvaluateTemplate(nullptr, text, nullptr, false, QString(), &row, nullptr) !=
+                    QStringLiteral("%1:%2").arg(t).arg(t * 2))
+                    ++wrong[std::size_t(t)];
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 TEST_F(TemplateTest, BetweenIncludesBothEnds)
