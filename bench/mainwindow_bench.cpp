@@ -4,9 +4,9 @@
 // may grow with the catalog: the large catalog may take at most 1.5 times the small one.
 #include "DemoCatalog.h"
 #include "WidgetBenchmarkMain.h"
-#include "app/frames/uframecategory.h"
-#include "app/frames/uFrameProducts.h"
 #include "app/frames/uCategoryTreeModel.h"
+#include "app/frames/uFrameProducts.h"
+#include "app/frames/uframecategory.h"
 #include "app/main/uCatalogFrames.h"
 #include "app/main/uMain.h"
 #include "app/main/uStartUp.h"
@@ -205,6 +205,7 @@ void BM_GeneralListFirstRows(benchmark::State &State)
     TCategoryNode *General = Tree->FindNodeById(ciGeneralList);
     const auto [Busiest, Quiet] = BusiestAndQuietCategory(Tree);
     TRowsPainted Painted(Grid);
+    double AllRows = 0;
     for (auto _ : State) {
         State.PauseTiming();
         Tree->FocusNode(Quiet);
@@ -212,6 +213,8 @@ void BM_GeneralListFirstRows(benchmark::State &State)
         QCoreApplication::processEvents();
         Painted.Reset();
         State.ResumeTiming();
+        QElapsedTimer Clock;
+        Clock.start();
         ClickNode(Tree, General);
         if (!Painted.Wait()) {
             State.SkipWithError("the general list did not show");
@@ -221,9 +224,12 @@ void BM_GeneralListFirstRows(benchmark::State &State)
         if (ListFrame()->CategoryId() != ciGeneralList)
             State.SkipWithError("the click did not choose the general list");
         WaitLoaded(Grid);
+        AllRows += double(Clock.elapsed());
         State.counters["rows"] = Grid->GetRecordCount();
         State.ResumeTiming();
     }
+    // For comparison: the time from the click until every row was loaded.
+    State.counters["all_rows_ms"] = benchmark::Counter(AllRows, benchmark::Counter::kAvgIterations);
     StopProgram();
     TfMain::SplashPasses = TfMain::DefaultSplashPasses;
 }
@@ -243,6 +249,7 @@ void BM_CategoryFirstRows(benchmark::State &State)
     WaitWhile([] { return CategoryThreadRunning(); }, 1);
     const auto [Busiest, Quiet] = BusiestAndQuietCategory(Tree);
     TRowsPainted Painted(Grid);
+    double AllRows = 0;
     for (auto _ : State) {
         State.PauseTiming();
         Tree->FocusNode(Quiet);
@@ -250,6 +257,8 @@ void BM_CategoryFirstRows(benchmark::State &State)
         QCoreApplication::processEvents();
         Painted.Reset();
         State.ResumeTiming();
+        QElapsedTimer Clock;
+        Clock.start();
         ClickNode(Tree, Busiest);
         if (!Painted.Wait()) {
             State.SkipWithError("the category did not show");
@@ -259,9 +268,12 @@ void BM_CategoryFirstRows(benchmark::State &State)
         if (ListFrame()->CategoryId() != Busiest->Row()->ID())
             State.SkipWithError("the click did not choose the category");
         WaitLoaded(Grid);
+        AllRows += double(Clock.elapsed());
         State.counters["rows"] = Grid->GetRecordCount();
         State.ResumeTiming();
     }
+    // For comparison: the time from the click until every row was loaded.
+    State.counters["all_rows_ms"] = benchmark::Counter(AllRows, benchmark::Counter::kAvgIterations);
     StopProgram();
     TfMain::SplashPasses = TfMain::DefaultSplashPasses;
 }
