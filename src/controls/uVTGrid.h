@@ -332,6 +332,8 @@ protected:
     void currentChanged(const QModelIndex &Current, const QModelIndex &Previous) override;
     void focusInEvent(QFocusEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
+    // A docked loading panel follows the viewport when scroll bars come or go.
+    bool viewportEvent(QEvent *Event) override;
     void scrollContentsBy(int Dx, int Dy) override;
     void paintEvent(QPaintEvent *Event) override;
     void drawRow(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override;

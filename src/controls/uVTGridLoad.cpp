@@ -6,6 +6,7 @@
 #include "controls/uVTGridModel.h"
 #include "core/uVTGridDataList.h"
 
+#include <QEvent>
 #include <QTimer>
 
 void TVTGrid::SetLoadingImages(TImageList *Images)
@@ -89,11 +90,20 @@ void TVTGrid::ApplyRowHeight()
 void TVTGrid::PlaceLoadingPanel(bool Append)
 {
     FPanelDocked = Append;
-    if (Append)
-        FLoadingPanel->setGeometry(0, height() - 25, width(), 25);
-    else
+    if (Append) {
+        // At the bottom of the rows' area, above a horizontal scroll bar, so that the rows above it stay in view.
+        const QRect view = viewport()->geometry();
+        FLoadingPanel->setGeometry(view.left(), view.bottom() + 1 - 25, view.width(), 25);
+    } else
         FLoadingPanel->setGeometry(rect());
     FLoadingPanel->raise();
+}
+
+bool TVTGrid::viewportEvent(QEvent *Event)
+{
+    if (Event->type() == QEvent::Resize && FPanelDocked && FLoadingPanel->isVisible())
+        PlaceLoadingPanel(true);
+    return QTreeView::viewportEvent(Event);
 }
 
 void TVTGrid::HideLoadingPanel()

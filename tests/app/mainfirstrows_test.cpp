@@ -10,6 +10,7 @@
 #include "core/uCategoryTree.h"
 #include "core/ucategorydata.h"
 #include "support/mainwindow_fixture.h"
+#include "support/screenshot.h"
 #include "support/user_input.h"
 
 #include <QTreeView>
@@ -137,6 +138,7 @@ TEST_F(MainFirstRowsTest, TheGeneralListShowsItsFirstRowsThenEveryRowAndKeepsOnl
     EXPECT_LT(first.size(), Products - 10);
     EXPECT_FALSE(grid->GetCellText(0, 1).isEmpty());
     EXPECT_EQ(general->ProductCount(), Products) << "the count of the whole list, not of the rows shown so far";
+    SaveScreenshot(*Window, "mainwindow_first_rows");
 
     // Another category before the load has ended: the rows shown so far are not kept as the general list's.
     const auto [leaf, leafCount] = Leaf();
