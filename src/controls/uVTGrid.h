@@ -332,6 +332,8 @@ protected:
     void currentChanged(const QModelIndex &Current, const QModelIndex &Previous) override;
     void focusInEvent(QFocusEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
+    // A docked loading panel follows the viewport when scroll bars come or go.
+    bool viewportEvent(QEvent *Event) override;
     void scrollContentsBy(int Dx, int Dy) override;
     void paintEvent(QPaintEvent *Event) override;
     void drawRow(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override;
@@ -344,8 +346,12 @@ private:
     // Loading stages, on the main thread, for the current load only.
     void LoadStarted(TVTGridDataThread &Load);
     void LoadProgress(TVTGridDataThread &Load, int Count);
+    // The first rows of a long fresh load, shown while the rest is read (the panel docked at the bottom).
+    void LoadFirstRows(TVTGridDataThread &Load, std::vector<std::unique_ptr<TVTGridDataClass>> Rows,
+                       std::shared_ptr<TVTGridDataDefs> Defs);
     void LoadDone(TVTGridDataThread &Load, std::vector<std::unique_ptr<TVTGridDataClass>> Rows,
                   std::shared_ptr<TVTGridDataDefs> Defs, int CheckIndex, bool NoMorePages);
+    void MarkCheckBoxes(int FirstNode, int CheckIndex);
     void LoadFailed(TVTGridDataThread &Load, const QString &Message);
     void LoadEnded(TVTGridDataThread &Load);
     void CancelLoad();
@@ -391,6 +397,8 @@ private:
     TVTGridNotifyEvent FSavedLoadMoreData;
     bool FDataLoaded = false;
     bool FLoading = false;
+    // The running load has shown its first rows: they can be read and painted while the rest is read.
+    bool FFirstRowsShown = false;
     bool FDelayOpen = true;
     int FLoadMoreLimit = 10;
     QString FSQL;

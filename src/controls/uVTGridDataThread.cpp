@@ -13,6 +13,9 @@
 namespace
 {
 
+// The rows a fresh load shows before it has read the rest: more than any screen holds.
+constexpr int FirstStageRows = 200;
+
 TThreadList<TVTGridDataThread *> &RunningLoads()
 {
     static TThreadList<TVTGridDataThread *> loads;
@@ -224,6 +227,12 @@ void TVTGridDataThread::Read()
         }
         rows.push_back(std::move(row));
         query->Next();
+        // A long fresh load shows its first rows at once; the rest follows with the done stage.
+        if (count == FirstStageRows && !FAppend && !query->Eof() && !Cancelled()) {
+            Deliver([&](TVTGrid &grid) { grid.LoadFirstRows(*this, std::move(rows), defs); });
+            rows.clear();
+            lastProgress = TClock::now();
+        }
     }
     if (defs->Count() == 0 && !Cancelled())
         LoadFieldDefs(*query, *defs);

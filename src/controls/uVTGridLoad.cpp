@@ -6,6 +6,7 @@
 #include "controls/uVTGridModel.h"
 #include "core/uVTGridDataList.h"
 
+#include <QEvent>
 #include <QTimer>
 
 void TVTGrid::SetLoadingImages(TImageList *Images)
@@ -49,6 +50,7 @@ void TVTGrid::CloseData()
     FDataLoaded = false;
     CancelLoad();
     FLoading = false;
+    FFirstRowsShown = false;
     HideLoadingPanel();
     // A list is mostly closed to show another: that load's thread frees the rows, as it frees those it replaces.
     FClosedNodes = ClearAndTakeNodes();
@@ -88,11 +90,20 @@ void TVTGrid::ApplyRowHeight()
 void TVTGrid::PlaceLoadingPanel(bool Append)
 {
     FPanelDocked = Append;
-    if (Append)
-        FLoadingPanel->setGeometry(0, height() - 25, width(), 25);
-    else
+    if (Append) {
+        // At the bottom of the rows' area, above a horizontal scroll bar, so that the rows above it stay in view.
+        const QRect view = viewport()->geometry();
+        FLoadingPanel->setGeometry(view.left(), view.bottom() + 1 - 25, view.width(), 25);
+    } else
         FLoadingPanel->setGeometry(rect());
     FLoadingPanel->raise();
+}
+
+bool TVTGrid::viewportEvent(QEvent *Event)
+{
+    if (Event->type() == QEvent::Resize && FPanelDocked && FLoadingPanel->isVisible())
+        PlaceLoadingPanel(true);
+    return QTreeView::viewportEvent(Event);
 }
 
 void TVTGrid::HideLoadingPanel()
@@ -105,6 +116,7 @@ void TVTGrid::LoadStarted(TVTGridDataThread &Load)
 {
     FDataLoaded = false;
     FLoading = true;
+    FFirstRowsShown = false;
     FLoadingPanel->SetText(TLoadingPanel::LoadingText());
     if (!Load.Append()) {
         ClearFieldDefs();
@@ -129,15 +141,49 @@ void TVTGrid::LoadStarted(TVTGridDataThread &Load)
 void TVTGrid::LoadProgress(TVTGridDataThread &, int Count)
 {
     FTag = Count;
+    if (FFirstRowsShown) {
+        FLoadingPanel->update();
+        return;
+    }
     EndUpdate();
     FLoadingPanel->update();
     BeginUpdate();
+}
+
+void TVTGrid::MarkCheckBoxes(int FirstNode, int CheckIndex)
+{
+    if (!FCheckSupport)
+        return;
+    for (int i = FirstNode; i < FModel->NodeCount(); ++i) {
+        TVTGridNode &node = FModel->Node(i);
+        node.HasCheckBox = true;
+        node.Checked = CheckIndex >= 0 && node.Data->AsInteger(CheckIndex) == 1;
+    }
+}
+
+void TVTGrid::LoadFirstRows(TVTGridDataThread &, std::vector<std::unique_ptr<TVTGridDataClass>> Rows,
+                            std::shared_ptr<TVTGridDataDefs> Defs)
+{
+    FDefs = std::move(Defs);
+    ResetDataIndexes();
+    FModel->AppendNodes(std::move(Rows), FMultilines);
+    MarkCheckBoxes(0, FCheckSupport ? FDefs->IndexByName(QStringLiteral("check_state")) : -1);
+    // The rows can be read and painted; the load is still running, so nothing takes them as the whole list (kept
+    // rows, paging) and nothing is focused until the done stage.
+    FFirstRowsShown = true;
+    FDataLoaded = true;
+    ApplyViewport(FIDViewPort);
+    EndAllUpdates();
+    PlaceLoadingPanel(true);
+    SetVisibleRows(FModel->NodeCount());
 }
 
 void TVTGrid::LoadDone(TVTGridDataThread &Load, std::vector<std::unique_ptr<TVTGridDataClass>> Rows,
                        std::shared_ptr<TVTGridDataDefs> Defs, int CheckIndex, bool NoMorePages)
 {
     const bool append = Load.Append();
+    // A row the user focused among the first rows stays focused.
+    const TVTGridDataClass *userFocus = FFirstRowsShown ? FFocusedData : nullptr;
     if (!append) {
         FDefs = std::move(Defs);
         ResetDataIndexes();
@@ -147,19 +193,18 @@ void TVTGrid::LoadDone(TVTGridDataThread &Load, std::vector<std::unique_ptr<TVTG
     }
     const int first = FModel->NodeCount();
     FModel->AppendNodes(std::move(Rows), FMultilines);
+    MarkCheckBoxes(first, CheckIndex);
     int focusNode = -1;
-    for (int i = first; i < FModel->NodeCount(); ++i) {
-        TVTGridNode &node = FModel->Node(i);
-        if (focusNode < 0 && Load.SelectID() != -1 && node.Data->ID() == Load.SelectID())
-            focusNode = i;
-        if (FCheckSupport) {
-            node.HasCheckBox = true;
-            node.Checked = CheckIndex >= 0 && node.Data->AsInteger(CheckIndex) == 1;
-        }
-    }
+    if (Load.SelectID() != -1)
+        for (int i = FFirstRowsShown ? 0 : first; i < FModel->NodeCount(); ++i)
+            if (FModel->Node(i).Data->ID() == Load.SelectID()) {
+                focusNode = i;
+                break;
+            }
     if (NoMorePages)
         FSavedLoadMoreData = nullptr;
     FLoading = false;
+    FFirstRowsShown = false;
     FDataLoaded = true;
     if (!append)
         ApplyViewport(FIDViewPort);
@@ -167,9 +212,15 @@ void TVTGrid::LoadDone(TVTGridDataThread &Load, std::vector<std::unique_ptr<TVTG
     EndAllUpdates();
     HideLoadingPanel();
     SetVisibleRows(FModel->NodeCount());
+    if (focusNode < 0 && userFocus)
+        for (int i = 0; i < first; ++i)
+            if (FModel->Node(i).Data.get() == userFocus) {
+                FocusNode(i, false);
+                break;
+            }
     if (focusNode >= 0)
         FocusNode(focusNode, true);
-    else if (!append && FModel->NodeCount() > 0)
+    else if (!append && FModel->NodeCount() > 0 && !userFocus)
         FocusNode(0, false);
     else if (append && FocusedNode() >= 0)
         scrollTo(FModel->NodeIndex(FocusedNode(), qMax(0, FocusedColumn())), QAbstractItemView::PositionAtCenter);
@@ -189,6 +240,12 @@ void TVTGrid::LoadDone(TVTGridDataThread &Load, std::vector<std::unique_ptr<TVTG
 void TVTGrid::LoadFailed(TVTGridDataThread &, const QString &Message)
 {
     FLoading = false;
+    if (FFirstRowsShown) {
+        // A failed load leaves no row of its own behind.
+        FFirstRowsShown = false;
+        FDataLoaded = false;
+        ClearAndTakeNodes();
+    }
     EndAllUpdates();
     FLoadingPanel->StopAnimation();
     FLoadingPanel->SetText(Message);
@@ -246,7 +303,8 @@ void TVTGrid::LoadFromDataList(TVTGridDataClassList &List, int SelectID)
 
 void TVTGrid::CheckLoadMore(int NodeIndex)
 {
-    if (!FDataLoaded || !OnLoadMoreData || NodeIndex != FModel->NodeCount() - 1 || FModel->NodeCount() < FLoadMoreLimit)
+    if (!FDataLoaded || FLoading || !OnLoadMoreData || NodeIndex != FModel->NodeCount() - 1 ||
+        FModel->NodeCount() < FLoadMoreLimit)
         return;
     FSavedLoadMoreData = OnLoadMoreData;
     OnLoadMoreData = nullptr;

@@ -9,6 +9,8 @@
 #include "core/uNativeSQLLite3.h"
 #include "core/uProductListSQL.h"
 
+#include <QHash>
+
 namespace
 {
 
@@ -19,11 +21,11 @@ TCategoryThread *RunningCount = nullptr;
 
 QString CategoryCountSQL(const QString &Stock)
 {
-    QString sql = QStringLiteral("select count(p._id) from products p LEFT JOIN product_to_category p2c ON (p._id = "
-                                 "p2c.product_id)  where p2c.category_id=?");
+    QString sql = QStringLiteral("select p2c.category_id, count(p._id) from products p cross join product_to_category "
+                                 "p2c on (p2c.product_id = p._id) ");
     if (!Stock.isEmpty())
-        sql += QStringLiteral(" and (p.") + ProductColumnSQL(Stock) + QStringLiteral("<>0)");
-    return sql;
+        sql += QStringLiteral(" where (p.") + ProductColumnSQL(Stock) + QStringLiteral("<>0)");
+    return sql + QStringLiteral(" group by p2c.category_id");
 }
 
 void StartCategoryThread(TCategoryTree &Tree)
@@ -125,19 +127,19 @@ void TCategoryThread::Execute()
     try {
         // A catalog installation stops the count before it replaces the catalog file.
         const TCatalogUse catalogUse([this] { Terminate(); });
-        auto query = NewCatalogQuery();
-        PrepareStatement(*query, CategoryCountSQL(FStock));
+        QHash<int, int> counts;
+        {
+            auto query = NewCatalogQuery();
+            query->SetSQL(CategoryCountSQL(FStock));
+            query->Open();
+            for (; !query->Eof() && !Terminated(); query->Next())
+                counts.insert(query->AsInteger(0), query->AsInteger(1));
+        }
         TCategoryNode *node = nullptr;
         int id = 0, dirType = 0;
         bool special = false;
         while (!Terminated() && TakeNext(node, id, dirType, special)) {
-            int count = 0;
-            if (!special && dirType != cdtDirectory) {
-                query->BindInteger(0, id);
-                query->Open();
-                if (!query->Eof())
-                    count = query->AsInteger(0);
-            }
+            const int count = !special && dirType != cdtDirectory ? counts.value(id, 0) : 0;
             if (!Store(node, count))
                 break;
         }

@@ -1,6 +1,7 @@
-// Product counts of the category tree, counted in the background: one thread walks the tree depth first, counts
-// each category's products on a connection of its own and adds each count to the category's parents. It touches the
-// tree only on the main thread, through synchronous calls that do nothing once it was asked to stop.
+// Product counts of the category tree, counted in the background: one thread counts the products of every category
+// with one statement on a connection of its own, then walks the tree depth first, storing each category's count and
+// adding it to the category's parents. It touches the tree only on the main thread, through synchronous calls that do
+// nothing once it was asked to stop.
 #pragma once
 
 #include "platform/uThread.h"
@@ -21,8 +22,9 @@ void StopCategoryThread(bool Wait);
 // True while a count thread exists (main thread).
 bool CategoryThreadRunning();
 
-// The statement counting the products of one category (its id bound as the only parameter); Stock is a checked
-// stock column, empty when out-of-stock products are not hidden.
+// The statement counting the products of every category at once, a row (category id, count) per category that has
+// products; Stock is a checked stock column, empty when out-of-stock products are not hidden. It reads the products
+// in their stored order and looks up their categories, rather than looking up the product of every category entry.
 QString CategoryCountSQL(const QString &Stock);
 
 class TCategoryThread : public TThread

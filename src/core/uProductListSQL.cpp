@@ -163,10 +163,12 @@ TProductListStatement ProductListSQL(const TProductListSource &Source)
                 statement.Params << expression;
             }
         } else if (Source.SearchMode == 1 && Source.CategoryVariantId != -1)
-            search = QStringLiteral(" and (p._id in ( select p2c.product_id from product_to_category p2c  "
-                                    "left  join variant_to_category vc on(p2c.category_id = vc.category_id ) where "
-                                    "(vc.variant_id = ") +
-                     QString::number(Source.CategoryVariantId) + QStringLiteral("))) ");
+            // Tested row by row, so that the rows come in the order's index order from the first on; a list of the
+            // variant's products would be built, and every row sorted, before the first row.
+            search = QStringLiteral(" and exists (select 1 from product_to_category p2c inner join "
+                                    "variant_to_category vc on (vc.category_id = p2c.category_id) where "
+                                    "p2c.product_id = p._id and vc.variant_id = ") +
+                     QString::number(Source.CategoryVariantId) + QStringLiteral(") ");
         statement.SQL = head + QLatin1Char(' ') + placeholders +
                         QStringLiteral("  from products p  inner join manufacturer m on  (m._id=p.fidmanufacturer) "
                                        "inner join products_descr pd on  (pd.product_id=p._id)  where (p._id<>0) ") +

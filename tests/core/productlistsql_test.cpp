@@ -71,8 +71,8 @@ TEST(ProductListSQL, SearchConditionsOfTheGeneralList)
     general.HideOutOfStock = true;
     TProductListStatement statement = ProductListSQL(general);
     EXPECT_TRUE(statement.SQL.endsWith(
-        " where (p._id<>0)  and (p._id in ( select p2c.product_id from product_to_category p2c  left  join "
-        "variant_to_category vc on(p2c.category_id = vc.category_id ) where (vc.variant_id = 3)))  and "
+        " where (p._id<>0)  and exists (select 1 from product_to_category p2c inner join variant_to_category vc on "
+        "(vc.category_id = p2c.category_id) where p2c.product_id = p._id and vc.variant_id = 3)  and "
         "(p.fstate<>0) " +
         tail))
         << statement.SQL.toStdString();

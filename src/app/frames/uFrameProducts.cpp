@@ -265,7 +265,8 @@ void TfFrameProducts::ShowRelated(int ProductId)
 void TfFrameProducts::CloseList(bool Keep)
 {
     TCategoryDataClass *row = CategoryRow();
-    if (Keep && MayKeepRows() && FGrid->DataLoaded()) {
+    // Only a finished load is kept: a list still loading shows its first rows only.
+    if (Keep && MayKeepRows() && FGrid->DataLoaded() && !FGrid->Loading()) {
         row->KeptRows().Clear();
         row->KeptRows().TakeFromGrid(*FGrid);
     }

@@ -40,6 +40,10 @@ public:
     static constexpr int UpdateStatusWidth = 300;
     static constexpr int MaxRelatedLists = 5;
     static constexpr int MaxRelatedItems = 20; // related-list items registered in the layout at most
+    // The splash stays for this many passes of pending messages, each followed by a 100 ms pause, however fast the
+    // catalog window was built; a benchmark of the catalog's own start-up work sets it to 0.
+    static constexpr int DefaultSplashPasses = 11;
+    static inline int SplashPasses = DefaultSplashPasses;
     // Colour of the selected tab's stripe (0xBBGGRR) and of a blinking tab.
     static constexpr unsigned ActiveTabColor = 0xE77A18;
     static constexpr unsigned BlinkTabColor = 0x008000;

@@ -40,7 +40,7 @@ void TfMain::StartUp()
     RestoreFormPosition(this);
     if (fAppLogo) {
         // The splash stays a little over a second, however fast the catalog window was built.
-        for (int i = 0; i < 11; ++i) {
+        for (int i = 0; i < SplashPasses; ++i) {
             QCoreApplication::processEvents();
             QThread::msleep(100);
         }
