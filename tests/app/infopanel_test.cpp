@@ -165,4 +165,16 @@ TEST_F(InfoPanel, PanelFreedWhileSliding)
     EXPECT_TRUE(SlidesEnded());
 }
 
+TEST_F(InfoPanel, ASlideOutStartedWhileTheSlideInRunsHasTheLastWord)
+{
+    TShowInfoPanel::Create(Panel, ipShowWait);
+    ASSERT_TRUE(WaitUntil([&] { return !Panel->isHidden(); }));
+    // Clicked as it comes in: the notice goes, and the rest of the slide-in does not bring it back.
+    TShowInfoPanel::Create(Panel, ipHide);
+    ASSERT_TRUE(WaitUntil([&] { return Panel->isHidden(); }));
+    SetInfoPanelTag(Panel, 1);
+    ASSERT_TRUE(SlidesEnded());
+    EXPECT_TRUE(Panel->isHidden());
+}
+
 } // namespace

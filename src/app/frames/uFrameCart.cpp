@@ -167,8 +167,14 @@ TfFrameCart::TfFrameCart(QWidget *Parent, TCartFocusEvent FocusHandler)
     CreateActions();
     Instance() = this;
     LoadCarts();
+    // The first cart at start; a frame made anew while the program runs (after a catalog installation) keeps the
+    // cart the user was working in.
+    int current = 0;
+    for (int i = 0; i < FTabs->TabCount(); ++i)
+        if (static_cast<TCartObject *>(FTabs->GetTabData(i)->Object)->OrderId == AppConst->CurrentCart())
+            current = i;
     if (FTabs->TabCount() > 0)
-        FTabs->SetTabIndex(0);
+        FTabs->SetTabIndex(current);
     UpdateMargin();
 }
 

@@ -73,6 +73,14 @@ TShowInfoPanel *TShowInfoPanel::Create(QWidget *Panel, TInfoPanelMode Mode)
     TShowInfoPanel *Thread = nullptr;
     // The slide keeps a guarded reference to the panel, which is made where the panel lives.
     SyncToMainThread({}, [&] {
+        // The new slide takes over the panel: the slides still moving it stop, so that a slide-out started while a
+        // slide-in runs (the notice clicked or closed as it comes in) is not undone by the slide-in's later steps.
+        {
+            auto List = Slides().Lock();
+            for (TShowInfoPanel *Slide : *List)
+                if (Slide->FPanel == Panel)
+                    Slide->Terminate();
+        }
         Thread = new TShowInfoPanel(Panel, Mode);
         Thread->Start();
     });

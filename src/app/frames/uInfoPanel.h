@@ -31,8 +31,8 @@ public:
     static constexpr int WaitStepMs = 100;
 
     // Makes a slide of Panel (a child of the window it slides in), lists it and starts it; it frees itself and
-    // leaves the list when it ends. May be called from any thread (the slide is made on the main thread); nullptr
-    // when no main thread takes calls any more.
+    // leaves the list when it ends. Earlier slides of the same panel are asked to end: they no longer move it. May be
+    // called from any thread (the slide is made on the main thread); nullptr when no main thread takes calls any more.
     static TShowInfoPanel *Create(QWidget *Panel, TInfoPanelMode Mode);
     ~TShowInfoPanel() override;
 

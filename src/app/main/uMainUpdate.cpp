@@ -232,6 +232,10 @@ void TfMain::UpdateStatus(int Code, int A, int B)
         break;
     case ucCatalogReady:
         PlaceInfoPanel(pInfoPanel);
+        // The notice is shown at once, still beyond the right edge where its slide begins, so that the installation
+        // timer never takes a notice whose slide has not started yet for one the user closed.
+        pInfoPanel->move(width(), pInfoPanel->y());
+        pInfoPanel->show();
         TShowInfoPanel::Create(pInfoPanel, ipShowWait);
         SetupUpdateIdleTimer->start();
         break;
