@@ -10,6 +10,7 @@
 #include "core/uVTGridSort.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 
 namespace
 {
@@ -49,7 +50,11 @@ const QString &TVTGrid::QuickFilterRowText(int NodeIndex, bool SplitMode)
     }
     if (node.QuickTextGeneration == FTextGeneration)
         return node.QuickText;
-    QString text;
+    // The cell texts, then the row text made lower-case and masked in one pass into one text.
+    QString cells[16];
+    std::vector<QString> more;
+    int count = 0;
+    qsizetype size = 0;
     for (int i = 0; i < ColumnCount(); ++i) {
         TVTGridColumn &column = *FColumns[std::size_t(i)];
         if (!column.Visible() && !column.Hidden())
@@ -57,10 +62,30 @@ const QString &TVTGrid::QuickFilterRowText(int NodeIndex, bool SplitMode)
         const int dataIndex = column.ResolveDataIndex();
         if (dataIndex < 0 || FDefs->Item(dataIndex).DataType != NativeFieldType::Text)
             continue;
-        text += MaskGridTags(GetCellText(NodeIndex, i));
+        QString cell = GetCellText(NodeIndex, i);
+        size += cell.size() + 1;
+        if (count < 16)
+            cells[count] = std::move(cell);
+        else
+            more.push_back(std::move(cell));
+        ++count;
+    }
+    auto cellAt = [&](int i) -> const QString & { return i < 16 ? cells[i] : more[std::size_t(i - 16)]; };
+    QString text;
+    text.reserve(size);
+    bool fast = true;
+    for (int i = 0; fast && i < count; ++i) {
+        fast = AppendGridLowerText(text, cellAt(i), true);
         text += u' ';
     }
-    text = text.toLower();
+    if (!fast) {
+        text.clear();
+        for (int i = 0; i < count; ++i) {
+            text += MaskGridTags(cellAt(i));
+            text += u' ';
+        }
+        text = text.toLower();
+    }
     if (SplitMode)
         text = RemoveGridSpecialChars(text);
     node.QuickText = text;
@@ -349,24 +374,28 @@ void TVTGrid::SortTree()
     rows.reserve(std::size_t(FModel->NodeCount()));
     for (int node = 0; node < FModel->NodeCount(); ++node)
         rows.push_back(FModel->Node(node).Data.get());
-    // The keys of a first text field are kept in the nodes, so sorting by it again reads no row.
-    std::vector<QString> firstKeys;
-    if (keys[0].DataType == NativeFieldType::Text) {
-        const quint32 generation = KeptTextGeneration();
-        firstKeys.reserve(rows.size());
-        for (int i = 0; i < FModel->NodeCount(); ++i) {
-            TVTGridNode &node = FModel->Node(i);
-            if (node.SortKeyGeneration != generation || node.SortKeyField != keys[0].DataIndex) {
-                node.SortKey = node.Data ? GridTextSortKey(*node.Data, keys[0].DataIndex) : QString();
-                node.SortKeyField = keys[0].DataIndex;
-                node.SortKeyGeneration = generation;
+    // Rows that stand in the order asked for already (loaded in it) stay as they are.
+    if (keys.size() > 1 || !GridRowsInOrder(rows, keys[0])) {
+        // The keys of a first text field are kept in the nodes, so sorting by it again reads no row.
+        std::vector<QString> firstKeys;
+        if (keys[0].DataType == NativeFieldType::Text) {
+            const quint32 generation = KeptTextGeneration();
+            firstKeys.reserve(rows.size());
+            for (int i = 0; i < FModel->NodeCount(); ++i) {
+                TVTGridNode &node = FModel->Node(i);
+                if (node.SortKeyGeneration != generation || node.SortKeyField != keys[0].DataIndex) {
+                    node.SortKey = node.Data ? GridTextSortKey(*node.Data, keys[0].DataIndex) : QString();
+                    node.SortKeyField = keys[0].DataIndex;
+                    node.SortKeyGeneration = generation;
+                }
+                firstKeys.push_back(node.SortKey);
             }
-            firstKeys.push_back(node.SortKey);
         }
+        const std::vector<int> order = GridSortOrder(rows, keys, std::move(firstKeys));
+        if (!std::is_sorted(order.begin(), order.end()))
+            FModel->Reorder(order);
     }
-    const std::vector<int> order = GridSortOrder(rows, keys, std::move(firstKeys));
     ForgetSearchMatch();
-    FModel->Reorder(order);
     const int focused = FocusedNode();
     if (focused >= 0)
         scrollTo(FModel->NodeIndex(focused, qMax(0, FocusedColumn())));
