@@ -163,7 +163,8 @@ void BM_GridSortByTextAgain(benchmark::State &State)
 {
     TVTGrid &grid = *LoadedGrid().Grid;
     const int name = ColumnOf(grid, "fname");
-    grid.HeaderClick(name, Qt::NoModifier);
+    RestoreLoadOrder(grid);
+    grid.HeaderClick(name, Qt::NoModifier); // makes and keeps the keys
     for (auto _ : State) {
         State.PauseTiming();
         RestoreLoadOrder(grid);

@@ -6,7 +6,9 @@
 #include "core/uNativeSQLLite3.h"
 #include "platform/uExceptionHandler.h"
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <sqlite3.h>
 #include <typeinfo>
@@ -264,6 +266,10 @@ std::vector<std::unique_ptr<TVTGridDataClass>> TVTGridDataThread::TakeSpareRows(
         for (TVTGridNode &node : FOldNodes)
             if (node.Data && typeid(*node.Data) == typeid(TVTGridDataClass))
                 spare.push_back(std::move(node.Data));
+        // In the order of their memory, which is the order they were read in first: rows that a sort moved around
+        // are refilled so that the rows of the new load follow each other in memory again.
+        std::sort(spare.begin(), spare.end(),
+                  [](const auto &a, const auto &b) { return std::less<const TVTGridDataClass *>()(a.get(), b.get()); });
     }
     std::vector<TVTGridNode>().swap(FOldNodes);
     return spare;

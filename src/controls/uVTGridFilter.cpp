@@ -50,10 +50,11 @@ const QString &TVTGrid::QuickFilterRowText(int NodeIndex, bool SplitMode)
     }
     if (node.QuickTextGeneration == FTextGeneration)
         return node.QuickText;
-    // The cell texts, then the row text made lower-case and masked in one pass into one text.
-    QString cells[16];
-    std::vector<QString> more;
-    int count = 0;
+    // The cell texts (a plain text cell is read where the row keeps it), then the row text made lower-case and masked
+    // in one pass into one text.
+    const TVTGridDataClass *data = node.Data.get();
+    FRowTextParts.clear();
+    FRowTextCells.clear();
     qsizetype size = 0;
     for (int i = 0; i < ColumnCount(); ++i) {
         TVTGridColumn &column = *FColumns[std::size_t(i)];
@@ -62,30 +63,31 @@ const QString &TVTGrid::QuickFilterRowText(int NodeIndex, bool SplitMode)
         const int dataIndex = column.ResolveDataIndex();
         if (dataIndex < 0 || FDefs->Item(dataIndex).DataType != NativeFieldType::Text)
             continue;
-        QString cell = GetCellText(NodeIndex, i);
-        size += cell.size() + 1;
-        if (count < 16)
-            cells[count] = std::move(cell);
+        const TVTGridData_Field *value = FDataLoaded && data ? data->GetField(dataIndex) : nullptr;
+        const auto *plain = value ? std::get_if<TVTGridData_String>(value) : nullptr;
+        if (plain && column.ValuesType() != 3 && !(column.IsHTML() && !column.Script().isEmpty()))
+            FRowTextParts.push_back(plain->Value);
         else
-            more.push_back(std::move(cell));
-        ++count;
+            // The view stays valid when the list grows: it points into the text's own buffer.
+            FRowTextParts.push_back(FRowTextCells.emplace_back(GetCellText(NodeIndex, i)));
+        size += FRowTextParts.back().size() + 1;
     }
-    auto cellAt = [&](int i) -> const QString & { return i < 16 ? cells[i] : more[std::size_t(i - 16)]; };
     QString text;
     text.reserve(size);
     bool fast = true;
-    for (int i = 0; fast && i < count; ++i) {
-        fast = AppendGridLowerText(text, cellAt(i), true);
+    for (std::size_t i = 0; fast && i < FRowTextParts.size(); ++i) {
+        fast = AppendGridLowerText(text, FRowTextParts[i], true);
         text += u' ';
     }
     if (!fast) {
         text.clear();
-        for (int i = 0; i < count; ++i) {
-            text += MaskGridTags(cellAt(i));
+        for (const QStringView part : FRowTextParts) {
+            text += MaskGridTags(part.toString());
             text += u' ';
         }
         text = text.toLower();
     }
+    FRowTextCells.clear();
     if (SplitMode)
         text = RemoveGridSpecialChars(text);
     node.QuickText = text;
