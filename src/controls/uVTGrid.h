@@ -10,6 +10,7 @@
 #include "core/uVTGridViewport.h"
 
 #include <QStringList>
+#include <QStringView>
 #include <QTimer>
 #include <QTreeView>
 #include <functional>
@@ -427,6 +428,9 @@ private:
     bool FFilterSupport = false;
     // Generation of the texts kept in the nodes: a change of rows, columns, value lists, formats or split mode starts
     // a new one.
+    // Scratch of the quick filter's row texts: the cell texts of a row, and those made for it.
+    std::vector<QStringView> FRowTextParts;
+    std::vector<QString> FRowTextCells;
     quint32 FTextGeneration = 1;
     quint32 FSeenRowChanges = 0;
     bool FQuickTextsSplit = false;

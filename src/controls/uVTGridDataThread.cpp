@@ -6,9 +6,12 @@
 #include "core/uNativeSQLLite3.h"
 #include "platform/uExceptionHandler.h"
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <sqlite3.h>
+#include <typeinfo>
 
 namespace
 {
@@ -140,7 +143,9 @@ void TVTGridDataThread::Read()
 {
     if (!Deliver([&](TVTGrid &grid) { grid.LoadStarted(*this); }))
         return;
-    std::vector<TVTGridNode>().swap(FOldNodes);
+    // The rows the grid showed before are refilled by this load's rows, so a reload reuses their memory (values and
+    // text buffers) instead of handing it back and taking it again; those left over go once the rows are delivered.
+    std::vector<std::unique_ptr<TVTGridDataClass>> spare = TakeSpareRows();
     std::shared_ptr<TVTGridDataDefs> defs = FAppendDefs ? FAppendDefs : std::make_shared<TVTGridDataDefs>();
     defs->SetFloatFormat(FFloatFormat);
 
@@ -161,6 +166,8 @@ void TVTGridDataThread::Read()
         });
 
     std::vector<std::unique_ptr<TVTGridDataClass>> rows;
+    rows.reserve(spare.size());
+    std::size_t nextSpare = 0;
     using TClock = std::chrono::steady_clock;
     auto lastProgress = TClock::now();
     if (Cancelled())
@@ -183,7 +190,6 @@ void TVTGridDataThread::Read()
             types.push_back(defs->Item(i).IsID ? -1 : defs->Item(i).DataType);
     };
     planFields();
-    QString text;
     while (!query->Eof()) {
         if (fieldCount == 0) {
             LoadFieldDefs(*query, *defs);
@@ -199,32 +205,40 @@ void TVTGridDataThread::Read()
         if (Cancelled())
             return;
         ++count;
-        std::unique_ptr<TVTGridDataClass> row =
-            FRowFactory ? FRowFactory(defs) : std::make_unique<TVTGridDataClass>(defs);
-        row->ReserveValues(fieldCount);
+        std::unique_ptr<TVTGridDataClass> row;
+        std::vector<TVTGridData_Field> values;
+        if (nextSpare < spare.size()) {
+            row = std::move(spare[nextSpare++]);
+            row->Restart(defs);
+            values = row->TakeValues();
+        } else
+            row = FRowFactory ? FRowFactory(defs) : std::make_unique<TVTGridDataClass>(defs);
+        values.resize(std::size_t(fieldCount));
         for (int i = 0; i < fieldCount; ++i) {
+            TVTGridData_Field &value = values[std::size_t(i)];
             switch (types[std::size_t(i)]) {
             case -1: {
                 const qint32 id = query->AsInteger(i);
-                row->AddInteger(id);
+                value = TVTGridData_Integer{id};
                 row->SetID(id);
                 break;
             }
             case NativeFieldType::Integer:
-                row->AddInteger(query->AsInteger(i));
+                value = TVTGridData_Integer{query->AsInteger(i)};
                 break;
             case NativeFieldType::Float:
-                row->AddDouble(query->AsFloat(i));
+                value = TVTGridData_Double{query->AsFloat(i)};
                 break;
             case NativeFieldType::DateTime:
-                row->AddDateTime(defs->Item(i).DateKind, query->AsFloat(i));
+                value = TVTGridData_DateTime{query->AsFloat(i), defs->Item(i).DateKind};
                 break;
             default:
-                query->AsString(i, text);
-                row->AddString(std::move(text));
-                text = QString();
+                if (!std::holds_alternative<TVTGridData_String>(value))
+                    value = TVTGridData_String{};
+                query->AsString(i, std::get<TVTGridData_String>(value).Value);
             }
         }
+        row->SetValues(std::move(values));
         rows.push_back(std::move(row));
         query->Next();
         // A long fresh load shows its first rows at once; the rest follows with the done stage.
@@ -241,4 +255,22 @@ void TVTGridDataThread::Read()
     if (Cancelled())
         return;
     Deliver([&](TVTGrid &grid) { grid.LoadDone(*this, std::move(rows), defs, checkIndex, noMorePages); });
+}
+
+std::vector<std::unique_ptr<TVTGridDataClass>> TVTGridDataThread::TakeSpareRows()
+{
+    std::vector<std::unique_ptr<TVTGridDataClass>> spare;
+    // Only plain rows: an owner's row class may hold more than the values.
+    if (!FRowFactory) {
+        spare.reserve(FOldNodes.size());
+        for (TVTGridNode &node : FOldNodes)
+            if (node.Data && typeid(*node.Data) == typeid(TVTGridDataClass))
+                spare.push_back(std::move(node.Data));
+        // In the order of their memory, which is the order they were read in first: rows that a sort moved around
+        // are refilled so that the rows of the new load follow each other in memory again.
+        std::sort(spare.begin(), spare.end(),
+                  [](const auto &a, const auto &b) { return std::less<const TVTGridDataClass *>()(a.get(), b.get()); });
+    }
+    std::vector<TVTGridNode>().swap(FOldNodes);
+    return spare;
 }

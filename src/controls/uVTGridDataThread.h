@@ -45,6 +45,8 @@ private:
     // Delivers a stage: runs Stage on the main thread with the grid when this is still the grid's current load.
     bool Deliver(const std::function<void(TVTGrid &)> &Stage);
     void LoadFieldDefs(TNativeQuery &Query, TVTGridDataDefs &Defs) const;
+    // Takes the rows out of the old nodes that this load can refill (in the order of their memory) and frees the rest.
+    std::vector<std::unique_ptr<TVTGridDataClass>> TakeSpareRows();
 
     QPointer<TVTGrid> FGrid;
     TSyncGuard FGuard;

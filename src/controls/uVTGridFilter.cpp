@@ -10,6 +10,7 @@
 #include "core/uVTGridSort.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 
 namespace
 {
@@ -49,7 +50,12 @@ const QString &TVTGrid::QuickFilterRowText(int NodeIndex, bool SplitMode)
     }
     if (node.QuickTextGeneration == FTextGeneration)
         return node.QuickText;
-    QString text;
+    // The cell texts (a plain text cell is read where the row keeps it), then the row text made lower-case and masked
+    // in one pass into one text.
+    const TVTGridDataClass *data = node.Data.get();
+    FRowTextParts.clear();
+    FRowTextCells.clear();
+    qsizetype size = 0;
     for (int i = 0; i < ColumnCount(); ++i) {
         TVTGridColumn &column = *FColumns[std::size_t(i)];
         if (!column.Visible() && !column.Hidden())
@@ -57,10 +63,31 @@ const QString &TVTGrid::QuickFilterRowText(int NodeIndex, bool SplitMode)
         const int dataIndex = column.ResolveDataIndex();
         if (dataIndex < 0 || FDefs->Item(dataIndex).DataType != NativeFieldType::Text)
             continue;
-        text += MaskGridTags(GetCellText(NodeIndex, i));
+        const TVTGridData_Field *value = FDataLoaded && data ? data->GetField(dataIndex) : nullptr;
+        const auto *plain = value ? std::get_if<TVTGridData_String>(value) : nullptr;
+        if (plain && column.ValuesType() != 3 && !(column.IsHTML() && !column.Script().isEmpty()))
+            FRowTextParts.push_back(plain->Value);
+        else
+            // The view stays valid when the list grows: it points into the text's own buffer.
+            FRowTextParts.push_back(FRowTextCells.emplace_back(GetCellText(NodeIndex, i)));
+        size += FRowTextParts.back().size() + 1;
+    }
+    QString text;
+    text.reserve(size);
+    bool fast = true;
+    for (std::size_t i = 0; fast && i < FRowTextParts.size(); ++i) {
+        fast = AppendGridLowerText(text, FRowTextParts[i], true);
         text += u' ';
     }
-    text = text.toLower();
+    if (!fast) {
+        text.clear();
+        for (const QStringView part : FRowTextParts) {
+            text += MaskGridTags(part.toString());
+            text += u' ';
+        }
+        text = text.toLower();
+    }
+    FRowTextCells.clear();
     if (SplitMode)
         text = RemoveGridSpecialChars(text);
     node.QuickText = text;
@@ -349,24 +376,28 @@ void TVTGrid::SortTree()
     rows.reserve(std::size_t(FModel->NodeCount()));
     for (int node = 0; node < FModel->NodeCount(); ++node)
         rows.push_back(FModel->Node(node).Data.get());
-    // The keys of a first text field are kept in the nodes, so sorting by it again reads no row.
-    std::vector<QString> firstKeys;
-    if (keys[0].DataType == NativeFieldType::Text) {
-        const quint32 generation = KeptTextGeneration();
-        firstKeys.reserve(rows.size());
-        for (int i = 0; i < FModel->NodeCount(); ++i) {
-            TVTGridNode &node = FModel->Node(i);
-            if (node.SortKeyGeneration != generation || node.SortKeyField != keys[0].DataIndex) {
-                node.SortKey = node.Data ? GridTextSortKey(*node.Data, keys[0].DataIndex) : QString();
-                node.SortKeyField = keys[0].DataIndex;
-                node.SortKeyGeneration = generation;
+    // Rows that stand in the order asked for already (loaded in it) stay as they are.
+    if (keys.size() > 1 || !GridRowsInOrder(rows, keys[0])) {
+        // The keys of a first text field are kept in the nodes, so sorting by it again reads no row.
+        std::vector<QString> firstKeys;
+        if (keys[0].DataType == NativeFieldType::Text) {
+            const quint32 generation = KeptTextGeneration();
+            firstKeys.reserve(rows.size());
+            for (int i = 0; i < FModel->NodeCount(); ++i) {
+                TVTGridNode &node = FModel->Node(i);
+                if (node.SortKeyGeneration != generation || node.SortKeyField != keys[0].DataIndex) {
+                    node.SortKey = node.Data ? GridTextSortKey(*node.Data, keys[0].DataIndex) : QString();
+                    node.SortKeyField = keys[0].DataIndex;
+                    node.SortKeyGeneration = generation;
+                }
+                firstKeys.push_back(node.SortKey);
             }
-            firstKeys.push_back(node.SortKey);
         }
+        const std::vector<int> order = GridSortOrder(rows, keys, std::move(firstKeys));
+        if (!std::is_sorted(order.begin(), order.end()))
+            FModel->Reorder(order);
     }
-    const std::vector<int> order = GridSortOrder(rows, keys, std::move(firstKeys));
     ForgetSearchMatch();
-    FModel->Reorder(order);
     const int focused = FocusedNode();
     if (focused >= 0)
         scrollTo(FModel->NodeIndex(focused, qMax(0, FocusedColumn())));

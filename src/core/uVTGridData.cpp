@@ -146,6 +146,13 @@ QString FieldValueText(const TVTGridData_Field &Value)
 
 TVTGridDataClass::TVTGridDataClass(std::shared_ptr<TVTGridDataDefs> Defs) : FDefs(std::move(Defs)) {}
 
+void TVTGridDataClass::Restart(std::shared_ptr<TVTGridDataDefs> Defs)
+{
+    FDefs = std::move(Defs);
+    FID = 0;
+    FModified = false;
+}
+
 void TVTGridDataClass::AddString(const QString &Text)
 {
     FValues.emplace_back(TVTGridData_String{Text});

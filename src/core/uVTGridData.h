@@ -111,6 +111,12 @@ public:
     void AddDateTime(quint8 Kind, double Value);
     // Room for Count values, for loaders that know the field count.
     void ReserveValues(int Count) { FValues.reserve(std::size_t(Count)); }
+    // For a loader that refills a row it no longer shows: Restart gives the row Defs, id 0 and no modified flag;
+    // TakeValues hands the values out to be overwritten in place (a text keeps its buffer when it fits) and SetValues
+    // puts them back.
+    void Restart(std::shared_ptr<TVTGridDataDefs> Defs);
+    std::vector<TVTGridData_Field> TakeValues() { return std::move(FValues); }
+    void SetValues(std::vector<TVTGridData_Field> Values) { FValues = std::move(Values); }
 
     int ValueCount() const { return int(FValues.size()); }
     // The value at Index; null when Index lies outside the values.

@@ -1,6 +1,7 @@
 // The grid's filter, search and total text rules.
 #include "core/uVTGridMatch.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -25,6 +26,76 @@ QString RemoveGridSpecialChars(const QString &Text)
         if (!IsGridSpecialChar(ch))
             result.append(ch);
     return result;
+}
+
+namespace
+{
+
+// The lower case of one UTF-16 unit when QString::toLower maps it to exactly one unit of the same plane; 0 when the
+// unit needs the whole text (a surrogate, or U+0130, whose lower case is two units).
+inline char16_t GridLowerUnit(char16_t C)
+{
+    if (C < 0x80)
+        return C >= u'A' && C <= u'Z' ? char16_t(C + 32) : C;
+    if (QChar::isSurrogate(C) || C == 0x130)
+        return 0;
+    return char16_t(QChar::toLower(char32_t(C)));
+}
+
+} // namespace
+
+bool AppendGridLowerText(QString &Out, QStringView Text, bool Mask)
+{
+    const qsizetype start = Out.size();
+    Out.resize(start + Text.size());
+    char16_t *out = reinterpret_cast<char16_t *>(Out.data()) + start;
+    bool tags = false;
+    for (const QChar ch : Text) {
+        const char16_t c = ch.unicode();
+        const char16_t lower = GridLowerUnit(c);
+        if (lower == 0 && c != 0) {
+            Out.truncate(start);
+            return false;
+        }
+        tags = tags || c == u'<';
+        *out++ = lower;
+    }
+    if (Mask && tags) {
+        char16_t *text = reinterpret_cast<char16_t *>(Out.data()) + start;
+        const qsizetype size = Text.size();
+        for (qsizetype open = 0; open < size; ++open) {
+            if (text[open] != u'<')
+                continue;
+            qsizetype close = open + 1;
+            while (close < size && text[close] != u'>')
+                ++close;
+            if (close >= size)
+                break;
+            for (qsizetype i = open; i <= close; ++i)
+                text[i] = u'^';
+            open = close;
+        }
+    }
+    return true;
+}
+
+int CompareGridLowerTexts(QStringView A, QStringView B)
+{
+    const qsizetype size = std::min(A.size(), B.size());
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t a = A[i].unicode(), b = B[i].unicode();
+        if (a == b)
+            continue;
+        const char16_t la = GridLowerUnit(a), lb = GridLowerUnit(b);
+        if ((la == 0 && a != 0) || (lb == 0 && b != 0)) {
+            // The rest decides, from the start of a character split into two units.
+            const qsizetype from = i > 0 && A[i - 1].isHighSurrogate() ? i - 1 : i;
+            return QtPrivate::compareStrings(A.mid(from).toString().toLower(), B.mid(from).toString().toLower());
+        }
+        if (la != lb)
+            return la < lb ? -1 : 1;
+    }
+    return A.size() == B.size() ? 0 : (A.size() < B.size() ? -1 : 1);
 }
 
 QString MaskGridTags(const QString &Text)

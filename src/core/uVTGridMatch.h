@@ -15,6 +15,13 @@ bool IsGridWordSeparator(QChar Ch);
 // The text without its special characters.
 QString RemoveGridSpecialChars(const QString &Text);
 
+// Appends Text lower-cased as QString::toLower does, and tag-masked as MaskGridTags does when Mask is set, to Out in
+// one pass without a text of its own. False, with Out unchanged, for a text this pass does not take (one holding a
+// surrogate or a letter whose lower case is longer); the caller then uses QString::toLower.
+bool AppendGridLowerText(QString &Out, QStringView Text, bool Mask);
+// Compares the lower-cased texts as QString::toLower gives them, without making them: below 0, 0 or above 0.
+int CompareGridLowerTexts(QStringView A, QStringView B);
+
 // Every complete tag (from "<" to the next ">") replaced by as many "^" as it has characters, so positions stay and
 // markup never matches; an unclosed "<" and what follows stay as they are.
 QString MaskGridTags(const QString &Text);

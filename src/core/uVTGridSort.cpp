@@ -3,6 +3,7 @@
 
 #include "core/uNativeSQL.h"
 #include "core/uVTGridData.h"
+#include "core/uVTGridMatch.h"
 
 #include <QString>
 #include <algorithm>
@@ -77,6 +78,36 @@ int CompareKey(const TKeyColumn &Column, int A, int B)
 }
 
 } // namespace
+
+bool GridRowsInOrder(const std::vector<const TVTGridDataClass *> &Rows, const TVTGridSortKey &Key)
+{
+    auto compare = [&Key](const TVTGridDataClass *A, const TVTGridDataClass *B) {
+        switch (Key.DataType) {
+        case NativeFieldType::Integer: {
+            const qint32 a = A ? A->AsInteger(Key.DataIndex) : 0, b = B ? B->AsInteger(Key.DataIndex) : 0;
+            return a < b ? -1 : (b < a ? 1 : 0);
+        }
+        case NativeFieldType::Float:
+        case NativeFieldType::DateTime: {
+            auto value = [&Key](const TVTGridDataClass *Row) {
+                const double v = Row ? Row->AsFloat(Key.DataIndex) : 0;
+                return std::isnan(v) ? -std::numeric_limits<double>::infinity() : v;
+            };
+            const double a = value(A), b = value(B);
+            return a < b ? -1 : (b < a ? 1 : 0);
+        }
+        default:
+            return CompareGridLowerTexts(A ? A->AsDisplayText(Key.DataIndex) : QString(),
+                                         B ? B->AsDisplayText(Key.DataIndex) : QString());
+        }
+    };
+    for (std::size_t i = 1; i < Rows.size(); ++i) {
+        const int result = compare(Rows[i - 1], Rows[i]);
+        if (Key.Descending ? result < 0 : result > 0)
+            return false;
+    }
+    return true;
+}
 
 QString GridTextSortKey(const TVTGridDataClass &Row, int DataIndex)
 {

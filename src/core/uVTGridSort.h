@@ -18,5 +18,8 @@ struct TVTGridSortKey {
 // type text, are that key's values already lower-cased (one per row), which saves reading them from the rows.
 std::vector<int> GridSortOrder(const std::vector<const TVTGridDataClass *> &Rows,
                                const std::vector<TVTGridSortKey> &Keys, std::vector<QString> FirstTextKeys = {});
+// True when Rows already stand in the order of Key (so that sorting them by it would keep them all in place), found
+// without making the keys. Null rows compare as empty.
+bool GridRowsInOrder(const std::vector<const TVTGridDataClass *> &Rows, const TVTGridSortKey &Key);
 // The sort key of a text value: its displayed text lower-cased.
 QString GridTextSortKey(const TVTGridDataClass &Row, int DataIndex);

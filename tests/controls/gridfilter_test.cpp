@@ -243,6 +243,45 @@ TEST_F(GridFilter, SortingKeepsTheFocusedRowAndTheFilter)
     EXPECT_EQ(Grid->currentIndex().row(), 0);
 }
 
+TEST_F(GridFilter, AReloadIsFilteredReadAndSortedByItsOwnRows)
+{
+    // Texts and keys kept from the rows shown so far, and a row marked modified.
+    EXPECT_EQ(Grid->SetQuickFilter("болт", false), 1);
+    Grid->HeaderClick(1, Qt::NoModifier);
+    Grid->NodeData(0)->SetModified(true);
+
+    // More rows than before; the article is a number now and the quantity a text.
+    ASSERT_TRUE(Load("SELECT 11 AS _id, 7 AS fnumber, 'Ёлка' AS fname, 'x' AS fqty, 1.5 AS fprice, 'болт' AS fnote "
+                     "UNION ALL SELECT 12, 24, 'ель', 'y', 2, '' UNION ALL SELECT 13, 3, 'Яблоко', 'z', 0, '' "
+                     "UNION ALL SELECT 14, 4, 'ёж', '', 0, '' UNION ALL SELECT 15, 1, 'Болт', '', 0, '' "
+                     "UNION ALL SELECT 16, 30, 'ЁЖИК', '', 0.5, ''"));
+    EXPECT_EQ(VisibleIds(), "11,12,13,14,15,16");
+    EXPECT_EQ(Column(0), "7|24|3|4|1|30");
+    EXPECT_EQ(Column(1), "Ёлка|ель|Яблоко|ёж|Болт|ЁЖИК");
+    EXPECT_EQ(Column(2), "x|y|z|||");
+    EXPECT_EQ(Column(3), "1.50|2.00|0.00|0.00|0.00|0.50");
+    for (int node = 0; node < Grid->GetRecordCount(); ++node)
+        EXPECT_FALSE(Grid->NodeData(node)->Modified());
+    EXPECT_EQ(Grid->SetQuickFilter("болт", false), 2); // by the name of 15 and the hidden note of 11
+    EXPECT_EQ(VisibleIds(), "11,15");
+    EXPECT_EQ(Grid->SetQuickFilter("ЁЖ", false), 2);
+    EXPECT_EQ(VisibleIds(), "14,16");
+    EXPECT_EQ(Grid->SetQuickFilter("12", false), 0); // the article is no text any more
+    Grid->ClearFilters();
+    Grid->HeaderClick(0, Qt::NoModifier); // by number: 1, 3, 4, 7, 24, 30
+    EXPECT_EQ(VisibleIds(), "15,13,14,11,12,16");
+    Grid->HeaderClick(1, Qt::NoModifier); // by lower-cased text: "болт", "ель", "яблоко", "ёж", "ёжик", "ёлка"
+    EXPECT_EQ(VisibleIds(), "15,12,13,14,16,11");
+    Grid->HeaderClick(1, Qt::NoModifier);
+    EXPECT_EQ(VisibleIds(), "11,16,14,13,12,15");
+
+    // Fewer rows than before.
+    ASSERT_TRUE(Load("SELECT 21 AS _id, 'A-1' AS fnumber, 'Гвоздь' AS fname, 1 AS fqty, 0 AS fprice, '' AS fnote"));
+    EXPECT_EQ(Column(1), "Гвоздь");
+    EXPECT_EQ(Grid->SetQuickFilter("болт", false), 0);
+    EXPECT_EQ(Grid->SetQuickFilter("гвоздь a-1", false), 1);
+}
+
 TEST_F(GridFilter, TotalsSumTheShownValuesOfVisibleRows)
 {
     EXPECT_DOUBLE_EQ(Grid->GridColumnByIndex(3)->Total(), 7.0); // 1.00 + 2.00 + 0.00 - 1.00 + 5.00

@@ -1,5 +1,5 @@
 // Tests of the grid's text rules: word lists, tag masking, special characters, number reading, the numeric filter
-// operators, fixed-point totals, and sorting rows on keys.
+// operators, fixed-point totals, lowering and comparing texts in one pass, and sorting rows on keys.
 #include "core/uNativeSQL.h"
 #include "core/uVTGridData.h"
 #include "core/uVTGridMatch.h"
@@ -205,3 +205,131 @@ TEST(GridSort, RandomRowsComeOutOrderedAndStable)
 }
 
 } // namespace
+
+TEST(GridLowerText, OnePassLowersAndMasksAsToLowerAndMaskGridTagsDo)
+{
+    // Every unit of the basic plane, in texts with a complete tag, an unclosed "<" and the unit itself lower and upper.
+    for (char32_t unit = 1; unit < 0x10000; ++unit) {
+        if (QChar::isSurrogate(unit))
+            continue;
+        const QChar ch(char16_t(unit & 0xFFFF));
+        const QString text = QString("Ё%1<B>%1</b>x<y").arg(ch);
+        QString out = "keep ";
+        if (!AppendGridLowerText(out, text, true)) {
+            ASSERT_EQ(unit, 0x130u) << "only the capital dotted I lowers to more than one unit";
+            ASSERT_EQ(out, "keep ");
+            continue;
+        }
+        ASSERT_EQ(out, "keep " + MaskGridTags(text).toLower()) << unsigned(unit);
+    }
+    struct TCase {
+        const char *text;
+        bool mask;
+        const char *lowered; // null: left to QString::toLower
+    };
+    const TCase cases[] = {
+        {"Болт <b>M8</b> ЁЖ", true, "болт ^^^m8^^^^ ёж"},
+        {"Болт <b>M8</b>", false, "болт <b>m8</b>"},
+        {"a<b", true, "a<b"},
+        {"<>", true, "^^"},
+        {"", true, ""},
+        {"\xF0\x90\x90\x80", true, nullptr}, // a letter outside the basic plane
+        {"\xC4\xB0stanbul", true, nullptr},  // a capital dotted I
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        QString out;
+        EXPECT_EQ(AppendGridLowerText(out, QString::fromUtf8(c.text), c.mask), c.lowered != nullptr);
+        EXPECT_EQ(out, QString::fromUtf8(c.lowered ? c.lowered : ""));
+    }
+}
+
+TEST(GridLowerText, ComparisonWithoutLoweringAgreesWithToLower)
+{
+    auto sign = [](int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); };
+    struct TCase {
+        const char *a, *b;
+        int expected;
+    };
+    const TCase cases[] = {
+        {"Ёлка", "ёлка", 0},
+        {"ёж", "Яблоко", 1}, // ё comes after я in code order
+        {"Ель", "ёж", -1},
+        {"4", "24", 1},
+        {"24", "3", -1},
+        {"ab", "AB ", -1},
+        {"", "", 0},
+        {"", "a", -1},
+        {"\xC4\xB0x", "i\xCC\x87y", -1},             // İ lowers to i and a combining dot
+        {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8", 0}, // 𐐀 lowers to 𐐨
+        {"\xF0\x90\x90\x80z", "\xF0\x90\x90\xA8y", 1},
+        {"a\xF0\x90\x90\x81", "A\xF0\x90\x90\x80", 1},
+    };
+    for (const TCase &c : cases) {
+        const QString a = QString::fromUtf8(c.a), b = QString::fromUtf8(c.b);
+        SCOPED_TRACE((a + " / " + b).toStdString());
+        EXPECT_EQ(sign(CompareGridLowerTexts(a, b)), c.expected);
+        EXPECT_EQ(sign(CompareGridLowerTexts(b, a)), -c.expected);
+        EXPECT_EQ(sign(QString::compare(a.toLower(), b.toLower())), c.expected);
+    }
+    // Random texts over Latin, Cyrillic, the dotted I and a letter outside the basic plane.
+    const QString alphabet = QString::fromUtf8("aAbBёЁеЕяЯ24 <>\xC4\xB0\xF0\x90\x90\x80\xF0\x90\x90\xA8");
+    std::vector<QString> letters;
+    for (qsizetype i = 0; i < alphabet.size(); ++i)
+        letters.push_back(alphabet[i].isHighSurrogate() ? alphabet.mid(i++, 2) : alphabet.mid(i, 1));
+    std::mt19937 random(11);
+    auto text = [&] {
+        QString t;
+        for (int n = int(random() % 5); n > 0; --n)
+            t += letters[random() % letters.size()];
+        return t;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const QString a = text(), b = text();
+        ASSERT_EQ(sign(CompareGridLowerTexts(a, b)), sign(QString::compare(a.toLower(), b.toLower())))
+            << (a + " / " + b).toStdString();
+    }
+}
+
+TEST(GridSort, RowsAlreadyInOrderAreFoundWithoutKeys)
+{
+    auto rowsOf = [](const std::vector<std::pair<int, const char *>> &values) {
+        std::vector<std::unique_ptr<TVTGridDataClass>> rows;
+        for (const auto &[number, text] : values)
+            rows.push_back(Row(number, QString::fromUtf8(text), number == 0 ? std::nan("") : number / 10.0, number));
+        return rows;
+    };
+    using K = TVTGridSortKey;
+    struct TCase {
+        const char *what;
+        std::vector<std::pair<int, const char *>> values;
+        TVTGridSortKey key;
+        bool inOrder;
+    };
+    const TCase cases[] = {
+        {"integers 1, 3, 4, 24", {{1, ""}, {3, ""}, {4, ""}, {24, ""}}, K{3, NativeFieldType::Integer, false}, true},
+        {"integers 1, 3, 24, 4", {{1, ""}, {3, ""}, {24, ""}, {4, ""}}, K{3, NativeFieldType::Integer, false}, false},
+        {"integers descending", {{24, ""}, {4, ""}, {4, ""}, {1, ""}}, K{3, NativeFieldType::Integer, true}, true},
+        {"a float that is no number first", {{0, ""}, {-5, ""}, {3, ""}}, K{2, NativeFieldType::Float, false}, true},
+        {"texts 1, 24, 3, 4", {{1, "1"}, {2, "24"}, {3, "3"}, {4, "4"}}, K{1, NativeFieldType::Text, false}, true},
+        {"texts 1, 3, 4, 24", {{1, "1"}, {2, "3"}, {3, "4"}, {4, "24"}}, K{1, NativeFieldType::Text, false}, false},
+        {"texts without regard to case",
+         {{1, "Ёлка"}, {2, "ёлка"}, {3, "ЯБЛОКО"}, {4, "ёж"}},
+         K{1, NativeFieldType::Text, false},
+         false},
+        {"е, Я, ё", {{1, "ель"}, {2, "Яблоко"}, {3, "Ёж"}}, K{1, NativeFieldType::Text, false}, true},
+        {"texts descending", {{1, "Я"}, {2, "я"}, {3, "Б"}}, K{1, NativeFieldType::Text, true}, true},
+        {"one row", {{7, "x"}}, K{1, NativeFieldType::Text, true}, true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto rows = rowsOf(c.values);
+        std::vector<const TVTGridDataClass *> pointers;
+        for (const auto &row : rows)
+            pointers.push_back(row.get());
+        EXPECT_EQ(GridRowsInOrder(pointers, c.key), c.inOrder);
+        // The same answer as a sort that keeps every row in place.
+        const std::vector<int> order = GridSortOrder(pointers, {c.key});
+        EXPECT_EQ(std::is_sorted(order.begin(), order.end()), c.inOrder);
+    }
+}
