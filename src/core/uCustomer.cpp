@@ -190,7 +190,10 @@ void TCustomer::SetPriceType(const QString &Value)
 
 void TCustomer::PublishPrices()
 {
-    auto snapshot = std::make_shared<const TPriceSnapshot>(FPricing, FDiscount, FDiscountValue, FPriceType);
+    // A server answer without a price type leaves it empty: the customer then buys at the catalog's own prices,
+    // never at a price of 0 from a column with no name.
+    const QString priceType = FPriceType.trimmed().isEmpty() ? QStringLiteral("FPRICE") : FPriceType;
+    auto snapshot = std::make_shared<const TPriceSnapshot>(FPricing, FDiscount, FDiscountValue, priceType);
     std::lock_guard lock(FSnapshotLock);
     FSnapshot = std::move(snapshot);
 }

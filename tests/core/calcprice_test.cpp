@@ -107,6 +107,14 @@ TEST_F(CalcPriceTest, ProductRowsGetTheCustomersPrice)
     second->Next();
     ASSERT_FALSE(second->Eof());
     EXPECT_DOUBLE_EQ(second->FieldByNameAsFloat("FPRICECALC"), 142.50);
+
+    // A customer whose answer named no price column buys at the catalog's own price column.
+    GetCustomer()->SetPriceType("");
+    auto third = Open(ProductSql, Calc());
+    ASSERT_FALSE(third->Eof());
+    third->Next();
+    ASSERT_FALSE(third->Eof());
+    EXPECT_DOUBLE_EQ(third->FieldByNameAsFloat("FPRICECALC"), 190.00);
 }
 
 // Prices whose discount does not come out in whole cents show in the price column rounded to the cent, halves to
