@@ -1,9 +1,9 @@
 // Benchmark of the product picture frame: moving the focus through 200 products with pictures on disk (1600 x 1200
-// photos), one product every 30 ms, while the main thread's longest stall is measured; against the time to scale one
-// such picture into the slider, measured in the same run. The pictures are decoded and scaled on the loader's
-// thread, so the longest stall should stay within two such scalings. The move is made five times and each step's
-// stall is the median of the five; the longest single stall, the turns over the limit and the same figures for the
-// event loop with the frame left alone are reported beside it: on a shared machine they show what the machine causes.
+// photos), one product every 30 ms, while the main thread's stalls are measured in wall-clock time, against the
+// wall-clock time to scale one such picture into the slider, measured in the same run. The pictures are decoded and
+// scaled on the loader's thread, so the 99th percentile of the steps' stalls should stay within two such scalings; the
+// same figures for the event loop with the frame left alone are reported beside them: on a shared machine they show
+// what the machine causes.
 #include "DemoCatalog.h"
 #include "WidgetBenchmarkMain.h"
 #include "app/frames/uFrameProductImage.h"
@@ -16,14 +16,14 @@
 
 #include <QBuffer>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
-#include <ctime>
+#include <chrono>
+#include <cmath>
 #include <functional>
 
 namespace
@@ -99,27 +99,36 @@ QImage FirstPicture(QSize &Target)
     return Picture;
 }
 
-double ThreadMs()
+using TClock = std::chrono::steady_clock;
+
+double MsBetween(TClock::time_point From, TClock::time_point To)
 {
-    timespec Now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
-    return double(Now.tv_sec) * 1e3 + double(Now.tv_nsec) / 1e6;
+    return std::chrono::duration<double, std::milli>(To - From).count();
 }
 
-double ScaleMs()
+// Wall-clock time of scaling the first picture into the slider's picture area, one time per entry.
+std::vector<double> ScaleTimes(int Count)
 {
     QSize Target;
     const QImage Picture = FirstPicture(Target);
     std::vector<double> Times;
-    for (int i = 0; i < 21; ++i) {
-        QElapsedTimer Clock;
-        Clock.start();
+    for (int i = 0; i < Count; ++i) {
+        const TClock::time_point Start = TClock::now();
         const QImage Scaled = Picture.scaled(Target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         benchmark::DoNotOptimize(Scaled.constBits());
-        Times.push_back(double(Clock.nsecsElapsed()) / 1e6);
+        Times.push_back(MsBetween(Start, TClock::now()));
     }
-    std::nth_element(Times.begin(), Times.begin() + 10, Times.end());
-    return Times[10];
+    return Times;
+}
+
+// The Rank-th fraction of Values (nearest rank: 0.99 of 1000 values is the tenth largest).
+double Percentile(std::vector<double> Values, double Rank)
+{
+    if (Values.empty())
+        return 0;
+    const auto At = std::size_t(std::max(0.0, std::ceil(Rank * double(Values.size())) - 1));
+    std::nth_element(Values.begin(), Values.begin() + std::ptrdiff_t(At), Values.end());
+    return Values[At];
 }
 
 // Baseline: one picture scaled to the slider's picture area with the best resampling.
@@ -136,32 +145,35 @@ void BM_ScaleOnePicture(benchmark::State &State)
 }
 BENCHMARK(BM_ScaleOnePicture)->Unit(benchmark::kMillisecond);
 
-// One pass of Steps steps of 30 ms, Step(i) called at the start of each, and then while Busy() holds: for each step the
-// longest time the event loop did not turn, and how many turns took longer than Limit. A turn is measured as
-// main-thread processor time between two turns of the event loop: what the thread was kept busy with, without the
-// time the shared machine gave to other programs.
 struct TStallPass {
-    std::vector<double> Longest; // per step, ms
-    int OverLimit = 0;
+    std::vector<double> Stalls; // per step, ms
+    double SettledMs = 0;       // from the last step's start until Busy() no longer held
 };
 
-TStallPass StallPass(int Steps, double Limit, const std::function<void(int)> &Step, const std::function<bool()> &Busy)
+// One pass of Steps steps of 30 ms, Step(i) called at the start of each, and then while Busy() holds. A timer runs
+// every IntervalMs (0: at every turn of the event loop); the wall-clock time between two of its runs beyond that
+// interval is how long a key press or a mouse move would have waited there. Each step's stall is the longest such
+// wait within it (the last step also covers the wait for Busy()).
+TStallPass StallPass(int Steps, int IntervalMs, const std::function<void(int)> &Step, const std::function<bool()> &Busy)
 {
     TStallPass Pass;
-    Pass.Longest.assign(std::size_t(Steps), 0.0);
+    Pass.Stalls.assign(std::size_t(Steps), 0.0);
     std::size_t Current = 0;
-    double Last = ThreadMs();
+    TClock::time_point Last = TClock::now();
     QTimer Tick;
-    Tick.setInterval(0);
+    Tick.setTimerType(Qt::PreciseTimer);
+    Tick.setInterval(IntervalMs);
     QObject::connect(&Tick, &QTimer::timeout, [&] {
-        const double Now = ThreadMs();
-        Pass.Longest[Current] = std::max(Pass.Longest[Current], Now - Last);
-        Pass.OverLimit += Now - Last > Limit ? 1 : 0;
+        const TClock::time_point Now = TClock::now();
+        Pass.Stalls[Current] = std::max(Pass.Stalls[Current], MsBetween(Last, Now) - IntervalMs);
         Last = Now;
     });
+    Last = TClock::now();
     Tick.start();
+    TClock::time_point StepStart = Last;
     for (int i = 0; i < Steps; ++i) {
         Current = std::size_t(i);
+        StepStart = TClock::now();
         Step(i);
         const QDeadlineTimer Wait(FocusStepMs);
         while (!Wait.hasExpired())
@@ -169,80 +181,65 @@ TStallPass StallPass(int Steps, double Limit, const std::function<void(int)> &St
     }
     while (Busy())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    Pass.SettledMs = MsBetween(StepStart, TClock::now());
     Tick.stop();
     return Pass;
 }
 
-struct TStallSummary {
-    double Stall = 0;   // the longest of the steps' stalls, each the median of the passes
-    double Longest = 0; // the longest single stall of all passes
-    int OverLimit = 0;  // turns longer than the limit, all passes
-};
-
-// The same focus move in every pass costs the same, while the machine's own pauses (another program, the host
-// taking the virtual processor) fall on random steps: the median over the passes of a step's stall is what the
-// program costs there, and the longest of those is the stall of the whole move.
-TStallSummary Summarize(const std::vector<TStallPass> &Passes)
-{
-    TStallSummary Summary;
-    if (Passes.empty())
-        return Summary;
-    for (std::size_t Step = 0; Step < Passes.front().Longest.size(); ++Step) {
-        std::vector<double> Stalls;
-        for (const TStallPass &Pass : Passes)
-            Stalls.push_back(Pass.Longest[Step]);
-        std::nth_element(Stalls.begin(), Stalls.begin() + std::ptrdiff_t(Stalls.size() / 2), Stalls.end());
-        Summary.Stall = std::max(Summary.Stall, Stalls[Stalls.size() / 2]);
-        Summary.Longest = std::max(Summary.Longest, *std::max_element(Stalls.begin(), Stalls.end()));
-    }
-    for (const TStallPass &Pass : Passes)
-        Summary.OverLimit += Pass.OverLimit;
-    return Summary;
-}
-
 // The focus moves through every product, one every 30 ms, in each of five passes; each pass is followed by a pass of
-// the same length with the frame left alone (not timed), which shows what the shared machine alone causes. The limit
-// is two scalings of one picture.
+// the same length with the frame left alone (not timed), which shows what the shared machine alone causes. The stalls
+// of all steps of all passes are pooled: the 99th percentile and the longest are reported for both, against the
+// wall-clock time of one scaling measured before each pass (the median of all of them). The aim is a 99th
+// percentile within two scalings. The argument is the measuring timer's interval: 0 keeps the main thread running
+// all the time, so that every moment it is kept from running counts; 1 lets it sleep between the turns, as the
+// program's main thread does while the user moves through the products. The time the last product's pictures took to
+// arrive (the median of the passes) shows that the loader still gets its share.
 void BM_FocusThroughProducts(benchmark::State &State)
 {
     const std::vector<TProduct> &List = Catalog();
-    const double Scale = ScaleMs();
-    const double Limit = 2 * Scale;
     const int Steps = int(List.size());
+    const int IntervalMs = int(State.range(0));
     TfFrameProductImage *Frame = CreateFrameProductImage(nullptr);
     Frame->resize(FrameSize);
     Frame->show();
-    std::vector<TStallPass> Loaded, Idle;
+    std::vector<double> Loaded, Idle, Scalings, Settled;
     int Shown = 0;
     for (auto _ : State) {
-        Loaded.push_back(StallPass(
-            Steps, Limit,
+        State.PauseTiming();
+        const std::vector<double> Times = ScaleTimes(21);
+        Scalings.insert(Scalings.end(), Times.begin(), Times.end());
+        State.ResumeTiming();
+        const TStallPass Pass = StallPass(
+            Steps, IntervalMs,
             [&](int i) {
                 const TProduct &Product = List[std::size_t(i)];
                 Frame->ShowProduct(Product.Id, Product.Number, Product.Pictures);
             },
-            [&] { return Frame->Loading(); }));
+            [&] { return Frame->Loading(); });
+        Loaded.insert(Loaded.end(), Pass.Stalls.begin(), Pass.Stalls.end());
+        Settled.push_back(Pass.SettledMs);
         Shown = Frame->Slider()->Count();
         State.PauseTiming();
-        Idle.push_back(StallPass(
-            Steps, Limit, [](int) {}, [] { return false; }));
+        const TStallPass Alone = StallPass(
+            Steps, IntervalMs, [](int) {}, [] { return false; });
+        Idle.insert(Idle.end(), Alone.Stalls.begin(), Alone.Stalls.end());
         State.ResumeTiming();
     }
     delete Frame;
-    const TStallSummary Moving = Summarize(Loaded);
-    const TStallSummary Alone = Summarize(Idle);
+    const double Scale = Percentile(Scalings, 0.5);
+    const double P99 = Percentile(Loaded, 0.99), IdleP99 = Percentile(Idle, 0.99);
     State.counters["products"] = double(List.size());
     State.counters["last_pictures"] = Shown;
+    State.counters["last_arrived_ms"] = Percentile(Settled, 0.5);
     State.counters["scale_one_ms"] = Scale;
-    State.counters["stall_ms"] = Moving.Stall;
-    State.counters["stall_to_scale"] = Moving.Stall / Scale;
-    State.counters["longest_ms"] = Moving.Longest;
-    State.counters["over_limit"] = Moving.OverLimit;
-    State.counters["idle_stall_ms"] = Alone.Stall;
-    State.counters["idle_longest_ms"] = Alone.Longest;
-    State.counters["idle_over_limit"] = Alone.OverLimit;
+    State.counters["p99_ms"] = P99;
+    State.counters["p99_to_scale"] = P99 / Scale;
+    State.counters["max_ms"] = Percentile(Loaded, 1);
+    State.counters["idle_p99_ms"] = IdleP99;
+    State.counters["idle_p99_to_scale"] = IdleP99 / Scale;
+    State.counters["idle_max_ms"] = Percentile(Idle, 1);
 }
-BENCHMARK(BM_FocusThroughProducts)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FocusThroughProducts)->ArgName("tick_ms")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

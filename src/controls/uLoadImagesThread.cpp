@@ -7,6 +7,85 @@
 #include "core/uServerExchange.h"
 
 #include <set>
+#include <thread>
+
+namespace
+{
+
+// A thread of lowered priority that decodes one picture file at a time for the loader, which waits for it. Decoding
+// starts no threads, so nothing else inherits the lowered priority: the loader's scaling and conversions, which run
+// on Qt's shared thread pool, keep the program's usual one.
+class TPictureReader
+{
+public:
+    TPictureReader() : FThread([this] { Run(); }) {}
+    ~TPictureReader()
+    {
+        {
+            std::lock_guard Lock(FLock);
+            FQuit = true;
+        }
+        FWake.notify_all();
+        FThread.join();
+    }
+    TPictureReader(const TPictureReader &) = delete;
+    TPictureReader &operator=(const TPictureReader &) = delete;
+
+    // The file's picture, decoded on the reader's thread (null when it is no readable picture).
+    QImage Read(const QString &FileName)
+    {
+        std::unique_lock Lock(FLock);
+        FFileName = FileName;
+        FPicture = QImage();
+        FPending = true;
+        FWake.notify_all();
+        FWake.wait(Lock, [this] { return !FPending; });
+        return std::exchange(FPicture, QImage());
+    }
+
+private:
+    void Run()
+    {
+        LowerCurrentThreadPriority();
+        std::unique_lock Lock(FLock);
+        for (;;) {
+            FWake.wait(Lock, [this] { return FQuit || FPending; });
+            if (FQuit)
+                return;
+            const QString FileName = FFileName;
+            Lock.unlock();
+            QImage Picture;
+            try {
+                Picture = TsImageSlideItem::ReadPicture(FileName);
+            } catch (...) {
+                // Out of memory for this picture: it is left out, as an unreadable one.
+            }
+            Lock.lock();
+            FPicture = std::move(Picture);
+            FPending = false;
+            FWake.notify_all();
+        }
+    }
+
+    std::mutex FLock;
+    std::condition_variable FWake;
+    QString FFileName;     // the file to decode, under FLock
+    QImage FPicture;       // its picture, under FLock
+    bool FPending = false; // a Read waits for FPicture
+    bool FQuit = false;
+    std::thread FThread; // last: starts once the members above are made
+};
+
+// A new item with the picture Read decoded from FileName; null when it gave none.
+std::unique_ptr<TsImageSlideItem> ItemFromFile(const QString &FileName, const TLoadImagesThread::TReadPicture &Read)
+{
+    auto Item = std::make_unique<TsImageSlideItem>();
+    if (!Item->TakePicture(Read ? Read(FileName) : TsImageSlideItem::ReadPicture(FileName), FileName))
+        return nullptr;
+    return Item;
+}
+
+} // namespace
 
 TLoadImagesThread *TLoadImagesThread::Create(TSyncGuard Guard, THandOver HandOver, TJobDone JobDone,
                                              std::function<void(TLoadImagesThread &)> OnFinished)
@@ -64,14 +143,15 @@ void TLoadImagesThread::StopJob()
         FRequest->Abort();
 }
 
-TsImageSlideItems TLoadImagesThread::LoadLocalPictures(const TLoadImagesJob &Job, const std::function<bool()> &Stop)
+TsImageSlideItems TLoadImagesThread::LoadLocalPictures(const TLoadImagesJob &Job, const std::function<bool()> &Stop,
+                                                       const TReadPicture &Read)
 {
     TsImageSlideItems Items;
     for (const TProductPictureFile &File : ProductPictureFiles(Job.Number, Job.PictureList, Job.PictureCount, true)) {
         if (Stop && Stop())
             break;
         // A file that is no readable picture is left out; the product's other pictures still show.
-        if (auto Item = TsImageSlideItem::FromFile(File.Path)) {
+        if (auto Item = ItemFromFile(File.Path, Read)) {
             Item->Number = File.Index;
             Items.push_back(std::move(Item));
         }
@@ -100,6 +180,10 @@ void TLoadImagesThread::ScaleAhead(TsImageSlideItems &Items, const TLoadImagesJo
 
 void TLoadImagesThread::Execute()
 {
+    // Decoding photos keeps a processor busy for a while at each product shown; the main thread, which the user is
+    // moving through the products with, comes first.
+    TPictureReader Reader;
+    const TReadPicture Read = [&Reader](const QString &FileName) { return Reader.Read(FileName); };
     while (!Terminated()) {
         std::optional<TLoadImagesJob> Job;
         TsImageSlideItems Retired;
@@ -115,7 +199,7 @@ void TLoadImagesThread::Execute()
         Retired.clear();
         if (!Job)
             continue;
-        LoadJob(*Job);
+        LoadJob(*Job, Read);
         Synchronize(FGuard, [&] {
             if (FJobDone)
                 FJobDone(*Job);
@@ -128,12 +212,12 @@ void TLoadImagesThread::Execute()
     }
 }
 
-void TLoadImagesThread::LoadJob(const TLoadImagesJob &Job)
+void TLoadImagesThread::LoadJob(const TLoadImagesJob &Job, const TReadPicture &Read)
 {
     if (Job.PictureList.trimmed().isEmpty())
         return;
     const auto Stop = [this] { return Stopping(); };
-    TsImageSlideItems Local = LoadLocalPictures(Job, Stop);
+    TsImageSlideItems Local = LoadLocalPictures(Job, Stop, Read);
     std::set<int> Numbers;
     for (const auto &Item : Local)
         Numbers.insert(Item->Number);
@@ -157,7 +241,7 @@ void TLoadImagesThread::LoadJob(const TLoadImagesJob &Job)
             break;
         if (!FetchProductPicture(Request, File))
             continue;
-        if (auto Item = TsImageSlideItem::FromFile(File.Path)) {
+        if (auto Item = ItemFromFile(File.Path, Read)) {
             Item->Number = File.Index;
             Numbers.insert(File.Index);
             Fetched.push_back(std::move(Item));

@@ -1,6 +1,7 @@
 // The picture loader of the shown product: a thread that waits for the product to load, decodes its picture files,
 // then, when pictures are fetched on demand, asks the server for newer ones, scales each picture for the slider
 // ahead, and hands the pictures to the main thread by synchronous calls. A newer product stops the one being loaded.
+// The decoding, most of the work, runs on a thread of lower priority, so that it never keeps the main thread waiting.
 #pragma once
 
 #include "controls/usImageSlider.h"
@@ -57,9 +58,13 @@ public:
     // system long enough to be felt on the main thread).
     void Retire(TsImageSlideItems Items);
 
-    // Decodes the product's pictures that exist in the picture folder and scales them for the slider; stops early
-    // when Stop says so. Safe on any thread.
-    static TsImageSlideItems LoadLocalPictures(const TLoadImagesJob &Job, const std::function<bool()> &Stop);
+    // Decodes a picture file (see TsImageSlideItem::ReadPicture).
+    using TReadPicture = std::function<QImage(const QString &FileName)>;
+
+    // Decodes the product's pictures that exist in the picture folder, each by Read (on the calling thread when
+    // empty); stops early when Stop says so. Safe on any thread.
+    static TsImageSlideItems LoadLocalPictures(const TLoadImagesJob &Job, const std::function<bool()> &Stop,
+                                               const TReadPicture &Read = {});
     // Scales each item's picture to the sizes the slider will show it at with Count pictures.
     static void ScaleAhead(TsImageSlideItems &Items, const TLoadImagesJob &Job, int Count);
 
@@ -70,7 +75,7 @@ protected:
     void TerminatedSet() override;
 
 private:
-    void LoadJob(const TLoadImagesJob &Job);
+    void LoadJob(const TLoadImagesJob &Job, const TReadPicture &Read);
     // True when the job being loaded should stop.
     bool Stopping() const { return Terminated() || FStopJob.load(); }
     // Stops the job being loaded; under FLock.

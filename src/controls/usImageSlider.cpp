@@ -21,14 +21,26 @@ const TResourceString simageslidernoimages("usimageslider.simageslidernoimages",
 
 bool TsImageSlideItem::LoadFromFile(const QString &FileName)
 {
+    return TakePicture(ReadPicture(FileName), FileName);
+}
+
+QImage TsImageSlideItem::ReadPicture(const QString &FileName)
+{
     QImageReader Reader(FileName);
     Reader.setDecideFormatFromContent(true);
     Reader.setAutoTransform(true);
     const QSize Size = Reader.size();
     if (Size.isValid() && qint64(Size.width()) * Size.height() > MaxPixels)
-        return false;
+        return QImage();
     QImage Picture;
     if (!Reader.read(&Picture) || Picture.isNull() || qint64(Picture.width()) * Picture.height() > MaxPixels)
+        return QImage();
+    return Picture;
+}
+
+bool TsImageSlideItem::TakePicture(QImage Picture, const QString &FileName)
+{
+    if (Picture.isNull())
         return false;
     // Decoders may give 24-bit pictures, which every smooth scaling would first convert in full: the conversion is
     // done once here, on the loading thread.

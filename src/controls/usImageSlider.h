@@ -27,6 +27,12 @@ public:
     // Decodes the file (by its content, whatever its name); false, with the item left empty, when it is no readable
     // picture or too large.
     bool LoadFromFile(const QString &FileName);
+    // The decoding part of LoadFromFile, safe on any thread: the file's picture as the decoder gives it, null when it
+    // is no readable picture or too large.
+    static QImage ReadPicture(const QString &FileName);
+    // The rest of LoadFromFile: takes a picture ReadPicture gave for FileName; false, with the item left empty, for a
+    // null picture.
+    bool TakePicture(QImage Picture, const QString &FileName);
     // A new item with the file's picture; null when it cannot be loaded.
     static std::unique_ptr<TsImageSlideItem> FromFile(const QString &FileName);
     // Takes a picture already decoded.

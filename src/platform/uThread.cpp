@@ -10,6 +10,11 @@
 #include <deque>
 #include <set>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace
 {
 
@@ -371,6 +376,20 @@ TAnonymousThread::~TAnonymousThread()
 {
     Terminate();
     WaitFor();
+}
+
+void LowerCurrentThreadPriority()
+{
+    if (std::this_thread::get_id() == ProcessMainThread)
+        return;
+#ifdef Q_OS_LINUX
+    // Linux gives ordinary threads no priorities but a nice value of their own; 10 leaves such a thread about a tenth
+    // of a processor it shares with the main thread.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+#else
+    if (QThread *thread = QThread::currentThread())
+        thread->setPriority(QThread::LowPriority);
+#endif
 }
 
 void RunInThread(std::function<void(TAnonymousThread &)> body, int startDelayMs)

@@ -73,6 +73,13 @@ bool WaitWhile(const std::function<bool()> &predicate, int stepMs, int maxSteps 
 // left running. The application object does this before it goes, so no worker outlives it.
 bool StopSelfFreeingThreads(int timeoutMs);
 
+// Lowers the calling worker thread's scheduling priority below the program's other threads, so that when both want
+// the same processor the main thread, and with it the user's input, is served first; the worker still gets every
+// processor the main thread leaves. Nothing happens on the main thread. The lowering cannot be undone, and threads the
+// worker starts inherit it: only for a thread that starts none (Qt's shared thread pool included, which QImage's
+// scaling and conversions start threads of).
+void LowerCurrentThreadPriority();
+
 // Base of every worker thread. Derive, override Execute(), build the object, then Start() it: a thread never starts
 // itself in its constructor, where a class derived from it would still be half-built when Execute() runs. A thread
 // class that should start as it is made gets a static factory that builds it and hands it to Started().

@@ -20,6 +20,13 @@
 #include <QSplitter>
 #include <QThread>
 #include <atomic>
+#include <map>
+
+#ifdef Q_OS_LINUX
+#include <QBuffer>
+#include <QPainter>
+#include <unistd.h>
+#endif
 
 #include "TestFiles.h"
 #include "TestFreeWatch.h"
@@ -203,6 +210,59 @@ TEST_F(FrameProductImage, AGrownFrameScalesThePictureAnewFromTheFullPicture)
     EXPECT_EQ(Drawn, Expected);
     Frame->grab().save(QDir::tempPath() + "/frameproductimage-grown.png");
 }
+
+#ifdef Q_OS_LINUX
+// The threads of this process: name and nice value of each, by thread id.
+std::map<int, std::pair<QString, int>> ProcessThreads()
+{
+    std::map<int, std::pair<QString, int>> Threads;
+    for (const QString &Tid : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile Stat("/proc/self/task/" + Tid + "/stat");
+        if (!Stat.open(QIODevice::ReadOnly))
+            continue;
+        const QString Line = QString::fromUtf8(Stat.readAll());
+        const qsizetype Open = Line.indexOf('('), Close = Line.lastIndexOf(')');
+        // After the name: state, then the 16 fields up to the nice value.
+        const QStringList Fields = Line.mid(Close + 2).split(' ');
+        if (Open > 0 && Close > Open && Fields.size() > 16)
+            Threads[Tid.toInt()] = {Line.mid(Open + 1, Close - Open - 1), Fields[16].toInt()};
+    }
+    return Threads;
+}
+
+TEST_F(FrameProductImage, PhotosAreDecodedBelowTheMainThreadWhileSharedThreadsKeepTheirPriority)
+{
+    // Photos as suppliers send them, large enough for Qt to scale them on its shared thread pool.
+    QImage Photo(1600, 1200, QImage::Format_RGB32);
+    Photo.fill(QColor(30, 90, 200));
+    QPainter(&Photo).fillRect(400, 300, 800, 600, QColor(240, 220, 120));
+    QByteArray Bytes;
+    QBuffer Buffer(&Bytes);
+    ASSERT_TRUE(Buffer.open(QIODevice::WriteOnly) && Photo.save(&Buffer, "JPEG", 90));
+    const TProduct &Product = WithPictures[0];
+    for (const QString &Name : Names(Product)) {
+        QFile Out(ProductImagesDir + Name);
+        ASSERT_TRUE(Out.open(QIODevice::WriteOnly) && Out.write(Bytes) == Bytes.size());
+    }
+    const std::map<int, std::pair<QString, int>> Before = ProcessThreads();
+    Frame->ShowProduct(Product.Id, Product.Number, Product.Pictures);
+    ASSERT_TRUE(WaitUntil([&] { return Frame->Slider()->Count() > 0 && !Frame->Loading(); }));
+    EXPECT_EQ(Frame->Slider()->GetItem(0)->Picture().size(), QSize(1600, 1200));
+
+    int Lowered = 0;
+    for (const auto &[Tid, Thread] : ProcessThreads()) {
+        const auto &[Name, Nice] = Thread;
+        if (Before.count(Tid))
+            EXPECT_EQ(Nice, Before.at(Tid).second) << Name.toStdString() << " was changed";
+        // The main thread, and Qt's pool threads the loader's scaling may have started, keep the usual priority.
+        if (Tid == getpid() || Name.startsWith("Thread (pooled"))
+            EXPECT_EQ(Nice, 0) << Name.toStdString();
+        Lowered += Nice > 0 ? 1 : 0;
+    }
+    // The loader's decoding thread.
+    EXPECT_EQ(Lowered, 1);
+}
+#endif
 
 TEST_F(FrameProductImage, ClickOpensTheDetailWindowWhichFollowsTheProduct)
 {
