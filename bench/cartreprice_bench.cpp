@@ -8,6 +8,7 @@
 // measurements the catalog's prices move as well, written into the catalog by another connection, so that the
 // look-up reads every product again. Ratios: the counters "ratio_to_baseline" (target for BM_RepriceCart: at most
 // 1.5) and "ratio_to_statement".
+#include "CoreBenchmarkMain.h"
 #include "DemoCatalog.h"
 #include "DemoCustomers.h"
 #include "core/uAppEnv.h"
@@ -538,9 +539,5 @@ BENCHMARK(BM_RepriceCartUnchanged)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunCoreBenchmarks(argc, argv);
 }

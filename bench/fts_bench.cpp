@@ -1,6 +1,7 @@
 // Benchmark of the full-text table over a 100 000-product demo catalog: building "products_fts5" against a
 // hand-written CREATE + INSERT ... SELECT, and a two-word prefix search through the query layer against the same
 // raw FTS5 query on the SQLite C API.
+#include "CoreBenchmarkMain.h"
 #include "DemoCatalog.h"
 #include "core/uAppEnv.h"
 #include "core/uCatalogHelpers.h"
@@ -128,9 +129,5 @@ BENCHMARK(BM_PrefixSearchBaseline)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunCoreBenchmarks(argc, argv);
 }

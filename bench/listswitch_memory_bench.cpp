@@ -5,7 +5,7 @@
 // the tenth round has loaded and the window has settled; the tenth may hold at most 1.2 times the first
 // (within_limit 1). The category's heap is compared the same way, and the peak resident size of the ten rounds is
 // reported beside them.
-#include "DemoCatalog.h"
+#include "ProgramDataFolder.h"
 #include "WidgetBenchmarkMain.h"
 #include "app/frames/uCategoryTreeModel.h"
 #include "app/frames/uFrameProducts.h"
@@ -34,27 +34,6 @@ namespace
 {
 
 constexpr int Rounds = 10;
-
-// A data folder with a demo catalog of Products products (no pictures, no package), built once per run; its server
-// address leads nowhere, so the update check started by the window ends at once.
-const QString &BenchDataFolder(int Products)
-{
-    static std::map<int, std::unique_ptr<QTemporaryDir>> folders;
-    static std::map<int, QString> paths;
-    if (!paths.count(Products)) {
-        auto dir = std::make_unique<QTemporaryDir>();
-        TDemoCatalogOptions options;
-        options.Products = Products;
-        options.WritePictures = false;
-        options.WritePackage = false;
-        options.WriteClient = false;
-        options.ServerAddress = QStringLiteral("http://127.0.0.1:1/");
-        BuildDemoCatalog(dir->path(), options);
-        paths[Products] = dir->path();
-        folders[Products] = std::move(dir);
-    }
-    return paths[Products];
-}
 
 // Bytes the allocator has handed out and not got back (every arena and the mapped blocks).
 double HeapInUse()
@@ -116,7 +95,7 @@ TCategoryNode *LargestCategory(TfFrameCategory &Tree)
 
 void BM_ListSwitchMemory(benchmark::State &State)
 {
-    const QString &folder = BenchDataFolder(int(State.range(0)));
+    const QString &folder = ProgramDataFolder(int(State.range(0)));
     double heapFirst = 0, heapLast = 0, rssFirst = 0, rssLast = 0, categoryFirst = 0, categoryLast = 0;
     int rows = 0, categoryRows = 0;
     InstallCatalogFrames();

@@ -2,7 +2,7 @@
 // demo catalog: the start-up to the category tree with its counts and the general list's first rows painted, a click
 // on "Общий список товаров" to its first rows painted, and a click on a category to its rows painted. None of them
 // may grow with the catalog: the large catalog may take at most 1.5 times the small one.
-#include "DemoCatalog.h"
+#include "ProgramDataFolder.h"
 #include "WidgetBenchmarkMain.h"
 #include "app/frames/uCategoryTreeModel.h"
 #include "app/frames/uFrameProducts.h"
@@ -34,28 +34,6 @@ namespace
 constexpr int FirstScreenRows = 40;
 // The main window's size: room for the first screen of rows in the product list.
 const QSize WindowSize(1400, 1100);
-
-// A data folder with a demo catalog of Products products (no pictures, no package), built once per run; its server
-// address leads nowhere, so the update check started by the window ends at once. The last selection is the general
-// list, so the start-up shows it.
-const QString &BenchDataFolder(int Products)
-{
-    static std::map<int, std::unique_ptr<QTemporaryDir>> Folders;
-    static std::map<int, QString> Paths;
-    if (!Paths.count(Products)) {
-        auto Dir = std::make_unique<QTemporaryDir>();
-        TDemoCatalogOptions Options;
-        Options.Products = Products;
-        Options.WritePictures = false;
-        Options.WritePackage = false;
-        Options.WriteClient = false;
-        Options.ServerAddress = QStringLiteral("http://127.0.0.1:1/");
-        BuildDemoCatalog(Dir->path(), Options);
-        Paths[Products] = Dir->path();
-        Folders[Products] = std::move(Dir);
-    }
-    return Paths[Products];
-}
 
 // Notes when the product grid's viewport paints at least a first screen of loaded rows (or all of a shorter list
 // that has finished loading).
@@ -166,7 +144,7 @@ std::pair<TCategoryNode *, TCategoryNode *> BusiestAndQuietCategory(TfFrameCateg
 // whatever the catalog) is left out.
 void BM_StartUpToFirstRows(benchmark::State &State)
 {
-    const QString &Folder = BenchDataFolder(int(State.range(0)));
+    const QString &Folder = ProgramDataFolder(int(State.range(0)));
     TfMain::SplashPasses = 0;
     for (auto _ : State) {
         if (!StartProgram(Folder, true)) {
@@ -189,11 +167,12 @@ void BM_StartUpToFirstRows(benchmark::State &State)
 }
 BENCHMARK(BM_StartUpToFirstRows)->Arg(1500)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A click on "Общий список товаров" in the tree until the list's first screen of rows is painted. Between the clicks
-// (not measured) the list shows a small category and finishes loading the general list it had.
-void BM_GeneralListFirstRows(benchmark::State &State)
+// A click in the tree on the general list, or else on the category with the most products, until the list's first
+// screen of rows is painted (all of them when fewer). Between the clicks (not measured) the list shows a small
+// category and finishes loading the list it had.
+void ClickToRowsPainted(benchmark::State &State, bool GeneralList)
 {
-    const QString &Folder = BenchDataFolder(int(State.range(0)));
+    const QString &Folder = ProgramDataFolder(int(State.range(0)));
     TfMain::SplashPasses = 0;
     if (!StartProgram(Folder, false)) {
         State.SkipWithError("the main window did not open with its frames");
@@ -202,8 +181,9 @@ void BM_GeneralListFirstRows(benchmark::State &State)
     TfFrameCategory *Tree = TreeFrame();
     TVTGrid *Grid = ListFrame()->Grid();
     WaitWhile([] { return CategoryThreadRunning(); }, 1);
-    TCategoryNode *General = Tree->FindNodeById(ciGeneralList);
     const auto [Busiest, Quiet] = BusiestAndQuietCategory(Tree);
+    TCategoryNode *Target = GeneralList ? Tree->FindNodeById(ciGeneralList) : Busiest;
+    const int TargetId = GeneralList ? ciGeneralList : Busiest->Row()->ID();
     TRowsPainted Painted(Grid);
     double AllRows = 0;
     for (auto _ : State) {
@@ -215,14 +195,14 @@ void BM_GeneralListFirstRows(benchmark::State &State)
         State.ResumeTiming();
         QElapsedTimer Clock;
         Clock.start();
-        ClickNode(Tree, General);
+        ClickNode(Tree, Target);
         if (!Painted.Wait()) {
-            State.SkipWithError("the general list did not show");
+            State.SkipWithError("the chosen list did not show");
             break;
         }
         State.PauseTiming();
-        if (ListFrame()->CategoryId() != ciGeneralList)
-            State.SkipWithError("the click did not choose the general list");
+        if (ListFrame()->CategoryId() != TargetId)
+            State.SkipWithError("the click did not choose the list");
         WaitLoaded(Grid);
         AllRows += double(Clock.elapsed());
         State.counters["rows"] = Grid->GetRecordCount();
@@ -233,49 +213,18 @@ void BM_GeneralListFirstRows(benchmark::State &State)
     StopProgram();
     TfMain::SplashPasses = TfMain::DefaultSplashPasses;
 }
+
+// A click on "Общий список товаров" until its first screen of rows is painted.
+void BM_GeneralListFirstRows(benchmark::State &State)
+{
+    ClickToRowsPainted(State, true);
+}
 BENCHMARK(BM_GeneralListFirstRows)->Arg(1500)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A click on the category with the most products until its rows are painted (a first screen, or all when fewer).
+// A click on the category with the most products until its rows are painted.
 void BM_CategoryFirstRows(benchmark::State &State)
 {
-    const QString &Folder = BenchDataFolder(int(State.range(0)));
-    TfMain::SplashPasses = 0;
-    if (!StartProgram(Folder, false)) {
-        State.SkipWithError("the main window did not open with its frames");
-        return;
-    }
-    TfFrameCategory *Tree = TreeFrame();
-    TVTGrid *Grid = ListFrame()->Grid();
-    WaitWhile([] { return CategoryThreadRunning(); }, 1);
-    const auto [Busiest, Quiet] = BusiestAndQuietCategory(Tree);
-    TRowsPainted Painted(Grid);
-    double AllRows = 0;
-    for (auto _ : State) {
-        State.PauseTiming();
-        Tree->FocusNode(Quiet);
-        WaitLoaded(Grid);
-        QCoreApplication::processEvents();
-        Painted.Reset();
-        State.ResumeTiming();
-        QElapsedTimer Clock;
-        Clock.start();
-        ClickNode(Tree, Busiest);
-        if (!Painted.Wait()) {
-            State.SkipWithError("the category did not show");
-            break;
-        }
-        State.PauseTiming();
-        if (ListFrame()->CategoryId() != Busiest->Row()->ID())
-            State.SkipWithError("the click did not choose the category");
-        WaitLoaded(Grid);
-        AllRows += double(Clock.elapsed());
-        State.counters["rows"] = Grid->GetRecordCount();
-        State.ResumeTiming();
-    }
-    // For comparison: the time from the click until every row was loaded.
-    State.counters["all_rows_ms"] = benchmark::Counter(AllRows, benchmark::Counter::kAvgIterations);
-    StopProgram();
-    TfMain::SplashPasses = TfMain::DefaultSplashPasses;
+    ClickToRowsPainted(State, false);
 }
 BENCHMARK(BM_CategoryFirstRows)->Arg(1500)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,6 +1,7 @@
 // Benchmark of the picture update's comparison over 20 000 pictures: reading the names the catalog's products use,
 // the server's list and "fileslist.crc" (missing, so every picture is hashed), and deciding what to fetch, against
 // md5sum over the same files.
+#include "CoreBenchmarkMain.h"
 #include "core/uAppEnv.h"
 #include "core/uDigest.h"
 #include "core/uNativeSQLLite3.h"
@@ -110,9 +111,5 @@ BENCHMARK(BM_Md5sumBaseline)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication App(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunCoreBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // A plug-in reading 100 000 products with the customer's prices through the query service (the product query,
 // fields asked by name through the binary interface with UTF-16 texts), against the same read through the
 // program's own query layer, in the same run.
+#include "CoreBenchmarkMain.h"
 #include "DemoCatalog.h"
 #include "core/uAppEnv.h"
 #include "core/uCalcPrice.h"
@@ -106,9 +107,5 @@ BENCHMARK(BM_PluginQueryService)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunCoreBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // Loading the product list of a 100 000-product demo catalog through the query layer, every field of every row kept
 // as a typed value: with the price calculator (the demo customer's rules and discount, the order line amounts and
 // the product-list view's attribute columns) against the same load without it.
+#include "CoreBenchmarkMain.h"
 #include "DemoCatalog.h"
 #include "DemoCustomers.h"
 #include "core/uAppEnv.h"
@@ -123,9 +124,5 @@ int main(int argc, char **argv)
     // depends on the order of small frees more than on the work measured.
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_TOP_PAD, 256 << 20);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunCoreBenchmarks(argc, argv);
 }
