@@ -81,9 +81,9 @@ THTMLDrawParams TsHtmlLabel::Params() const
 THTMLDrawParams TsHtmlLabel::PaintParams() const
 {
     THTMLDrawParams P = Params();
-    // A label sized to its caption's single line keeps it on one line: wrapping it again at that very width could
-    // break it where the measure did not.
-    if (FAutoSize && !FWordWrap)
+    // A label as wide as its caption's measured single line keeps it on one line: wrapping it again at that very
+    // width could break it where the measure did not. A label its owner made narrower paints as any other.
+    if (FAutoSize && !FWordWrap && FMeasuredWidth > 0 && width() >= FMeasuredWidth)
         P.WordWrap = false;
     return P;
 }

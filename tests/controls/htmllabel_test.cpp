@@ -145,6 +145,26 @@ TEST_F(HtmlLabel, AnAutoSizedLabelPaintsItsCaptionOnOneLine)
     }
 }
 
+// A label sized to its caption that its owner then makes narrower (a grid footer's total under its column) paints as
+// a label of that width that was never sized to its caption.
+TEST_F(HtmlLabel, AnAutoSizedLabelMadeNarrowerPaintsAsAnyLabelOfItsWidth)
+{
+    const QString Caption = "<p align=\"right\"><b>3104.68</b></p>";
+    Label->SetCaption(Caption);
+    const QSize Narrow(Label->width() - 8, LineHeight() + 4);
+    Label->resize(Narrow);
+    auto *Plain = new TsHtmlLabel(&Parent);
+    Plain->SetAutoSize(false);
+    Plain->resize(Narrow);
+    Plain->SetCaption(Caption);
+    QImage Sized(Narrow, QImage::Format_RGB32), Fixed(Narrow, QImage::Format_RGB32);
+    Sized.fill(Qt::white);
+    Fixed.fill(Qt::white);
+    Label->render(&Sized);
+    Plain->render(&Fixed);
+    EXPECT_EQ(Sized, Fixed);
+}
+
 TEST_F(HtmlLabel, CentredCaption)
 {
     Label->SetAutoSize(false);
