@@ -137,7 +137,8 @@ QRect TsHtmlLabel::CaptionRect()
     QRect Rect = rect();
     if (FLayout == tlTop)
         return Rect;
-    const int Height = GetHTMLHeight();
+    // A wrapped caption is centred by the height of its wrapped lines, so that none drops below the label.
+    const int Height = FWordWrap ? heightForWidth(Rect.width()) : GetHTMLHeight();
     const int Bottom = Rect.top() + Rect.height();
     if (FLayout == tlCenter && Height <= Bottom)
         Rect.setTop(Rect.top() + (Bottom - Height) / 2);

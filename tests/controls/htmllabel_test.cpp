@@ -165,6 +165,25 @@ TEST_F(HtmlLabel, AnAutoSizedLabelMadeNarrowerPaintsAsAnyLabelOfItsWidth)
     EXPECT_EQ(Sized, Fixed);
 }
 
+// A word-wrapped caption centred in a label with room for all its lines shows every line.
+TEST_F(HtmlLabel, ACentredWrappedCaptionShowsEveryLine)
+{
+    const int Word = QFontMetrics(Label->font(), Label).horizontalAdvance("wwww ");
+    Label->SetAutoSize(false);
+    Label->SetWordWrap(true);
+    Label->SetLayout(TsHtmlLabel::tlCenter);
+    Label->resize(Word * 3 / 2, 2 * LineHeight() + 2);
+    Label->SetCaption("<font color=\"clRed\">wwww wwww</font>");
+    QImage Image(Label->size(), QImage::Format_RGB32);
+    Image.fill(Qt::white);
+    Label->render(&Image);
+    int SecondLine = 0;
+    for (int Y = LineHeight() + 1; Y < Image.height(); ++Y)
+        for (int X = 0; X < Image.width(); ++X)
+            SecondLine += Image.pixelColor(X, Y).red() > Image.pixelColor(X, Y).green() + 80 ? 1 : 0;
+    EXPECT_GT(SecondLine, 5);
+}
+
 TEST_F(HtmlLabel, CentredCaption)
 {
     Label->SetAutoSize(false);
