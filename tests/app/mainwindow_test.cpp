@@ -153,6 +153,21 @@ TEST_F(TMainWindowTest, AtTheDesignedSizeNoCaptionIsCutAndNoNoticeCoversTheToolb
     TsHtmlLabel &Title = *Main.pInfoPanelSucessTitle;
     EXPECT_LE(Title.heightForWidth(Title.width()), Title.height());
     EXPECT_LE(Title.y() + Title.height(), Main.pInfoPanelSuccess->height());
+    // Whatever lies beneath the notice (here a red patch on the catalog page) does not show through it.
+    auto *Beneath = new QWidget(Main.PCATALOG);
+    QPalette Red = Beneath->palette();
+    Red.setColor(QPalette::Window, Qt::red);
+    Beneath->setPalette(Red);
+    Beneath->setAutoFillBackground(true);
+    Beneath->setGeometry(Main.PCATALOG->width() / 2, 0, Main.PCATALOG->width() / 2, Main.PCATALOG->height());
+    Beneath->show();
+    const QImage Shown = Main.grab(Main.pInfoPanelSuccess->geometry()).toImage();
+    int RedPixels = 0;
+    for (int Y = 0; Y < Shown.height(); ++Y)
+        for (int X = 0; X < Shown.width(); ++X)
+            RedPixels += Shown.pixelColor(X, Y) == QColor(Qt::red);
+    EXPECT_EQ(RedPixels, 0);
+    delete Beneath;
 
     // Whatever the window shows, no text is wider or taller than its room.
     const QList<TScreenFinding> Cut = CutTexts(&Main);

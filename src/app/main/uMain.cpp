@@ -238,7 +238,11 @@ void TfMain::CreateInfoPanels()
     pInfoPanel->setObjectName(QStringLiteral("pInfoPanel"));
     pInfoPanel->setAutoFillBackground(true);
     pInfoPanel->setGeometry(width() - 290, 40, 280, 76);
-    pInfoPanel->setStyleSheet(QStringLiteral("#pInfoPanel { border: 1px solid #A0BEF9; }"));
+    // A style sheet turns the automatic background off: the sheet paints it, so that the notice reads whole
+    // over whatever lies beneath it.
+    pInfoPanel->setAttribute(Qt::WA_StyledBackground);
+    pInfoPanel->setStyleSheet(
+        QStringLiteral("#pInfoPanel { border: 1px solid #A0BEF9; background-color: palette(window); }"));
     pInfoPanelCaption = Label(pInfoPanel, QStringLiteral("pInfoPanelCaption"));
     pInfoPanelCaption->SetCaption(sInfoCatalogUpdate.Text());
     pInfoPanelCaption->setGeometry(12, 10, 256, 24);
@@ -259,7 +263,11 @@ void TfMain::CreateInfoPanels()
     pInfoPanelSuccess->setObjectName(QStringLiteral("pInfoPanelSuccess"));
     pInfoPanelSuccess->setAutoFillBackground(true);
     pInfoPanelSuccess->setGeometry(width() - 290, 40, 280, 44);
-    pInfoPanelSuccess->setStyleSheet(QStringLiteral("#pInfoPanelSuccess { border: 1px solid #A0BEF9; }"));
+    // A style sheet turns the automatic background off: the sheet paints it, so that the notice reads whole
+    // over whatever lies beneath it.
+    pInfoPanelSuccess->setAttribute(Qt::WA_StyledBackground);
+    pInfoPanelSuccess->setStyleSheet(
+        QStringLiteral("#pInfoPanelSuccess { border: 1px solid #A0BEF9; background-color: palette(window); }"));
     pInfoPanelSucessTitle = Label(pInfoPanelSuccess, QStringLiteral("pInfoPanelSucessTitle"));
     pInfoPanelSucessTitle->SetAutoSize(false);
     pInfoPanelSucessTitle->SetWordWrap(true);
