@@ -330,13 +330,23 @@ TEST_F(FreshenHandOver, AWaitingLibraryMakesTheClientHandOverAndComeBackAfterThe
     EXPECT_EQ(Content(QStringLiteral("sqlite3.dll")), QByteArray("LIB"));
     // After its pause the swap program puts the new library in place and starts the client again, told so.
     ASSERT_TRUE(WaitUntil([&] { return Content(QStringLiteral("sqlite3.dll")) == QByteArray("NEW"); }, 30000));
-    ASSERT_TRUE(WaitUntil([&] { return !Running(QStringLiteral("catalog")).isEmpty(); }, 30000));
+    // The restarted client's command line (a process seen at the very start of its life may not show it yet).
+    QByteArray commandLine;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const qint64 pid : Running(QStringLiteral("catalog"))) {
+                QFile proc(QStringLiteral("/proc/%1/cmdline").arg(pid));
+                if (proc.open(QIODevice::ReadOnly))
+                    commandLine = proc.readAll();
+                if (!commandLine.isEmpty())
+                    return true;
+            }
+            return false;
+        },
+        30000));
     EXPECT_EQ(Content(QStringLiteral("sqlite3.old")), QByteArray("LIB"));
     EXPECT_FALSE(Exists(QStringLiteral("sqlite3.new")));
-    const qint64 restarted = Running(QStringLiteral("catalog")).value(0);
-    QFile proc(QStringLiteral("/proc/%1/cmdline").arg(restarted));
-    ASSERT_TRUE(proc.open(QIODevice::ReadOnly));
-    const QByteArray commandLine = proc.readAll();
+    commandLine.replace('\0', ' ');
     EXPECT_TRUE(commandLine.contains("--restart=catalog")) << commandLine.toStdString();
 }
 
