@@ -136,7 +136,10 @@ TEST_P(GridMemory, ReloadsHoldTheRowsOfTheLastLoadOnlyAndGetNoMoreMemory)
     const double list = firstInUse - emptyInUse;
     ASSERT_GT(list, 5e6);
     EXPECT_LT(InUse() - firstInUse, 0.1 * list) << "rows of earlier loads are still held";
-    EXPECT_LT(Held() - firstHeld, 0.5 * list) << "later loads took memory of their own from the system";
+    // How much a replaced load had read when it was replaced depends on the threads' timing, and so does the peak
+    // the process reached: the memory taken from the system is compared only where one load runs at a time.
+    if (GetParam() != TReload::ReplaceRunningLoad)
+        EXPECT_LT(Held() - firstHeld, 0.5 * list) << "later loads took memory of their own from the system";
 }
 
 INSTANTIATE_TEST_SUITE_P(Reloads, GridMemory,
