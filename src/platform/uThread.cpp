@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <deque>
 #include <set>
@@ -383,9 +385,14 @@ void LowerCurrentThreadPriority()
     if (std::this_thread::get_id() == ProcessMainThread)
         return;
 #ifdef Q_OS_LINUX
-    // Linux gives ordinary threads no priorities but a nice value of their own; 10 leaves such a thread about a tenth
-    // of a processor it shares with the main thread.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+    // Linux gives ordinary threads no priorities but a nice value of their own; 10 more than the thread has (a
+    // program started under nice keeps the distance) leaves such a thread about a tenth of a processor it shares
+    // with the main thread.
+    const id_t thread = static_cast<id_t>(gettid());
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, thread, std::min(current + 10, 19));
 #else
     if (QThread *thread = QThread::currentThread())
         thread->setPriority(QThread::LowPriority);

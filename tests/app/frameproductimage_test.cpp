@@ -249,6 +249,9 @@ TEST_F(FrameProductImage, PhotosAreDecodedBelowTheMainThreadWhileSharedThreadsKe
     ASSERT_TRUE(WaitUntil([&] { return Frame->Slider()->Count() > 0 && !Frame->Loading(); }));
     EXPECT_EQ(Frame->Slider()->GetItem(0)->Picture().size(), QSize(1600, 1200));
 
+    // The test may itself run under nice: priorities are compared with the main thread's.
+    ASSERT_TRUE(Before.count(getpid()));
+    const int Usual = Before.at(getpid()).second;
     int Lowered = 0;
     for (const auto &[Tid, Thread] : ProcessThreads()) {
         const auto &[Name, Nice] = Thread;
@@ -256,8 +259,8 @@ TEST_F(FrameProductImage, PhotosAreDecodedBelowTheMainThreadWhileSharedThreadsKe
             EXPECT_EQ(Nice, Before.at(Tid).second) << Name.toStdString() << " was changed";
         // The main thread, and Qt's pool threads the loader's scaling may have started, keep the usual priority.
         if (Tid == getpid() || Name.startsWith("Thread (pooled"))
-            EXPECT_EQ(Nice, 0) << Name.toStdString();
-        Lowered += Nice > 0 ? 1 : 0;
+            EXPECT_EQ(Nice, Usual) << Name.toStdString();
+        Lowered += Nice > Usual ? 1 : 0;
     }
     // The loader's decoding thread.
     EXPECT_EQ(Lowered, 1);
