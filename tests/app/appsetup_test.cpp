@@ -243,10 +243,10 @@ TEST_F(AppSetup, TheLanguageChooserOpensWhereverItIsClickedAndShowsItsChoiceUnma
     EXPECT_FALSE(Chooser->PopupShowing());
     // A click on the text, not only on the arrow, opens the list; so does Space.
     QTest::mouseClick(Field, Qt::LeftButton, {}, QPoint(10, Field->height() / 2));
-    EXPECT_TRUE(Chooser->PopupShowing());
+    ASSERT_TRUE(Chooser->PopupShowing());
     Chooser->Popup()->hide();
     QTest::keyClick(Field, Qt::Key_Space);
-    EXPECT_TRUE(Chooser->PopupShowing());
+    ASSERT_TRUE(Chooser->PopupShowing());
     Chooser->Popup()->hide();
     Dialog.reject();
 }

@@ -175,6 +175,12 @@ TEST_F(GridColumns, AClickOnACellWiderThanTheGridKeepsTheColumnsBeforeItInSight)
     ASSERT_EQ(Grid->FocusedNode(), 1);
     EXPECT_EQ(Sideways->value(), 0);
     EXPECT_EQ(Grid->Header()->sectionViewportPosition(0), 0);
+    // The list is read again and its focused row brought into view, in the column the user clicked.
+    const int Id = Grid->FocusedData()->ID();
+    ASSERT_TRUE(Load(Products, Id));
+    ASSERT_EQ(Grid->FocusedData()->ID(), Id);
+    EXPECT_EQ(Sideways->value(), 0);
+    EXPECT_EQ(Grid->Header()->sectionViewportPosition(0), 0);
     // A cell wholly out of sight is still brought into view.
     Grid->setCurrentIndex(Grid->GridModel()->NodeIndex(1, 2));
     EXPECT_GT(Sideways->value(), 0);
