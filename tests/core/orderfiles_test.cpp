@@ -43,6 +43,29 @@ TEST(OrderFileNames, ServerNamesBecomeSafeFileNames)
     EXPECT_NE(OrderFileLocalName(17, "Счёт.pdf"), OrderFileLocalName(18, "Счёт.pdf"));
 }
 
+// A name is kept whole up to 200 bytes of UTF-8; a longer one loses characters before its extension, never part of
+// a character.
+TEST(OrderFileNames, NamesAreKeptWholeUpTo200Bytes)
+{
+    const QString Emoji = QString::fromUtf8("\xF0\x9F\x93\x84"); // four bytes, two UTF-16 units
+    const struct {
+        QString Name;
+        QString Expected;
+    } Cases[] = {
+        {QString(195, u'a') + ".xlsx", QString(195, u'a') + ".xlsx"},
+        {QString(196, u'a') + ".xlsx", QString(195, u'a') + ".xlsx"},
+        {QString(97, u'ж') + "ab.pdf", QString(97, u'ж') + "ab.pdf"},       // 194 + 6 bytes
+        {QString(97, u'ж') + "abc.pdf", QString(97, u'ж') + "ab.pdf"},      // 201 bytes
+        {QString(194, u'a') + Emoji + ".pdf", QString(194, u'a') + ".pdf"}, // 202 bytes: the character goes whole
+        {QString(192, u'a') + Emoji + ".pdf", QString(192, u'a') + Emoji + ".pdf"},
+    };
+    for (const auto &Case : Cases) {
+        const QString Safe = SafeFileName(Case.Name);
+        EXPECT_EQ(Safe, Case.Expected) << Case.Name.toUtf8().size();
+        EXPECT_LE(Safe.toUtf8().size(), 200);
+    }
+}
+
 TEST(OrderFileLinks, RoutesNeedWholeNonZeroIds)
 {
     struct Case {
