@@ -4,6 +4,7 @@
 #include "controls/usHtmlLabel.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
@@ -50,10 +51,20 @@ TEST_F(AppLogo, ShowsTheTitleWholeAboveThePictureAndClosesByItself)
     EXPECT_TRUE(Logo.rect().contains(Title));
     EXPECT_TRUE(Logo.rect().contains(Picture));
     EXPECT_LT(Title.bottom(), Picture.top());
-    // The title's text is painted and ends before the label's right edge: nothing of it is cut.
+    // The title's text is painted on one line as wide as Qt sets the title in its 16-point font, and ends before the
+    // label's right edge: nothing of it is cut or wrapped away.
     const auto Dark = [](QColor C) { return C.lightness() < 110; };
-    EXPECT_GT(CountPixels(Shot, Title, Dark), 50);
-    EXPECT_EQ(CountPixels(Shot, QRect(Title.right() - 20, Title.top(), 21, Title.height()), Dark), 0);
+    int Left = Title.right(), Right = Title.left();
+    for (int X = Title.left(); X <= Title.right(); ++X)
+        if (CountPixels(Shot, QRect(X, Title.top(), 1, Title.height()), Dark) > 0) {
+            Left = qMin(Left, X);
+            Right = qMax(Right, X);
+        }
+    QFont Font = Logo.LabelTitle->font();
+    Font.setPointSize(16);
+    const int Set = QFontMetrics(Font).horizontalAdvance(AppConst->CatalogTitle());
+    EXPECT_GE(Right - Left + 1, Set * 9 / 10) << Set;
+    EXPECT_LT(Right, Title.right() - 10);
     // The built-in picture's blue boxes are painted in the picture's place, and nowhere else.
     const auto Blue = [](QColor C) {
         return qAbs(C.red() - 0x18) < 12 && qAbs(C.green() - 0x7A) < 12 && qAbs(C.blue() - 0xE7) < 12;

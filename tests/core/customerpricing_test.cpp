@@ -260,10 +260,10 @@ TEST(PriceInfoText, TagsAreReadFromTheirFirstOccurrence)
 
 TEST(CustomerPrice, MalformedTextsNeverFail)
 {
-    // Random texts of rules and price infos, half of the infos with a <G> part of random keys: the price is computed,
-    // and it is the plain price (no discounts here) without a <G> part or a personal price, and also with a <G> part
-    // when no line of the rules has the eight TABs a rule needs before its range and the info names no minimum or
-    // maximum: a rule line of fewer TABs never applies, however well its key and target match.
+    // Random texts of rules and price infos: the price is computed, and it is the plain price (no discounts here)
+    // without a <G> part or a personal price. Every other round the rules are lines of fewer than the eight TABs a
+    // rule needs before its range, of keys, targets and numbers that match the info's <G> and <PN> parts: such a line
+    // never applies, so the price stays the plain one there too.
     quint32 seed = 7;
     const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
     const auto random = [&](const char *alphabet, int length) {
@@ -272,28 +272,30 @@ TEST(CustomerPrice, MalformedTextsNeverFail)
             text += QChar(alphabet[next() % strlen(alphabet)]);
         return text;
     };
+    const QStringList fields = {"", "G", "P", "5", "10", "-20", "0/100", "Acme"};
+    const auto shortRules = [&] {
+        QStringList lines;
+        for (int line = int(next() % 3); line >= 0; --line) {
+            QStringList parts;
+            for (int tabs = 1 + int(next() % 7); tabs >= 0; --tabs)
+                parts << fields[int(next() % fields.size())];
+            lines << parts.join('\t');
+        }
+        return lines.join('\n');
+    };
     const char *const anything = "<>/GPNMAXI\t\n=, 0123456789.-flags:pricemode";
-    int checkedWithG = 0;
     for (int round = 0; round < 500; ++round) {
-        const QString rules = random("GP5\t\t\t\t\n/0.", 40);
-        const QString info =
-            (round % 2 ? "<G>" + random("GP5= ", 12) + "</G><PN>5</PN>" : QString()) + random(anything, 40);
+        const bool withG = round % 2 == 1;
+        const QString rules = withG ? shortRules() : random(anything, 40);
+        const QString info = withG ? "<G>G=5 P=10</G><PN>5</PN><GN>5,10</GN><BN>Acme</BN>" : random(anything, 40);
         auto pricing = std::make_shared<TCustomerPricing>();
         pricing->SetText(rules);
         const TPriceSnapshot snapshot(pricing, 0, 0, "FPRICE");
         const TMoney price = snapshot.CalcPrice("1", info, 10);
         double personal = 0;
-        const bool ruleLine =
-            std::ranges::any_of(rules.split('\n'), [](const QString &line) { return line.count('\t') >= 8; });
-        const bool limits = info.contains("<MIN>") || info.contains("<MAX>");
-        if (!info.contains("<G>") && !pricing->FindPersonalPrice("1", personal)) {
+        if (withG || (!info.contains("<G>") && !pricing->FindPersonalPrice("1", personal)))
             EXPECT_EQ(price, Cents(1000)) << rules.toStdString() << " | " << info.toStdString();
-        } else if (!ruleLine && !limits) {
-            EXPECT_EQ(price, Cents(1000)) << rules.toStdString() << " | " << info.toStdString();
-            ++checkedWithG;
-        }
     }
-    EXPECT_GT(checkedWithG, 100) << "rounds that check rules against a <G> part";
 }
 
 TEST(CustomerPrice, TwoThreadsPriceWhileTheRulesAreReplaced)

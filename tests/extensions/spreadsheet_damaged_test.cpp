@@ -412,7 +412,12 @@ TEST_F(XlsxTest, ValuesOnTheBoundsAreReadAndJustPastThemRefused)
             ExpectRefused(Reader, C.Name, C.Refused);
             continue;
         }
-        Reader.Open(Path(C.Name));
+        try {
+            Reader.Open(Path(C.Name));
+        } catch (const Exception &E) {
+            ADD_FAILURE() << E.what();
+            continue;
+        }
         EXPECT_EQ(Reader.RowCount(), C.Row + 1);
         EXPECT_TRUE(Reader.GetCellText(C.Row, C.Col) == C.Text) << Reader.GetCellText(C.Row, C.Col).size();
     }
