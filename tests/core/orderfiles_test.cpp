@@ -127,6 +127,28 @@ TEST_F(OrderFilesTest, PageListsFilesNewestFirstWithTheirOrderAndEscapedNames)
     EXPECT_EQ(Count, 0);
 }
 
+// The page lists the newest 1000 files: all of exactly 1000, and of one more all but the oldest.
+TEST_F(OrderFilesTest, PageListsTheNewest1000Files)
+{
+    const auto Add = [](int From, int To) {
+        RawExec(OrdersDBFile, {QString("WITH RECURSIVE n(x) AS (SELECT %1 UNION ALL SELECT x + 1 FROM n WHERE x < %2) "
+                                       "INSERT INTO customer_order_files (_id, fsync_id, fsync_state, ffile_name) "
+                                       "SELECT x, 5000 + x, 1, 'file-' || x || '.pdf' FROM n")
+                                   .arg(From)
+                                   .arg(To)});
+    };
+    Add(1, 1000);
+    int Count = -1;
+    QString Page = OrderFilesHtml(0, Count);
+    EXPECT_EQ(Count, 1000);
+    EXPECT_TRUE(Page.contains(">file-1.pdf<") && Page.contains(">file-1000.pdf<"));
+    Add(1001, 1001);
+    Page = OrderFilesHtml(0, Count);
+    EXPECT_EQ(Count, 1000);
+    EXPECT_FALSE(Page.contains(">file-1.pdf<"));
+    EXPECT_TRUE(Page.contains(">file-2.pdf<") && Page.contains(">file-1001.pdf<"));
+}
+
 TEST_F(OrderFilesTest, OnlyRegularDocumentsInsideTheDownloadsFolderMayBeOpened)
 {
     ASSERT_TRUE(QDir().mkpath(DownloadsDir));
