@@ -121,7 +121,7 @@ QString TAppLangList::MissingFileText(const QString &Key) const
     for (const auto &[File, Why] : FFailedFiles)
         if (Path.isEmpty() ? FileCode(File).compare(Code, Qt::CaseInsensitive) == 0 : File == Path)
             return Why + QLatin1Char(' ') + sBuiltInInstead.Text();
-    const QString Folder = QDir::toNativeSeparators(FFolder);
+    const QString Folder = QDir::toNativeSeparators(QDir::cleanPath(FFolder));
     return (Path.isEmpty() ? sCodeMissing.Text().arg(Code, Folder) : sFileMissing.Text().arg(Path, Folder)) +
            QLatin1Char(' ') + sBuiltInInstead.Text();
 }
