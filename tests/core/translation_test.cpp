@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
+#include "TestMoFile.h"
 
 namespace
 {
@@ -215,24 +216,15 @@ TEST(MOFile, DamagedFilesRaiseARussianMessage)
 namespace
 {
 
-// An MO file (little-endian) of one entry, "ключ" translated as Translation, which is the file's last string: with
-// TranslationLength its length field (the length of Translation when negative).
+// An MO file of one entry, "ключ" translated as Translation, which is the file's last string: with TranslationLength
+// its length field (the length of Translation when negative).
 QByteArray MoOfOneEntry(const QByteArray &Translation, int TranslationLength = -1)
 {
-    const QByteArray Key = "ключ";
-    QByteArray Data;
-    const auto Put = [&](quint32 Value) {
-        for (int I = 0; I < 4; ++I)
-            Data += char((Value >> (8 * I)) & 0xFF);
-    };
-    const quint32 Strings = 28 + 16;
-    for (const quint32 Value : {0x950412deU, 0U, 1U, 28U, 36U, 0U, 0U})
-        Put(Value);
-    Put(quint32(Key.size()));
-    Put(Strings);
-    Put(quint32(TranslationLength < 0 ? Translation.size() : TranslationLength));
-    Put(Strings + quint32(Key.size()) + 1);
-    return Data + Key + '\0' + Translation;
+    QByteArray Strings;
+    const TMoPlace Key = AddMoString(Strings, "ключ");
+    const TMoPlace Value{quint32(TranslationLength < 0 ? Translation.size() : TranslationLength),
+                         quint32(Strings.size())};
+    return MoFile(Strings + Translation, {{Key, Value}});
 }
 
 } // namespace
@@ -257,68 +249,32 @@ TEST(MOFile, AStringMustEndWithANulWithinTheFile)
 namespace
 {
 
-// An MO file (little-endian) whose entries have the originals "k0", "k1", … and translations that all lie within
-// one long string: at its start (Shift 0) or each one byte further in (Shift 1).
+// An MO file whose entries have the originals "k0", "k1", … and translations that all lie within one long string: at
+// its start (Shift 0) or each one byte further in (Shift 1).
 QByteArray MoWithOneLongString(int Entries, int Length, int Shift)
 {
     QByteArray Strings;
-    std::vector<std::pair<quint32, quint32>> Originals;
-    for (int I = 0; I < Entries; ++I) {
-        const QByteArray Key = "k" + QByteArray::number(I);
-        Originals.emplace_back(quint32(Key.size()), quint32(Strings.size()));
-        Strings += Key + '\0';
-    }
-    const quint32 LongAt = quint32(Strings.size());
-    Strings += QByteArray(Length, 'x') + '\0';
-    const quint32 Header = 28, Tables = quint32(Entries) * 8;
-    QByteArray Data;
-    const auto Put = [&](quint32 Value) {
-        for (int I = 0; I < 4; ++I)
-            Data += char((Value >> (8 * I)) & 0xFF);
-    };
-    for (const quint32 Value : {0x950412deU, 0U, quint32(Entries), Header, Header + Tables, 0U, 0U})
-        Put(Value);
-    const quint32 StringsAt = Header + 2 * Tables;
-    for (const auto &[Size, Offset] : Originals) {
-        Put(Size);
-        Put(StringsAt + Offset);
-    }
+    std::vector<TMoEntry> Table;
+    for (int I = 0; I < Entries; ++I)
+        Table.push_back({AddMoString(Strings, "k" + QByteArray::number(I)), {}});
+    const TMoPlace Long = AddMoString(Strings, QByteArray(Length, 'x'));
     for (int I = 0; I < Entries; ++I) {
         const quint32 Skip = quint32(std::min(I * Shift, Length));
-        Put(quint32(Length) - Skip);
-        Put(StringsAt + LongAt + Skip);
+        Table[size_t(I)].Translation = {Long.Length - Skip, Long.Offset + Skip};
     }
-    return Data + Strings;
+    return MoFile(Strings, Table);
 }
 
-// An MO file (little-endian) of Entries entries that all have the same original, one string of Length letters, and
-// the translations "t0", "t1", …
+// An MO file of Entries entries that all have the same original, one string of Length letters, and the translations
+// "t0", "t1", …
 QByteArray MoWithSharedOriginal(int Entries, int Length)
 {
-    QByteArray Strings = QByteArray(Length, 'o') + '\0';
-    std::vector<std::pair<quint32, quint32>> Translations;
-    for (int I = 0; I < Entries; ++I) {
-        const QByteArray Text = "t" + QByteArray::number(I);
-        Translations.emplace_back(quint32(Text.size()), quint32(Strings.size()));
-        Strings += Text + '\0';
-    }
-    const quint32 Header = 28, Tables = quint32(Entries) * 8, StringsAt = Header + 2 * Tables;
-    QByteArray Data;
-    const auto Put = [&](quint32 Value) {
-        for (int I = 0; I < 4; ++I)
-            Data += char((Value >> (8 * I)) & 0xFF);
-    };
-    for (const quint32 Value : {0x950412deU, 0U, quint32(Entries), Header, Header + Tables, 0U, 0U})
-        Put(Value);
-    for (int I = 0; I < Entries; ++I) {
-        Put(quint32(Length));
-        Put(StringsAt);
-    }
-    for (const auto &[Size, Offset] : Translations) {
-        Put(Size);
-        Put(StringsAt + Offset);
-    }
-    return Data + Strings;
+    QByteArray Strings;
+    const TMoPlace Original = AddMoString(Strings, QByteArray(Length, 'o'));
+    std::vector<TMoEntry> Table;
+    for (int I = 0; I < Entries; ++I)
+        Table.push_back({Original, AddMoString(Strings, "t" + QByteArray::number(I))});
+    return MoFile(Strings, Table);
 }
 
 } // namespace
