@@ -86,6 +86,13 @@ protected:
     {
         TLocalDbTest::RawExec(File, Statements);
     }
+    // Opens a new order of customer 5 over a cart with one product, as the order button does.
+    static void OpenNewOrder(TfCustomerOrder &Window)
+    {
+        AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 10, 12.5, 2, 3);
+        AppConst->SetCurrentCustomerId(5);
+        Window.OpenOrder(0, -1, "FSTATE", false);
+    }
     static QString RawValue(const QString &Sql, const QString &File = OrdersDBFile)
     {
         return TLocalDbTest::RawValue(File, Sql);
@@ -545,10 +552,8 @@ TEST_F(OrderingTest, ANewOrdersWindowHasNoEmptyBracketsAndNoDarkBandBehindItsTab
 {
     TModalAnswer Answer;
     Answer.OnWindow = [](QWidget *Modal) { Modal->close(); };
-    AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 10, 12.5, 2, 3);
-    AppConst->SetCurrentCustomerId(5);
     TfCustomerOrder Window;
-    Window.OpenOrder(0, -1, "FSTATE", false);
+    OpenNewOrder(Window);
     ASSERT_GT(Window.OrderId(), 0);
     EXPECT_TRUE(Window.windowTitle().startsWith("Заказ № б/н от ")) << Window.windowTitle().toStdString();
     EXPECT_TRUE(Window.windowTitle().endsWith('.')) << Window.windowTitle().toStdString();
@@ -818,10 +823,8 @@ TEST_F(OrderingTest, TheEmptyNoteShowsNoScrollBarUntilItsTextOverflows)
 {
     TModalAnswer Answer;
     Answer.OnWindow = [](QWidget *Modal) { Modal->close(); };
-    AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 10, 12.5, 2, 3);
-    AppConst->SetCurrentCustomerId(5);
     TfCustomerOrder Window;
-    Window.OpenOrder(0, -1, "FSTATE", false);
+    OpenNewOrder(Window);
     Window.show();
     QCoreApplication::processEvents();
     QPlainTextEdit *Note = Window.OrderAnnotation;
