@@ -72,13 +72,6 @@ struct TVTGridNode {
     bool MultiLine = false;
     bool HasCheckBox = false;
     bool Checked = false;
-    // Texts kept from the last filtering and sorting while rows, columns and formats stay the same: the lower-cased,
-    // tag-masked text the quick filter reads, and the sort key of one text field.
-    QString QuickText;
-    quint32 QuickTextGeneration = 0;
-    QString SortKey;
-    int SortKeyField = -1;
-    quint32 SortKeyGeneration = 0;
 };
 
 // A header or footer control with this property set (true) is placed to end where its column ends and grows to the
@@ -431,6 +424,7 @@ private:
     // Scratch of the quick filter's row texts: the cell texts of a row, and those made for it.
     std::vector<QStringView> FRowTextParts;
     std::vector<QString> FRowTextCells;
+    QString FQuickText;
     quint32 FTextGeneration = 1;
     quint32 FSeenRowChanges = 0;
     bool FQuickTextsSplit = false;

@@ -183,11 +183,16 @@ void TVTGridDataThread::Read()
     int count = 0;
     int fieldCount = defs->Count();
     std::vector<int> types;
+    // Texts that the rows of a field repeat are held once.
+    std::vector<TGridTextPool> pools;
+    TGridRowBuilder builder;
+    QString text;
     auto planFields = [&] {
         fieldCount = defs->Count();
         types.clear();
         for (int i = 0; i < fieldCount; ++i)
             types.push_back(defs->Item(i).IsID ? -1 : defs->Item(i).DataType);
+        pools = std::vector<TGridTextPool>(std::size_t(fieldCount));
     };
     planFields();
     while (!query->Eof()) {
@@ -206,39 +211,38 @@ void TVTGridDataThread::Read()
             return;
         ++count;
         std::unique_ptr<TVTGridDataClass> row;
-        std::vector<TVTGridData_Field> values;
         if (nextSpare < spare.size()) {
             row = std::move(spare[nextSpare++]);
             row->Restart(defs);
-            values = row->TakeValues();
         } else
             row = FRowFactory ? FRowFactory(defs) : std::make_unique<TVTGridDataClass>(defs);
-        values.resize(std::size_t(fieldCount));
+        builder.Begin(fieldCount);
         for (int i = 0; i < fieldCount; ++i) {
-            TVTGridData_Field &value = values[std::size_t(i)];
             switch (types[std::size_t(i)]) {
             case -1: {
                 const qint32 id = query->AsInteger(i);
-                value = TVTGridData_Integer{id};
+                builder.SetInteger(i, id);
                 row->SetID(id);
                 break;
             }
             case NativeFieldType::Integer:
-                value = TVTGridData_Integer{query->AsInteger(i)};
+                builder.SetInteger(i, query->AsInteger(i));
                 break;
             case NativeFieldType::Float:
-                value = TVTGridData_Double{query->AsFloat(i)};
+                builder.SetFloat(i, query->AsFloat(i));
                 break;
             case NativeFieldType::DateTime:
-                value = TVTGridData_DateTime{query->AsFloat(i), defs->Item(i).DateKind};
+                builder.SetDateTime(i, defs->Item(i).DateKind, query->AsFloat(i));
                 break;
             default:
-                if (!std::holds_alternative<TVTGridData_String>(value))
-                    value = TVTGridData_String{};
-                query->AsString(i, std::get<TVTGridData_String>(value).Value);
+                query->AsString(i, text);
+                if (TGridSharedText *shared = pools[std::size_t(i)].Find(text))
+                    builder.SetSharedText(i, shared);
+                else
+                    builder.SetText(i, text);
             }
         }
-        row->SetValues(std::move(values));
+        row->SetValues(builder.Finish());
         rows.push_back(std::move(row));
         query->Next();
         // A long fresh load shows its first rows at once; the rest follows with the done stage.

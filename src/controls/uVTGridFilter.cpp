@@ -44,12 +44,6 @@ quint32 TVTGrid::KeptTextGeneration()
 const QString &TVTGrid::QuickFilterRowText(int NodeIndex, bool SplitMode)
 {
     TVTGridNode &node = FModel->Node(NodeIndex);
-    if (FQuickTextsSplit != SplitMode) {
-        FQuickTextsSplit = SplitMode;
-        InvalidateQuickFilterTexts();
-    }
-    if (node.QuickTextGeneration == FTextGeneration)
-        return node.QuickText;
     // The cell texts (a plain text cell is read where the row keeps it), then the row text made lower-case and masked
     // in one pass into one text.
     const TVTGridDataClass *data = node.Data.get();
@@ -63,10 +57,9 @@ const QString &TVTGrid::QuickFilterRowText(int NodeIndex, bool SplitMode)
         const int dataIndex = column.ResolveDataIndex();
         if (dataIndex < 0 || FDefs->Item(dataIndex).DataType != NativeFieldType::Text)
             continue;
-        const TVTGridData_Field *value = FDataLoaded && data ? data->GetField(dataIndex) : nullptr;
-        const auto *plain = value ? std::get_if<TVTGridData_String>(value) : nullptr;
+        const bool plain = FDataLoaded && data && data->ValueKind(dataIndex) == NativeFieldType::Text;
         if (plain && column.ValuesType() != 3 && !(column.IsHTML() && !column.Script().isEmpty()))
-            FRowTextParts.push_back(plain->Value);
+            FRowTextParts.push_back(data->TextView(dataIndex));
         else
             // The view stays valid when the list grows: it points into the text's own buffer.
             FRowTextParts.push_back(FRowTextCells.emplace_back(GetCellText(NodeIndex, i)));
@@ -90,9 +83,8 @@ const QString &TVTGrid::QuickFilterRowText(int NodeIndex, bool SplitMode)
     FRowTextCells.clear();
     if (SplitMode)
         text = RemoveGridSpecialChars(text);
-    node.QuickText = text;
-    node.QuickTextGeneration = FTextGeneration;
-    return node.QuickText;
+    FQuickText = text;
+    return FQuickText;
 }
 
 bool TVTGrid::PassesColumnFilter(int NodeIndex, TVTGridColumn &Column, int)
@@ -378,21 +370,7 @@ void TVTGrid::SortTree()
         rows.push_back(FModel->Node(node).Data.get());
     // Rows that stand in the order asked for already (loaded in it) stay as they are.
     if (keys.size() > 1 || !GridRowsInOrder(rows, keys[0])) {
-        // The keys of a first text field are kept in the nodes, so sorting by it again reads no row.
         std::vector<QString> firstKeys;
-        if (keys[0].DataType == NativeFieldType::Text) {
-            const quint32 generation = KeptTextGeneration();
-            firstKeys.reserve(rows.size());
-            for (int i = 0; i < FModel->NodeCount(); ++i) {
-                TVTGridNode &node = FModel->Node(i);
-                if (node.SortKeyGeneration != generation || node.SortKeyField != keys[0].DataIndex) {
-                    node.SortKey = node.Data ? GridTextSortKey(*node.Data, keys[0].DataIndex) : QString();
-                    node.SortKeyField = keys[0].DataIndex;
-                    node.SortKeyGeneration = generation;
-                }
-                firstKeys.push_back(node.SortKey);
-            }
-        }
         const std::vector<int> order = GridSortOrder(rows, keys, std::move(firstKeys));
         if (!std::is_sorted(order.begin(), order.end()))
             FModel->Reorder(order);
