@@ -62,13 +62,16 @@ TVTGrid::TVTGrid(QWidget *Parent) : QTreeView(Parent), FDefs(std::make_shared<TV
     connect(FHeader, &QHeaderView::sectionMoved, this, [this] { PlaceColumnControls(); });
     connect(FHeader, &TVTGridHeader::MouseReleased, this, [this] { PlaceColumnControls(); });
     AutoRowHeight(true);
+    FDefs->SetBeforeRowChange([this] { BeforeRowChange(); });
 }
 
 TVTGrid::~TVTGrid()
 {
     FSearchClearTimer.stop();
+    StopRowJob();
     CloseData();
     FClosedNodes.clear();
+    FDefs->SetBeforeRowChange(nullptr);
     // The columns go before the model and header they tell about.
     ClearColumns();
 }
@@ -76,6 +79,11 @@ TVTGrid::~TVTGrid()
 void TVTGrid::SetCellScript(TVTGridCellScript Script)
 {
     CellScript() = std::move(Script);
+}
+
+bool TVTGrid::HasCellScript()
+{
+    return bool(CellScript());
 }
 
 // --- field definitions ---
@@ -88,8 +96,17 @@ void TVTGrid::AddFieldDef(const QString &Name, int DataType, quint8 DateKind, bo
 void TVTGrid::ClearFieldDefs()
 {
     // Rows kept elsewhere keep the definitions they were read with.
-    FDefs = std::make_shared<TVTGridDataDefs>();
-    FDefs->SetFloatFormat(FFloatFormat);
+    auto defs = std::make_shared<TVTGridDataDefs>();
+    defs->SetFloatFormat(FFloatFormat);
+    AdoptDefs(std::move(defs));
+}
+
+void TVTGrid::AdoptDefs(std::shared_ptr<TVTGridDataDefs> Defs)
+{
+    if (FDefs && FDefs != Defs)
+        FDefs->SetBeforeRowChange(nullptr);
+    FDefs = std::move(Defs);
+    FDefs->SetBeforeRowChange([this] { BeforeRowChange(); });
     ResetDataIndexes();
 }
 
@@ -114,7 +131,6 @@ void TVTGrid::SetFloatFormat(const QString &Value)
 {
     FFloatFormat = Value;
     FDefs->SetFloatFormat(Value);
-    InvalidateQuickFilterTexts();
     FModel->AllChanged();
 }
 
@@ -122,7 +138,6 @@ void TVTGrid::ResetDataIndexes()
 {
     for (auto &column : FColumns)
         column->SetDataIndex(-1);
-    InvalidateQuickFilterTexts();
 }
 
 // --- rows ---
@@ -159,6 +174,9 @@ int TVTGrid::VisibleCount() const
 
 std::vector<std::unique_ptr<TVTGridDataClass>> TVTGrid::ReleaseRows()
 {
+    StopRowJob();
+    FSortPending = false;
+    FRowsSortedBy.clear();
     FFocusedData = nullptr;
     return FModel->ReleaseRows();
 }
@@ -170,6 +188,9 @@ void TVTGrid::Clear()
 
 std::vector<TVTGridNode> TVTGrid::ClearAndTakeNodes()
 {
+    StopRowJob();
+    FSortPending = false;
+    FRowsSortedBy.clear();
     FFocusedData = nullptr;
     std::vector<TVTGridNode> nodes = FModel->ClearNodes();
     FFilteredCount = 0;

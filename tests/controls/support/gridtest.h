@@ -6,12 +6,47 @@
 #include "controls/uVTGrid.h"
 #include "controls/uVTGridDataThread.h"
 #include "core/uNativeSQLLite3.h"
+#include "core/uVTGridViewport.h"
 #include "platform/uThread.h"
 
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
+
+// A column of a view that a test adds to the view registry.
+struct TViewColumn {
+    QString Field;
+    int Width = 80;
+    bool Fixed = true;
+    int Sort = 0;
+    bool Totals = false;
+    int ValuesType = 0;
+    int AttrId = 0;
+    QString Title = "Колонка";
+};
+
+inline void AddGridView(int id, const std::vector<TViewColumn> &columns, int rowHeight = 30)
+{
+    auto view = std::make_unique<TVTGridViewport>();
+    view->ID = id;
+    view->Title = QString("Вид %1").arg(id);
+    view->RowHeight = rowHeight;
+    view->RowLines = true;
+    for (const TViewColumn &c : columns) {
+        auto column = std::make_unique<TVTGridViewportColumn>();
+        column->FieldName = c.Field;
+        column->Width = c.Width;
+        column->WidthFixed = c.Fixed;
+        column->SortOrder = c.Sort;
+        column->CalcTotal = c.Totals;
+        column->ValuesType = c.ValuesType;
+        column->AttrSetupID = c.AttrId;
+        column->Title = c.Title.isEmpty() ? c.Field : c.Title;
+        view->AddColumn(std::move(column));
+    }
+    ViewportList.Add(std::move(view));
+}
 
 class TGridTest : public ::testing::Test
 {
