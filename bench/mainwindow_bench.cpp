@@ -321,6 +321,12 @@ double SqliteReadMs()
     return MsSince(start);
 }
 
+// The demo catalog sizes every case runs on, timed in real milliseconds.
+void CatalogSizes(benchmark::internal::Benchmark *Case)
+{
+    Case->Arg(1500)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 // From the program's start to the main window painted (the splash's fixed wait of a little over a second left
 // out), then to the general list's first rows; the longest turn from the window's first paint until the first rows
 // and the counts are done.
@@ -363,13 +369,7 @@ void BM_StartUp(benchmark::State &State)
     State.counters["longest_turn_ms"] = longest;
     State.counters["splash_wait_ms"] = TfMain::DefaultSplashPasses * 100;
 }
-BENCHMARK(BM_StartUp)
-    ->Arg(1500)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_StartUp)->Apply(CatalogSizes)->Iterations(3);
 
 // A click in the tree (on the general list or the largest category) until its first screen of rows is painted, then
 // until every row is loaded; between the clicks (not measured) the list shows a small category.
@@ -418,38 +418,20 @@ void BM_GeneralList(benchmark::State &State)
 {
     ClickToRows(State, true, false);
 }
-BENCHMARK(BM_GeneralList)
-    ->Arg(1500)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_GeneralList)->Apply(CatalogSizes)->Iterations(3);
 
 // The general list with a sort by name saved: its first screen shows the list's real first rows by name.
 void BM_GeneralListSortedByName(benchmark::State &State)
 {
     ClickToRows(State, true, true);
 }
-BENCHMARK(BM_GeneralListSortedByName)
-    ->Arg(1500)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_GeneralListSortedByName)->Apply(CatalogSizes)->Iterations(3);
 
 void BM_LargestCategory(benchmark::State &State)
 {
     ClickToRows(State, false, false);
 }
-BENCHMARK(BM_LargestCategory)
-    ->Arg(1500)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_LargestCategory)->Apply(CatalogSizes)->Iterations(3);
 
 // A click on the header "Наименование" of the loaded general list until the sorted rows are painted; each click
 // turns the order (the first sorts the article order by name).
@@ -479,13 +461,7 @@ void BM_SortByName(benchmark::State &State)
     State.counters["longest_turn_ms"] = longest;
     SaveNameSort(false);
 }
-BENCHMARK(BM_SortByName)
-    ->Arg(1500)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Iterations(4)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_SortByName)->Apply(CatalogSizes)->Iterations(4);
 
 // Words typed into "Поиск/Фильтр" and Enter on the loaded general list until the filtered rows are painted: the
 // first filter after the load, then a later step that narrows it.
@@ -527,13 +503,7 @@ void BM_QuickFilter(benchmark::State &State)
     State.counters["shown"] = shown;
     State.counters["longest_turn_ms"] = longest;
 }
-BENCHMARK(BM_QuickFilter)
-    ->Arg(1500)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_QuickFilter)->Apply(CatalogSizes)->Iterations(3);
 
 // Keys typed into the loaded general list, sorted by name, in the name column (type-ahead), each until the found row
 // is painted.
@@ -575,13 +545,7 @@ void BM_TypeAhead(benchmark::State &State)
     State.counters["longest_turn_ms"] = longest;
     SaveNameSort(false);
 }
-BENCHMARK(BM_TypeAhead)
-    ->Arg(1500)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_TypeAhead)->Apply(CatalogSizes)->Iterations(3);
 
 } // namespace
 

@@ -20,27 +20,11 @@ namespace
 const QString Products = "SELECT 1 AS _id, 'B-2' AS fnumber, 'Болт' AS fname, 30.5 AS fprice, '1;2' AS fcolor "
                          "UNION ALL SELECT 2, 'A-1', 'Гайка', 10, '2' UNION ALL SELECT 3, 'C-3', 'Шайба', 20, ''";
 
-class GridColumns : public TGridTest
+class GridColumns : public TGridSettingsTest
 {
 protected:
-    void SetUp() override
-    {
-        TGridTest::SetUp();
-        ViewportList.Clear();
-        Ini = std::make_unique<TIniFile>(Dir.filePath("catalog.ini"));
-        Grid->SetIniFile(Ini.get());
-        Grid->SetSortSupport(true);
-    }
-    void TearDown() override
-    {
-        TGridTest::TearDown();
-        ViewportList.Clear();
-    }
-
     QString Read(const QString &key) { return Ini->ReadString("config", key, "<none>"); }
     void Write(const QString &key, const QString &value) { Ini->WriteString("config", key, value); }
-
-    std::unique_ptr<TIniFile> Ini;
 };
 
 TEST_F(GridColumns, SettingsKeysNameTheGridTheViewAndTheField)

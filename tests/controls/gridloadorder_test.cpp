@@ -4,7 +4,6 @@
 // changed.
 #include "controls/support/rowgate.h"
 #include "controls/uVTGridJob.h"
-#include "core/uIniFile.h"
 #include "support/gridtest.h"
 
 #include <QCoreApplication>
@@ -44,24 +43,19 @@ QString Range(int From, int To)
     return ids.join(',');
 }
 
-class GridLoadOrder : public TGridTest
+class GridLoadOrder : public TGridSettingsTest
 {
 protected:
     void SetUp() override
     {
-        TGridTest::SetUp();
-        ViewportList.Clear();
-        Ini = std::make_unique<TIniFile>(Dir.filePath("catalog.ini"));
-        Grid->SetIniFile(Ini.get());
-        Grid->SetSortSupport(true);
+        TGridSettingsTest::SetUp();
         Grid->SetIDViewPort(1);
     }
     void TearDown() override
     {
         if (Gate)
             Gate->Open();
-        TGridTest::TearDown();
-        ViewportList.Clear();
+        TGridSettingsTest::TearDown();
     }
 
     // The view sorts by the article, or by the name.
@@ -91,7 +85,6 @@ protected:
         Gate->Open();
         return WaitWhile([&] { return Grid->Loading() || !Grid->DataLoaded() || Grid->RowJobRunning(); }, 1, 5000);
     }
-    std::unique_ptr<TIniFile> Ini;
     std::shared_ptr<TRowGate> Gate;
 };
 

@@ -5,6 +5,7 @@
 #include "controls/uLoadingPanel.h"
 #include "controls/uVTGrid.h"
 #include "controls/uVTGridDataThread.h"
+#include "core/uIniFile.h"
 #include "core/uNativeSQLLite3.h"
 #include "core/uVTGridViewport.h"
 #include "platform/uThread.h"
@@ -113,4 +114,25 @@ protected:
     std::unique_ptr<TVTGrid> Grid;
     int Loads = 0;
     std::atomic<int> QueriesCreated{0};
+};
+
+// A sorting grid with a settings file and an empty view registry, as the views and saved sorts of a catalog use.
+class TGridSettingsTest : public TGridTest
+{
+protected:
+    void SetUp() override
+    {
+        TGridTest::SetUp();
+        ViewportList.Clear();
+        Ini = std::make_unique<TIniFile>(Dir.filePath("catalog.ini"));
+        Grid->SetIniFile(Ini.get());
+        Grid->SetSortSupport(true);
+    }
+    void TearDown() override
+    {
+        TGridTest::TearDown();
+        ViewportList.Clear();
+    }
+
+    std::unique_ptr<TIniFile> Ini;
 };
