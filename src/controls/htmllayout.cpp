@@ -66,7 +66,10 @@ int THTMLLayout::Run(const QString &Text, const QRect &Rect)
         }
         Top += LineHeight;
         Height += LineHeight;
-        if (!FParams.MeasureOnly && Top + Line.Gh > FLayoutRect.B)
+        // Drawing ends where the next line's text no longer fits: measured in the font that line starts with, as the
+        // measure counted it (a line of small text after a larger one fits where a line of the larger would not).
+        FCanvas.SetFont(MeasureFont);
+        if (!FParams.MeasureOnly && Top + FCanvas.TextHeight() > FLayoutRect.B)
             break;
     }
     return Height;

@@ -138,6 +138,11 @@ QString OrderFilePath(int FileId)
     return PathJoin(DownloadsDir, OrderFileLocalName(Query->AsInteger(0), Query->AsString(1)));
 }
 
+qint64 OrderFileDownloadLimit()
+{
+    return ConfigReadMegabytes(QStringLiteral("downloads/maxfilemb"), 512);
+}
+
 bool IsOpenableDownload(const QString &Path, QString &Why)
 {
     const QFileInfo Info(Path);

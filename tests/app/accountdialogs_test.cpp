@@ -138,8 +138,12 @@ TEST_F(AccountDialogs, ServerFailuresAreShownAndTheWindowStaysOpen)
         exchange::TFault Fault;
         QString Expected; // the message's start; empty: no message
     } Cases[] = {
-        {"server error status", {.Status = 500}, "Ошибка соединения с сервером. 500"},
-        {"connection dropped", {.Drop = true}, "Ошибка соединения с сервером. "},
+        {"server error status",
+         {.Status = 500},
+         "Ошибка соединения с сервером. Сервер ответил ошибкой 500. (500 Internal Server Error)"},
+        {"connection dropped",
+         {.Drop = true},
+         "Ошибка соединения с сервером. Сервер не ответил: соединение прервано. (52 "},
         {"garbage", {.Body = std::string("<html>oops")}, ""},
         {"an object without a customer", {.Body = std::string("{\"customer_id\":\"5\"}")}, ""},
         {"a customer of the wrong kind", {.Body = std::string("{\"customer\":[1,2]}")}, "?"},

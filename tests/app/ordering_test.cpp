@@ -38,6 +38,7 @@
 
 #include "ScreenCheck.h"
 #include "controls/htmlmarkup.h"
+#include "controls/support/labelpaint.h"
 #include "core/support/localdb_fixture.h"
 #include "support/catalog_fixture.h"
 #include "support/modal_answer.h"
@@ -516,34 +517,58 @@ TEST_F(OrderingTest, TheFilesTabListsTheOrdersFilesAndPassesTheirMessagesOn)
 
 TEST_F(OrderingTest, TheSendingDialogShowsAFailureAndCountsDown)
 {
-    AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 10, 12.5, 2, 3);
-    const int OrderId = CreateOrderFromCart(-1, 5, "FSTATE");
     AppConst->SetDeviceId(Server.RegisterDevice("UID-ORDERING", "WINDOWS"));
-    exchange::TFault Failed;
-    Failed.Status = 500;
-    Server.SetFault("order_create", Failed);
-    TfCustomerOrderSend Dialog(OrderId);
-    Dialog.Sender().SetUploadDelay(0);
-    Dialog.CloseTimer->setInterval(10);
-    EXPECT_FALSE(Dialog.aClose->isEnabled());
-    Dialog.show();
-    ASSERT_TRUE(WaitUntil([&] { return Dialog.aClose->isEnabled(); }));
-    EXPECT_TRUE(Dialog.LabelSendState->Caption().contains("Ошибка отправки."));
-    EXPECT_TRUE(Dialog.LabelSendsubState->Caption().contains("clRed"));
-    EXPECT_FALSE(Dialog.Succeeded());
-    // The Russian message shows whole, its last line too, and the transport's words stand beneath it.
-    const QString Shown = HTMLPlainText(Dialog.LabelSendsubState->Caption());
-    EXPECT_TRUE(Shown.contains("Ошибка соединения с сервером.")) << Shown.toStdString();
-    EXPECT_TRUE(Shown.contains("отправлять ли его еще раз.")) << Shown.toStdString();
-    EXPECT_GT(Shown.indexOf("500"), Shown.indexOf("еще раз.")) << Shown.toStdString();
-    EXPECT_TRUE(CutTexts(&Dialog).isEmpty());
-    EXPECT_GE(Dialog.LabelSendsubState->height(),
-              Dialog.LabelSendsubState->heightForWidth(Dialog.LabelSendsubState->width()));
-    EXPECT_EQ(Dialog.width(), TfCustomerOrderSend::DesignWidth);
-    Save(Dialog, "ordersend_failed");
-    ASSERT_TRUE(WaitUntil([&] { return !Dialog.isVisible(); }, 3000));
-    EXPECT_TRUE(Dialog.CloseInfo->Caption().contains("0 сек."));
-    EXPECT_EQ(OrderUploadState(OrderId), TOrderUploadState::Unconfirmed);
+    struct Case {
+        const char *What;
+        exchange::TFault Fault;
+        QString Reason; // the message's first line
+        QString Detail; // the start of the transport's words beneath it
+    };
+    const Case Cases[] = {
+        {"server error",
+         {.Status = 500},
+         "Ошибка соединения с сервером. Сервер ответил ошибкой 500.",
+         "500 Internal Server Error"},
+        {"connection dropped",
+         {.Drop = true},
+         "Ошибка соединения с сервером. Сервер не ответил: соединение прервано.",
+         "52 Server returned nothing (no headers, no data) (Empty reply from server)"},
+        {"time-out",
+         {.DelayMs = 3000, .Status = 504},
+         "Ошибка соединения с сервером. Сервер не ответил за 0.5 с.",
+         "28 Timeout was reached (no data for 500 ms)"},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.What);
+        AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 10, 12.5, 2, 3);
+        const int OrderId = CreateOrderFromCart(-1, 5, "FSTATE");
+        Server.SetFault("order_create", C.Fault);
+        TfCustomerOrderSend Dialog(OrderId);
+        Dialog.Sender().SetUploadDelay(0);
+        Dialog.Sender().SetTimeout(500);
+        Dialog.CloseTimer->setInterval(10);
+        EXPECT_FALSE(Dialog.aClose->isEnabled());
+        Dialog.show();
+        ASSERT_TRUE(WaitUntil([&] { return Dialog.aClose->isEnabled(); }));
+        EXPECT_TRUE(Dialog.LabelSendState->Caption().contains("Ошибка отправки."));
+        EXPECT_TRUE(Dialog.LabelSendsubState->Caption().contains("clRed"));
+        EXPECT_FALSE(Dialog.Succeeded());
+        // The Russian message shows whole, its last line too, and the transport's words stand whole beneath it.
+        const QStringList Lines = HTMLPlainText(Dialog.LabelSendsubState->Caption()).replace("\r\n", "\n").split('\n');
+        ASSERT_EQ(Lines.size(), 3) << Lines.join('|').toStdString();
+        EXPECT_EQ(Lines[0].trimmed(), C.Reason);
+        EXPECT_TRUE(Lines[1].trimmed().endsWith("отправлять ли его еще раз.")) << Lines[1].toStdString();
+        EXPECT_TRUE(Lines[2].trimmed().startsWith(C.Detail)) << Lines[2].toStdString();
+        EXPECT_TRUE(CutTexts(&Dialog).isEmpty());
+        EXPECT_TRUE(labelpaint::PaintsWholeCaption(*Dialog.LabelSendsubState));
+        EXPECT_GE(Dialog.LabelSendsubState->height(),
+                  Dialog.LabelSendsubState->heightForWidth(Dialog.LabelSendsubState->width()));
+        EXPECT_EQ(Dialog.width(), TfCustomerOrderSend::DesignWidth);
+        Save(Dialog, QStringLiteral("ordersend_failed_%1").arg(C.Fault.Status));
+        ASSERT_TRUE(WaitUntil([&] { return !Dialog.isVisible(); }, 3000));
+        EXPECT_TRUE(Dialog.CloseInfo->Caption().contains("0 сек."));
+        EXPECT_EQ(OrderUploadState(OrderId), TOrderUploadState::Unconfirmed);
+    }
 }
 
 // A new order (state 0, which has no name) is captioned without empty brackets, and its page tabs stand on the
