@@ -15,6 +15,7 @@
 #include "controls/KoTabs.h"
 #include "controls/uEditBtnEx.h"
 #include "controls/uVTGrid.h"
+#include "controls/uVTGridColumn.h"
 #include "controls/uVTGridModel.h"
 #include "controls/usHtmlLabel.h"
 #include "core/uAppEnv.h"
@@ -29,8 +30,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -459,6 +463,76 @@ TEST_F(OrderingTest, TheWholeRoadFromACartToANumberedOrderInTheJournal)
     EXPECT_TRUE(Answer.Messages.isEmpty()) << Answer.Messages.join("\n").toStdString();
 }
 
+// Changing a line's quantity in the order window shows the line, its discount and every total at once.
+TEST_F(OrderingTest, AChangedQuantityShowsTheLineItsDiscountAndTheTotalsAtOnce)
+{
+    // The catalog's prices as the lines hold them: 8.00 and 15.00 against base prices of 10.00 and 20.00.
+    RawExec({"UPDATE products SET fprice=8 WHERE _id=1", "UPDATE products SET fprice=15 WHERE _id=2"}, CatalogDBFile);
+    AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 10, 8, 2, 3);
+    AddProductToCart(false, 2, -1, "N-2", "", "Товар 2", "", "", "", 0, "", 1, 20, 15, 1, 3);
+    AppConst->SetCurrentCustomerId(5);
+    TModalAnswer Answer;
+    TfCustomerOrder Window;
+    Window.OpenOrder(0, -1, "FSTATE", false);
+    Window.resize(913, 604);
+    Window.show();
+    TVTGrid *Grid = Window.Grid;
+    ASSERT_TRUE(WaitUntil([&] { return Grid->DataLoaded() && !Grid->Loading() && Grid->FocusedData(); }));
+    ASSERT_EQ(Grid->FocusedAsString("fname"), "Товар 1");
+    const auto Cell = [&](const char *Field) {
+        return Grid->GetCellText(Grid->FocusedNode(), Grid->GridColumnIndexByField(Field)).toStdString();
+    };
+    const auto Footer = [&](const char *Field) {
+        const TVTGridColumn *Column = Grid->GridColumnByIndex(Grid->GridColumnIndexByField(Field));
+        const auto *Label = Column ? qobject_cast<TsHtmlLabel *>(Column->FooterControl()) : nullptr;
+        return Label ? HTMLPlainText(Label->Caption()).trimmed().toStdString() : std::string("no footer");
+    };
+    ASSERT_EQ(Footer("FAMOUNTDISCCALC"), "9.00"); // 2 × 2.00 + 1 × 5.00 below the base prices
+
+    // The user presses Enter on the first line and types 5 over its quantity.
+    QList<QRect> Painted;
+    struct TPaints : QObject {
+        QList<QRect> *Rects;
+        bool eventFilter(QObject *, QEvent *Event) override
+        {
+            if (Event->type() == QEvent::Paint)
+                *Rects << static_cast<QPaintEvent *>(Event)->rect();
+            return false;
+        }
+    } Paints;
+    Paints.Rects = &Painted;
+    Answer.OnWindow = [&](QWidget *Modal) {
+        auto *Dialog = qobject_cast<TfDialogAddToCart *>(Modal);
+        ASSERT_NE(Dialog, nullptr);
+        Dialog->eQuantity->selectAll();
+        PressKey(Dialog->eQuantity, Qt::Key_5, "5");
+        Grid->viewport()->installEventFilter(&Paints);
+        QTest::mouseClick(Dialog->bOK, Qt::LeftButton);
+    };
+    Grid->setFocus();
+    QTest::keyClick(Grid, Qt::Key_Return);
+    // The row is drawn again with its new values.
+    const QRect Row = Grid->visualRect(Grid->GridModel()->NodeIndex(Grid->FocusedNode(), 0));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return std::any_of(Painted.begin(), Painted.end(), [&](const QRect &R) { return R.intersects(Row); }); },
+        3000));
+    Grid->viewport()->removeEventFilter(&Paints);
+    EXPECT_EQ(Cell("fqty"), "5.00");
+    EXPECT_EQ(Cell("famount"), "40.00");
+    EXPECT_EQ(Cell("FAMOUNTDISCCALC"), "10.00");
+    EXPECT_EQ(Cell("FAMOUNTDISPCALC"), "-20.00");
+    EXPECT_EQ(Footer("fqty"), "6.00");
+    EXPECT_EQ(Footer("famount"), "55.00");
+    EXPECT_EQ(Footer("FAMOUNTDISCCALC"), "15.00");
+    EXPECT_DOUBLE_EQ(Window.Amount(), 55);
+    EXPECT_EQ(RawValue(QString("select fqty||'|'||famount from customer_order_product where forder_id=%1 and "
+                               "fproduct_id=1")
+                           .arg(Window.OrderId())),
+              "5.0|40.0");
+    EXPECT_TRUE(Answer.Messages.isEmpty()) << Answer.Messages.join("\n").toStdString();
+    Window.reject();
+}
+
 TEST_F(OrderingTest, TheMainWindowsOrderCommandOpensTheOrderWindowForTheCart)
 {
     InstallCatalogFrames();
@@ -798,10 +872,14 @@ TEST_F(OrderingTest, TheJournalCopiesAnOrderIntoTheCartAndDeletesAnOrderWhenConf
 
     // Deleting asks first: No keeps the order, Yes takes it and its lines away.
     ASSERT_TRUE(Focus(41));
+    // An order's date is stored without a time: the journal shows the date alone, in its column and its question.
+    const int DateColumn = Journal.Grid()->GridColumnIndexByField("fdate");
+    ASSERT_GE(DateColumn, 0);
+    EXPECT_EQ(Journal.Grid()->GetCellText(Journal.Grid()->FocusedNode(), DateColumn), "02.03.2026");
     const int Rows = Journal.Grid()->NodeCount();
     Button(Journal.aOrderDelete)->click();
     ASSERT_EQ(Answer.Messages.size(), 1);
-    EXPECT_TRUE(Answer.Messages[0].startsWith("<b>Удалить</b> заказ № ")) << Answer.Messages[0].toStdString();
+    EXPECT_EQ(Answer.Messages[0], "<b>Удалить</b> заказ №  от 02.03.2026?");
     EXPECT_EQ(RawValue("select count(*) from customer_order where _id=41"), "1");
     Answer.SetAnswer(mrYes);
     Button(Journal.aOrderDelete)->click();

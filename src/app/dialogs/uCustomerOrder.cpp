@@ -705,13 +705,7 @@ void TfCustomerOrder::aCartEditQtyExecute()
                        Amount, Price, BasePrice, Quantity, FOrderId))
         return;
     FAmount = RoundMoney(MoneyFromDouble(UpdateOrderTotals(FOrderId)), MoneyDecimals);
-
-    Grid->SetFocusedAsFloat(QStringLiteral("FPRICE"), Price);
-    Grid->SetFocusedAsFloat(QStringLiteral("FQTY"), Quantity);
-    Grid->SetFocusedAsFloat(QStringLiteral("FAMOUNT"), Amount);
-    Grid->SetFocusedAsFloat(QStringLiteral("FAMOUNTBASECALC"),
-                            MoneyToDouble(MoneyMul(MoneyFromDouble(BasePrice), MoneyFromDouble(Quantity))));
-
+    ShowChangedLine(*Grid, Price, Quantity, Amount, BasePrice);
     Grid->CalcTotals();
     Grid->PlaceColumnControls();
     if (AppConst->BonusesEnabled())

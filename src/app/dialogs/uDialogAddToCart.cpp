@@ -5,6 +5,7 @@
 #include "controls/htmlmarkup.h"
 #include "controls/uVTGrid.h"
 #include "controls/usHtmlLabel.h"
+#include "core/uCalcPrice.h"
 #include "core/uCartPack.h"
 #include "core/uCatalogHelpers.h"
 #include "core/uConst.h"
@@ -533,4 +534,17 @@ bool AddToCartInCatalogMode(TVTGrid &Grid, int ProductId, double Amount, double 
     QString OptionsText;
     int OptionsId = 0;
     return ShowAddToCart(0, Grid, ProductId, OptionsText, OptionsId, Amount, Price, BasePrice, Quantity, CartOrderId);
+}
+
+void ShowChangedLine(TVTGrid &Grid, double Price, double Quantity, double Amount, double BasePrice)
+{
+    const TLineDiscount Line = LineDiscount(BasePrice, Quantity, Amount);
+    Grid.SetFocusedAsFloat(QStringLiteral("FPRICE"), Price);
+    Grid.SetFocusedAsFloat(QStringLiteral("FQTY"), Quantity);
+    Grid.SetFocusedAsFloat(QStringLiteral("FAMOUNT"), Amount);
+    Grid.SetFocusedAsFloat(QStringLiteral("FAMOUNTBASECALC"), Line.AmountBase);
+    Grid.SetFocusedAsFloat(QStringLiteral("FAMOUNTDISCCALC"), Line.AmountDisc);
+    Grid.SetFocusedAsFloat(QStringLiteral("FAMOUNTDISPCALC"), Line.DiscPercent);
+    // The values changed under the view: nothing else makes it draw the row again.
+    Grid.viewport()->update();
 }

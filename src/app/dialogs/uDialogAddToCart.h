@@ -135,3 +135,6 @@ bool ShowAddToCart(int Mode, TVTGrid &Grid, int ProductId, QString &OptionsText,
 // The dialog in catalog mode for the product lists (a line without options written into CartOrderId).
 bool AddToCartInCatalogMode(TVTGrid &Grid, int ProductId, double Amount, double Price, double BasePrice,
                             double &Quantity, int CartOrderId);
+// Shows a line the dialog changed in Grid's focused row at once: its price, quantity and amount and, from BasePrice,
+// its base amount, discount and discount percentage; the row is drawn anew.
+void ShowChangedLine(TVTGrid &Grid, double Price, double Quantity, double Amount, double BasePrice);

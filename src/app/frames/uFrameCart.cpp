@@ -609,10 +609,7 @@ void TfFrameCart::EditLine()
         ReloadCart();
         return;
     }
-    FGrid->SetFocusedAsFloat(QStringLiteral("FPRICE"), price);
-    FGrid->SetFocusedAsFloat(QStringLiteral("FQTY"), quantity);
-    FGrid->SetFocusedAsFloat(QStringLiteral("FAMOUNT"), amount);
-    FGrid->SetFocusedAsFloat(QStringLiteral("FAMOUNTBASECALC"), basePrice * quantity);
+    ShowChangedLine(*FGrid, price, quantity, amount, basePrice);
     RefreshTotals();
     DoFrameEvent(fmCartSwitched, cart);
 }
