@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -37,6 +38,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 #include "ScreenCheck.h"
 #include "controls/htmlmarkup.h"
@@ -158,6 +160,54 @@ TEST_F(OrderingTest, AddToCartTakesWholePacksAndWritesTheLine)
                                "forder_id=-1 and fproduct_id=%1")
                            .arg(Product)),
               "18.0|19.99|359.82|6/12");
+}
+
+TEST_F(OrderingTest, TheQuantityTakesDigitsOnlyAndSaysSo)
+{
+    auto Grid = ProductGrid("1");
+    const struct {
+        const char *Typed;
+        const char *Shown;
+        bool Advice; // "Только целые числа" beside the box
+    } Cases[] = {
+        {"3", "3", false},   {"2,5", "25", true}, // the separator is refused, never read as a digit-group mark
+        {"2.5", "25", true}, {"1 000", "1000", true}, {"-4", "4", true}, {"7e", "7", true},
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Typed);
+        TfDialogAddToCart Dialog;
+        Dialog.SetGrid(Grid.get());
+        Dialog.SetProductId(Grid->FocusedData()->ID());
+        Dialog.SetTargetOrderId(-1);
+        Dialog.SetPrice(10);
+        Dialog.Prepare();
+        Dialog.show();
+        Dialog.eQuantity->setFocus();
+        Dialog.eQuantity->selectAll();
+        for (const QChar Char : QString::fromUtf8(Case.Typed))
+            QTest::keyClicks(Dialog.eQuantity, QString(Char));
+        EXPECT_EQ(Dialog.eQuantity->text().toStdString(), Case.Shown);
+        EXPECT_EQ(Dialog.lQuantityHint->isVisible(), Case.Advice);
+        EXPECT_EQ(Dialog.lTotalValue->text().toStdString(),
+                  QString("%1.00 р.").arg(QString::fromUtf8(Case.Shown).toInt() * 10).toStdString());
+    }
+    // A pasted "2,5" is refused whole, the pack count takes digits only as well.
+    TfDialogAddToCart Dialog;
+    Dialog.SetGrid(Grid.get());
+    Dialog.SetProductId(Grid->FocusedData()->ID());
+    Dialog.SetTargetOrderId(-1);
+    Dialog.SetPrice(10);
+    Dialog.SetQuantity(3);
+    Dialog.Prepare();
+    Dialog.show();
+    QApplication::clipboard()->setText("2,5");
+    Dialog.eQuantity->setFocus();
+    Dialog.eQuantity->selectAll();
+    QTest::keyClick(Dialog.eQuantity, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Dialog.eQuantity->text().toStdString(), "3");
+    EXPECT_EQ(Dialog.Quantity(), 3);
+    QTest::keyClicks(Dialog.ePackQuantity, ",");
+    EXPECT_TRUE(Dialog.lQuantityHint->isVisible());
 }
 
 TEST_F(OrderingTest, CombinedOptionsOfferWhatCombinesAndTheLineTakesTheCombination)
@@ -529,6 +579,67 @@ TEST_F(OrderingTest, AChangedQuantityShowsTheLineItsDiscountAndTheTotalsAtOnce)
                                "fproduct_id=1")
                            .arg(Window.OrderId())),
               "5.0|40.0");
+    EXPECT_TRUE(Answer.Messages.isEmpty()) << Answer.Messages.join("\n").toStdString();
+    Window.reject();
+}
+
+// A line of 1.5 (an imported sheet may hold one) keeps its quantity when the change-quantity dialog is confirmed
+// unchanged; a step or a typed number replaces it with a whole one.
+TEST_F(OrderingTest, AFractionalLineKeepsItsQuantityUntilTheUserChangesIt)
+{
+    RawExec({"UPDATE products SET fprice=8 WHERE _id=1"}, CatalogDBFile);
+    AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 8, 8, 1.5, 3);
+    AppConst->SetCurrentCustomerId(5);
+    TModalAnswer Answer;
+    TfCustomerOrder Window;
+    Window.OpenOrder(0, -1, "FSTATE", false);
+    Window.show();
+    TVTGrid *Grid = Window.Grid;
+    ASSERT_TRUE(WaitUntil([&] { return Grid->DataLoaded() && !Grid->Loading() && Grid->FocusedData(); }));
+    const QString Line =
+        QString("select fqty||'|'||famount from customer_order_product where forder_id=%1").arg(Window.OrderId());
+    const struct {
+        const char *Name;
+        std::function<void(TfDialogAddToCart &)> Act;
+        const char *Shown; // in the box after the act
+        const char *Total;
+        const char *Stored;
+    } Steps[] = {
+        {"unchanged", [](TfDialogAddToCart &) {}, "1.5", "12.00 р.", "1.5|12.0"},
+        {"one step up", [](TfDialogAddToCart &D) { QTest::keyClick(D.eQuantity, Qt::Key_Up); }, "2", "16.00 р.",
+         "2.0|16.0"},
+        {"one step down", [](TfDialogAddToCart &D) { QTest::keyClick(D.eQuantity, Qt::Key_Down); }, "1", "8.00 р.",
+         "1.0|8.0"},
+        {"typed over", [](TfDialogAddToCart &D) { QTest::keyClicks(D.eQuantity, "3"); }, "3", "24.00 р.", "3.0|24.0"},
+    };
+    for (const auto &Step : Steps) {
+        SCOPED_TRACE(Step.Name);
+        // Each step starts from the line of 1.5.
+        RawExec({QString("UPDATE customer_order_product SET fqty=1.5, famount=12 WHERE forder_id=%1")
+                     .arg(Window.OrderId())});
+        Grid->SetFocusedAsFloat("FQTY", 1.5);
+        std::string Before, Shown, Total;
+        Answer.OnWindow = [&](QWidget *Modal) {
+            auto *Dialog = qobject_cast<TfDialogAddToCart *>(Modal);
+            ASSERT_NE(Dialog, nullptr);
+            Before = Dialog->eQuantity->text().toStdString();
+            Dialog->eQuantity->setFocus();
+            Step.Act(*Dialog);
+            Shown = Dialog->eQuantity->text().toStdString();
+            Total = Dialog->lTotalValue->text().toStdString();
+            QTest::mouseClick(Dialog->bOK, Qt::LeftButton);
+            if (Dialog->isVisible()) {
+                ADD_FAILURE() << "OK did not close the dialog";
+                Dialog->reject();
+            }
+        };
+        Grid->setFocus();
+        QTest::keyClick(Grid, Qt::Key_Return);
+        EXPECT_EQ(Before, "1.5");
+        EXPECT_EQ(Shown, Step.Shown);
+        EXPECT_EQ(Total, Step.Total);
+        EXPECT_EQ(RawValue(Line).toStdString(), Step.Stored);
+    }
     EXPECT_TRUE(Answer.Messages.isEmpty()) << Answer.Messages.join("\n").toStdString();
     Window.reject();
 }
