@@ -34,6 +34,7 @@
 #include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -42,6 +43,7 @@
 
 #include "ScreenCheck.h"
 #include "controls/htmlmarkup.h"
+#include "controls/htmlviewer.h"
 #include "core/support/localdb_fixture.h"
 #include "support/catalog_fixture.h"
 #include "support/modal_answer.h"
@@ -641,6 +643,23 @@ TEST_F(OrderingTest, AFractionalLineKeepsItsQuantityUntilTheUserChangesIt)
         EXPECT_EQ(RawValue(Line).toStdString(), Step.Stored);
     }
     EXPECT_TRUE(Answer.Messages.isEmpty()) << Answer.Messages.join("\n").toStdString();
+    Window.reject();
+}
+
+// A new order opens at the designed size, and its history names its first entry with the time it was made.
+TEST_F(OrderingTest, ANewOrderOpensAtTheDesignedSizeWithItsFirstHistoryEntryNamed)
+{
+    AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 8, 8, 2, 3);
+    AppConst->SetCurrentCustomerId(5);
+    TModalAnswer Answer;
+    TfCustomerOrder Window;
+    Window.OpenOrder(0, -1, "FSTATE", false);
+    Window.show();
+    EXPECT_EQ(Window.size(), QSize(913, 604));
+    const QString History = Window.History->toPlainText().trimmed();
+    const QRegularExpression Entry(
+        QStringLiteral("^Заказ создан \\(\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d\\)$"));
+    EXPECT_TRUE(Entry.match(History).hasMatch()) << History.toStdString();
     Window.reject();
 }
 
