@@ -180,11 +180,12 @@ TEST_F(AccountDialogs, ClosingTheWindowWhileItsRequestRunsDropsTheAnswer)
         Window.eLogin->SetText("demo@example.com");
         Window.ePass->SetText("demo");
         Window.aLogin->trigger();
+        // The server holds the request when the user closes the window.
+        ASSERT_TRUE(Server->WaitForRequests(1, 5000));
         Window.aClose->trigger(); // Esc
         EXPECT_FALSE(Window.isVisible());
     }
     TModalAnswer Answer;
-    ASSERT_TRUE(Server->WaitForRequests(1, 5000));
     ASSERT_TRUE(WaitFor([] { return RequestThreadCount() == 0; }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(Answer.Messages.isEmpty());
