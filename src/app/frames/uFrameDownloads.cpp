@@ -36,7 +36,7 @@ TfFrameDownloads::TfFrameDownloads(QWidget *Parent, int OrderId) : TfFrameBase(P
 void TfFrameDownloads::BuildPage()
 {
     QString Body = OrderFilesHtml(FOrderFilter, FFileCount);
-    Viewer->setVerticalScrollBarPolicy(Body.isEmpty() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    Viewer->setVerticalScrollBarPolicy(Body.isEmpty() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     // An empty page says why it is empty and what will appear on it.
     if (Body.isEmpty())
         Body = QStringLiteral("<p align=\"center\"><br><font color=\"#757575\">") +
