@@ -173,6 +173,16 @@ TEST_F(DownloadsFrameTest, OneOrdersPageListsOnlyItsFiles)
     TfFrameDownloads Empty(nullptr, 6);
     EXPECT_EQ(Empty.FileCount(), 0);
     EXPECT_EQ(Empty.Viewer->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // An empty page says that there are no files yet and what will appear on it.
+    const QString Hint = Empty.Viewer->toPlainText();
+    EXPECT_TRUE(Hint.contains("К этому заказу файлов пока нет.")) << Hint.toStdString();
+    EXPECT_TRUE(Hint.contains("Счета и другие документы, которые пришлет поставщик, появятся здесь."))
+        << Hint.toStdString();
+    TfFrameDownloads None(nullptr, 0);
+    Exec({"DELETE FROM customer_order_files"});
+    None.Notify(fmOrderFilesChanged, nullptr);
+    EXPECT_TRUE(None.Viewer->toPlainText().contains("Файлов к заказам пока нет."))
+        << None.Viewer->toPlainText().toStdString();
 }
 
 TEST_F(DownloadsFrameTest, TheScrollBarComesOnlyWhenTheCardsDoNotFit)

@@ -24,9 +24,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
 #include <algorithm>
 #include <limits>
 
@@ -397,6 +400,15 @@ TEST_F(FrameCartTest, ADealerPicksTheCustomerForWhomTheCartIs)
     EXPECT_TRUE(Frame->pClientData->isVisibleTo(Frame.get()));
     EXPECT_EQ(Frame->EditCustomer->Text(), "Первый");
     EXPECT_TRUE(Frame->CustomerInfo->Caption().startsWith("Номер клиента: <b>К-40</b>"));
+    // The field is captioned, and its button shows its glyph without the mouse over it.
+    EXPECT_TRUE(Frame->LabelCustomer->isVisibleTo(Frame.get()));
+    EXPECT_EQ(Frame->LabelCustomer->text(), "Клиент:");
+    const QImage Button = Frame->EditCustomer->GetButton()->grab().toImage();
+    int Dark = 0;
+    for (int Y = 0; Y < Button.height(); ++Y)
+        for (int X = 0; X < Button.width(); ++X)
+            Dark += qGray(Button.pixel(X, Y)) < 128;
+    EXPECT_GE(Dark, 9);
 
     QString Select;
     TfFrameCart::PickerDialog = [&](const TPickerRequest &Request, int &Chosen) {
@@ -405,7 +417,7 @@ TEST_F(FrameCartTest, ADealerPicksTheCustomerForWhomTheCartIs)
         Chosen = 41;
         return true;
     };
-    Frame->EditCustomer->ButtonClick();
+    QTest::mouseClick(Frame->EditCustomer->GetButton(), Qt::LeftButton);
     EXPECT_TRUE(Select.contains("fdealer_id=12"));
     EXPECT_EQ(GetCustomer()->Id(), 41);
     EXPECT_EQ(Frame->EditCustomer->Text(), "Второй <ООО>");

@@ -169,7 +169,7 @@ TEST_F(FreshenCheckTest, EventsAreStoredBeforeEachKindIsReportedOnce)
 }
 
 // The server delivers its events again (in one batch and in the next check): each event with a server id is stored
-// once, and so is an order state with its time; order states without a time are kept as they come.
+// once, and so is an order state, with its time, without one, or with the time of its delivery.
 TEST_F(FreshenCheckTest, EventsDeliveredAgainAreStoredOnce)
 {
     AddSentOrderAndTicket();
@@ -189,6 +189,11 @@ TEST_F(FreshenCheckTest, EventsDeliveredAgainAreStoredOnce)
             Server.AddSyncEvent(E);
             Server.AddSyncEvent(E);
         }
+        // The same change once more, dated by its delivery.
+        Server.AddSyncEvent(Event("100", {{"order_id", 5001},
+                                          {"status_name", "Без времени"},
+                                          {"comment", ""},
+                                          {"sync_time", Check ? "11:00:00" : "10:30:00"}}));
         StartUpdateCheck(Notices.Handler(), false);
         ASSERT_TRUE(WaitUntilIdle(ServiceBusy));
     }
@@ -197,7 +202,16 @@ TEST_F(FreshenCheckTest, EventsDeliveredAgainAreStoredOnce)
               1);
     EXPECT_EQ(LocalCount("select count(*) from customer_order_state_history h join customer_order_state s on "
                          "s._id=h.forder_state_id where s.fname='Без времени'"),
-              4);
+              1);
+    // A real change back to an earlier state is stored: it follows another state.
+    Server.AddSyncEvent(
+        Event("100",
+              {{"order_id", 5001}, {"status_name", "В работе"}, {"comment", "Собирается"}, {"sync_time", "12:00:00"}}));
+    StartUpdateCheck(Notices.Handler(), false);
+    ASSERT_TRUE(WaitUntilIdle(ServiceBusy));
+    EXPECT_EQ(LocalCount("select count(*) from customer_order_state_history h join customer_order_state s on "
+                         "s._id=h.forder_state_id where s.fname='В работе'"),
+              2);
     EXPECT_EQ(LocalCount("select count(*) from ticket_post where fsync_id=78"), 1);
     EXPECT_EQ(LocalCount("select count(*) from customer_order_files where fsync_id=7"), 1);
     // A second reply and a second file with ids of their own are stored.
