@@ -12,10 +12,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -111,11 +113,14 @@ TEST_F(ReportWindows, PreviewExportsPdfAndReportsAFolderThatCannotBeWritten)
     EXPECT_TRUE(
         RunPdfTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("Товар 200")));
 
+    // An export of the caller's own joins the export button's menu.
     int runs = 0;
-    QAction *xlsx = preview.AddExportAction(QStringLiteral("Экспорт в XLSX"), [&](QWidget *) { ++runs; });
-    const QList<QAction *> actions = preview.findChild<QToolBar *>(QStringLiteral("ToolBar"))->actions();
-    EXPECT_EQ(actions.indexOf(xlsx), actions.indexOf(preview.findChild<QAction *>(QStringLiteral("actExportPdf"))) + 1);
-    xlsx->trigger();
+    QAction *own = preview.AddExportAction(QStringLiteral("Экспорт в CSV"), [&](QWidget *) { ++runs; });
+    const QMenu *menu = preview.findChild<QToolButton *>(QStringLiteral("btnExport"))->menu();
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->actions().contains(own));
+    EXPECT_TRUE(menu->actions().contains(preview.findChild<QAction *>(QStringLiteral("actExportPdf"))));
+    own->trigger();
     EXPECT_EQ(runs, 1);
 }
 
