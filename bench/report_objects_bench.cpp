@@ -120,6 +120,8 @@ public:
                          QStringLiteral("<td>[qProduct.\"fnumber\"]<br><!--#barcode type=code128 "
                                         "value=[qProduct.\"fnumber\"] width=28 height=7 text=no--></td>"));
         FReport.RunTime = QDateTime(QDate(2024, 3, 5), QTime(9, 30));
+        for (const char *name : {"company_addr", "company_phone", "company_email", "company_www", "company_bos_name"})
+            FReport.SetVariable(QLatin1String(name), QString());
         FReport.SetVariable(QStringLiteral("company_name"), QStringLiteral("ООО «Вельмора»"));
         FReport.SetVariable(QStringLiteral("currency_suffix"), QStringLiteral(" р."));
         FReport.AddDataSet(FOrder.get());

@@ -26,6 +26,7 @@ void SetUpReportDocument(QTextDocument &Document)
 {
     Document.documentLayout()->setPaintDevice(ReportLayoutDevice());
     Document.setUseDesignMetrics(true);
+    Document.setUndoRedoEnabled(false);
     Document.setDocumentMargin(0);
     Document.setDefaultFont(QFont(QStringLiteral("Liberation Sans"), 10));
 }
@@ -124,8 +125,9 @@ int TPageResources::AddImage(const QImage &Image, qint64 Key)
 class TPageRecorder::TEngine : public QPaintEngine
 {
 public:
-    TEngine(TReportPage &Page, TPageResources &Resources, const QSizeF &Size)
-        : QPaintEngine(QPaintEngine::AllFeatures), FPage(Page), FResources(Resources), FBounds(QPointF(0, 0), Size)
+    TEngine(TReportPage &Page, TPageResources &Resources, const QSizeF &Size, TBrushSwap Swap)
+        : QPaintEngine(QPaintEngine::AllFeatures), FPage(Page), FResources(Resources), FBounds(QPointF(0, 0), Size),
+          FSwap(std::move(Swap))
     {
     }
 
@@ -314,6 +316,9 @@ private:
     // The brush in page coordinates; -1 for none. Bounds: what it fills, in the painter's coordinates.
     int BrushIndex(const QBrush &Brush, const QRectF &Bounds)
     {
+        QBrush swapped;
+        if (FSwap && Brush.style() == Qt::SolidPattern && FSwap(Brush.color().rgba(), swapped))
+            return BrushIndex(swapped, Bounds);
         TPageBrush out;
         out.Style = Brush.style();
         out.Color = Brush.color().rgba();
@@ -425,13 +430,14 @@ private:
     TReportPage &FPage;
     TPageResources &FResources;
     QRectF FBounds;
+    TBrushSwap FSwap;
     bool FClipDirty = true;
     QRectF FClip;
     int FClipIndex = -1;
 };
 
-TPageRecorder::TPageRecorder(TReportPage &Page, TPageResources &Resources, const QSizeF &Size)
-    : FEngine(std::make_unique<TEngine>(Page, Resources, Size)), FSize(Size)
+TPageRecorder::TPageRecorder(TReportPage &Page, TPageResources &Resources, const QSizeF &Size, TBrushSwap Swap)
+    : FEngine(std::make_unique<TEngine>(Page, Resources, Size, std::move(Swap))), FSize(Size)
 {
 }
 

@@ -13,6 +13,7 @@
 #include <QPen>
 #include <QRectF>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -111,11 +112,14 @@ private:
     QHash<qint64, int> FImageIndex;
 };
 
+// Gives the brush a plain colour stands for (a gradient filling what is painted), or false to keep the colour.
+using TBrushSwap = std::function<bool(QRgb Color, QBrush &Brush)>;
+
 // A paint device that records what is painted on it into a page. Painters on it may translate but not scale or turn.
 class TPageRecorder : public QPaintDevice
 {
 public:
-    TPageRecorder(TReportPage &Page, TPageResources &Resources, const QSizeF &Size);
+    TPageRecorder(TReportPage &Page, TPageResources &Resources, const QSizeF &Size, TBrushSwap Swap = {});
     ~TPageRecorder() override;
 
     QPaintEngine *paintEngine() const override;

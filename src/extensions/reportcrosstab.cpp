@@ -21,9 +21,12 @@
 namespace
 {
 
-// Cell padding of cross-tab tables, and what their borders and rounding take besides, in layout pixels.
+// Cell padding of cross-tab tables, and what rounding takes besides, in layout pixels. A column takes its width and
+// the borders of its cells, the table its own border around them.
 constexpr int CellPadding = 3;
-constexpr int CellSlack = 3;
+constexpr int CellSlack = 2;
+constexpr int CellBorders = 2;
+constexpr int TableBorders = 2;
 
 QString Escaped(const QString &Text)
 {
@@ -34,7 +37,7 @@ QString Escaped(const QString &Text)
 
 int TCrossTab::TAxis::Find(const QVariant &Key, int Limit, const char *What)
 {
-    QString text = ReportValueToText(Key);
+    QString text = Key.typeId() == QMetaType::QString ? Key.toString() : ReportValueToText(Key);
     const auto found = Index.constFind(text);
     if (found != Index.cend())
         return found.value();
@@ -98,9 +101,42 @@ void TCrossTab::Add(const QVariant &Row, const QVariant &Column, const QVariant 
     ++cell.Count;
 }
 
+namespace
+{
+
+// Reads one of a cross-tab's values: a plain field straight from its data set (the usual case, row after row), any
+// other expression through the names.
+class TValueReader
+{
+public:
+    TValueReader(const std::shared_ptr<TReportExpression> &Expression, TReportNames &Names)
+        : FExpression(Expression), FNames(Names)
+    {
+        QString dataSet;
+        if (Expression && Expression->FieldReference(dataSet, FField))
+            FDataSet = Names.FindDataSet(dataSet);
+    }
+
+    QVariant Read() const
+    {
+        if (FDataSet)
+            return FDataSet->GetValue(FField);
+        return FExpression ? FExpression->Evaluate(FNames) : QVariant();
+    }
+
+private:
+    const std::shared_ptr<TReportExpression> &FExpression;
+    TReportNames &FNames;
+    TReportDataSet *FDataSet = nullptr;
+    QString FField;
+};
+
+} // namespace
+
 void TCrossTab::Gather(TReportNames &Names)
 {
     const TCrossTabSpec &spec = *FSpec;
+    const TValueReader rows(spec.Rows, Names), columns(spec.Columns, Names), values(spec.Value, Names);
     const std::function<void(int)> level = [&](int Level) {
         TReportDataSet *dataSet = Names.FindDataSet(spec.DataSets[Level]);
         if (!dataSet)
@@ -116,9 +152,9 @@ void TCrossTab::Gather(TReportNames &Names)
                 level(Level + 1);
                 continue;
             }
-            const QVariant row = spec.Rows->Evaluate(Names);
-            const QVariant column = spec.Columns->Evaluate(Names);
-            Add(row, column, spec.Value ? spec.Value->Evaluate(Names) : QVariant());
+            const QVariant row = rows.Read();
+            const QVariant column = columns.Read();
+            Add(row, column, values.Read());
         }
     };
     level(0);
@@ -272,20 +308,20 @@ QString TCrossTab::Html(double Width, const QString &Head, const QString &Tail) 
             }
     }
     // Column blocks that fit the width, the row headings repeated in each; the totals follow the last column.
-    const double room = Width - 4;
-    const int headingWidth = spec.RowHeader ? widths[0] : 0;
+    const double room = Width - 1;
+    const auto cost = [&](int Index) { return widths[std::size_t(Index)] + CellBorders; };
+    const int headingWidth = TableBorders + (spec.RowHeader ? cost(0) : 0);
     QString html;
     int first = 0;
     bool newPage = false;
     do {
         double used = headingWidth;
         int last = first - 1;
-        while (last + 1 < columns && (last < first || used + widths[std::size_t(last + 2)] <= room)) {
+        while (last + 1 < columns && (last < first || used + cost(last + 2) <= room)) {
             ++last;
-            used += widths[std::size_t(last + 1)];
+            used += cost(last + 1);
         }
-        const bool totals =
-            spec.RowTotals && last == columns - 1 && (last < first || used + widths[std::size_t(columns + 1)] <= room);
+        const bool totals = spec.RowTotals && last == columns - 1 && (last < first || used + cost(columns + 1) <= room);
         if (last >= first || totals)
             html += Table(widths, first, last, totals, newPage);
         newPage = true;

@@ -801,6 +801,15 @@ bool TReportExpression::UsesPage() const
     return FRoot->UsesPage();
 }
 
+bool TReportExpression::FieldReference(QString &DataSet, QString &UpperField) const
+{
+    if (FRoot->Kind != TReportExpressionNode::ekField)
+        return false;
+    DataSet = FRoot->DataSet;
+    UpperField = FRoot->Name;
+    return true;
+}
+
 void TReportExpression::ForEachDataSet(const std::function<void(const QString &)> &Visit) const
 {
     FRoot->ForEachDataSet(Visit);

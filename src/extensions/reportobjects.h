@@ -1,10 +1,11 @@
 // What reports place in their HTML besides text and pictures: bar codes, which stand in the HTML as picture tags of
-// a reserved name and become text objects that paint their bars, and gradient backgrounds, which stand in the HTML
-// as reserved colours and become linear gradient brushes once the document is read.
+// a reserved name that the document's picture handler paints as bars, and gradient backgrounds, which stand in the
+// HTML as reserved colours that become linear gradient brushes when a page is recorded.
 #pragma once
 
 #include "extensions/reportbarcode.h"
 
+#include <QBrush>
 #include <QColor>
 #include <QMetaType>
 #include <QSizeF>
@@ -42,9 +43,10 @@ public:
     const std::vector<std::shared_ptr<const TBarCode>> &BarCodes() const { return FBarCodes; }
     const std::vector<TReportGradient> &Gradients() const { return FGradients; }
 
-    // Turns the bar code picture tags of Document into bar codes and the reserved background colours into their
-    // gradients (tables, table cells, paragraphs and text spans).
-    void Apply(QTextDocument &Document) const;
+    // Makes Document paint the bar code picture tags as bar codes (its other pictures as before).
+    void Install(QTextDocument &Document) const;
+    // The gradient brush a reserved background colour stands for; false for any other colour.
+    bool GradientBrush(QRgb Color, QBrush &Brush) const;
 
 private:
     std::vector<std::shared_ptr<const TBarCode>> FBarCodes;

@@ -67,8 +67,8 @@ std::unique_ptr<QTextDocument> TPreparedReport::NewDocument(const QString &Html)
 {
     auto document = std::make_unique<TReportDocument>(FParts.Pictures.get());
     SetUpReportDocument(*document);
+    FParts.Objects.Install(*document);
     document->setHtml(Html);
-    FParts.Objects.Apply(*document);
     return document;
 }
 
@@ -199,7 +199,8 @@ const TReportPage &TPreparedReport::Page(int Index)
     if (!FRecorded[index]) {
         TReportPage &page = FPages[index];
         page = TReportPage();
-        TPageRecorder device(page, *FResources, QSizeF(FWidth, FContentHeight));
+        TPageRecorder device(page, *FResources, QSizeF(FWidth, FContentHeight),
+                             [this](QRgb Color, QBrush &Brush) { return FParts.Objects.GradientBrush(Color, Brush); });
         QPainter painter(&device);
         DrawDocuments(painter, int(index));
         painter.end();

@@ -253,7 +253,7 @@ void TReportPreview::BuildToolBar()
         button->setAutoRaise(true);
         FToolBar->addWidget(button);
     };
-    withText(action("actPrint"));
+    FToolBar->addAction(action("actPrint"));
     FToolBar->addAction(action("actOpen"));
     FToolBar->addAction(action("actSave"));
     FExportMenu = new QMenu(this);
@@ -266,7 +266,6 @@ void TReportPreview::BuildToolBar()
     FToolBar->addAction(action("actFind"));
     FToolBar->addAction(action("actOutline"));
     FToolBar->addSeparator();
-    FToolBar->addAction(action("actZoomOut"));
     FZoomBox = new QComboBox(FToolBar);
     FZoomBox->setObjectName(QStringLiteral("ZoomBox"));
     for (const int percent : {25, 50, 75, 100, 150, 200, 300, 400})
@@ -278,11 +277,13 @@ void TReportPreview::BuildToolBar()
     connect(FZoomBox, &QComboBox::activated, this,
             [this](int Index) { SetZoom(FZoomBox->itemData(Index).toDouble()); });
     FToolBar->addWidget(FZoomBox);
-    FToolBar->addAction(action("actZoomIn"));
     auto *tools = new QMenu(this);
     tools->setObjectName(QStringLiteral("ToolsMenu"));
     tools->addAction(action("actHandTool"));
     tools->addAction(action("actZoomTool"));
+    tools->addSeparator();
+    tools->addAction(action("actZoomIn"));
+    tools->addAction(action("actZoomOut"));
     tools->addSeparator();
     tools->addAction(action("actFullScreen"));
     menuButton("btnTools", icTools, sTools.Text(), tools);

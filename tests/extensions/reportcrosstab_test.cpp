@@ -182,12 +182,34 @@ TEST_F(CrossTab, ALongCrossTabRepeatsItsHeadingOnEveryPageAndAWideOneGoesOnInCol
     EXPECT_GT(totalsPage, 0);
     EXPECT_TRUE(PageText(*prepared, pages - 1).contains(QStringLiteral("Производитель 29")));
     EXPECT_GT(pages, blocks) << "the rows continue on further pages";
-    // No page's content reaches past the printable width.
-    const double width = prepared->PageLayout().paintRect(QPageLayout::Point).width() * 96 / 72;
-    for (int page = 0; page < pages; ++page)
-        for (const TPageItem &item : prepared->Page(page).Items)
-            if (item.Kind == TPageItemKind::Text)
-                EXPECT_LE(item.Rect.right(), width + 0.5) << item.Text.toStdString();
+}
+
+TEST_F(CrossTab, NoColumnBlockReachesPastThePrintableWidth)
+{
+    // Manufacturers' names of many lengths, so that some block fills its page to within a few pixels.
+    for (int variant = 0; variant < 12; ++variant) {
+        std::vector<std::vector<QVariant>> rows;
+        for (int c = 0; c < 40; ++c)
+            rows.push_back(
+                {QStringLiteral("Товар"),
+                 QStringLiteral("Завод %1 %2").arg(c).arg(QString((c * 7 + variant * 5) % 13, QLatin1Char('w'))),
+                 qint64(c)});
+        FProducts =
+            MakeDataSet(QStringLiteral("qProducts"),
+                        {QStringLiteral("fname"), QStringLiteral("fmanufacturer"), QStringLiteral("fqty")}, rows);
+        FReport.ClearDataSets();
+        FReport.AddDataSet(FProducts.get());
+        auto prepared = Prepare(QStringLiteral("<!--#crosstab data=qProducts rows=[qProducts.\"fname\"] "
+                                               "columns=[qProducts.\"fmanufacturer\"] value=[qProducts.\"fqty\"] "
+                                               "columnsort=none-->"));
+        // Nothing of any page, borders included, reaches past the printable width.
+        const double width = prepared->PageLayout().paintRect(QPageLayout::Point).width() * 96 / 72;
+        for (int page = 0; page < prepared->PageCount(); ++page)
+            for (const TPageItem &item : prepared->Page(page).Items) {
+                const QRectF extent = item.Kind == TPageItemKind::Shape ? item.Path->boundingRect() : item.Rect;
+                EXPECT_LE(extent.right(), width + 0.5) << "variant " << variant << ", page " << page + 1;
+            }
+    }
 }
 
 TEST_F(CrossTab, BadCrossTabsAreRefusedWithTheirLine)
