@@ -379,11 +379,14 @@ void ExpectEveryCommandShown(TReportPreview &Preview, const char *Language)
 TEST_F(PreviewCommands, TheToolBarShowsEveryCommandAtTheWindowsSizeInRussianAndEnglish)
 {
     {
+        // The designed size, and the smallest screen's width.
         TReportPreview preview(Prepared(), QString());
         Show(preview);
         preview.resize(900, 800);
         KeepForLook(preview, QStringLiteral("preview-ru"));
         ExpectEveryCommandShown(preview, "ru");
+        preview.resize(800, 600);
+        ExpectEveryCommandShown(preview, "ru, 800 pixels");
     }
     ASSERT_TRUE(ApplyTranslationFile(QStringLiteral(CATALOG_SOURCE_DIR "/languages/lang.en.po"), true));
     {
@@ -393,6 +396,8 @@ TEST_F(PreviewCommands, TheToolBarShowsEveryCommandAtTheWindowsSizeInRussianAndE
         KeepForLook(preview, QStringLiteral("preview-en"));
         EXPECT_EQ(preview.findChild<QAction *>(QStringLiteral("actClose"))->text(), QStringLiteral("Close"));
         ExpectEveryCommandShown(preview, "en");
+        preview.resize(800, 600);
+        ExpectEveryCommandShown(preview, "en, 800 pixels");
     }
     ResetTranslation();
 }
