@@ -5,6 +5,7 @@
 // - The delivered order form with 1 000 lines prepared with a Code 128 bar code on every line, against the same form
 //   without bar codes; and the same two written to PDF, every page drawn.
 #include "DemoCatalogContent.h"
+#include "WidgetBenchmarkMain.h"
 
 #include "extensions/reportcrosstab.h"
 #include "extensions/reportdata.h"
@@ -12,7 +13,6 @@
 #include "extensions/reportpdf.h"
 #include "extensions/reportscope.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
@@ -180,10 +180,5 @@ BENCHMARK(BM_OrderFormWithoutBarCodesToPdf)->Arg(1000)->Unit(benchmark::kMillise
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication App(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

@@ -337,13 +337,18 @@ void TReportPreview::SetReport(std::unique_ptr<TPreparedReport> Report)
     FReport = std::move(Report);
     setWindowTitle(FReport->Title().isEmpty() ? sPreview.Text() : sPreviewOf.Text().arg(FReport->Title()));
     FPage = 0;
-    FHit = TReportFindHit();
     FImage = QImage();
+    UpdateCommands();
+    PagesChanged();
+}
+
+void TReportPreview::PagesChanged()
+{
+    FHit = TReportFindHit();
     FOutline->clear();
     if (FOutline->isVisible())
         FillOutline();
     UpdateNavigation();
-    UpdateCommands();
     Render();
 }
 

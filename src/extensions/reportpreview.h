@@ -117,6 +117,8 @@ private:
     void FindAsked(bool Forward);
     void ShowOutline(bool Show);
     void FillOutline();
+    // After the pages changed: no find mark, the outline read again, the navigator and the page shown anew.
+    void PagesChanged();
     void OutlineChosen(QTreeWidgetItem *Item);
     void ToggleFullScreen();
     void ScrollToY(double LayoutY);

@@ -109,12 +109,7 @@ void TReportPreview::PageSetup()
     } catch (const Exception &error) {
         ReportFailure(error.Message());
     }
-    FHit = TReportFindHit();
-    FOutline->clear();
-    if (FOutline->isVisible())
-        FillOutline();
-    UpdateNavigation();
-    Render();
+    PagesChanged();
 }
 
 bool TReportPreview::RunExport(const std::function<void()> &Write)

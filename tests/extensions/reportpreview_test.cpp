@@ -3,6 +3,7 @@
 // zoom tools, and a tool bar that shows every command at the window's size in Russian and in English.
 #include "TestFiles.h"
 #include "TestPrint.h"
+#include "support/ReportListCase.h"
 #include "support/ReportTestData.h"
 
 #include "core/uIniFile.h"
@@ -34,31 +35,9 @@
 namespace
 {
 
-const QString ListTemplate =
-    QStringLiteral("<html><head><title>Список</title></head><body>\n"
-                   "<!--#pagefooter--><p align=\"right\">Страница [Page] из [TotalPages]</p><!--#end-->\n"
-                   "<table><!--#band qList--><tr><td>[Line#]</td><td>[qList.\"fname\"]</td></tr><!--#end--></table>\n"
-                   "</body></html>\n");
-
-class PreviewCommands : public testing::Test
+class PreviewCommands : public TReportListCase
 {
 protected:
-    PreviewCommands()
-    {
-        std::vector<std::vector<QVariant>> rows;
-        for (int i = 1; i <= 200; ++i)
-            rows.push_back({QStringLiteral("Товар %1").arg(i)});
-        FList = MakeDataSet(QStringLiteral("qList"), {QStringLiteral("fname")}, rows);
-        FReport.AddDataSet(FList.get());
-        FSettings = FFolder.filePath(QStringLiteral("reports.ini"));
-    }
-
-    std::unique_ptr<TPreparedReport> Prepared(const QString &Template = ListTemplate)
-    {
-        FReport.LoadFromText(Template, FFolder.filePath(QStringLiteral("list.fr3")));
-        return FReport.Prepare();
-    }
-
     // Types Text into Widget key by key, as a keyboard would (also letters QTest cannot name).
     static void Type(QWidget *Widget, const QString &Text)
     {
@@ -97,11 +76,6 @@ protected:
         const double ratio = image.devicePixelRatio();
         return QRect(int(box.x() / ratio), int(box.y() / ratio), int(box.width() / ratio), int(box.height() / ratio));
     }
-
-    QTemporaryDir FFolder;
-    QString FSettings;
-    TReport FReport;
-    std::unique_ptr<TReportMemoryDataSet> FList;
 };
 
 TEST_F(PreviewCommands, FindGoesThroughEveryPlaceOnAllPagesWithItsKeysAndMarksTheOneFound)
