@@ -628,9 +628,10 @@ bool TReportPreview::eventFilter(QObject *Watched, QEvent *Event)
             return true;
         }
     }
-    if (Watched != FPageView)
+    // Of the page's events only those of the mouse buttons and moves concern the tools.
+    auto *mouse = Watched == FPageView ? dynamic_cast<QMouseEvent *>(Event) : nullptr;
+    if (!mouse)
         return QDialog::eventFilter(Watched, Event);
-    auto *mouse = static_cast<QMouseEvent *>(Event);
     switch (Event->type()) {
     case QEvent::MouseButtonPress:
         if (FTool == ZoomTool) {
