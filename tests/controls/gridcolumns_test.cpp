@@ -5,12 +5,14 @@
 #include "core/uIniFile.h"
 #include "platform/uExceptions.h"
 #include "support/gridtest.h"
+#include "support/watchedfiles.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -363,6 +365,28 @@ TEST_F(GridColumns, AHeaderTooNarrowForItsCaptionShowsItWholeAsATip)
     // Widened by the user, the first caption fits and its tip goes.
     header->resizeSection(0, 120);
     EXPECT_FALSE(header->model()->headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
+}
+
+// A column title is a catalog text: markup in it is shown as text in the tip, and Qt never reads the picture it names.
+TEST_F(GridColumns, ACaptionsTipShowsMarkupAsText)
+{
+    TProbePicture Probe;
+    ASSERT_TRUE(Probe.Valid());
+    const QString Title = Probe.Markup() + "Значение";
+    AddView(10, {{"fnumber", 22, true, 0, false, 0, 0, Title}, {"fname", 200, false, 0, false, 0, 0, "Имя"}});
+    Grid->SetIDViewPort(10);
+    Grid->show();
+    ASSERT_TRUE(Load(Products));
+    QHeaderView *header = Grid->Header();
+    const QPoint at(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2);
+    QHelpEvent event(QEvent::ToolTip, at, header->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(header->viewport(), &event);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_FALSE(Probe.Opened());
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    EXPECT_EQ(shown.toPlainText(), Title);
+    QToolTip::hideText();
 }
 
 } // namespace
