@@ -110,6 +110,7 @@ TEST_F(CatalogTexts, TheCatalogPageShowsMarkupInCatalogTextsAsText)
 
 TEST_F(CatalogTexts, TheAddToCartDialogShowsOptionCaptionsAsText)
 {
+    AppConst->LoadCatalogConst();
     LoadGridViews();
     TNativeQuerySqlite3 Query(CatalogDBFile);
     Query.SetSQL("select min(product_id) from product_options_related");
