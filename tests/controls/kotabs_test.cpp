@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTextDocument>
 #include <QToolTip>
 #include <gtest/gtest.h>
 
@@ -167,9 +166,7 @@ TEST_F(TabStrip, AToolTipShowsAnEscapedCaptionAsText)
     QApplication::sendEvent(Tabs, &Over);
     ASSERT_TRUE(QToolTip::isVisible());
     EXPECT_FALSE(Probe.Opened());
-    QTextDocument Shown;
-    Shown.setHtml(QToolTip::text());
-    EXPECT_EQ(Shown.toPlainText(), Caption);
+    EXPECT_EQ(ShownToolTipText(), Caption);
     QToolTip::hideText();
 }
 

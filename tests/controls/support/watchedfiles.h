@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QToolTip>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -74,3 +76,14 @@ private:
     WatchedFiles FWatch;
     bool FValid = false;
 };
+
+// The text the tool tip shown now reads as, rich text or plain.
+inline QString ShownToolTipText()
+{
+    QTextDocument Shown;
+    if (Qt::mightBeRichText(QToolTip::text()))
+        Shown.setHtml(QToolTip::text());
+    else
+        Shown.setPlainText(QToolTip::text());
+    return Shown.toPlainText();
+}
