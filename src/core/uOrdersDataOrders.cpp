@@ -18,6 +18,8 @@ int GetOrAddOrderStateOn(TNativeQuery &Query, const QString &Name)
     return int(Query.LastInsertId());
 }
 
+} // namespace
+
 int FindOrderBySyncIdOn(TNativeQuery &Query, int SyncId)
 {
     return QueryInteger(Query, "select _id   from customer_order where fsync_id=? limit 1", {SyncId});
@@ -57,8 +59,6 @@ bool SetOrderStateOn(TNativeQuery &Query, int OrderId, int StateId, const QStrin
                   {OrderId, StateId, Comment, Date.isEmpty() ? OrdersDateTimeText() : Date});
     return true;
 }
-
-} // namespace
 
 int CreateOrderFromCart(int CartOrderId, int CustomerId, const QString &StateType)
 {

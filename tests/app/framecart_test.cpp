@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -164,6 +165,25 @@ TEST_F(FrameCartTest, AReloadedCartShowsOneFooterLabelPerColumn)
     EXPECT_TRUE(After.contains("<p align=\"right\"><font size=\"9px\"><b>344.55</b></font></p>"))
         << After.join("\n").toStdString();
     EXPECT_FALSE(After.join("\n").contains("244.55")) << After.join("\n").toStdString();
+}
+
+// Closing a window whose cart grid has the focus moves the focus while the frame is being destroyed: the frame's
+// watch of focus changes is gone by then (the sanitizer build reports a call on the half-destroyed frame otherwise).
+TEST_F(FrameCartTest, AFrameDestroyedWhileItsGridHasTheFocusHearsNoMoreFocusChanges)
+{
+    QWidget Other;
+    auto *Field = new QLineEdit(&Other);
+    Other.show();
+    auto Frame = MakeFrame();
+    Frame->show();
+    Frame->activateWindow();
+    Frame->Grid()->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return Frame->Grid()->hasFocus(); }));
+    Frame.reset();
+    // The focus moves on as usual afterwards.
+    Other.activateWindow();
+    Field->setFocus();
+    EXPECT_TRUE(WaitUntil([&] { return Field->hasFocus(); }));
 }
 
 // A name column narrower than "Итоги:" (as the main window's designed size leaves it) still shows the caption whole:

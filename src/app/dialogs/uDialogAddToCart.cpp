@@ -3,6 +3,7 @@
 
 #include "app/dialogs/uOrderImages.h"
 #include "controls/htmlmarkup.h"
+#include "controls/qtplaintext.h"
 #include "controls/uVTGrid.h"
 #include "controls/usHtmlLabel.h"
 #include "core/uCalcPrice.h"
@@ -388,7 +389,8 @@ QWidget *TfDialogAddToCart::OptionRow(const QString &Caption, QWidget *Field)
     Panel->setFixedHeight(RowHeight);
     auto *Layout = new QHBoxLayout(Panel);
     Layout->setContentsMargins(10, 2, 10, 2);
-    auto *Label = new QLabel(Caption, Panel);
+    // Option names are catalog texts.
+    QLabel *Label = NewPlainLabel(Caption, Panel);
     Label->setFixedWidth(LabelWidth);
     Label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Layout->addWidget(Label);

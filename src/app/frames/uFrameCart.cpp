@@ -352,7 +352,7 @@ void TfFrameCart::CreateActions()
     CartTabsPopupMenu->addAction(aCartRename);
 
     // The grid's focus decides some of the actions.
-    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateActions(); });
+    FFocusWatch = connect(qApp, &QApplication::focusChanged, this, [this] { UpdateActions(); });
     UpdateActions();
 }
 
