@@ -64,7 +64,8 @@ TReportPreview::TReportPreview(std::unique_ptr<TPreparedReport> Report, const QS
     setWindowTitle(FReport->Title().isEmpty() ? sPreview.Text() : sPreviewOf.Text().arg(FReport->Title()));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
-    resize(900, 800);
+    // Within the designed screen of 913 x 604; the user's size is kept (LoadSettings).
+    resize(900, 600);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
