@@ -9,7 +9,9 @@
 #include <QStringDecoder>
 #include <QStringList>
 #include <QtEndian>
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -118,6 +120,76 @@ QByteArray HeaderCharset(const QByteArray &Header)
     return {};
 }
 
+// The words and string tables of an MO file: each string's place, checked against the file, and its text, decoded
+// once per place. The strings of a file written by a compiler lie side by side; entries may share one string.
+// Strings that overlap otherwise could make a small file decode gigabytes: what is decoded is bounded by the file's
+// size.
+class TMOStrings
+{
+public:
+    struct TPlace {
+        quint64 Offset = 0;
+        quint64 Length = 0;
+    };
+
+    TMOStrings(const QByteArray &Data, const QString &Name)
+        : FData(Data), FName(Name), FSize(quint64(Data.size())), FBudget(2 * FSize)
+    {
+        const auto *Bytes = reinterpret_cast<const uchar *>(Data.constData());
+        if (qFromLittleEndian<quint32>(Bytes) == 0x950412deU)
+            FLittle = true;
+        else if (qFromBigEndian<quint32>(Bytes) == 0x950412deU)
+            FLittle = false;
+        else
+            RaiseDamaged(Name, QStringLiteral("это не MO-файл."));
+    }
+
+    quint32 Word(quint64 Offset) const
+    {
+        if (Offset + 4 > FSize)
+            RaiseDamaged(FName, QStringLiteral("смещение за концом файла."));
+        const auto *At = reinterpret_cast<const uchar *>(FData.constData()) + Offset;
+        return FLittle ? qFromLittleEndian<quint32>(At) : qFromBigEndian<quint32>(At);
+    }
+
+    // String Index of the table at Table: its bytes lie within the file and a NUL follows them.
+    TPlace Place(quint64 Table, quint64 Index) const
+    {
+        const TPlace Result{Word(Table + Index * 8 + 4), Word(Table + Index * 8)};
+        if (Result.Offset > FSize || Result.Length >= FSize - Result.Offset ||
+            FData[qsizetype(Result.Offset + Result.Length)] != '\0')
+            RaiseDamaged(FName, QStringLiteral("строка %1 за концом файла.").arg(Index + 1));
+        return Result;
+    }
+
+    // The text up to the string's first NUL (plural entries: singular and plural originals, and each form, are
+    // separated by NUL).
+    QString Text(TPlace At)
+    {
+        if (const auto Known = FDecodedLength.constFind(At.Offset);
+            Known != FDecodedLength.cend() && *Known == At.Length)
+            return FDecoded.value(At.Offset);
+        FDecodedBytes += At.Length;
+        if (FDecodedBytes > FBudget)
+            RaiseDamaged(FName, soverlapping.Text());
+        const char *Begin = FData.constData() + At.Offset;
+        const QString String = QString::fromUtf8(Begin, qsizetype(qstrnlen(Begin, size_t(At.Length))));
+        FDecoded.insert(At.Offset, String);
+        FDecodedLength.insert(At.Offset, At.Length);
+        return String;
+    }
+
+private:
+    const QByteArray &FData;
+    const QString &FName;
+    const quint64 FSize;
+    const quint64 FBudget;
+    bool FLittle = true;
+    QHash<quint64, QString> FDecoded; // by offset, for the string of the length last decoded there
+    QHash<quint64, quint64> FDecodedLength;
+    quint64 FDecodedBytes = 0;
+};
+
 } // namespace
 
 QByteArray ReadTranslationFile(const QString &FileName)
@@ -197,8 +269,9 @@ TPOFile TPOFile::FromText(const QByteArray &Text, const QString &Name)
                     if (!Id.isEmpty())
                         Entry.Identifiers.append(Id);
             } else if (Line.startsWith("#,")) {
-                if (Line.contains("fuzzy"))
-                    Entry.Fuzzy = true;
+                // Flags separated by commas, in any order ("#, fuzzy, c-format").
+                for (const QByteArray &Flag : Line.mid(2).split(','))
+                    Entry.Fuzzy = Entry.Fuzzy || Flag.trimmed() == "fuzzy";
             }
             Target = 0;
             continue;
@@ -291,65 +364,47 @@ TMOFile TMOFile::FromFile(const QString &FileName)
 
 TMOFile TMOFile::FromData(const QByteArray &Data, const QString &Name)
 {
-    const auto Size = quint64(Data.size());
-    if (Size < 20)
+    if (Data.size() < 20)
         RaiseDamaged(Name, QStringLiteral("слишком короткий заголовок."));
-    const auto *Bytes = reinterpret_cast<const uchar *>(Data.constData());
-    const quint32 MagicLE = qFromLittleEndian<quint32>(Bytes);
-    bool Little = true;
-    if (MagicLE == 0x950412deU)
-        Little = true;
-    else if (qFromBigEndian<quint32>(Bytes) == 0x950412deU)
-        Little = false;
-    else
-        RaiseDamaged(Name, QStringLiteral("это не MO-файл."));
-    const auto Word = [&](quint64 Offset) -> quint32 {
-        if (Offset + 4 > Size)
-            RaiseDamaged(Name, QStringLiteral("смещение за концом файла."));
-        return Little ? qFromLittleEndian<quint32>(Bytes + Offset) : qFromBigEndian<quint32>(Bytes + Offset);
-    };
-    const quint32 Revision = Word(4);
+    TMOStrings Strings(Data, Name);
+    const quint32 Revision = Strings.Word(4);
     if ((Revision >> 16) > 1)
         RaiseDamaged(Name, QStringLiteral("неизвестная версия формата."));
-    const quint64 Count = Word(8);
-    const quint64 Originals = Word(12);
-    const quint64 Translations = Word(16);
+    const quint64 Count = Strings.Word(8);
+    const quint64 Originals = Strings.Word(12);
+    const quint64 Translations = Strings.Word(16);
+    const auto Size = quint64(Data.size());
     if (Count > Size / 16 || Originals + Count * 8 > Size || Translations + Count * 8 > Size)
         RaiseDamaged(Name, QStringLiteral("таблица строк за концом файла."));
-    // The strings of a file written by a compiler lie side by side; entries may share one string, which is then
-    // decoded once. Strings that overlap otherwise could make a small file decode gigabytes: what is decoded is
-    // bounded by the file's size.
-    QHash<quint64, QString> Decoded; // by offset, for the string of the length last decoded there
-    QHash<quint64, quint64> DecodedLength;
-    const quint64 DecodeBudget = 2 * Size;
-    quint64 DecodedBytes = 0;
-    // A string of the table at Table up to its first NUL (plural entries: singular and plural originals, and each
-    // form, are separated by NUL): its length and offset, the bytes within the file and a NUL after them.
-    const auto String = [&](quint64 Table, quint64 Index) -> QString {
-        const quint64 Length = Word(Table + Index * 8);
-        const quint64 Offset = Word(Table + Index * 8 + 4);
-        if (Offset > Size || Length >= Size - Offset || Data[qsizetype(Offset + Length)] != '\0')
-            RaiseDamaged(Name, QStringLiteral("строка %1 за концом файла.").arg(Index + 1));
-        if (const auto Known = DecodedLength.constFind(Offset); Known != DecodedLength.cend() && *Known == Length)
-            return Decoded.value(Offset);
-        DecodedBytes += Length;
-        if (DecodedBytes > DecodeBudget)
-            RaiseDamaged(Name, soverlapping.Text());
-        const char *Begin = Data.constData() + Offset;
-        const QString Text = QString::fromUtf8(Begin, qsizetype(qstrnlen(Begin, size_t(Length))));
-        Decoded.insert(Offset, Text);
-        DecodedLength.insert(Offset, Length);
-        return Text;
+    // Entries of one original string give one key, which is hashed once however many entries share it (hashing it
+    // per entry would cost entries × its length); keys of different strings are bounded by the decoding budget. Of
+    // the entries of one key the last one with a translation counts, as does the last of keys with equal texts.
+    struct TKey {
+        QString Original;
+        QString Translation;
+        quint64 Last = 0;
     };
-    TMOFile Result;
+    std::vector<TKey> Keys;
+    QHash<quint64, std::size_t> KeyAt; // by the original's offset and length
     for (quint64 I = 0; I < Count; ++I) {
-        const QString Original = String(Originals, I);
-        const QString Translation = String(Translations, I);
-        if (Original.isEmpty())
-            continue; // the header entry
-        if (!Translation.isEmpty())
-            Result.FItems.insert(Original, Translation);
+        const TMOStrings::TPlace Original = Strings.Place(Originals, I);
+        const QString Translation = Strings.Text(Strings.Place(Translations, I));
+        const quint64 At = Original.Offset * (Size + 1) + Original.Length;
+        auto Found = KeyAt.constFind(At);
+        if (Found == KeyAt.cend()) {
+            Found = KeyAt.insert(At, Keys.size());
+            Keys.push_back({Strings.Text(Original), QString(), 0});
+        }
+        if (!Translation.isEmpty()) {
+            Keys[*Found].Translation = Translation;
+            Keys[*Found].Last = I;
+        }
     }
+    std::sort(Keys.begin(), Keys.end(), [](const TKey &A, const TKey &B) { return A.Last < B.Last; });
+    TMOFile Result;
+    for (const TKey &Key : Keys)
+        if (!Key.Original.isEmpty() && !Key.Translation.isEmpty()) // the header entry has an empty original
+            Result.FItems.insert(Key.Original, Key.Translation);
     return Result;
 }
 

@@ -2,6 +2,7 @@
 #include "core/ulanglist.h"
 
 #include "core/uQtTranslation.h"
+#include "core/uResourceStrings.h"
 #include "core/uveltranslator.h"
 #include "platform/uExceptions.h"
 
@@ -16,10 +17,30 @@ namespace
 const QString BuiltInCode = QStringLiteral("ru");
 const QString BuiltInName = QStringLiteral("Русский");
 
+const TResourceString sFileMissing("ulanglist.sfilemissing", "Файл перевода «%1» не найден в папке «%2».");
+const TResourceString sCodeMissing("ulanglist.scodemissing", "В папке «%2» нет файла перевода для языка «%1».");
+const TResourceString sBuiltInInstead("ulanglist.sbuiltininstead",
+                                      "Программа работает на русском языке; язык выбирается в настройках программы.");
+
 std::unique_ptr<TAppLangList> &Instance()
 {
     static std::unique_ptr<TAppLangList> List = std::make_unique<TAppLangList>();
     return List;
+}
+
+QString &MissingText()
+{
+    static QString Text;
+    return Text;
+}
+
+// The language code of a translation file's name: "x.en.po" gives "en", a name without an inner dot nothing.
+QString FileCode(const QString &Path)
+{
+    const QString Name = QFileInfo(Path).fileName();
+    const QString Base = Name.left(Name.lastIndexOf('.'));
+    const int Dot = Base.lastIndexOf('.');
+    return Dot < 0 ? QString() : Base.mid(Dot + 1);
 }
 
 } // namespace
@@ -42,6 +63,7 @@ TAppLangList::TAppLangList()
 
 void TAppLangList::LoadLanguages(const QString &Folder)
 {
+    FFolder = Folder;
     QStringList Files;
     QDirIterator It(Folder, {QStringLiteral("*.po")}, QDir::Files, QDirIterator::Subdirectories);
     while (It.hasNext())
@@ -52,21 +74,20 @@ void TAppLangList::LoadLanguages(const QString &Folder)
         if (Name.startsWith(QLatin1String("lclstrconsts"), Qt::CaseInsensitive))
             continue;
         TLangData Entry;
+        Entry.Path = QDir(Folder).relativeFilePath(File);
         try {
             Entry.SetFileName(File);
         } catch (const Exception &E) {
             FLoadErrors.append(E.Message());
+            FFailedFiles.emplace_back(Entry.Path, E.Message());
             continue;
         }
-        // "x.en.po": the name without its last extension, then that name's own extension.
-        const QString Base = Name.left(Name.lastIndexOf('.'));
-        const int Dot = Base.lastIndexOf('.');
-        Entry.Code = Dot < 0 ? QString() : Base.mid(Dot + 1);
+        Entry.Code = FileCode(Name);
         // A later file with the code of an earlier entry is chosen by its own key.
         Entry.Key = Entry.Code;
         if (std::any_of(FItems.begin(), FItems.end(),
                         [&](const TLangData &Item) { return Item.Key.compare(Entry.Code, Qt::CaseInsensitive) == 0; }))
-            Entry.Key = Entry.Code + QLatin1Char('@') + QDir(Folder).relativeFilePath(File);
+            Entry.Key = Entry.Code + QLatin1Char('@') + Entry.Path;
         Entry.DisplayName = Entry.PoFile->Translation(QStringLiteral("uresourcestring.slanguagename"));
         if (Entry.DisplayName.isEmpty())
             Entry.DisplayName = Name;
@@ -76,13 +97,33 @@ void TAppLangList::LoadLanguages(const QString &Folder)
 
 int TAppLangList::IndexOf(const QString &Key) const
 {
-    for (std::size_t I = 0; I < FItems.size(); ++I)
-        if (FItems[I].Key.compare(Key, Qt::CaseInsensitive) == 0)
-            return int(I);
-    for (std::size_t I = 0; I < FItems.size(); ++I)
-        if (FItems[I].Code.compare(Key, Qt::CaseInsensitive) == 0)
-            return int(I);
-    return -1;
+    const auto Find = [this](const auto &Matches) {
+        const auto It = std::find_if(FItems.begin(), FItems.end(), Matches);
+        return It == FItems.end() ? -1 : int(It - FItems.begin());
+    };
+    const QString Code = LanguageCode(Key);
+    int Index = Find([&](const TLangData &Item) { return Item.Key.compare(Key, Qt::CaseInsensitive) == 0; });
+    // The file a key names keeps that key only while the files of its language before it stay.
+    if (const qsizetype At = Key.indexOf(QLatin1Char('@')); Index < 0 && At >= 0)
+        Index = Find([&](const TLangData &Item) {
+            return Item.Path == Key.mid(At + 1) && Item.Code.compare(Code, Qt::CaseInsensitive) == 0;
+        });
+    if (Index < 0)
+        Index = Find([&](const TLangData &Item) { return Item.Code.compare(Code, Qt::CaseInsensitive) == 0; });
+    return Index;
+}
+
+QString TAppLangList::MissingFileText(const QString &Key) const
+{
+    const qsizetype At = Key.indexOf(QLatin1Char('@'));
+    const QString Code = LanguageCode(Key);
+    const QString Path = At < 0 ? QString() : Key.mid(At + 1);
+    for (const auto &[File, Why] : FFailedFiles)
+        if (Path.isEmpty() ? FileCode(File).compare(Code, Qt::CaseInsensitive) == 0 : File == Path)
+            return Why + QLatin1Char(' ') + sBuiltInInstead.Text();
+    const QString Folder = QDir::toNativeSeparators(QDir::cleanPath(FFolder));
+    return (Path.isEmpty() ? sCodeMissing.Text().arg(Code, Folder) : sFileMissing.Text().arg(Path, Folder)) +
+           QLatin1Char(' ') + sBuiltInInstead.Text();
 }
 
 QString LanguageCode(const QString &Key)
@@ -104,11 +145,20 @@ bool SetAppLanguage(const QString &Key)
 {
     TAppLangList &List = AppLangList();
     const int Index = List.IndexOf(Key);
-    List.SetCurrent(Index >= 0 ? Key : List.Items(0).Key);
+    MissingText() = Index < 0 && !Key.isEmpty() ? List.MissingFileText(Key) : QString();
+    // A key that found its entry only through its file or its language code is replaced by the entry's own key.
+    const bool Named = Index >= 0 && (List.Items(Index).Key.compare(Key, Qt::CaseInsensitive) == 0 ||
+                                      List.Items(Index).Code.compare(Key, Qt::CaseInsensitive) == 0);
+    List.SetCurrent(Named ? Key : List.Items(Index >= 0 ? Index : 0).Key);
     // Qt's own texts (standard buttons, the file dialog ...) follow the language.
     InstallQtTranslation(LanguageCode(List.Current()));
     // The entry's own file is applied: a language listed from a subfolder must not depend on the file search.
     if (Index >= 0 && !List.Items(Index).FileName.isEmpty())
         return ApplyTranslationFile(List.Items(Index).FileName, true);
     return ApplyTranslation(LanguageCode(List.Current()), QString(), true);
+}
+
+QString LanguageFileMissingText()
+{
+    return MissingText();
 }

@@ -12,6 +12,9 @@ namespace
 const TResourceString
     sUtf16("usheetcsv.sutf16",
            "Файл %1 записан в кодировке UTF-16. Сохраните его как CSV в кодировке UTF-8 или Windows-1251.");
+const TResourceString
+    sBeyondSheet("usheetcsv.sbeyondsheet",
+                 "Файл %1 слишком велик: в нём больше строк или столбцов, чем вмещает лист (%2 строк, %3 столбцов).");
 
 constexpr QChar Delimiter = QLatin1Char(';');
 constexpr QChar Quote = QLatin1Char('"');
@@ -60,6 +63,12 @@ TSheet ParseCsvSheet(const QString &Text, const QString &FileName, const TSheetL
             ++I;
         Cell += QStringView(Chars + Start, I - Start);
         if (!Cell.isEmpty()) {
+            // The bounds of the other readers: the rows and columns of a sheet, the text of one cell, the cells.
+            if (Row > SheetMaxRow || Col > SheetMaxCol)
+                throw EFormatError(
+                    sBeyondSheet.Text().arg(SheetFileTitle(FileName)).arg(SheetMaxRow + 1).arg(SheetMaxCol + 1));
+            if (Cell.size() > Limits.MaxCellChars)
+                RaiseSheetCellTooLong(FileName, Limits);
             if (Sheet.CellCount() >= Limits.MaxCells)
                 RaiseSheetTooManyCells(FileName, Limits);
             Sheet.SetCell(Row, Col, Cell);

@@ -58,17 +58,21 @@ public:
     // when it is longer than a cell may be; its memory counts against the package's bound.
     QString RichText(QLatin1StringView Item, const TSheetLimits &Limits)
     {
+        // An escaped character ("_x000D_") is written with seven: the text as written is bounded by that much more.
+        const qint64 MaxWritten = 7 * Limits.MaxCellChars;
         QString Result;
         while (Next() && !IsEnd(Item)) {
             if (IsStart(QLatin1StringView("t"))) {
                 Result += Text();
-                if (Result.size() > Limits.MaxCellChars)
+                if (Result.size() > MaxWritten)
                     RaiseSheetCellTooLong(FZip.FileName(), Limits);
             } else if (IsStart(QLatin1StringView("rPh"))) {
                 Skip();
             }
         }
         Result = UnescapeSheetXmlText(Result);
+        if (Result.size() > Limits.MaxCellChars)
+            RaiseSheetCellTooLong(FZip.FileName(), Limits);
         FZip.CountText(Result);
         return Result;
     }

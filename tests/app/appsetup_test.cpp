@@ -103,9 +103,14 @@ TEST_F(AppSetup, TheProxyPageAloneStillWritesTheOtherSettingsUnchanged)
 
 TEST_F(AppSetup, IntervalOutsideItsBoundsCannotBeEnteredNorRead)
 {
-    ConfigWriteInteger("update/interval", 0);
+    // A stored interval is read within 5..60 minutes.
+    for (const auto &[Stored, Shown] : {std::pair{0, 5}, {4, 5}, {5, 5}, {60, 60}, {61, 60}}) {
+        ConfigWriteInteger("update/interval", Stored);
+        EXPECT_EQ(TAppSetupValues::Load().CheckInterval, Shown) << Stored;
+        TfAppSetup Dialog(true, true);
+        EXPECT_EQ(Dialog.seCheckInterval->value(), Shown) << Stored;
+    }
     TfAppSetup Dialog(true, true);
-    EXPECT_EQ(Dialog.seCheckInterval->value(), 5);
     Dialog.seCheckInterval->setValue(61);
     EXPECT_EQ(Dialog.seCheckInterval->value(), 60);
     Dialog.seCheckInterval->setValue(-3);

@@ -307,7 +307,8 @@ TEST_F(MainActions, ShutDownStopsRequestsDownloadsAndNotices)
     Server.Start();
     Server.SetFault("customer_check", {.Stall = true});
     Server.SetPace(16, 50);
-    Server.SetPackage("cpcatalog.zip", std::string(100000, 'x'));
+    // A picture the server sends slowly (it needs no device token), so the download is in flight at the close.
+    Server.SetImage("slow.jpg", std::string(100000, 'x'));
     TfMain &Main = BuildWithMenu();
     const QString Url = QString::fromStdString(Server.EndpointUrl());
     auto Request = std::make_unique<THTTPRequest>("POST");
@@ -316,8 +317,7 @@ TEST_F(MainActions, ShutDownStopsRequestsDownloadsAndNotices)
     bool Answered = false;
     THTTPRequestThread::Create(std::move(Request), [&](auto *, auto *, int &, qint64, qint64) { Answered = true; });
     auto Download = std::make_unique<THTTPRequest>("GET");
-    Download->SetURL(QString::fromStdString(Server.BaseUrl()) +
-                     "index.php?route=update/exchange2/get_file_data&filename=cpcatalog.zip");
+    Download->SetURL(QString::fromStdString(Server.EndpointUrl()) + "/get_image&pass=demo-key&n=slow.jpg");
     THTTPDownloadFileThread::Create(std::move(Download), {}, Root.path() + "/download.zip");
     ASSERT_TRUE(WaitFor([] { return RequestThreadCount() == 2; }));
     ASSERT_TRUE(Server.WaitForRequests(0, 100));

@@ -370,10 +370,20 @@ TEST_F(TMainWindowTest, UpdateStatusTexts)
 
 TEST_F(TMainWindowTest, AFailedUpdateShowsItsReasonInTheStatusLine)
 {
-    // The catalog's server refuses the connection: the update check fails with a reason.
+    // The catalog's server refuses the connection: the update check fails with a reason. The window started a check
+    // of its own when it was shown; a new check clears the reason of the last one while the status line still shows
+    // that one's failure, so the test waits for its own check's failure, not for the words in the status line.
     TfMain &Main = Build();
-    StartUpdateCheck(Main.UpdateNotify(), false);
-    ASSERT_TRUE(WaitUntil([&] { return Main.pUpdateStatus->Caption().contains("Ошибка обновления"); }, 20000));
+    ASSERT_TRUE(WaitUntil([] { return !IsUpdateCheckRunning(); }, 20000));
+    bool Failed = false;
+    const TUpdateNotifyEvent Show = Main.UpdateNotify();
+    StartUpdateCheck(
+        [&](int Code, int A, int B) {
+            Show(Code, A, B);
+            Failed = Failed || Code == ucFailed;
+        },
+        false);
+    ASSERT_TRUE(WaitUntil([&] { return Failed; }, 20000));
     const QString Reason = UpdateErrorText();
     ASSERT_FALSE(Reason.isEmpty());
     const QString Caption = Main.pUpdateStatus->Caption();

@@ -6,6 +6,7 @@
 #include "controls/usHtmlLabel.h"
 #include "core/uCustomer.h"
 #include "core/uOrdersData.h"
+#include "core/ulanglist.h"
 #include "platform/uPlatform.h"
 #include "support/mainwindow_fixture.h"
 
@@ -148,6 +149,19 @@ TEST_F(StartUpTest, LocalDatabaseThatCannotBeOpenedEndsTheStartWithAMessage)
     ASSERT_EQ(Answers.Messages.size(), 1);
     EXPECT_TRUE(Answers.Messages[0].startsWith("<b>Программа не может начать работу.</b>"));
     EXPECT_TRUE(ReadFile(DataDir + "errors.log").contains("Программа не может начать работу"));
+}
+
+// The language chosen earlier has no file left: the window opens in Russian after a message naming the file.
+TEST_F(StartUpTest, AChosenLanguageWithoutItsFileIsNamedBeforeTheWindowOpens)
+{
+    ConfigWriteString("lng", "en@catalog.en.po");
+    TDialogAnswers Answers;
+    const TProgramStart Result = Start();
+    EXPECT_TRUE(Result.RunLoop);
+    ASSERT_EQ(Answers.Messages.size(), 1);
+    EXPECT_TRUE(Answers.Messages[0].contains("«catalog.en.po» не найден")) << Answers.Messages[0].toStdString();
+    ASSERT_TRUE(fMain);
+    EXPECT_EQ(AppLangList().Current(), "ru");
 }
 
 TEST_F(StartUpTest, WaitingSqliteLibraryGoesToTheSwapProgramBeforeAnyWindow)

@@ -7,6 +7,10 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+
+#include "support/mouse.h"
 
 namespace
 {
@@ -204,6 +208,55 @@ TEST_F(GridLoad, CheckStateOneChecksTheRowsBox)
     ASSERT_TRUE(Load("SELECT 1 AS _id, 'a' AS fname"));
     EXPECT_TRUE(Grid->Node(0).HasCheckBox);
     EXPECT_FALSE(Grid->Node(0).Checked);
+}
+
+// A reload refills the rows it replaces: one through a statement without an id column leaves every row's id 0, not the
+// id of the row whose memory it took.
+TEST_F(GridLoad, AReloadWithoutAnIdColumnLeavesEveryRowsIdZero)
+{
+    ASSERT_TRUE(Load(ThreeRows));
+    ASSERT_EQ(Grid->NodeData(2)->ID(), 3);
+    ASSERT_TRUE(Load("SELECT 'Винт' AS fname UNION ALL SELECT 'Гвоздь' UNION ALL SELECT 'Шуруп' UNION ALL "
+                     "SELECT 'Дюбель'"));
+    ASSERT_EQ(Grid->GetRecordCount(), 4);
+    for (int Row = 0; Row < 4; ++Row)
+        EXPECT_EQ(Grid->NodeData(Row)->ID(), 0) << Row;
+    EXPECT_EQ(Grid->NodeData(2)->AsString(0), "Шуруп");
+}
+
+// Ticks stay as the user left them when the next page arrives: a page of more rows than a fresh load shows at first
+// is added behind them in one piece, its own boxes ticked from its rows.
+TEST_F(GridLoad, AnUntickedRowStaysUntickedWhenALargePageArrives)
+{
+    int page = 0;
+    Grid->OnGetSQL = [&](TVTGrid &, QString &sql) {
+        sql = QString("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                      "SELECT x + %2 AS _id, 'p' || x AS fname, 1 AS check_state FROM c")
+                  .arg(page == 0 ? 10 : 250)
+                  .arg(page * 1000);
+    };
+    Grid->SetCheckSupport(true);
+    Grid->AddColumn("Имя", "fname", Qt::AlignLeft, 100, false);
+    Grid->resize(300, 800);
+    Grid->show();
+    ASSERT_TRUE(Load(QString()));
+    ASSERT_TRUE(Grid->Node(3).Checked);
+    // The user clicks the fourth row's box.
+    QStyleOptionViewItem Option;
+    Option.initFrom(Grid.get());
+    Option.rect = Grid->visualRect(Grid->model()->index(3, 0));
+    Option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect Box = Grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &Option, Grid.get());
+    SendLeftClick(Grid->viewport(), Box.center());
+    ASSERT_FALSE(Grid->Node(3).Checked);
+    Grid->OnLoadMoreData = [&](TVTGrid &) { ++page; };
+    Grid->grab(); // the last row is painted: the next page is asked for
+    ASSERT_TRUE(WaitWhile([&] { return Loads < 2; }, 5, 2000));
+    ASSERT_EQ(Grid->GetRecordCount(), 260);
+    EXPECT_FALSE(Grid->Node(3).Checked);
+    for (int Row : {0, 2, 4, 9, 10, 209, 210, 259})
+        EXPECT_TRUE(Grid->Node(Row).Checked) << Row;
+    EXPECT_EQ(Grid->NodeData(259)->ID(), 1250);
 }
 
 TEST_F(GridLoad, PagingAsksForMoreRowsWhenTheLastRowIsPaintedUntilAPageIsEmpty)

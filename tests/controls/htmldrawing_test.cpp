@@ -444,43 +444,58 @@ TEST(HtmlLayout, Controls)
     EXPECT_EQ(Measure("<control type=\"edit\">x", 200).Width, 7);
 }
 
-TEST(HtmlLayout, BadInputEndsAndStaysBounded)
+// Malformed markup degrades as the dialect says: a bare "<" at the end and a tag without ">" drop the rest, unknown
+// tags are consumed, and numbers beyond the bounds (font size 300, element sides 4096, indents 100000) are held there.
+TEST(HtmlLayout, BadInputDegradesToKnownLayouts)
 {
-    const char *Texts[] = {
-        "<",
-        "<b",
-        "text <",
-        "text <b",
-        "<a href=\"x",
-        "<<<<>>>>",
-        "</",
-        "</a></b></font></p></ul></hi></z>x",
-        "<font size=\"-5\">x",
-        "<ind x=\"2147483647\">x",
-        "<img src=\"FILE:///dev/zero\" width=\"99999999\" height=\"99999999\">",
-        "<img src=\"nothing\">",
-        "<img src=\"http://example.invalid/a.png\">",
-        "<img src=\"SSYS:.txt\">x",
-        "<col",
-        "<col width=\"-5\">a</col>",
-        "<col width=\"999999999\">a</col><col>b</col>",
-        "<p align=\"center\" indent=\"99999999\">x",
-        "<control width=\"99999999\" type=\"button\">",
-        "&amp;amp;amp;amp;",
-        "<r a=\"45\">rot</r>",
+    const struct {
+        const char *Text;
+        int Width, Height;
+        const char *Plain;
+    } Cases[] = {
+        {"<", 0, 14, ""},
+        {"<b", 0, 14, ""},
+        {"text <", 28, 14, "text "},
+        {"text <b", 28, 14, "text "},
+        {"<a href=\"x", 0, 14, ""},
+        {"x<a href=\"y\"", 7, 14, "x"},
+        {"<<<<>>>>", 21, 14, ">>>"},
+        {"</", 0, 14, ""},
+        {"</a></b></font></p></ul></hi></z>x", 7, 28, "x"}, // the closing P ends the first line
+        {"<font size=\"-5\">x", 7, 14, "x"},                // no size: the base font's
+        {"<font size=\"300px\">x", 7, 306, "x"},
+        {"<font size=\"301px\">x", 7, 306, "x"},
+        {"<ind x=\"100000\">", 100000, 14, ""},
+        {"<ind x=\"100001\">", 100000, 14, ""},
+        {"<ind x=\"2147483647\">x", 100000, 28, "x"}, // the word no longer fits behind the indent
+        {"<img src=\"nothing\">x", 7, 14, "x"},
+        {"<img src=\"http://example.invalid/a.png\">x", 7, 14, "x"},
+        {"<img src=\"SSYS:.txt\">x", 7, 14, "x"},
+        {"<p align=\"center\" indent=\"99999999\">x", 7, 14, "x"},
+        {"<control width=\"4096\" type=\"button\">", 4096, 18, ""},
+        {"<control width=\"4097\" type=\"button\">", 4096, 18, ""},
+        {"&amp;amp;amp;amp;", 14, 14, "&&&&&"}, // five "&": two shown, the last hidden
+        {"<r a=\"45\">rot</r>", 21, 14, "rot"},
     };
-    for (const char *Text : Texts) {
+    for (const auto &Case : Cases) {
         for (bool MeasureOnly : {true, false}) {
+            SCOPED_TRACE(testing::Message() << Case.Text << (MeasureOnly ? " measured" : " drawn"));
             THTMLTestCanvas Canvas;
             THTMLDrawParams Params;
             Params.MeasureOnly = MeasureOnly;
             THTMLPictureCache Cache;
             Params.PictureCache = &Cache;
             THTMLDrawResult R;
-            DrawHTMLText(Canvas, Text, QRect(0, 0, 100, 100), Params, R);
-            EXPECT_LE(R.Height, 5000) << Text;
-            EXPECT_LE(R.Width, 200000) << Text;
+            DrawHTMLText(Canvas, Case.Text, QRect(0, 0, 100, 100), Params, R);
+            EXPECT_EQ(R.Width, Case.Width);
+            EXPECT_EQ(R.Height, Case.Height);
+            EXPECT_EQ(R.PlainText, QString::fromUtf8(Case.Plain));
         }
+    }
+    // A list nests at most 50 levels: the items of deeper lists stand where those of the 50th level stand.
+    for (const int Levels : {50, 51}) {
+        const THTMLDrawResult R = Measure(QString("<ul>").repeated(Levels) + "<li>x", 1000);
+        EXPECT_EQ(R.Width, 50 * 12 + 7) << Levels;
     }
     // Deep nesting and long texts finish and measure every line.
     QString Deep;

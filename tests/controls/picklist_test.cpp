@@ -118,8 +118,9 @@ TEST(PickListPopup, SizeAndPlace)
     const QRect screen(0, 0, 1000, 800);
     const QRect work(0, 0, 1000, 760);
     // Few rows: still six rows and the bottom bar; many rows: twenty.
-    EXPECT_EQ(PickListPopupRect(10, 20, 200, 3, 18, 8, screen, work), QRect(10, 20, 200, 6 * 18 + 10));
-    EXPECT_EQ(PickListPopupRect(10, 20, 200, 30, 18, 8, screen, work), QRect(10, 20, 200, 20 * 18 + 10));
+    for (const auto &[Rows, Shown] : {std::pair{3, 6}, {6, 6}, {7, 7}, {20, 20}, {21, 20}, {30, 20}})
+        EXPECT_EQ(PickListPopupRect(10, 20, 200, Rows, 18, 8, screen, work), QRect(10, 20, 200, Shown * 18 + 10))
+            << Rows;
     // Near the bottom it opens above its anchor; near the right edge it moves left.
     EXPECT_EQ(PickListPopupRect(10, 700, 200, 3, 18, 8, screen, work), QRect(10, 700 - 118, 200, 118));
     EXPECT_EQ(PickListPopupRect(900, 20, 200, 3, 18, 8, screen, work), QRect(700, 20, 200, 118));

@@ -117,6 +117,34 @@ TEST_F(CalcPriceTest, ProductRowsGetTheCustomersPrice)
     EXPECT_DOUBLE_EQ(third->FieldByNameAsFloat("FPRICECALC"), 190.00);
 }
 
+// A price type of blanks, from a server answer or from a stored customer row, prices like none: at the catalog's own
+// price column, never at 0.
+TEST_F(CalcPriceTest, APriceTypeOfBlanksBuysAtTheCatalogsOwnPrices)
+{
+    const auto SecondPrice = [] {
+        auto query = Open(ProductSql, Calc());
+        if (!query->Eof())
+            query->Next();
+        return query->Eof() ? -1.0 : query->FieldByNameAsFloat("FPRICECALC");
+    };
+    for (const char *Blank : {"", " ", "  ", "\t", " \t "}) {
+        SCOPED_TRACE(testing::Message() << '"' << Blank << '"');
+        // Own discount 5 %, server discount -10 %: 200 at the catalog's price, 150 at the second price column.
+        const nlohmann::ordered_json Answer = {
+            {"customer_id", "17"},
+            {"customer", {{"email", "a@example.com"}, {"price_type", Blank}, {"discount_value", "-10"}}}};
+        QString Error;
+        ASSERT_TRUE(StoreCustomerAnswer(Answer, Error)) << Error.toStdString();
+        EXPECT_DOUBLE_EQ(SecondPrice(), 190.00);
+        RawExec(OrdersDBFile, {"UPDATE customer SET fprice_type='FPRICE2' WHERE _id<>0"});
+        GetCustomer()->LoadFromDB(AppConst->CurrentCustomerId());
+        ASSERT_DOUBLE_EQ(SecondPrice(), 142.50);
+        RawExec(OrdersDBFile, {QString("UPDATE customer SET fprice_type='%1' WHERE _id<>0").arg(Blank)});
+        GetCustomer()->LoadFromDB(AppConst->CurrentCustomerId());
+        EXPECT_DOUBLE_EQ(SecondPrice(), 190.00);
+    }
+}
+
 // Prices whose discount does not come out in whole cents show in the price column rounded to the cent, halves to
 // even.
 TEST_F(CalcPriceTest, DiscountedPricesAreRoundedToTheCent)

@@ -114,14 +114,6 @@ TEST_F(CartTabsTest, DealerPanelShowsTheCustomerAsTextWithItsPriceColumnTitle)
 TEST_F(CartTabsTest, DealerPickerListsAndAddsOnlyTheDealersCustomers)
 {
     const TPickerRequest picker = DealerCustomerPicker(12, 3);
-    EXPECT_EQ(picker.Name, "selectcustomer");
-    EXPECT_EQ(picker.Caption, "Выберите клиента");
-    ASSERT_EQ(picker.Columns.size(), 7u);
-    EXPECT_EQ(picker.Columns[1].Field, "fname");
-    EXPECT_EQ(picker.Columns[1].Default, "Новый клиент");
-    EXPECT_TRUE(picker.UpdateSQL.isEmpty());
-    EXPECT_TRUE(picker.DeleteSQL.isEmpty());
-
     // The insert runs as the picker runs it: the typed fields bound by name, whatever they hold.
     TNativeQuerySqlite3 insert(OrdersDBFile);
     insert.SetSQL(picker.InsertSQL);

@@ -4,7 +4,9 @@
 #include "core/uCustomerPricing.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <thread>
@@ -209,6 +211,34 @@ TEST(PricingText, LinesBecomeRulesOrPersonalPrices)
     EXPECT_TRUE(pricing.PersonalPrices().isEmpty());
 }
 
+// A personal price's key keeps its first 255 characters (a character outside the basic plane counts as one): keys
+// that differ only after them are one key, for which the upper line counts.
+TEST(PricingText, PersonalPriceKeysKeep255Characters)
+{
+    // Two characters, two UTF-16 units each, whose first units are the same.
+    const QString Emoji = QString::fromUtf8("\xF0\x9F\x94\xA9"), OtherEmoji = QString::fromUtf8("\xF0\x9F\x94\xA8");
+    const QString Base(254, u'k');
+    const struct {
+        const char *Name;
+        QString Upper, Lower; // the keys of the lines "Upper/1" and "Lower/2"
+        double UpperPrice, LowerPrice;
+    } Cases[] = {
+        {"255 characters differ in the last", Base + 'x', Base + 'y', 1, 2},
+        {"255 characters ending outside the basic plane", Base + Emoji, Base + OtherEmoji, 1, 2},
+        {"256 characters differ only in the last", Base + "zx", Base + "zy", 1, 1},
+        {"256 characters, the last outside the basic plane", Base + 'z' + Emoji, Base + "zy", 1, 1},
+    };
+    for (const auto &Case : Cases) {
+        TCustomerPricing pricing;
+        pricing.SetText("flags:pricemode\n" + Case.Upper + "/1\n" + Case.Lower + "/2");
+        double price = 0;
+        ASSERT_TRUE(pricing.FindPersonalPrice(Case.Upper, price)) << Case.Name;
+        EXPECT_EQ(price, Case.UpperPrice) << Case.Name;
+        ASSERT_TRUE(pricing.FindPersonalPrice(Case.Lower, price)) << Case.Name;
+        EXPECT_EQ(price, Case.LowerPrice) << Case.Name;
+    }
+}
+
 TEST(PriceInfoText, TagsAreReadFromTheirFirstOccurrence)
 {
     TPriceInfo info;
@@ -230,23 +260,40 @@ TEST(PriceInfoText, TagsAreReadFromTheirFirstOccurrence)
 
 TEST(CustomerPrice, MalformedTextsNeverFail)
 {
-    // Random bytes in both texts: the price is computed, and without a <G> part or a personal price it is the plain
-    // price (no discounts here).
+    // Random texts of rules and price infos: the price is computed, and it is the plain price (no discounts here)
+    // without a <G> part or a personal price. Every other round the rules are lines of fewer than the eight TABs a
+    // rule needs before its range, of keys, targets and numbers that match the info's <G> and <PN> parts: such a line
+    // never applies, so the price stays the plain one there too.
     quint32 seed = 7;
     const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
-    const char alphabet[] = "<>/GPNMAXI\t\n=, 0123456789.-flags:pricemode";
-    for (int round = 0; round < 500; ++round) {
-        QString rules, info;
-        for (int i = 0; i < 40; ++i) {
-            rules += QChar(alphabet[next() % (sizeof(alphabet) - 1)]);
-            info += QChar(alphabet[next() % (sizeof(alphabet) - 1)]);
+    const auto random = [&](const char *alphabet, int length) {
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text += QChar(alphabet[next() % strlen(alphabet)]);
+        return text;
+    };
+    const QStringList fields = {"", "G", "P", "5", "10", "-20", "0/100", "Acme"};
+    const auto shortRules = [&] {
+        QStringList lines;
+        for (int line = int(next() % 3); line >= 0; --line) {
+            QStringList parts;
+            for (int tabs = 1 + int(next() % 7); tabs >= 0; --tabs)
+                parts << fields[int(next() % fields.size())];
+            lines << parts.join('\t');
         }
+        return lines.join('\n');
+    };
+    const char *const anything = "<>/GPNMAXI\t\n=, 0123456789.-flags:pricemode";
+    for (int round = 0; round < 500; ++round) {
+        const bool withG = round % 2 == 1;
+        const QString rules = withG ? shortRules() : random(anything, 40);
+        const QString info = withG ? "<G>G=5 P=10</G><PN>5</PN><GN>5,10</GN><BN>Acme</BN>" : random(anything, 40);
         auto pricing = std::make_shared<TCustomerPricing>();
         pricing->SetText(rules);
         const TPriceSnapshot snapshot(pricing, 0, 0, "FPRICE");
         const TMoney price = snapshot.CalcPrice("1", info, 10);
         double personal = 0;
-        if (!info.contains("<G>") && !pricing->FindPersonalPrice("1", personal))
+        if (withG || (!info.contains("<G>") && !pricing->FindPersonalPrice("1", personal)))
             EXPECT_EQ(price, Cents(1000)) << rules.toStdString() << " | " << info.toStdString();
     }
 }

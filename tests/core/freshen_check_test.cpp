@@ -10,6 +10,7 @@
 #include "support/freshen_test_support.h"
 #include "support/http_test_support.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <algorithm>
 
@@ -236,6 +237,38 @@ TEST_F(FreshenCheckTest, ProgramPackageStepWhereItIsAvailable)
     EXPECT_FALSE(IsProgramPackageReady());
     EXPECT_FALSE(QFileInfo::exists(ProgramPackageFile()));
     EXPECT_FALSE(QFileInfo::exists(ProgramCrcFile()));
+}
+
+// A program package counts as ready only while it is the file its check file names: one cut or changed afterwards is
+// not handed over, and both files go, so that the next check downloads it again.
+TEST_F(FreshenCheckTest, AProgramPackageChangedAfterItsCheckFileIsNotReady)
+{
+    SetProgramPackageStepAvailable(true);
+    const QByteArray Package = httptest::Bytes(httptest::Payload(4096));
+    const QByteArray Hash = QCryptographicHash::hash(Package, QCryptographicHash::Md5).toHex();
+    QByteArray Flipped = Package;
+    Flipped[2000] = char(Flipped[2000] ^ 0x01);
+    const struct {
+        const char *Name;
+        QByteArray File;
+        QByteArray Check;
+        bool Ready;
+    } Cases[] = {
+        {"as downloaded", Package, Hash + "\n", true},
+        {"check file in upper case", Package, Hash.toUpper(), true},
+        {"cut by one byte", Package.chopped(1), Hash + "\n", false},
+        {"one bit changed", Flipped, Hash + "\n", false},
+        {"grown by one byte", Package + 'x', Hash + "\n", false},
+        {"empty check file", Package, "", false},
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ASSERT_TRUE(WriteFile(ProgramPackageFile(), Case.File));
+        ASSERT_TRUE(WriteFile(ProgramCrcFile(), Case.Check));
+        EXPECT_EQ(IsProgramPackageReady(), Case.Ready);
+        EXPECT_EQ(QFileInfo::exists(ProgramPackageFile()), Case.Ready);
+        EXPECT_EQ(QFileInfo::exists(ProgramCrcFile()), Case.Ready);
+    }
 }
 
 TEST_F(FreshenCheckTest, FailingStepsReportAndEndTheCheck)

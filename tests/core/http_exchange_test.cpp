@@ -3,6 +3,7 @@
 #include "ExchangeServer.h"
 #include "core/uAppEnv.h"
 #include "core/uConst.h"
+#include "core/uJsonParse.h"
 #include "core/uServerExchange.h"
 #include "support/http_test_support.h"
 
@@ -90,6 +91,27 @@ TEST(ServerAnswerObject, DeepNestingAndStrayCharactersCannotBreakTheAnswer)
     EXPECT_EQ(AnswerInteger(*Answer, "device_id"), 5);
     EXPECT_FALSE(ServerAnswer(200, QStringLiteral("{\"device_id\":5}") + QChar(u'\0') + QStringLiteral("x"),
                               QStringLiteral("device_register")));
+}
+
+// Arrays and objects nest up to the bound, the answer's own level counted: a value exactly that deep is kept whole,
+// one a level deeper is left out, so its parent reads as empty.
+TEST(ServerAnswerObject, ValuesNestedToTheBoundAreKept)
+{
+    const auto Arrays = [](int Levels) { return QByteArray(Levels, '[') + QByteArray(Levels, ']'); };
+    const auto Objects = [](int Levels, const QByteArray &Inner) {
+        return QByteArray("{\"a\":").repeated(Levels - 1) + Inner + QByteArray(Levels - 1, '}');
+    };
+    const struct {
+        QByteArray Text;
+        QByteArray Kept;
+    } Cases[] = {
+        {Arrays(MaxJsonNesting), Arrays(MaxJsonNesting)},
+        {Arrays(MaxJsonNesting + 1), Arrays(MaxJsonNesting)},
+        {Objects(MaxJsonNesting, "{\"a\":0}"), Objects(MaxJsonNesting, "{\"a\":0}")},
+        {Objects(MaxJsonNesting + 1, "{\"a\":0}"), Objects(MaxJsonNesting, "{}")},
+    };
+    for (const auto &Case : Cases)
+        EXPECT_EQ(QByteArray::fromStdString(ParseJsonText(Case.Text).dump()), Case.Kept) << Case.Text.size();
 }
 
 class ServerExchangeTest : public ::testing::Test

@@ -295,6 +295,13 @@ TEST_F(HttpRequestTest, DownloadOverItsLimitStopsEarlyAndKeepsNothing)
     EXPECT_TRUE(Request->DownloadToFile(Path(QStringLiteral("fits.jpg")), false));
     EXPECT_FALSE(Request->TooLarge());
     EXPECT_EQ(QFileInfo(Path(QStringLiteral("fits.jpg"))).size(), Limit);
+    // One byte more than the limit is too large.
+    Server.SetImage("over.jpg", Data.substr(0, Limit + 1));
+    auto Over = ImageRequest(QStringLiteral("over.jpg"));
+    Over->SetMaxBytes(Limit);
+    EXPECT_FALSE(Over->DownloadToFile(Path(QStringLiteral("over.jpg")), false));
+    EXPECT_TRUE(Over->TooLarge());
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("over.jpg"))));
 }
 
 TEST_F(HttpRequestTest, ResumeAsksForTheRestAndAppendsA206Answer)

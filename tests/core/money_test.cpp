@@ -77,6 +77,14 @@ TEST(Money, QuantityTimesPriceIsExactOnWholeUnitsAndHalvesToEvenBelow)
     for (const Case &C : Cases)
         EXPECT_EQ(MoneyToDouble(MoneyMul(MoneyFromDouble(C.Quantity), MoneyFromDouble(C.Price))), C.Amount)
             << C.Quantity << " x " << C.Price;
+    // The largest amount itself is held to its last ten-thousandth; a ten-thousandth beyond it is held at it.
+    const TMoney Largest = TMoney(900000000000000) * 10000;
+    EXPECT_EQ(MoneyFromDouble(9e14), Largest);
+    for (const TMoney Sign : {1, -1}) {
+        EXPECT_EQ(MoneyMul(MoneyFromDouble(double(Sign)), Largest), Sign * Largest);
+        EXPECT_EQ(MoneyMul(MoneyFromDouble(double(Sign) * 1.0001), Largest), Sign * Largest);
+        EXPECT_EQ(MoneyMul(MoneyFromDouble(double(Sign)), Largest + 1), Sign * Largest);
+    }
 }
 
 // Amounts that already have two decimals come back unchanged, and their money is exactly the cents × 100.

@@ -43,6 +43,29 @@ TEST(OrderFileNames, ServerNamesBecomeSafeFileNames)
     EXPECT_NE(OrderFileLocalName(17, "Счёт.pdf"), OrderFileLocalName(18, "Счёт.pdf"));
 }
 
+// A name is kept whole up to 200 bytes of UTF-8; a longer one loses characters before its extension, never part of
+// a character.
+TEST(OrderFileNames, NamesAreKeptWholeUpTo200Bytes)
+{
+    const QString Emoji = QString::fromUtf8("\xF0\x9F\x93\x84"); // four bytes, two UTF-16 units
+    const struct {
+        QString Name;
+        QString Expected;
+    } Cases[] = {
+        {QString(195, u'a') + ".xlsx", QString(195, u'a') + ".xlsx"},
+        {QString(196, u'a') + ".xlsx", QString(195, u'a') + ".xlsx"},
+        {QString(97, u'ж') + "ab.pdf", QString(97, u'ж') + "ab.pdf"},       // 194 + 6 bytes
+        {QString(97, u'ж') + "abc.pdf", QString(97, u'ж') + "ab.pdf"},      // 201 bytes
+        {QString(194, u'a') + Emoji + ".pdf", QString(194, u'a') + ".pdf"}, // 202 bytes: the character goes whole
+        {QString(192, u'a') + Emoji + ".pdf", QString(192, u'a') + Emoji + ".pdf"},
+    };
+    for (const auto &Case : Cases) {
+        const QString Safe = SafeFileName(Case.Name);
+        EXPECT_EQ(Safe, Case.Expected) << Case.Name.toUtf8().size();
+        EXPECT_LE(Safe.toUtf8().size(), 200);
+    }
+}
+
 TEST(OrderFileLinks, RoutesNeedWholeNonZeroIds)
 {
     struct Case {
@@ -102,6 +125,28 @@ TEST_F(OrderFilesTest, PageListsFilesNewestFirstWithTheirOrderAndEscapedNames)
     EXPECT_TRUE(One.contains(QStringLiteral("background-color: #eff3f6;")));
     EXPECT_EQ(OrderFilesHtml(6, Count), QString());
     EXPECT_EQ(Count, 0);
+}
+
+// The page lists the newest 1000 files: all of exactly 1000, and of one more all but the oldest.
+TEST_F(OrderFilesTest, PageListsTheNewest1000Files)
+{
+    const auto Add = [](int From, int To) {
+        RawExec(OrdersDBFile, {QString("WITH RECURSIVE n(x) AS (SELECT %1 UNION ALL SELECT x + 1 FROM n WHERE x < %2) "
+                                       "INSERT INTO customer_order_files (_id, fsync_id, fsync_state, ffile_name) "
+                                       "SELECT x, 5000 + x, 1, 'file-' || x || '.pdf' FROM n")
+                                   .arg(From)
+                                   .arg(To)});
+    };
+    Add(1, 1000);
+    int Count = -1;
+    QString Page = OrderFilesHtml(0, Count);
+    EXPECT_EQ(Count, 1000);
+    EXPECT_TRUE(Page.contains(">file-1.pdf<") && Page.contains(">file-1000.pdf<"));
+    Add(1001, 1001);
+    Page = OrderFilesHtml(0, Count);
+    EXPECT_EQ(Count, 1000);
+    EXPECT_FALSE(Page.contains(">file-1.pdf<"));
+    EXPECT_TRUE(Page.contains(">file-2.pdf<") && Page.contains(">file-1001.pdf<"));
 }
 
 TEST_F(OrderFilesTest, OnlyRegularDocumentsInsideTheDownloadsFolderMayBeOpened)

@@ -119,6 +119,45 @@ TEST_F(PackageUnzipTest, LimitsRefuseBombsAndCrowdedArchives)
     EXPECT_EQ(UnzipPackage(Zip(), Target()).size(), 2);
 }
 
+// Each limit holds an archive exactly on it and refuses one just past it, before anything is written.
+TEST_F(PackageUnzipTest, ArchivesExactlyOnTheLimitsUnpack)
+{
+    ASSERT_TRUE(WriteZip(Zip(), {{"catalog.sqlite3", std::string(1000, 'c')},
+                                 {"images/", ""},
+                                 {"images/a.jpg", std::string(300, 'a')},
+                                 {"images/b.jpg", std::string(200, 'b')}}));
+    const struct {
+        const char *What;
+        TUnzipLimits Limits;
+        bool Unpacks;
+    } Cases[] = {
+        {"entries, folders counted", {.MaxEntries = 4}, true},
+        {"one entry too many", {.MaxEntries = 3}, false},
+        {"total size", {.MaxTotalBytes = 1500}, true},
+        {"a byte over the total size", {.MaxTotalBytes = 1499}, false},
+        {"size of each kind",
+         {.MaxEntryBytes = [](const QString &Path) { return Path.startsWith("images/") ? 300 : 1000; }},
+         true},
+        {"a picture a byte over its size",
+         {.MaxEntryBytes = [](const QString &Path) { return Path.startsWith("images/") ? 299 : 1000; }},
+         false},
+        {"the catalog a byte over its size",
+         {.MaxEntryBytes = [](const QString &Path) { return Path.startsWith("images/") ? 300 : 999; }},
+         false},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.What);
+        QDir(FDir.filePath("out")).removeRecursively();
+        if (C.Unpacks) {
+            EXPECT_EQ(UnzipPackage(Zip(), Target(), nullptr, C.Limits).size(), 3);
+            EXPECT_EQ(ReadFile(Target() + "/images/a.jpg"), QByteArray(300, 'a'));
+        } else {
+            EXPECT_THROW(UnzipPackage(Zip(), Target(), nullptr, C.Limits), EFormatError);
+            EXPECT_EQ(WrittenFiles(), QStringList());
+        }
+    }
+}
+
 // The sizes an entry declares in both of its headers are lowered, so its data unpacks to more than it claims.
 TEST_F(PackageUnzipTest, EntryLargerThanDeclaredIsStopped)
 {

@@ -156,11 +156,17 @@ TEST_F(ProductPicturesTest, AFailedFetchLeavesThePictureAsItWas)
     EXPECT_FALSE(QFileInfo::exists(ProductImagesDir + "none.jpg"));
 }
 
+// A picture of exactly the largest size is taken; one a byte larger is dropped.
 TEST_F(ProductPicturesTest, AnOversizedPictureIsDropped)
 {
-    Server.SetImage("big.jpg", Picture('x', int(MaxFetchedPictureBytes) + 1000).toStdString());
+    const int Head = int(Picture('x', 0).size());
+    const QByteArray Largest = Picture('x', int(MaxFetchedPictureBytes) - Head);
+    Server.SetImage("largest.jpg", Largest.toStdString());
+    EXPECT_TRUE(Fetch("largest.jpg"));
+    EXPECT_EQ(ReadFile(ProductImagesDir + "largest.jpg"), Largest);
+    Server.SetImage("big.jpg", Picture('x', int(MaxFetchedPictureBytes) - Head + 1).toStdString());
     EXPECT_FALSE(Fetch("big.jpg"));
-    EXPECT_TRUE(QDir(ProductImagesDir).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(QDir(ProductImagesDir).entryList(QDir::Files), QStringList({"largest.jpg"}));
 }
 
 } // namespace

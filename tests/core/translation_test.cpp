@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
+#include "TestMoFile.h"
 
 namespace
 {
@@ -61,6 +62,31 @@ TEST(POFile, APluralFormOverSeveralLinesStaysOutOfTheSingular)
                                            "x.po");
     EXPECT_EQ(File.Translate("", "%d товар"), "%d product");
     EXPECT_EQ(File.Translate("", "Закрыть"), "Close");
+}
+
+// gettext's tools write the flags of an entry in any order, separated by commas.
+TEST(POFile, AFuzzyFlagAmongOtherFlagsMarksTheEntryFuzzy)
+{
+    const struct {
+        const char *Flags;
+        bool Fuzzy;
+    } Cases[] = {
+        {"#, fuzzy", true},     {"#, fuzzy, c-format", true}, {"#, c-format, fuzzy", true}, {"#,fuzzy,c-format", true},
+        {"#, c-format", false}, {"#, no-c-format", false},    {"#. fuzzy comment", false},  {"# fuzzy", false},
+    };
+    for (const auto &Case : Cases) {
+        const TPOFile File =
+            TPOFile::FromText(QByteArray(Case.Flags) + "\nmsgid \"Закрыть %s\"\nmsgstr \"Close %s\"\n", "x.po");
+        EXPECT_EQ(File.Translate("", "Закрыть %s"), Case.Fuzzy ? "Закрыть %s" : "Close %s") << Case.Flags;
+    }
+}
+
+// Plural forms are numbered from 0 to 99.
+TEST(POFile, PluralFormNumbersEndAt99)
+{
+    const QByteArray Entry = "msgid \"%d товар\"\nmsgid_plural \"%d товара\"\nmsgstr[0] \"%d product\"\n";
+    EXPECT_EQ(TPOFile::FromText(Entry + "msgstr[99] \"x\"\n", "x.po").Translate("", "%d товар"), "%d product");
+    EXPECT_THROW(TPOFile::FromText(Entry + "msgstr[100] \"x\"\n", "x.po"), EFormatError);
 }
 
 TEST(POFile, DamagedFilesRaiseARussianMessage)
@@ -190,38 +216,65 @@ TEST(MOFile, DamagedFilesRaiseARussianMessage)
 namespace
 {
 
-// An MO file (little-endian) whose entries have the originals "k0", "k1", … and translations that all lie within
-// one long string: at its start (Shift 0) or each one byte further in (Shift 1).
+// An MO file of one entry, "ключ" translated as Translation, which is the file's last string: with TranslationLength
+// its length field (the length of Translation when negative).
+QByteArray MoOfOneEntry(const QByteArray &Translation, int TranslationLength = -1)
+{
+    QByteArray Strings;
+    const TMoPlace Key = AddMoString(Strings, "ключ");
+    const TMoPlace Value{quint32(TranslationLength < 0 ? Translation.size() : TranslationLength),
+                         quint32(Strings.size())};
+    return MoFile(Strings + Translation, {{Key, Value}});
+}
+
+} // namespace
+
+// A string must end with a NUL inside the file; the byte after the file's last one is no NUL, whatever the memory
+// behind the file's bytes holds.
+TEST(MOFile, AStringMustEndWithANulWithinTheFile)
+{
+    EXPECT_EQ(TMOFile::FromData(MoOfOneEntry(QByteArray("value\0", 6), 5), "x.mo").Translate("ключ"), "value");
+    const struct {
+        const char *Name;
+        QByteArray Data;
+    } Refused[] = {
+        {"running to the last byte", MoOfOneEntry("value")},
+        {"a byte short of the last one", MoOfOneEntry("value", 4)},
+        {"one past the last byte", MoOfOneEntry("value", 6)},
+    };
+    for (const auto &Case : Refused)
+        EXPECT_THROW(TMOFile::FromData(Case.Data, "x.mo"), EFormatError) << Case.Name;
+}
+
+namespace
+{
+
+// An MO file whose entries have the originals "k0", "k1", … and translations that all lie within one long string: at
+// its start (Shift 0) or each one byte further in (Shift 1).
 QByteArray MoWithOneLongString(int Entries, int Length, int Shift)
 {
     QByteArray Strings;
-    std::vector<std::pair<quint32, quint32>> Originals;
-    for (int I = 0; I < Entries; ++I) {
-        const QByteArray Key = "k" + QByteArray::number(I);
-        Originals.emplace_back(quint32(Key.size()), quint32(Strings.size()));
-        Strings += Key + '\0';
-    }
-    const quint32 LongAt = quint32(Strings.size());
-    Strings += QByteArray(Length, 'x') + '\0';
-    const quint32 Header = 28, Tables = quint32(Entries) * 8;
-    QByteArray Data;
-    const auto Put = [&](quint32 Value) {
-        for (int I = 0; I < 4; ++I)
-            Data += char((Value >> (8 * I)) & 0xFF);
-    };
-    for (const quint32 Value : {0x950412deU, 0U, quint32(Entries), Header, Header + Tables, 0U, 0U})
-        Put(Value);
-    const quint32 StringsAt = Header + 2 * Tables;
-    for (const auto &[Size, Offset] : Originals) {
-        Put(Size);
-        Put(StringsAt + Offset);
-    }
+    std::vector<TMoEntry> Table;
+    for (int I = 0; I < Entries; ++I)
+        Table.push_back({AddMoString(Strings, "k" + QByteArray::number(I)), {}});
+    const TMoPlace Long = AddMoString(Strings, QByteArray(Length, 'x'));
     for (int I = 0; I < Entries; ++I) {
         const quint32 Skip = quint32(std::min(I * Shift, Length));
-        Put(quint32(Length) - Skip);
-        Put(StringsAt + LongAt + Skip);
+        Table[size_t(I)].Translation = {Long.Length - Skip, Long.Offset + Skip};
     }
-    return Data + Strings;
+    return MoFile(Strings, Table);
+}
+
+// An MO file of Entries entries that all have the same original, one string of Length letters, and the translations
+// "t0", "t1", …
+QByteArray MoWithSharedOriginal(int Entries, int Length)
+{
+    QByteArray Strings;
+    const TMoPlace Original = AddMoString(Strings, QByteArray(Length, 'o'));
+    std::vector<TMoEntry> Table;
+    for (int I = 0; I < Entries; ++I)
+        Table.push_back({Original, AddMoString(Strings, "t" + QByteArray::number(I))});
+    return MoFile(Strings, Table);
 }
 
 } // namespace
@@ -233,6 +286,10 @@ TEST(MOFile, DecodingIsBoundedByTheFileSize)
     ASSERT_EQ(Shared.Count(), 2000);
     EXPECT_EQ(Shared.Translate("k1999"), QString(20000, u'x'));
     EXPECT_EQ(Shared.Translate("k0").constData(), Shared.Translate("k1999").constData());
+    // Entries sharing one original make one key, translated by the last of them.
+    const TMOFile SameKey = TMOFile::FromData(MoWithSharedOriginal(3000, 5000), "same.mo");
+    EXPECT_EQ(SameKey.Count(), 1);
+    EXPECT_EQ(SameKey.Translate(QString(5000, u'o')), "t2999");
     // Entries whose strings overlap otherwise would decode the long string once per entry.
     try {
         TMOFile::FromData(MoWithOneLongString(2000, 20000, 1), "lang.en.mo");
@@ -462,6 +519,92 @@ TEST_F(TranslationTest, TwoFilesOfOneCodeAreListedAndChosenEachOnItsOwn)
     // The plain code still chooses the first file of that code.
     EXPECT_TRUE(SetAppLanguage("EN"));
     EXPECT_EQ(sTestLoggedIn.Text(), "Signed in");
+}
+
+// The language chosen earlier keeps its file while that file is there; when it is gone, another file of the same
+// language serves; when the language has none left, the program speaks Russian and can say which file is missing.
+TEST_F(TranslationTest, AChosenFileThatIsGoneFallsBackToItsLanguageOrIsNamed)
+{
+    const QByteArray Signed = "#: ucustomerlogin.smsgloggedin\nmsgid \"Успешная авторизация\"\nmsgstr \"Signed in\"\n";
+    const QByteArray Logged = "#: ucustomerlogin.smsgloggedin\nmsgid \"Успешная авторизация\"\nmsgstr \"Logged in\"\n";
+    const struct {
+        const char *Name;
+        const char *Chosen;
+        QList<QPair<const char *, QByteArray>> Files; // what the languages folder holds at the next start
+        const char *Current;
+        const char *Text;
+        const char *Missing; // a part of the message; nullptr: no message
+    } Cases[] = {
+        {"the chosen file is gone", "en@lang.en.po", {{"catalog.en.po", Signed}}, "en", "Signed in", nullptr},
+        {"the file before the chosen one is gone",
+         "en@lang.en.po",
+         {{"lang.en.po", Logged}},
+         "en",
+         "Logged in",
+         nullptr},
+        {"a third file stays second",
+         "en@lang.en.po",
+         {{"b.en.po", Signed}, {"lang.en.po", Logged}},
+         "en@lang.en.po",
+         "Logged in",
+         nullptr},
+        {"another file of the language", "en", {{"catalog.en.po", Signed}}, "en", "Signed in", nullptr},
+        {"no file of the language",
+         "en@lang.en.po",
+         {{"lang.de.po", Logged}},
+         "ru",
+         "Успешная авторизация",
+         "Файл перевода «lang.en.po» не найден в папке"},
+        {"no file of a plain code", "en", {}, "ru", "Успешная авторизация", "нет файла перевода для языка «en»"},
+        {"the chosen file is damaged",
+         "en@lang.en.po",
+         {{"lang.en.po", "msgstr \"x\"\n"}},
+         "ru",
+         "Успешная авторизация",
+         "Файл перевода «lang.en.po» повреждён"},
+        {"the built-in language", "ru", {{"lang.en.po", Logged}}, "ru", "Успешная авторизация", nullptr},
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ResetTranslation();
+        QDir(App("languages")).removeRecursively();
+        for (const auto &[File, Text] : Case.Files)
+            ASSERT_TRUE(WriteFile(App("languages/") + File, Text));
+        ASSERT_TRUE(WriteFile(App("catalog.ini"), "[config]\nlng=" + QByteArray(Case.Chosen) + "\n"));
+        InitAppEnv(App());
+        EXPECT_EQ(AppLangList().Current(), Case.Current);
+        EXPECT_EQ(sTestLoggedIn.Text(), QString::fromUtf8(Case.Text));
+        const QString Missing = LanguageFileMissingText();
+        if (!Case.Missing) {
+            EXPECT_EQ(Missing, "");
+            continue;
+        }
+        EXPECT_TRUE(Missing.contains(QString::fromUtf8(Case.Missing))) << Missing.toStdString();
+        if (!Missing.contains("повреждён"))
+            EXPECT_TRUE(Missing.contains(QDir::toNativeSeparators(App("languages")))) << Missing.toStdString();
+        EXPECT_TRUE(Missing.contains("русском")) << Missing.toStdString();
+    }
+}
+
+// Translation files are read up to 32 MiB; a larger one counts as damaged.
+TEST_F(TranslationTest, FilesAreReadUpToTheSizeLimit)
+{
+    for (const qint64 Size : {MaxTranslationFileSize, MaxTranslationFileSize + 1}) {
+        QFile File(App("big.po"));
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(File.resize(Size)); // a sparse file: no disk space taken
+        File.close();
+        if (Size == MaxTranslationFileSize) {
+            EXPECT_EQ(ReadTranslationFile(App("big.po")).size(), Size);
+            continue;
+        }
+        try {
+            ReadTranslationFile(App("big.po"));
+            ADD_FAILURE() << "a file over the limit was read";
+        } catch (const EFormatError &E) {
+            EXPECT_TRUE(E.Message().contains("слишком велик")) << E.what();
+        }
+    }
 }
 
 #include "translation_test.moc"

@@ -195,6 +195,11 @@ TEST(CalcProgram, StackHoldsExactlyOneHundredAndOneValues)
 TEST(CalcProgram, DeepNestingIsRefusedInsteadOfCrashing)
 {
     const QString message = QStringLiteral("Программа расчета слишком глубоко вложена");
+    // A value nests up to 200 factors deep, itself one of them: 199 brackets around a number are read. (Signs put a
+    // value on the stack each, whose bound of 101 values comes first.)
+    const auto brackets = [](int n) { return "RESULT = " + QString(n, u'(') + u'7' + QString(n, u')'); };
+    EXPECT_EQ(RunProgram(brackets(199), nullptr).Text, QStringLiteral("7"));
+    EXPECT_EQ(RunProgram(brackets(200), nullptr).Error, message);
     EXPECT_EQ(RunProgram(QStringLiteral("RESULT = ") + QStringLiteral("(").repeated(100000), nullptr).Error, message);
     EXPECT_EQ(RunProgram(QStringLiteral("RESULT = ") + QStringLiteral("-").repeated(100000) + u'1', nullptr).Error,
               message);

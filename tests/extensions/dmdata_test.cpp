@@ -84,6 +84,31 @@ TEST_F(TdmDataTest, ExtraIconsComeAfterTheBuiltInOnesInArchiveOrder)
     EXPECT_TRUE(Reported.isEmpty());
 }
 
+// The icon archive gives its first 4096 entries, each a picture of at most 4 MiB: an archive and a picture of exactly
+// that size are taken whole, the next entry and a picture a byte larger are left out.
+TEST_F(TdmDataTest, IconArchiveBoundsHoldArchivesOfExactlyTheirSize)
+{
+    const QByteArray Red = Picture("PNG", Qt::red, 16), Blue = Picture("PNG", Qt::blue, 16);
+    TZipParts Many;
+    for (int I = 0; I <= 4096; ++I)
+        Many.push_back({QString("%1.png").arg(I, 4, 10, QChar('0')), I == 4096 ? Blue : Red});
+    ASSERT_TRUE(WriteZip(ResourcesDir + "addicons.zip", Many));
+    {
+        TdmData data;
+        ASSERT_EQ(data.Icons16->Count(), 123 + 4096);
+        EXPECT_EQ(data.Icons16->Pixmap(123 + 4095).toImage().pixelColor(8, 8), QColor(Qt::red));
+    }
+    // A picture file may carry bytes after its image; the entry's size is what counts.
+    const qsizetype Largest = 4 * 1024 * 1024;
+    ASSERT_TRUE(
+        WriteZip(ResourcesDir + "addicons.zip", {{"largest.png", Red + QByteArray(Largest - Red.size(), '\0')},
+                                                 {"larger.png", Blue + QByteArray(Largest - Blue.size() + 1, '\0')}}));
+    TdmData data;
+    ASSERT_EQ(data.Icons16->Count(), 124);
+    EXPECT_EQ(data.Icons16->Pixmap(123).toImage().pixelColor(8, 8), QColor(Qt::red));
+    EXPECT_TRUE(Reported.isEmpty());
+}
+
 TEST_F(TdmDataTest, DamagedIconArchiveIsReportedAndTheBuiltInIconsStay)
 {
     QFile file(ResourcesDir + "addicons.zip");

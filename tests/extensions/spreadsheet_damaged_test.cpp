@@ -6,6 +6,7 @@
 #include "platform/uExceptions.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -301,6 +302,153 @@ TEST_F(XlsxTest, LongFormatsAndTextsCannotTakeMemoryBeyondTheBound)
     TSheetLimits Roomy = Small;
     Roomy.MaxUnpackedBytes = 2 << 20;
     EXPECT_EQ(OpenParts(XlsxParts(OneCell, ManyStrings), Roomy).GetCellText(0, 0), QString(1000, u'a'));
+}
+
+// Every bound of the readers holds a value exactly on it and refuses one just past it: the sheet's last row and
+// column, the longest cell text (also one written with an escaped character), the most cells and the largest file.
+TEST_F(XlsxTest, ValuesOnTheBoundsAreReadAndJustPastThemRefused)
+{
+    const int Longest = int(TSheetLimits().MaxCellChars);
+    const auto Shared = [](const QByteArray &Text) {
+        return XlsxParts(SheetXml("<row><c t=\"s\"><v>0</v></c></row>"), "<si><t>" + Text + "</t></si>");
+    };
+    const auto Inline = [](const QByteArray &Text) {
+        return XlsxParts(SheetXml("<row><c t=\"inlineStr\"><is><t>" + Text + "</t></is></c></row>"));
+    };
+    const auto Zip = [&](const TZipParts &Parts) {
+        EXPECT_TRUE(WriteZip(Path("part.zip"), Parts));
+        return ReadFile(Path("part.zip"));
+    };
+    const auto Cells = [](int Count) {
+        QByteArray Row = "<row>";
+        for (int I = 0; I < Count; ++I)
+            Row += "<c><v>" + QByteArray::number(I + 1) + "</v></c>";
+        return XlsxParts(SheetXml(Row + "</row>"));
+    };
+    TSheetLimits ThreeCells;
+    ThreeCells.MaxCells = 3;
+    TSheetLimits SmallFile;
+    SmallFile.MaxFileBytes = 2500;
+    const struct {
+        const char *Name;
+        QByteArray Bytes;
+        TSheetLimits Limits;
+        int Row, Col;
+        QString Text;        // the cell's text when the file is read
+        const char *Refused; // a part of the message when it is refused
+    } Cases[] = {
+        {"last-row.xlsx",
+         Zip(XlsxParts(SheetXml("<row r=\"1048576\"><c r=\"A1048576\"><v>7</v></c></row>"))),
+         {},
+         1048575,
+         0,
+         "7",
+         nullptr},
+        {"last-cell.xlsx",
+         Zip(XlsxParts(SheetXml("<row r=\"1048576\"><c r=\"XFD1048576\"><v>8</v></c></row>"))),
+         {},
+         1048575,
+         16383,
+         "8",
+         nullptr},
+        {"row-after-last.xlsx",
+         Zip(XlsxParts(SheetXml("<row r=\"1048576\"><c><v>1</v></c></row><row><c><v>2</v></c></row>"))),
+         {},
+         0,
+         0,
+         "",
+         "строк больше, чем вмещает лист"},
+        {"cell-after-last.xlsx",
+         Zip(XlsxParts(SheetXml("<row><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>"))),
+         {},
+         0,
+         0,
+         "",
+         "ячейка без адреса"},
+        {"shared-longest.xlsx", Zip(Shared(QByteArray(Longest, 'a'))), {}, 0, 0, QString(Longest, u'a'), nullptr},
+        {"shared-escaped.xlsx",
+         Zip(Shared(QByteArray(Longest - 1, 'a') + "_x000D_")),
+         {},
+         0,
+         0,
+         QString(Longest - 1, u'a') + u'\r',
+         nullptr},
+        {"shared-past.xlsx", Zip(Shared(QByteArray(Longest + 1, 'a'))), {}, 0, 0, "", "длиннее 1048576 знаков"},
+        {"shared-escaped-past.xlsx",
+         Zip(Shared(QByteArray(Longest, 'a') + "_x000D_")),
+         {},
+         0,
+         0,
+         "",
+         "длиннее 1048576 знаков"},
+        {"inline-longest.xlsx", Zip(Inline(QByteArray(Longest, 'b'))), {}, 0, 0, QString(Longest, u'b'), nullptr},
+        {"inline-past.xlsx", Zip(Inline(QByteArray(Longest + 1, 'b'))), {}, 0, 0, "", "длиннее 1048576 знаков"},
+        {"cells.xlsx", Zip(Cells(3)), ThreeCells, 0, 2, "3", nullptr},
+        {"cells-past.xlsx", Zip(Cells(4)), ThreeCells, 0, 0, "", "больше 3 заполненных ячеек"},
+        {"last-row.csv", QByteArray(1048575, '\n') + "x", {}, 1048575, 0, "x", nullptr},
+        {"row-after-last.csv", QByteArray(1048576, '\n') + "x", {}, 0, 0, "", "больше строк или столбцов"},
+        {"last-column.csv", QByteArray(16383, ';') + "y", {}, 0, 16383, "y", nullptr},
+        {"column-after-last.csv", QByteArray(16384, ';') + "y", {}, 0, 0, "", "больше строк или столбцов"},
+        {"longest.csv", QByteArray(Longest, 'c'), {}, 0, 0, QString(Longest, u'c'), nullptr},
+        {"quoted-longest.csv",
+         "\"" + QByteArray(Longest - 1, 'c') + "\"\"\"",
+         {},
+         0,
+         0,
+         QString(Longest - 1, u'c') + u'"',
+         nullptr},
+        {"longest-past.csv", QByteArray(Longest + 1, 'c'), {}, 0, 0, "", "длиннее 1048576 знаков"},
+        {"cells.csv", "1;2;3", ThreeCells, 0, 2, "3", nullptr},
+        {"cells-past.csv", "1;2;3\n4", ThreeCells, 0, 0, "", "больше 3 заполненных ячеек"},
+        {"file.csv", QByteArray(2499, ';') + "z", SmallFile, 0, 2499, "z", nullptr},
+        {"file-past.csv", QByteArray(2500, ';') + "z", SmallFile, 0, 0, "", "слишком велик"},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        ASSERT_TRUE(WriteFile(Path(C.Name), C.Bytes));
+        TSpreadSheetRW Reader = TSpreadSheetRW::CreateReader();
+        Reader.SetLimits(C.Limits);
+        if (C.Refused) {
+            ExpectRefused(Reader, C.Name, C.Refused);
+            continue;
+        }
+        try {
+            Reader.Open(Path(C.Name));
+        } catch (const Exception &E) {
+            ADD_FAILURE() << E.what();
+            continue;
+        }
+        EXPECT_EQ(Reader.RowCount(), C.Row + 1);
+        EXPECT_TRUE(Reader.GetCellText(C.Row, C.Col) == C.Text) << Reader.GetCellText(C.Row, C.Col).size();
+    }
+}
+
+// The .xls reader's bounds on cells and file bytes hold a workbook of exactly their size.
+TEST_F(XlsxTest, XlsWorkbookOfExactlyTheBoundsIsRead)
+{
+    const QString Book = SheetFixture("libreoffice-order.xls");
+    TSpreadSheetRW Whole = TSpreadSheetRW::CreateReader();
+    Whole.Open(Book);
+    qint64 Filled = 0;
+    for (int Row = 0; Row < Whole.RowCount(); ++Row)
+        for (int Col = 0; Col < 256; ++Col)
+            Filled += Whole.GetCellText(Row, Col).isEmpty() ? 0 : 1;
+    ASSERT_GT(Filled, 1);
+    const qint64 Bytes = QFileInfo(Book).size();
+    for (const bool CellBound : {true, false})
+        for (const qint64 Less : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << (CellBound ? "cells " : "bytes ") << Less);
+            TSheetLimits Limits;
+            (CellBound ? Limits.MaxCells : Limits.MaxFileBytes) = (CellBound ? Filled : Bytes) - Less;
+            TSpreadSheetRW Reader = TSpreadSheetRW::CreateReader();
+            Reader.SetLimits(Limits);
+            if (Less == 0) {
+                Reader.Open(Book);
+                EXPECT_EQ(Reader.RowCount(), Whole.RowCount());
+            } else {
+                EXPECT_THROW(Reader.Open(Book), EFormatError);
+            }
+        }
 }
 
 TEST_F(XlsxTest, HugeMergedRangeCostsOnlyTheCellsItCovers)

@@ -222,6 +222,12 @@ TEST_F(SpreadSheetTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile)
     Reader.Open(Path("keep.xlsx"));
     EXPECT_EQ(Reader.GetCellText(0, 0), "new");
     EXPECT_EQ(FolderEntries(), QStringList({"keep.csv", "keep.xlsx"}));
+
+    // A cell of exactly 32767 characters, two bytes each in UTF-8, is saved whole.
+    Writer.SetCellText(0, 0, QString(32767, u'ж'));
+    Writer.SaveToFile(Path("keep.xlsx"));
+    Reader.Open(Path("keep.xlsx"));
+    EXPECT_TRUE(Reader.GetCellText(0, 0) == QString(32767, u'ж'));
 }
 
 // Workbooks made by other programs hold the same order sheet: captions, codes, quantities, prices, dates, a

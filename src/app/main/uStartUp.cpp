@@ -15,6 +15,7 @@
 #include "core/uFreshen.h"
 #include "core/uHttpRequest.h"
 #include "core/uResourceStrings.h"
+#include "core/ulanglist.h"
 #include "extensions/PluginManager.h"
 #include "extensions/uVTGridTemplates.h"
 #include "extensions/udmData.h"
@@ -82,6 +83,9 @@ TProgramStart StartCatalogProgram(const QStringList &Arguments, const QString &A
         return Result;
     }
     InstallExceptionHandler();
+    // A language chosen earlier whose translation file is gone: the program speaks Russian and says which file.
+    if (const QString Missing = LanguageFileMissingText(); !Missing.isEmpty())
+        MsgError(HTMLEscape(Missing));
     // Grid cells that show product text templates evaluate them through the template engine.
     InstallGridCellTemplates();
     // A waiting SQLite library goes to the swap program, which starts this program again.
