@@ -105,7 +105,7 @@ bool TScreenWalk::Prepare()
     Demo.ServerKey = QString::fromStdString(ServerOptions.Key);
     // The installation's local database is made in the walk's language, as the program makes its own: the names it
     // writes there (the first cart) are the program's texts.
-    if (English())
+    if (OtherLanguage())
         ApplyTranslationFile(FOptions.LanguagesDir + QStringLiteral("/lang.%1.po").arg(FOptions.Language), false);
     const TDemoCatalogInfo Info = BuildDemoCatalog(FDemoDir, Demo);
     ResetTranslation();
@@ -265,7 +265,7 @@ void TScreenWalk::Shoot(QWidget *Window, const QString &Screen, TShot Kind)
         Report(QStringLiteral("overlap"), Name, Finding);
     for (const TScreenFinding &Finding : Check.Window)
         Report(QStringLiteral("window"), Name, Finding);
-    if (!FOptions.Language.isEmpty() && FOptions.Language != QLatin1String("ru"))
+    if (OtherLanguage())
         for (const TScreenFinding &Finding : UntranslatedTexts(Check.Texts, FData))
             Report(QStringLiteral("untranslated"), Name, Finding);
     FOut.flush();

@@ -56,7 +56,7 @@ public:
 
 private:
     bool Prepare();
-    bool English() const { return !FOptions.Language.isEmpty() && FOptions.Language != QLatin1String("ru"); }
+    bool OtherLanguage() const { return !FOptions.Language.isEmpty() && FOptions.Language != QLatin1String("ru"); }
 
     // The steps of the walk (WalkSteps.cpp).
     void Walk();
