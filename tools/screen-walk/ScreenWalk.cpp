@@ -246,6 +246,9 @@ void TScreenWalk::Shoot(QWidget *Window, const QString &Screen, TShot Kind)
 {
     const QString Name = FScreens.contains(Screen) ? ScreenName(Screen) : Screen;
     Settle(150);
+    // A notice that came while the walk waited has its own picture and is gone before the screen's is taken.
+    if (Window == fMain && Kind != TShot::Notice)
+        ShootNotices();
     TCheckOptions Options;
     Options.Overlaps = Kind != TShot::Notice;
     Options.WindowSize = Window != fMain && !qobject_cast<QMenu *>(Window);
@@ -273,8 +276,12 @@ void TScreenWalk::Shoot(QWidget *Window, const QString &Screen, TShot Kind)
 
 void TScreenWalk::ShootMain(const QString &Screen)
 {
+    Shoot(fMain, Screen);
+}
+
+void TScreenWalk::ShootNotices()
+{
     TfMain &Main = *fMain;
-    Settle(150);
     for (QWidget *Notice : {Main.pInfoPanelSuccess, Main.pInfoPanel}) {
         if (!Notice->isVisible())
             continue;
@@ -286,7 +293,6 @@ void TScreenWalk::ShootMain(const QString &Screen)
         if (!WaitFor([&] { return !Notice->isVisible(); }, 8000))
             Trace(QStringLiteral("the notice %1 stays").arg(Notice->objectName()));
     }
-    Shoot(&Main, Screen);
 }
 
 void TScreenWalk::Report(const QString &Kind, const QString &Screen, const TScreenFinding &Finding)

@@ -86,6 +86,8 @@ private:
     // Shoots the main window: first with a notice that slides over it (a picture for the notice itself), then once
     // the notice is gone.
     void ShootMain(const QString &Screen);
+    // Shoots each notice lying on the main window and closes it.
+    void ShootNotices();
     // Shoots a window and, for each of its tab strips, each page.
     void ShootWithPages(QWidget *Window, const QString &Screen);
     // Prints a finding ("KIND: SCREEN: WIDGET: TEXT") and counts it, unless it is a known one.
