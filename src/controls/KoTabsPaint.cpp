@@ -8,6 +8,7 @@
 
 #include <QPainter>
 #include <QPolygon>
+#include <algorithm>
 
 namespace
 {
@@ -165,10 +166,13 @@ void TKoTabs::DrawCaption(QPainter &Painter, int Index, const QString &Text, con
     Params.Owner = this;
     Params.MeasureOnly = true;
     Params.WordWrap = true;
-    const int Top = (TabHeight - Canvas.TextHeight()) / 2;
-    QRect Rect(0, Top, CaptionPictureWidth, CaptionPictureHeight - Top);
+    // One line is centred in the tab; a caption taller than a line (a large picture beside its text) is centred by
+    // its own height, so that it is not cut at the tab's bottom.
+    QRect Rect(0, 0, CaptionPictureWidth, CaptionPictureHeight);
     THTMLDrawResult Result;
     DrawHTMLText(Canvas, Text, Rect, Params, Result);
+    const int Top = std::max(0, (TabHeight - std::max(Canvas.TextHeight(), Result.Height)) / 2);
+    Rect = QRect(0, Top, CaptionPictureWidth, Result.Height);
     if (PaintedTextListener && Index >= 0) {
         TPaintedText Painted;
         Painted.Painter = TTextPainter::Tab;
@@ -179,7 +183,6 @@ void TKoTabs::DrawCaption(QPainter &Painter, int Index, const QString &Text, con
         Painted.Column = Index;
         ReportPaintedText(Painter, std::move(Painted));
     }
-    Rect.setHeight(Result.Height);
     Params.MeasureOnly = false;
     Params.WordWrap = false;
     DrawHTMLText(Canvas, Text, Rect, Params, Result);
