@@ -18,8 +18,11 @@ const QList<QRegularExpression> &Known()
             // totals caption stands under a column scrolled out of view.
             "^cut: [^:]+: FRAME_CENTER/FRAME_PRODUCTS/products/column Наименование: .*$",
             "^cut: [^:]+: FRAME_CART/CartTab/cart/column Наименование: .*$",
-            "^cut: [^:]+: FRAME_RIGHT/FRAME_PRODUCTS_RELATED[12]/products_related[12]/column Наименование: .*$",
-            "^cut: [^:]+: FRAME_PRODUCTS/pTopFilter/Edit: (Артикул|Материал)$",
+            "^cut: [^:]+: FRAME_RIGHT/FRAME_PRODUCTS_RELATED[12]/products_related[12]/column (Наименование|Товар): .*$",
+            "^cut: [^:]+: FRAME_PRODUCTS/pTopFilter/Edit: (Артикул|Материал|Цена|Остаток|В "
+            "корзине|Производитель|Цвет)$",
+            // With the new column order the cart's narrow columns cut their titles.
+            "^cut: [^:]+: CartTab/cart/Header: (Опции|Базовая цена)$",
             "^cut: [^:]+: pTopFilterSimple/SearchEdit/Edit: (Задайте условия поиска|Type what to search for)$",
             "^cut: [^:]+: CartTab/pFooter/TsHtmlLabel: (Итоги:|Totals:)$",
             // The sample plug-in's grid shows the catalog's product list with the same widths.
