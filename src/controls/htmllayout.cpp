@@ -258,6 +258,8 @@ void THTMLLayout::DrawRun(const QString &Display, int Underline, int Width, int 
 
 void THTMLLayout::NoteCutRun(const QString &Display, int Room, bool Ellipsis)
 {
+    if (FCanvas.TextWidth(Display) <= Room)
+        return;
     // The characters that end within the room show (with an ellipsis, those before it).
     const int Shown = Ellipsis ? Room - FCanvas.TextWidth(QString(QChar(0x2026))) : Room;
     qsizetype Count = 0;

@@ -400,7 +400,8 @@ TEST_F(GridColumns, AHeaderTooNarrowForItsCaptionShowsItWholeAsATip)
     int view = 10;
     for (const QString &Title : {QString("Значение"), Probe.Markup() + "Значение"}) {
         SCOPED_TRACE(Title.toStdString());
-        AddGridView(++view, {{"fnumber", 22, true, 0, false, 0, 0, Title}, {"fname", 200, false, 0, false, 0, 0, "Имя"}});
+        AddGridView(++view,
+                    {{"fnumber", 22, true, 0, false, 0, 0, Title}, {"fname", 200, false, 0, false, 0, 0, "Имя"}});
         Grid->SetIDViewPort(view);
         Grid->show();
         ASSERT_TRUE(Load(Products));
