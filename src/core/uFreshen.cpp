@@ -1,5 +1,6 @@
 // The update check chain, the package files and their verification (see uFreshen.h).
 #include "core/uFreshen.h"
+#include "core/uConstModes.h"
 
 #include "core/uAppEnv.h"
 #include "core/uConst.h"
@@ -192,7 +193,7 @@ void TFreshenCheck::Finish()
 {
     const TUpdateNotifyEvent Handler = FOnNotify;
     End();
-    if (AppConst->PictureDownloadMode() == 2)
+    if (AppConst->PictureDownloadMode() == pdAllAtUpdate)
         StartImagesUpdate(Handler);
     else if (Handler)
         Handler(ucIdle, 0, 0);

@@ -1,5 +1,6 @@
 // Catalog package installation through a staging folder (see uFreshenSetup.h).
 #include "core/uFreshenSetup.h"
+#include "core/uConstModes.h"
 
 #include "core/uAppEnv.h"
 #include "core/uCatalogHelpers.h"
@@ -10,6 +11,7 @@
 #include "core/uNativeSQLLite3.h"
 #include "core/uPictureList.h"
 #include "core/uResourceStrings.h"
+#include "core/uSettingsKeys.h"
 #include "platform/uExceptions.h"
 #include "platform/uPlatform.h"
 
@@ -112,16 +114,14 @@ void SwapIn(const QString &Staging, const QStringList &Files, int SwapTimeoutMs)
 
 TUnzipLimits CatalogPackageLimits()
 {
-    const auto Megabytes = [](const char *Key, int Default) {
-        return qint64(std::max(ConfigReadInteger(QLatin1String(Key), Default), 0)) << 20;
-    };
+    const auto Megabytes = [](const TSettingKey &Key) { return qint64(ReadSetting(Key)) << 20; };
     TUnzipLimits Limits;
-    Limits.MaxTotalBytes = Megabytes("package/maxtotalmb", 8192);
-    Limits.DiskReserveBytes = Megabytes("package/diskreservemb", 256);
+    Limits.MaxTotalBytes = Megabytes(Settings::PackageMaxTotalMb);
+    Limits.DiskReserveBytes = Megabytes(Settings::PackageDiskReserveMb);
     Limits.CopiedEntry = CatalogEntry;
-    const qint64 Picture = Megabytes("package/maxpicturemb", 64);
-    const qint64 Catalog = Megabytes("package/maxcatalogmb", 4096);
-    const qint64 Other = Megabytes("package/maxfilemb", 64);
+    const qint64 Picture = Megabytes(Settings::PackageMaxPictureMb);
+    const qint64 Catalog = Megabytes(Settings::PackageMaxCatalogMb);
+    const qint64 Other = Megabytes(Settings::PackageMaxFileMb);
     Limits.MaxEntryBytes = [Picture, Catalog, Other](const QString &Path) {
         return Path == CatalogEntry ? Catalog : Path.startsWith(QLatin1String("images/")) ? Picture : Other;
     };
@@ -196,7 +196,7 @@ TSetupFreshenThread *TSetupFreshenThread::Create(const QString &ZipFile, TUpdate
 TSetupFreshenThread::TSetupFreshenThread(const QString &ZipFile, TUpdateNotifyEvent OnNotify)
     : FZipFile(ZipFile), FOnNotify(std::move(OnNotify))
 {
-    FOptions.FullText = AppConst->SearchMode() == 2;
+    FOptions.FullText = AppConst->SearchMode() == smFullText;
     FOptions.Limits = CatalogPackageLimits();
     SetFreeOnTerminate(true);
     SetupThreads().Add(this);

@@ -5,6 +5,7 @@
 #include "core/uAppEnv.h"
 #include "core/uIniFile.h"
 #include "core/uResourceStrings.h"
+#include "core/uSettingsKeys.h"
 #include "extensions/reportpages.h"
 #include "extensions/reportxlsx.h"
 #include "platform/uExceptions.h"
@@ -51,7 +52,6 @@ const TResourceString sPrintFailed("ureportpreview.sprintfailed", "Не удал
 const TResourceString sReportFileName("ureportpreview.sreportfilename", "Отчёт");
 const TResourceString sPdfFilter("ureportpreview.spdffilter", "Документы PDF (*.pdf)");
 
-const QString SettingsSection = QStringLiteral("Preview");
 const TResourceString sexportxlsx("reportpreview.sexportxlsx", "Экспорт в XLSX");
 const TResourceString sxlsxfilter("reportpreview.sxlsxfilter", "Книга Excel (*.xlsx)");
 
@@ -307,15 +307,15 @@ void TReportPreview::LoadSettings()
     double zoom = FitWidth;
     if (!FSettingsFile.isEmpty()) {
         const TIniFile settings(FSettingsFile);
-        const int width = settings.ReadInteger(SettingsSection, QStringLiteral("Width"), 0);
-        const int height = settings.ReadInteger(SettingsSection, QStringLiteral("Height"), 0);
+        const int width = ReadSetting(settings, Settings::PreviewWidth);
+        const int height = ReadSetting(settings, Settings::PreviewHeight);
         if (width >= 300 && height >= 200)
             resize(width, height);
         bool ok = false;
-        const double stored = settings.ReadString(SettingsSection, QStringLiteral("Zoom"), QString()).toDouble(&ok);
+        const double stored = ReadSettingText(settings, Settings::PreviewZoom, {}).toDouble(&ok);
         if (ok && (stored == FitWidth || stored == FitPage || (stored >= 10 && stored <= 400)))
             zoom = stored;
-        if (settings.ReadInteger(SettingsSection, QStringLiteral("Maximized"), 0) == 1)
+        if (ReadSetting(settings, Settings::PreviewMaximized) == 1)
             setWindowState(Qt::WindowMaximized);
     }
     FZoom = zoom;
@@ -330,12 +330,12 @@ void TReportPreview::SaveSettings() const
     try {
         TIniFile settings(FSettingsFile);
         const bool maximized = isMaximized();
-        settings.WriteInteger(SettingsSection, QStringLiteral("Maximized"), maximized ? 1 : 0);
+        WriteSetting(settings, Settings::PreviewMaximized, maximized ? 1 : 0);
         if (!maximized) {
-            settings.WriteInteger(SettingsSection, QStringLiteral("Width"), width());
-            settings.WriteInteger(SettingsSection, QStringLiteral("Height"), height());
+            WriteSetting(settings, Settings::PreviewWidth, width());
+            WriteSetting(settings, Settings::PreviewHeight, height());
         }
-        settings.WriteString(SettingsSection, QStringLiteral("Zoom"), QString::number(FZoom));
+        WriteSettingText(settings, Settings::PreviewZoom, QString::number(FZoom));
     } catch (const Exception &) {
         // Window geometry is a convenience; an unwritable settings file must not stop closing the preview.
     }
@@ -404,7 +404,7 @@ QString AskReportPdfFileName(QWidget *Parent, const QString &SettingsFile, const
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!SettingsFile.isEmpty())
-        folder = TIniFile(SettingsFile).ReadString(SettingsSection, QStringLiteral("PdfFolder"), folder);
+        folder = ReadSettingText(TIniFile(SettingsFile), Settings::PreviewPdfFolder, folder);
     const QString name = (ReportName.isEmpty() ? sReportFileName.Text() : ReportName) + QStringLiteral(".pdf");
     QString fileName = QFileDialog::getSaveFileName(Parent, sExportPdf.Text(), QDir(folder).filePath(name),
                                                     sPdfFilter.Text(), nullptr, QFileDialog::DontConfirmOverwrite);
@@ -417,7 +417,7 @@ QString AskReportXlsxFileName(QWidget *Parent, const QString &SettingsFile, cons
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!SettingsFile.isEmpty())
-        folder = TIniFile(SettingsFile).ReadString(SettingsSection, QStringLiteral("PdfFolder"), folder);
+        folder = ReadSettingText(TIniFile(SettingsFile), Settings::PreviewPdfFolder, folder);
     const QString name =
         (ReportName.trimmed().isEmpty() ? QStringLiteral("Отчёт") : MakeValidFileName(ReportName.trimmed())) +
         QStringLiteral(".xlsx");
@@ -432,8 +432,8 @@ void RememberReportPdfFolder(const QString &SettingsFile, const QString &FileNam
     if (SettingsFile.isEmpty())
         return;
     try {
-        TIniFile(SettingsFile)
-            .WriteString(SettingsSection, QStringLiteral("PdfFolder"), QFileInfo(FileName).absolutePath());
+        TIniFile settings(SettingsFile);
+        WriteSettingText(settings, Settings::PreviewPdfFolder, QFileInfo(FileName).absolutePath());
     } catch (const Exception &) {
         // The folder is only a convenience for the next export.
     }

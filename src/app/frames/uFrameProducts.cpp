@@ -14,6 +14,7 @@
 #include "core/uCalcPrice.h"
 #include "core/uCartTotals.h"
 #include "core/uConst.h"
+#include "core/uConstModes.h"
 #include "core/uNativeSQLLite3.h"
 #include "core/ucategorydata.h"
 
@@ -337,7 +338,7 @@ void TfFrameProducts::AfterDataLoad()
         // The load may have brought the columns of another view: each gets its filter field.
         FGrid->PlaceColumnControls();
         if (FCategoryId == ciGeneralList) {
-            if (AppConst->SearchMode() == 1 && !SearchEdit->Text().isEmpty())
+            if (AppConst->SearchMode() == smCatalogFilter && !SearchEdit->Text().isEmpty())
                 ApplySearch(SearchEdit->Text());
             if (TCategoryDataClass *row = CategoryRow())
                 row->SetProductCount(FGrid->GetRecordCount());
@@ -381,7 +382,7 @@ void TfFrameProducts::ApplySearch(const QString &Text)
 {
     if (!IsMainList())
         return;
-    if (AppConst->SearchMode() == 1) {
+    if (AppConst->SearchMode() == smCatalogFilter) {
         if ((SearchInGroup && SearchInGroup->isChecked()) || FCategoryId == ciGeneralList) {
             FGrid->SetQuickFilter(Text, AppConst->QuickFilterSplitMode());
             if (SearchEdit) {
@@ -395,7 +396,7 @@ void TfFrameProducts::ApplySearch(const QString &Text)
         }
         return;
     }
-    if (AppConst->SearchMode() != 2 || (FSearchTextValid && Text == FSearchText))
+    if (AppConst->SearchMode() != smFullText || (FSearchTextValid && Text == FSearchText))
         return;
     FSearchText = Text;
     FSearchTextValid = true;
@@ -409,14 +410,14 @@ void TfFrameProducts::ApplySearch(const QString &Text)
 
 void TfFrameProducts::ClearSearch()
 {
-    if (AppConst->SearchMode() == 1) {
+    if (AppConst->SearchMode() == smCatalogFilter) {
         FGrid->SetQuickFilter(QString(), AppConst->QuickFilterSplitMode());
         if (SearchEdit)
             ColourField(SearchEdit, false);
         UpdateFilterFooter();
         return;
     }
-    if (AppConst->SearchMode() != 2)
+    if (AppConst->SearchMode() != smFullText)
         return;
     FSearchText.clear();
     FSearchTextValid = false;

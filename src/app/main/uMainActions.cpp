@@ -18,6 +18,7 @@
 #include "controls/udialoghtml.h"
 #include "core/uAppEnv.h"
 #include "core/uConst.h"
+#include "core/uConstModes.h"
 #include "core/uCustomer.h"
 #include "core/uFreshen.h"
 #include "core/uOrderCreate.h"
@@ -337,7 +338,7 @@ void TfMain::aAccountExecute()
 void TfMain::aAccountLoginExecute()
 {
     EnsureCustomerLogin();
-    if (AppConst->LoginMode() == 1 && !IsCustomerLoggedIn())
+    if (AppConst->LoginMode() == lmCustomerLogin && !IsCustomerLoggedIn())
         CloseWithoutQuestion();
 }
 
@@ -346,7 +347,7 @@ void TfMain::aAccountLogoutExecute()
     GetCustomer()->Logout();
     RefreshCustomerInfo();
     EnsureCustomerLogin();
-    if (AppConst->LoginMode() == 1 && !IsCustomerLoggedIn())
+    if (AppConst->LoginMode() == lmCustomerLogin && !IsCustomerLoggedIn())
         CloseWithoutQuestion();
 }
 
