@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QPolygon>
+#include <algorithm>
 
 namespace
 {
@@ -164,11 +165,13 @@ void TKoTabs::DrawCaption(QPainter &Painter, const QString &Text, const QRect &A
     Params.Owner = this;
     Params.MeasureOnly = true;
     Params.WordWrap = true;
-    const int Top = (TabHeight - Canvas.TextHeight()) / 2;
-    QRect Rect(0, Top, CaptionPictureWidth, CaptionPictureHeight - Top);
+    // One line is centred in the tab; a caption taller than a line (a large picture beside its text) is centred by
+    // its own height, so that it is not cut at the tab's bottom.
+    QRect Rect(0, 0, CaptionPictureWidth, CaptionPictureHeight);
     THTMLDrawResult Result;
     DrawHTMLText(Canvas, Text, Rect, Params, Result);
-    Rect.setHeight(Result.Height);
+    const int Top = std::max(0, (TabHeight - std::max(Canvas.TextHeight(), Result.Height)) / 2);
+    Rect = QRect(0, Top, CaptionPictureWidth, Result.Height);
     Params.MeasureOnly = false;
     Params.WordWrap = false;
     DrawHTMLText(Canvas, Text, Rect, Params, Result);

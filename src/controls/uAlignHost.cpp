@@ -8,12 +8,15 @@
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
 {
 
 const char *const AlignProperty = "AlignHostAlign";
+const char *const ShareSizeProperty = "AlignHostShareSize";
+const char *const ShareReferenceProperty = "AlignHostShareReference";
 
 // The far edge of a docked child along its edge's axis, as the order of its edge reads it.
 int EdgeKey(const QWidget *W, TAlign Align)
@@ -62,6 +65,21 @@ int Clamped(int Value, int Minimum)
     return std::max(Value, std::max(Minimum, 0));
 }
 
+bool Sideways(const QWidget *W)
+{
+    const TAlign Align = GetAlign(W);
+    return Align == TAlign::Left || Align == TAlign::Right;
+}
+
+// The size a docked child takes along its edge's axis: its share of the window when it has one, else its own.
+int DockedSize(const QWidget *W)
+{
+    const int Share = WindowShareSize(W);
+    if (Share >= 0)
+        return Share;
+    return Sideways(W) ? W->width() : W->height();
+}
+
 } // namespace
 
 void SetAlign(QWidget *Control, TAlign Align)
@@ -79,6 +97,40 @@ TAlign GetAlign(const QWidget *Control)
         return TAlign::None;
     const QVariant Value = Control->property(AlignProperty);
     return Value.isValid() ? TAlign(Value.toInt()) : TAlign::None;
+}
+
+void SetWindowShare(QWidget *Control, int Size, int Reference)
+{
+    if (!Control || Reference <= 0)
+        return;
+    Control->setProperty(ShareSizeProperty, std::max(Size, 0));
+    Control->setProperty(ShareReferenceProperty, Reference);
+}
+
+void ClearWindowShare(QWidget *Control)
+{
+    if (!Control)
+        return;
+    Control->setProperty(ShareSizeProperty, QVariant());
+    Control->setProperty(ShareReferenceProperty, QVariant());
+}
+
+int WindowExtent(const QWidget *Control)
+{
+    const QWidget *Window = Control->window();
+    return Sideways(Control) ? Window->width() : Window->height();
+}
+
+int WindowShareSize(const QWidget *Control)
+{
+    const QVariant Size = Control ? Control->property(ShareSizeProperty) : QVariant();
+    const int Reference = Control ? Control->property(ShareReferenceProperty).toInt() : 0;
+    if (!Size.isValid() || Reference <= 0)
+        return -1;
+    const int Minimum = Sideways(Control) ? Control->minimumWidth() : Control->minimumHeight();
+    if (Size.toInt() <= Minimum)
+        return Size.toInt();
+    return int(std::lround(double(Size.toInt()) * WindowExtent(Control) / Reference));
 }
 
 TAlignHost::TAlignHost(QWidget *Container) : QObject(Container), FContainer(Container)
@@ -134,22 +186,22 @@ void TAlignHost::Realign()
     ++FAlignCount;
     QRect Room = FContainer->contentsRect();
     for (QWidget *W : DockedChildren(FContainer, TAlign::Top, FLeaving)) {
-        const int H = Clamped(W->height(), W->minimumHeight());
+        const int H = Clamped(DockedSize(W), W->minimumHeight());
         W->setGeometry(Room.left(), Room.top(), std::max(Room.width(), 0), H);
         Room.setTop(Room.top() + H);
     }
     for (QWidget *W : DockedChildren(FContainer, TAlign::Bottom, FLeaving)) {
-        const int H = Clamped(W->height(), W->minimumHeight());
+        const int H = Clamped(DockedSize(W), W->minimumHeight());
         W->setGeometry(Room.left(), Room.bottom() + 1 - H, std::max(Room.width(), 0), H);
         Room.setBottom(Room.bottom() - H);
     }
     for (QWidget *W : DockedChildren(FContainer, TAlign::Left, FLeaving)) {
-        const int Wd = Clamped(W->width(), W->minimumWidth());
+        const int Wd = Clamped(DockedSize(W), W->minimumWidth());
         W->setGeometry(Room.left(), Room.top(), Wd, std::max(Room.height(), 0));
         Room.setLeft(Room.left() + Wd);
     }
     for (QWidget *W : DockedChildren(FContainer, TAlign::Right, FLeaving)) {
-        const int Wd = Clamped(W->width(), W->minimumWidth());
+        const int Wd = Clamped(DockedSize(W), W->minimumWidth());
         W->setGeometry(Room.right() + 1 - Wd, Room.top(), Wd, std::max(Room.height(), 0));
         Room.setRight(Room.right() - Wd);
     }
@@ -277,6 +329,9 @@ void TAlignSplitter::MoveBy(int Delta)
     const int NewSize = std::clamp(Size + Grow, std::max(Minimum, 0), Size + std::max(Free, 0));
     if (NewSize == Size)
         return;
+    // The user's division is kept as the share of the window the control has now.
+    if (WindowShareSize(Control) >= 0)
+        SetWindowShare(Control, NewSize, WindowExtent(Control));
     if (Vert)
         Control->resize(Control->width(), NewSize);
     else

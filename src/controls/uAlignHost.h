@@ -16,6 +16,19 @@ enum class TAlign { None, Top, Bottom, Left, Right, Client };
 void SetAlign(QWidget *Control, TAlign Align);
 TAlign GetAlign(const QWidget *Control);
 
+// A docked child may keep its share of the window, as the regions of a desktop window grow and shrink with it: Size
+// pixels at the window extent Reference along the child's axis (the top-level window's width for left and right
+// children, its height for top and bottom ones). Whenever its container is arranged, such a child is sized to
+// Size x the window's extent now / Reference; a child whose Size is at most its minimum size stays at that minimum,
+// so a collapsed region stays collapsed. A splitter bar that resizes the child gives it its share anew.
+void SetWindowShare(QWidget *Control, int Size, int Reference);
+void ClearWindowShare(QWidget *Control);
+// The size the share gives the child now; -1 when it has none.
+int WindowShareSize(const QWidget *Control);
+// The window's extent along a child's axis: the width of its top-level window for a left or right child, else the
+// height.
+int WindowExtent(const QWidget *Control);
+
 // Arranges the docked children of one container, whenever the container is resized or a child is shown, hidden,
 // resized, docked, added or removed:
 // - top children from the container's top down, in the order of their top coordinate (ties: the earlier child
@@ -23,7 +36,8 @@ TAlign GetAlign(const QWidget *Control);
 //   children from the left, in the order of their left coordinate, and right children from the right, the rightmost
 //   right edge first, both in the height the top and bottom children leave;
 // - every client child gets all that is left (the one raised last lies on top);
-// - docked children keep their own height (top, bottom) or width (left, right), at least their minimum size;
+// - docked children keep their own height (top, bottom) or width (left, right), or the size their share of the window
+//   gives them (SetWindowShare), at least their minimum size;
 //   hidden children and children that are not docked are left where they are.
 // So the coordinates a child has when the container is arranged decide its place among the children of its edge.
 // Resizes of a container or child that is not on screen are seen when it is shown; until then Realign arranges.

@@ -79,6 +79,8 @@ void TEditButtonEx::SetDirectInput(bool Value)
 {
     FDirectInput = Value;
     FEdit->setReadOnly(!Value);
+    // Text that cannot be typed shows no typing cursor.
+    FEdit->setCursor(Value ? Qt::IBeamCursor : Qt::ArrowCursor);
 }
 
 QString TEditButtonEx::TextHint() const

@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -69,12 +70,30 @@ bool TEditButtonPickList::eventFilter(QObject *Watched, QEvent *Event)
             const bool typed = !key->text().isEmpty() && key->text()[0].isPrint() && !Edit()->isReadOnly();
             if (typed && !PopupShowing() && Edit()->text().size() >= FMinKeyCount - 1)
                 ButtonClick();
+            // A chooser without typing opens as a drop-down list does: Space, F4 or Alt+Down.
+            const bool opens = key->key() == Qt::Key_Space || key->key() == Qt::Key_F4 ||
+                               (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier));
+            if (!DirectInput() && opens && !PopupShowing()) {
+                ButtonClick();
+                return true;
+            }
             break;
         }
+        case QEvent::MouseButtonPress:
+            // ... and wherever it is clicked.
+            if (!DirectInput() && static_cast<QMouseEvent *>(Event)->button() == Qt::LeftButton) {
+                if (!PopupShowing())
+                    ButtonClick();
+                return true;
+            }
+            break;
         case QEvent::FocusIn:
         case QEvent::MouseButtonRelease:
-            QTimer::singleShot(0, Edit(), [edit = Edit()] {
-                if (!edit->text().isEmpty())
+            // An entry for typing offers its text to be typed over; a chooser shows its choice unmarked.
+            QTimer::singleShot(0, Edit(), [edit = Edit(), typing = DirectInput()] {
+                if (!typing)
+                    edit->deselect();
+                else if (!edit->text().isEmpty())
                     edit->selectAll();
             });
             break;

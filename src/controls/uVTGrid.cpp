@@ -17,6 +17,10 @@
 namespace
 {
 
+// Room around the hint of an empty grid, and its colour.
+constexpr int EmptyTextMargin = 8;
+const QColor EmptyTextColor(110, 110, 110);
+
 TVTGridCellScript &CellScript()
 {
     static TVTGridCellScript script;
@@ -238,6 +242,17 @@ void TVTGrid::FocusNode(int NodeIndex, bool Centre)
     scrollTo(index, Centre ? QAbstractItemView::PositionAtCenter : QAbstractItemView::EnsureVisible);
 }
 
+void TVTGrid::scrollTo(const QModelIndex &Index, ScrollHint Hint)
+{
+    const int left = FHeader->sectionViewportPosition(Index.column());
+    const bool inSight =
+        Index.isValid() && left < viewport()->width() && left + FHeader->sectionSize(Index.column()) > 0;
+    const int sideways = horizontalScrollBar()->value();
+    QTreeView::scrollTo(Index, Hint);
+    if (inSight)
+        horizontalScrollBar()->setValue(sideways);
+}
+
 void TVTGrid::FireFocusChange(int Column)
 {
     if (OnFocusChange)
@@ -392,6 +407,33 @@ void TVTGrid::paintEvent(QPaintEvent *Event)
         return;
     }
     QTreeView::paintEvent(Event);
+    if (!FEmptyText.isEmpty() && FDataLoaded && !FLoading && VisibleCount() == 0) {
+        QPainter painter(viewport());
+        painter.setPen(EmptyTextColor);
+        painter.drawText(viewport()->rect().adjusted(EmptyTextMargin, EmptyTextMargin, -EmptyTextMargin, 0),
+                         int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap), FEmptyText);
+    }
+}
+
+void TVTGrid::updateGeometries()
+{
+    QTreeView::updateGeometries();
+    // An owner's own choice of the bar stays; only the bar the grid shows as needed goes while there are no rows.
+    const bool empty = VisibleCount() == 0;
+    if (empty && !FSideBarHidden && horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded) {
+        FSideBarHidden = true;
+        horizontalScrollBar()->setValue(0);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    } else if (!empty && FSideBarHidden) {
+        FSideBarHidden = false;
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+}
+
+void TVTGrid::SetEmptyText(const QString &Value)
+{
+    FEmptyText = Value;
+    viewport()->update();
 }
 
 void TVTGrid::drawRow(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const

@@ -129,6 +129,9 @@ public:
     int FocusedColumn() const;
     // Focuses a node and scrolls it into view (centred when Centre); -1 clears the focus.
     void FocusNode(int NodeIndex, bool Centre);
+    // Brings a row into view; sideways only when none of the cell was in sight, so that a click on a wide name cell
+    // (or a row focused in code) never scrolls the columns before it out of view.
+    void scrollTo(const QModelIndex &Index, ScrollHint Hint = EnsureVisible) override;
     QString FocusedAsString(const QString &FieldName) const;
     qint32 FocusedAsInteger(const QString &FieldName) const;
     double FocusedAsFloat(const QString &FieldName) const;
@@ -147,6 +150,9 @@ public:
     void LoadFromDataList(TVTGridDataClassList &List, int SelectID = -1);
     bool DataLoaded() const { return FDataLoaded; }
     bool Loading() const { return FLoading; }
+    // A hint written in grey in the empty viewport while a completed load shows no row; empty: none.
+    const QString &EmptyText() const { return FEmptyText; }
+    void SetEmptyText(const QString &Value);
     // The running load, null when none.
     TVTGridDataThread *DataThread() const { return FDataThread; }
     TLoadingPanel *LoadingPanel() const { return FLoadingPanel; }
@@ -193,8 +199,11 @@ public:
     bool FillColumnValues(int ColumnIndex, int GroupID);
     // Places the owner's header and footer controls in line with the columns (with FilterSupport).
     void PlaceColumnControls();
-    // The column that takes the room left when the grid is resized (-1 none). It never becomes narrower than
-    // MinWidth (a view gives its column's width), so that a narrow grid scrolls sideways instead of squeezing it.
+    // The column that takes the room the other shown columns leave whenever the grid is resized (-1 none). On a grid
+    // too narrow for all columns it keeps the smaller of MinWidth (a view gives its column's designed width) and
+    // 1/AutoSizeShare of the visible width, so that the columns after it stay in sight instead of lying beyond a
+    // name column of its full designed width; the grid then scrolls sideways to the rest.
+    static constexpr int AutoSizeShare = 3;
     int AutoSizeIndex() const { return FAutoSizeIndex; }
     void SetAutoSizeIndex(int Value, int MinWidth = 0);
     bool AutoResize() const { return FAutoResize; }
@@ -336,6 +345,8 @@ protected:
     // A docked loading panel follows the viewport when scroll bars come or go.
     bool viewportEvent(QEvent *Event) override;
     void scrollContentsBy(int Dx, int Dy) override;
+    // A grid without rows shows no sideways scroll bar: its header alone has nothing to scroll to.
+    void updateGeometries() override;
     void paintEvent(QPaintEvent *Event) override;
     void drawRow(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override;
 
@@ -403,6 +414,8 @@ private:
     bool FDelayOpen = true;
     int FLoadMoreLimit = 10;
     QString FSQL;
+    QString FEmptyText;
+    bool FSideBarHidden = false; // the sideways scroll bar is off because the grid has no rows
     int FUpdateCount = 0;
     bool FPanelDocked = false;
 

@@ -138,7 +138,9 @@ void TVTGrid::AdjustAutoSize()
     for (int i = 0; i < ColumnCount(); ++i)
         if (i != FAutoSizeIndex && !FHeader->isSectionHidden(i))
             others += FHeader->sectionSize(i);
-    const int width = std::max({FHeader->minimumSectionSize() + 20, FAutoSizeMinWidth, viewport()->width() - others});
+    const int room = viewport()->width();
+    const int least = std::max(FHeader->minimumSectionSize() + 20, std::min(FAutoSizeMinWidth, room / AutoSizeShare));
+    const int width = std::max(least, room - others);
     FAdjustingSizes = true;
     FHeader->resizeSection(FAutoSizeIndex, width);
     autoColumn->FWidth = width;

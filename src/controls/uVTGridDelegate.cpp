@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <cmath>
 
 namespace
 {
@@ -31,6 +32,23 @@ public:
 private:
     QPainter &FPainter;
 };
+
+// The contrast of two colours as the ratio of their relative luminances (sRGB, plus 0.05 each): 1 for equal
+// colours, 21 for black on white.
+double ContrastRatio(const QColor &A, const QColor &B)
+{
+    auto Luminance = [](const QColor &C) {
+        auto Channel = [](double V) { return V <= 0.03928 ? V / 12.92 : std::pow((V + 0.055) / 1.055, 2.4); };
+        return 0.2126 * Channel(C.redF()) + 0.7152 * Channel(C.greenF()) + 0.0722 * Channel(C.blueF());
+    };
+    const double La = Luminance(A) + 0.05;
+    const double Lb = Luminance(B) + 0.05;
+    return La > Lb ? La / Lb : Lb / La;
+}
+
+// Below this contrast an owner's text colour does not read on a selection's fill (grey on the focused blue is 1.2;
+// black on it 6.5, white 3.2).
+constexpr double MinSelectedTextContrast = 2.0;
 
 TVTGridEditLink *LinkOf(QWidget *Editor)
 {
@@ -100,10 +118,10 @@ void TVTGridDelegate::paint(QPainter *Painter, const QStyleOptionViewItem &Optio
     // Selection: the focused cell and the other cells of the selected row, lighter without the focus.
     const bool selected = Option.state & QStyle::State_Selected;
     const bool focused = FGrid.hasFocus() || (FGrid.viewport()->hasFocus());
+    const QColor fill = !focused                               ? TVTGrid::UnfocusedSelectionColor()
+                        : col == FGrid.currentIndex().column() ? TVTGrid::FocusedSelectionColor()
+                                                               : TVTGrid::SelectedCellColor();
     if (selected) {
-        const QColor fill = !focused                               ? TVTGrid::UnfocusedSelectionColor()
-                            : col == FGrid.currentIndex().column() ? TVTGrid::FocusedSelectionColor()
-                                                                   : TVTGrid::SelectedCellColor();
         TPainterState state(painter);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(fill);
@@ -150,6 +168,9 @@ void TVTGridDelegate::paint(QPainter *Painter, const QStyleOptionViewItem &Optio
                                            : Option.palette.color(QPalette::Text));
         if (FGrid.OnPainTextData && loaded)
             FGrid.OnPainTextData(FGrid, node, data, col, painter);
+        // The owner's colour shows in a selected row only where it reads on the selection.
+        if (selected && ContrastRatio(painter.pen().color(), fill) < MinSelectedTextContrast)
+            painter.setPen(Option.palette.color(focused ? QPalette::HighlightedText : QPalette::Text));
         const bool wrap = FGrid.Multilines() && FGrid.Node(node).MultiLine;
         PaintText(painter, content, node, col, selected && focused, column->Alignment(), wrap);
     }

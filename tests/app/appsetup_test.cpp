@@ -1,8 +1,13 @@
 // Tests of the settings dialog: values shown and saved on close (also by the proxy page alone), the proxy password
-// never in the clear, the search mode only where the catalog offers it, the interval bounds and the language choice.
+// never in the clear, the search mode only where the catalog offers it, the interval bounds and the language choice;
+// the tab pictures whole in their tabs, the language chooser opened by a click, the proxy fields following their
+// switch.
+#include "app/dialogs/uDialogImages.h"
 #include "app/main/uAppSetup.h"
 #include "controls/KoTabs.h"
 #include "controls/uEditBtnEx.h"
+#include "controls/uImageList.h"
+#include "controls/uformpopupicklist.h"
 #include "core/uAppEnv.h"
 #include "core/uAppSetupValues.h"
 #include "core/uConst.h"
@@ -15,6 +20,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
@@ -179,6 +185,112 @@ TEST_F(AppSetup, ChoosingALanguageAppliesAndStoresItAtOnce)
     EXPECT_EQ(ConfigReadString("lng", ""), "ru");
     EXPECT_EQ(AppLangList().Current(), "ru");
     Dialog.reject();
+}
+
+// The rows of Picture that hold a pixel at least as opaque as Alpha.
+int OpaqueRows(const QImage &Picture, int Alpha)
+{
+    int Rows = 0;
+    for (int Y = 0; Y < Picture.height(); ++Y)
+        for (int X = 0; X < Picture.width(); ++X)
+            if (qAlpha(Picture.pixel(X, Y)) >= Alpha) {
+                ++Rows;
+                break;
+            }
+    return Rows;
+}
+
+TEST_F(AppSetup, EachTabShowsItsPictureWhole)
+{
+    TfAppSetup Dialog(true, true);
+    Dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+    TKoTabs *Tabs = Dialog.Tabs;
+    const QImage Strip = Tabs->grab().toImage();
+    const int Pictures[] = {ToolbarImage::Settings, ToolbarImage::Proxy};
+    ASSERT_EQ(Tabs->TabCount(), 2);
+    for (int I = 0; I < Tabs->TabCount(); ++I) {
+        // The rows of the picture's column that differ from the tab's own fill at its right end: as many as the
+        // picture has (its faintest rows may blend into the fill), none of them the tab's last.
+        const QRect Tab = Tabs->TabRect(I);
+        const int Left = Tab.left() + Tabs->TabAngle + Tabs->TabIndentLeft;
+        int Painted = 0;
+        int Lowest = -1;
+        for (int Y = Tab.top(); Y <= Tab.bottom(); ++Y) {
+            const QRgb Fill = Strip.pixel(Tab.right() - 3, Y);
+            for (int X = Left; X < Left + 32; ++X)
+                if (Strip.pixel(X, Y) != Fill) {
+                    ++Painted;
+                    Lowest = Y;
+                    break;
+                }
+        }
+        const QImage Picture = ToolbarImages32()->Pixmap(Pictures[I]).toImage();
+        EXPECT_GE(Painted, OpaqueRows(Picture, 128)) << I;
+        EXPECT_LE(Painted, OpaqueRows(Picture, 1)) << I;
+        EXPECT_LT(Lowest, Tab.bottom()) << I;
+    }
+}
+
+TEST_F(AppSetup, TheLanguageChooserOpensWhereverItIsClickedAndShowsItsChoiceUnmarked)
+{
+    TfAppSetup Dialog(true, true);
+    Dialog.show();
+    Dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Dialog));
+    TEditButtonPickList *Chooser = Dialog.EditSelectLanguage;
+    QLineEdit *Field = Chooser->Edit();
+    EXPECT_EQ(Field->cursor().shape(), Qt::ArrowCursor);
+    // Reached with the keyboard, the choice stays unmarked and cannot be typed over.
+    Field->setFocus(Qt::TabFocusReason);
+    QTest::qWait(20);
+    ASSERT_TRUE(Field->hasFocus());
+    EXPECT_FALSE(Field->hasSelectedText());
+    QTest::keyClicks(Field, "xyz");
+    EXPECT_EQ(Chooser->Text(), "Русский");
+    EXPECT_FALSE(Chooser->PopupShowing());
+    // A click on the text, not only on the arrow, opens the list; so does Space.
+    QTest::mouseClick(Field, Qt::LeftButton, {}, QPoint(10, Field->height() / 2));
+    ASSERT_TRUE(Chooser->PopupShowing());
+    Chooser->Popup()->hide();
+    QTest::keyClick(Field, Qt::Key_Space);
+    ASSERT_TRUE(Chooser->PopupShowing());
+    Chooser->Popup()->hide();
+    Dialog.reject();
+}
+
+TEST_F(AppSetup, TheProxyFieldsTakeInputOnlyWhileTheProxyIsOnAndKeepWhatTheyHold)
+{
+    ConfigWriteString("proxy/host", "proxy.local");
+    {
+        TfAppSetup Dialog(false, true);
+        Dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+        ASSERT_FALSE(Dialog.cbProxyActive->isChecked());
+        for (QLineEdit *Field : {Dialog.eProxyServer, Dialog.eProxyPort, Dialog.eProxyUser, Dialog.eProxyPass})
+            EXPECT_FALSE(Field->isEnabled()) << Field->objectName().toStdString();
+        EXPECT_FALSE(Dialog.findChild<QWidget *>("lProxyServer")->isEnabled());
+
+        QTest::mouseClick(Dialog.cbProxyActive, Qt::LeftButton, {}, QPoint(6, Dialog.cbProxyActive->height() / 2));
+        ASSERT_TRUE(Dialog.cbProxyActive->isChecked());
+        for (QLineEdit *Field : {Dialog.eProxyServer, Dialog.eProxyPort, Dialog.eProxyUser, Dialog.eProxyPass})
+            EXPECT_TRUE(Field->isEnabled()) << Field->objectName().toStdString();
+        Dialog.eProxyPort->setFocus();
+        QTest::keyClicks(Dialog.eProxyPort, "3128");
+
+        QTest::mouseClick(Dialog.cbProxyActive, Qt::LeftButton, {}, QPoint(6, Dialog.cbProxyActive->height() / 2));
+        EXPECT_FALSE(Dialog.eProxyPort->isEnabled());
+        EXPECT_EQ(Dialog.eProxyPort->text(), "3128");
+        Dialog.reject();
+    }
+    EXPECT_EQ(ConfigReadInteger("proxy/active", 1), 0);
+    EXPECT_EQ(ConfigReadString("proxy/host", ""), "proxy.local");
+    EXPECT_EQ(ConfigReadString("proxy/port", ""), "3128");
+
+    // A proxy in use shows its fields ready at once.
+    ConfigWriteInteger("proxy/active", 1);
+    TfAppSetup Dialog(false, true);
+    EXPECT_TRUE(Dialog.eProxyServer->isEnabled());
 }
 
 } // namespace

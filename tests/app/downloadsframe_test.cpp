@@ -1,5 +1,6 @@
 // Tests of the order files frame and the download dialog against the exchange server: the page, a download with
-// its progress into the downloads folder under a safe name, a failed download, and stopping a download.
+// its progress into the downloads folder under a safe name, a failed download, stopping a download, and a scroll bar
+// only where the page does not fit.
 #include "app/dialogs/uFileDownload.h"
 #include "app/frames/uFrameDownloads.h"
 #include "controls/htmlviewer.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QScrollBar>
 
 namespace
 {
@@ -102,6 +104,21 @@ TEST_F(DownloadsFrameTest, OneOrdersPageListsOnlyItsFiles)
     TfFrameDownloads Empty(nullptr, 6);
     EXPECT_EQ(Empty.FileCount(), 0);
     EXPECT_EQ(Empty.Viewer->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+TEST_F(DownloadsFrameTest, TheScrollBarComesOnlyWhenTheCardsDoNotFit)
+{
+    // Two cards in a page of the main window's size: nothing to scroll.
+    TfFrameDownloads Frame(nullptr, 0);
+    ASSERT_EQ(Frame.FileCount(), 2);
+    Frame.resize(900, 500);
+    Frame.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Frame.Viewer->verticalScrollBar()->isVisible());
+    // A page too low for them: the bar to reach the rest.
+    Frame.resize(900, 90);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Frame.Viewer->verticalScrollBar()->isVisible());
 }
 
 } // namespace

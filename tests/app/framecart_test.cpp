@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <algorithm>
 #include <limits>
@@ -200,6 +201,24 @@ TEST_F(FrameCartTest, TheTotalsCaptionStandsWholeOverANarrowNameColumn)
                 .x();
         EXPECT_EQ(Totals->x() + Totals->width(), ColumnEnd);
     }
+}
+
+TEST_F(FrameCartTest, AnEmptyCartShowsNoSidewaysBar)
+{
+    ClearOrderProducts(-1);
+    auto Frame = MakeFrame();
+    Frame->resize(400, 200); // narrower than the cart's columns
+    Frame->show();
+    QCoreApplication::processEvents();
+    TVTGrid &Grid = *Frame->Grid();
+    ASSERT_EQ(Grid.GetRecordCount(), 0);
+    EXPECT_FALSE(Grid.horizontalScrollBar()->isVisible());
+    // A line: the columns beyond the edge can be scrolled to.
+    Line(-1, 1, 3, 1);
+    Frame->ReloadCart();
+    ASSERT_TRUE(WaitUntil([&] { return Grid.GetRecordCount() == 1 && !Grid.Loading(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Grid.horizontalScrollBar()->isVisible());
 }
 
 TEST_F(FrameCartTest, CartsAreMadeRenamedAndDeletedAndADeletedCartNeverStaysCurrent)

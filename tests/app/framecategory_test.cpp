@@ -8,6 +8,7 @@
 #include "core/uCategoryThread.h"
 #include "core/uCategoryTree.h"
 #include "core/uOrdersData.h"
+#include "core/ucategorydata.h"
 #include "support/catalog_fixture.h"
 #include "support/screenshot.h"
 
@@ -59,7 +60,9 @@ TEST_F(FrameCategoryTest, ShowsSpecialNodesCategoriesAndTheirCounts)
         if (category.Level == 1)
             expected << category.Name;
     EXPECT_EQ(TopNames(*frame), expected);
-    EXPECT_EQ(changes, 0); // no category was selected before
+    // No category was selected before: the first category opens (the search result is empty until a search).
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(frame->GetIntValue("categoryid"), DemoCategories().front().Id);
 
     // A leaf with products gets their number once the count ends; a leaf's row shows it after the name.
     ASSERT_TRUE(WaitUntil([] { return !CategoryThreadRunning(); }));
@@ -132,6 +135,39 @@ TEST_F(FrameCategoryTest, TheChosenCategoryReadsDarkWhileTheTreeHasNoFocus)
         for (int x = picture.width() / 4; x < picture.width() / 2; ++x)
             darkest = std::min(darkest, qGray(picture.pixel(x, y)));
     EXPECT_LT(darkest, 90);
+}
+
+TEST_F(FrameCategoryTest, ANarrowTreeShortensTheNameAndKeepsTheCountWhole)
+{
+    AppConst->SetSearchMode(1);
+    std::unique_ptr<TfFrameCategory> frame(CreateFrameCategory(nullptr, [](TfFrameCategory *) {}));
+    frame->resize(150, 300);
+    frame->show();
+    ASSERT_TRUE(WaitUntil([] { return !CategoryThreadRunning(); }));
+    TCategoryNode *general = frame->FindNodeById(ciGeneralList);
+    ASSERT_NE(general, nullptr);
+    const int count = general->Row()->ProductCount();
+    ASSERT_GT(count, 9);
+    frame->FocusNode(frame->FindNodeById(DemoCategories().front().Id));
+    QCoreApplication::processEvents();
+    // The count is written in blue: its pixels span the whole number, inside the tree.
+    QTreeView *tree = frame->vstCategory;
+    const QRect row = tree->visualRect(frame->Model()->IndexOf(general));
+    const QImage picture = tree->viewport()->grab().toImage();
+    int left = picture.width(), right = -1;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.blue() > 180 && c.red() < 120 && c.green() < 120) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    QFont plain = tree->font();
+    plain.setBold(false);
+    ASSERT_GE(right, 0) << "no count written";
+    EXPECT_GE(right - left + 3, QFontMetrics(plain).horizontalAdvance(QString::number(count)));
+    EXPECT_LT(right, tree->viewport()->width());
 }
 
 TEST_F(FrameCategoryTest, FavouritesCountFollowsTheFavouritesMessages)

@@ -152,6 +152,12 @@ TEST_F(MainActions, TheMenuHoldsTheNamedItemsInTheirOrder)
     auto *Login = Main.pmMain->findChild<QAction *>("MENU_ITEM_ACCOUNT_LOGIN");
     ASSERT_TRUE(Login);
     EXPECT_EQ(Login->text(), "Вход");
+    // Leaving the program and leaving the account are told apart.
+    auto *Logout = Main.pmMain->findChild<QAction *>("MENU_ITEM_ACCOUNT_LOGOUT");
+    auto *Exit = Main.pmMain->findChild<QAction *>("MENU_ITEM_EXIT");
+    ASSERT_TRUE(Logout && Exit);
+    EXPECT_EQ(Exit->text(), "Выход");
+    EXPECT_EQ(Logout->text(), "Выйти из кабинета");
     EXPECT_EQ(Main.aAccountLogin->objectName(), "aAccountLogin");
     Main.aAccountLogin->setEnabled(false);
     EXPECT_FALSE(Login->isEnabled());
@@ -199,7 +205,7 @@ TEST_F(MainActions, EscAsksBeforeTheProgramCloses)
     TfMain &Main = BuildWithMenu();
     TModalAnswer Answer(mrNo);
     Main.aCloseApp->trigger();
-    EXPECT_EQ(Answer.Messages, QStringList{"Вы действительно хотите <b>закрыть программу</b> ?"});
+    EXPECT_EQ(Answer.Messages, QStringList{"Вы действительно хотите <b>закрыть программу</b>?"});
     EXPECT_TRUE(Main.isVisible());
     EXPECT_FALSE(Main.Closed());
     Answer.SetAnswer(mrYes);

@@ -119,6 +119,8 @@ protected:
 
 TEST_F(MainFirstRowsTest, TheGeneralListShowsItsFirstRowsThenEveryRowAndKeepsOnlyAWholeList)
 {
+    // The user left the favourites last time: the program opens them, and the general list is read at the click.
+    AppConst->SetSelectedCategoryId(ciFavorites);
     Build(QSize(1100, 700));
     ASSERT_TRUE(Tree());
     ASSERT_TRUE(List());

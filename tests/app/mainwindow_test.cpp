@@ -36,23 +36,22 @@ TEST_F(TMainWindowTest, DemoCatalogIsLaidOutAsItsLayoutSays)
     EXPECT_TRUE(Main.CatalogProblem().isEmpty());
     EXPECT_FALSE(Main.PCATALOG->isHidden());
 
-    // Left column with the categories, 280 wide, its splitter, and the right column, 340 wide, at the right edge.
+    // Left column with the categories, 200 wide, its splitter, and the right column, 230 wide, at the right edge.
     EXPECT_FALSE(Main.FRAME_LEFT->isHidden());
     EXPECT_TRUE(Main.FRAME_TOP->isHidden());
     EXPECT_TRUE(Main.FRAME_BOTTOM->isHidden());
-    EXPECT_EQ(Main.FRAME_LEFT->width(), 280);
-    EXPECT_EQ(Main.FRAME_RIGHT->width(), 340);
+    EXPECT_EQ(Main.FRAME_LEFT->width(), 200);
+    EXPECT_EQ(Main.FRAME_RIGHT->width(), 230);
     EXPECT_EQ(Main.FRAME_RIGHT->geometry().right(), Main.PCATALOG->width() - 1);
     QWidget *LeftBar = Child("FRAME_LEFT_SPLITTER");
     ASSERT_TRUE(LeftBar);
-    EXPECT_EQ(LeftBar->x(), 280);
+    EXPECT_EQ(LeftBar->x(), 200);
     EXPECT_EQ(LeftBar->width(), TfMain::SplitterSize);
-    EXPECT_EQ(Main.FRAME_CATALOG->x(), 285);
+    EXPECT_EQ(Main.FRAME_CATALOG->x(), 205);
     EXPECT_EQ(Main.FrameCategory->parentWidget(), Main.FRAME_LEFT);
-    EXPECT_EQ(Main.FrameCategory->geometry(), Main.FRAME_LEFT->rect());
     EXPECT_EQ(Main.FrameCategory->Title(), "Категории товаров");
 
-    // The centre: stock selection on top (25), the cart at the bottom (220) with its splitter above it, the product
+    // The centre: stock selection on top (25), the cart at the bottom (200) with its splitter above it, the product
     // list between them.
     const QRect Stock = Main.FrameStockSelection->geometry();
     const QRect Products = Main.FrameProducts->geometry();
@@ -60,7 +59,7 @@ TEST_F(TMainWindowTest, DemoCatalogIsLaidOutAsItsLayoutSays)
     EXPECT_EQ(Main.FrameCart->parentWidget(), Main.FRAME_CENTER);
     EXPECT_EQ(Stock.top(), 0);
     EXPECT_EQ(Stock.height(), 25);
-    EXPECT_EQ(Cart.height(), 220);
+    EXPECT_EQ(Cart.height(), 200);
     EXPECT_EQ(Cart.bottom(), Main.FRAME_CENTER->height() - 1);
     QWidget *CartBar = Child("FRAME_CART_SPLITTER");
     ASSERT_TRUE(CartBar);
@@ -69,15 +68,15 @@ TEST_F(TMainWindowTest, DemoCatalogIsLaidOutAsItsLayoutSays)
     EXPECT_EQ(Products.bottom() + 1, CartBar->y());
     EXPECT_EQ(Main.FrameCart->Title(), "Корзина");
 
-    // The right column: the pictures on top (260) with a splitter, the banners at the bottom, and one tab strip for
-    // the frames without alignment, the first of them shown.
+    // The right column: the pictures on top (180) with a splitter and one tab strip for the frames without
+    // alignment, the first of them shown; the banners below the categories.
     EXPECT_EQ(Main.FrameImages->geometry().top(), 0);
-    EXPECT_EQ(Main.FrameImages->height(), 260);
+    EXPECT_EQ(Main.FrameImages->height(), 180);
     auto *Tabs = Main.FRAME_RIGHT->findChild<TKoTabs *>("FRAME_RIGHT_TABS");
     ASSERT_TRUE(Tabs);
     ASSERT_EQ(Tabs->TabCount(), 4);
     EXPECT_EQ(Tabs->GetTabData(0)->Caption, "Характеристики");
-    EXPECT_EQ(Tabs->GetTabData(3)->Caption, "Похожие товары");
+    EXPECT_EQ(Tabs->GetTabData(3)->Caption, "Похожие");
     EXPECT_EQ(Tabs->TabIndex(), 0);
     EXPECT_FALSE(Main.FrameAttr->isHidden());
     EXPECT_TRUE(Main.FrameDescr->isHidden());
@@ -85,9 +84,10 @@ TEST_F(TMainWindowTest, DemoCatalogIsLaidOutAsItsLayoutSays)
     EXPECT_EQ(GetAlign(Main.FrameAttr), TAlign::Client);
     EXPECT_GT(Tabs->y(), Main.FrameImages->geometry().bottom());
     EXPECT_EQ(Main.FrameAttr->y(), Tabs->geometry().bottom() + 1);
-    EXPECT_EQ(Main.FrameBanners->parentWidget(), Main.FRAME_RIGHT);
-    EXPECT_EQ(Main.FrameBanners->geometry().bottom(), Main.FRAME_RIGHT->height() - 1);
-    EXPECT_EQ(Main.FrameBanners->height(), 120);
+    EXPECT_EQ(Main.FrameBanners->parentWidget(), Main.FRAME_LEFT);
+    EXPECT_EQ(Main.FrameBanners->geometry().bottom(), Main.FRAME_LEFT->height() - 1);
+    EXPECT_EQ(Main.FrameBanners->height(), 60);
+    EXPECT_EQ(Main.FrameCategory->geometry().bottom() + 1 + TfMain::SplitterSize, Main.FrameBanners->y());
     EXPECT_FALSE(Child("FRAME_ATTR_SPLITTER")); // a frame on the tab strip has no splitter
 
     // The top tabs: the documents and contact tabs are on in the demo catalog.
@@ -142,7 +142,7 @@ TEST_F(TMainWindowTest, AtTheDesignedSizeNoCaptionIsCutAndNoNoticeCoversTheToolb
     }
 
     Main.pCustomerNotify->SetCaption("Добро пожаловать! Ваша скидка — 3 %.");
-    Main.ShowSuccessPanel("Товары нового заказа, добавлены в «Избранное»");
+    Main.ShowSuccessPanel("Товары нового заказа добавлены в «Избранное»");
     ASSERT_TRUE(WaitUntil([&] {
         return Main.pInfoPanelSuccess->isVisible() &&
                Main.pInfoPanelSuccess->x() + Main.pInfoPanelSuccess->width() < Main.width();
@@ -217,7 +217,7 @@ TEST_F(TMainWindowTest, FrameSizesAreKeptUnderTheLayoutAndComeBackAfterARebuild)
     auto *LeftBar = qobject_cast<TAlignSplitter *>(Child("FRAME_LEFT_SPLITTER"));
     ASSERT_TRUE(LeftBar);
     LeftBar->MoveBy(40);
-    ASSERT_EQ(Main.FRAME_LEFT->width(), 320);
+    ASSERT_EQ(Main.FRAME_LEFT->width(), 240);
     const QString Prefix = AppConst->WindowLayoutHash();
     ASSERT_EQ(Prefix, QCryptographicHash::hash(AppConst->WindowLayout().toUtf8(), QCryptographicHash::Md5).toHex());
 
@@ -227,11 +227,11 @@ TEST_F(TMainWindowTest, FrameSizesAreKeptUnderTheLayoutAndComeBackAfterARebuild)
     EXPECT_FALSE(Main.FrameCart);
     EXPECT_FALSE(Main.FrameList());
     EXPECT_FALSE(Child("FRAME_RIGHT_TABS"));
-    EXPECT_EQ(ConfigReadInteger("windows/" + Prefix + "fMain/FRAME_LEFT/Width", 0), 320);
-    EXPECT_EQ(ConfigReadInteger("windows/" + Prefix + "FRAME_CATALOG/FRAME_CART/Height", 0), 220);
+    EXPECT_EQ(ConfigReadInteger("windows/" + Prefix + "fMain/FRAME_LEFT/Width", 0), 240);
+    EXPECT_EQ(ConfigReadInteger("windows/" + Prefix + "FRAME_CATALOG/FRAME_CART/Height", 0), 200);
     Main.UpdateStatus(ucInstallFinished, 0, 0);
     EXPECT_TRUE(Main.isEnabled());
-    EXPECT_EQ(Main.FRAME_LEFT->width(), 320);
+    EXPECT_EQ(Main.FRAME_LEFT->width(), 240);
     EXPECT_EQ(Main.findChildren<TKoTabs *>("FRAME_RIGHT_TABS").size(), 1);
     EXPECT_EQ(Main.findChildren<QWidget *>("FRAME_LEFT_SPLITTER").size(), 1);
     EXPECT_EQ(Main.findChildren<TfFrameBase *>("FRAME_CART").size(), 1);
@@ -486,7 +486,7 @@ TEST_F(TMainWindowTest, TheSuccessPanelSaysWhatHappenedToTheFavourites)
         QString Text;
     } Cases[] = {{fmFavoriteAdded, "Товар добавлен в «" + Favorites + "»"},
                  {fmFavoriteRemoved, "Товар удален из «" + Favorites + "»"},
-                 {fmOrderToFavorites, "Товары нового заказа, добавлены в «" + Favorites + "»"}};
+                 {fmOrderToFavorites, "Товары нового заказа добавлены в «" + Favorites + "»"}};
     for (const auto &Case : Cases) {
         Main.FrameNotify(nullptr, Case.Code, nullptr);
         EXPECT_EQ(Main.pInfoPanelSucessTitle->Caption(),

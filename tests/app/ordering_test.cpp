@@ -30,7 +30,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -83,6 +85,13 @@ protected:
     static void RawExec(const QStringList &Statements, const QString &File = OrdersDBFile)
     {
         TLocalDbTest::RawExec(File, Statements);
+    }
+    // Opens a new order of customer 5 over a cart with one product, as the order button does.
+    static void OpenNewOrder(TfCustomerOrder &Window)
+    {
+        AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 10, 12.5, 2, 3);
+        AppConst->SetCurrentCustomerId(5);
+        Window.OpenOrder(0, -1, "FSTATE", false);
     }
     static QString RawValue(const QString &Sql, const QString &File = OrdersDBFile)
     {
@@ -543,10 +552,8 @@ TEST_F(OrderingTest, ANewOrdersWindowHasNoEmptyBracketsAndNoDarkBandBehindItsTab
 {
     TModalAnswer Answer;
     Answer.OnWindow = [](QWidget *Modal) { Modal->close(); };
-    AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 10, 12.5, 2, 3);
-    AppConst->SetCurrentCustomerId(5);
     TfCustomerOrder Window;
-    Window.OpenOrder(0, -1, "FSTATE", false);
+    OpenNewOrder(Window);
     ASSERT_GT(Window.OrderId(), 0);
     EXPECT_TRUE(Window.windowTitle().startsWith("Заказ № б/н от ")) << Window.windowTitle().toStdString();
     EXPECT_TRUE(Window.windowTitle().endsWith('.')) << Window.windowTitle().toStdString();
@@ -809,6 +816,26 @@ TEST_F(OrderingTest, TheJournalCopiesAnOrderIntoTheCartAndDeletesAnOrderWhenConf
     EXPECT_EQ(RawValue("select count(*) from customer_order_product where forder_id=41"), "0");
     EXPECT_EQ(Journal.Grid()->NodeCount(), Rows - 1);
     EXPECT_TRUE(Focus(40));
+}
+
+// The order's note shows a scroll bar only once its text does not fit.
+TEST_F(OrderingTest, TheEmptyNoteShowsNoScrollBarUntilItsTextOverflows)
+{
+    TModalAnswer Answer;
+    Answer.OnWindow = [](QWidget *Modal) { Modal->close(); };
+    TfCustomerOrder Window;
+    OpenNewOrder(Window);
+    Window.show();
+    QCoreApplication::processEvents();
+    QPlainTextEdit *Note = Window.OrderAnnotation;
+    EXPECT_FALSE(Note->verticalScrollBar()->isVisible());
+    for (int Line = 0; Line < 6; ++Line) {
+        QTest::keyClicks(Note, QString("line %1").arg(Line));
+        QTest::keyClick(Note, Qt::Key_Return);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Note->verticalScrollBar()->isVisible());
+    Window.reject();
 }
 
 } // namespace

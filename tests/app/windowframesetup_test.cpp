@@ -1,5 +1,6 @@
 // The frame layout: splitting the layout string, applying it to the registered regions and frames, the order of the
-// placement, and the frame sizes kept in the settings file under keys of the layout.
+// placement, the frame sizes kept in the settings file under keys of the layout, and the share of the window the
+// resizable ones keep.
 #include "app/dialogs/uWindowFrameSetup.h"
 #include "core/uAppEnv.h"
 
@@ -257,6 +258,40 @@ TEST_F(FrameSizeTest, ClearingAnUnplacedListStoresNothing)
     const QString Key = List.SizeKey(Item("FRAME_LEFT"), true);
     List.Clear();
     EXPECT_FALSE(ConfigIni().ValueExists("config", Key));
+}
+
+TEST_F(FrameSizeTest, ItemsWithASplitterKeepTheShareOfTheWindowTheirSizeBelongsTo)
+{
+    TFrameDataItem &Left = Item("FRAME_LEFT");     // 280 wide, with a splitter
+    TFrameDataItem &Cart = Item("FRAME_CART");     // 220 high, with a splitter
+    TFrameDataItem &Center = Item("FRAME_CENTER"); // client
+    Cart.HasSplitter = false;
+    List.DesignWindowSize = QSize(800, 600);
+    Catalog.resize(800, 600);
+    Catalog.show();
+    List.LoadSize(Left);
+    List.LoadSize(Cart);
+    Catalog.resize(1200, 900);
+    // The layout's sizes belong to the designed window: half as wide again.
+    EXPECT_EQ(Left.Control->width(), 420);
+    EXPECT_EQ(Cart.Control->height(), 220) << "without a splitter a frame keeps its size";
+    EXPECT_EQ(Center.Control->x(), 420);
+
+    // A size the user stored belongs to the window size stored with it.
+    ConfigWriteInteger(List.SizeKey(Left, true), 300);
+    ConfigWriteInteger(List.WindowSizeKey(true), 1000);
+    List.LoadSize(Left);
+    EXPECT_EQ(Left.Control->width(), 360);
+    Catalog.resize(500, 900);
+    EXPECT_EQ(Left.Control->width(), 150);
+
+    // Freeing the placed list stores the sizes and the window's size they belong to.
+    List.SaveSizes = true;
+    List.Clear();
+    const QString Prefix = List.KeyPrefix;
+    EXPECT_EQ(ConfigReadInteger("windows/" + Prefix + "fMain/FRAME_LEFT/Width", 0), 150);
+    EXPECT_EQ(ConfigReadInteger("windows/" + Prefix + "layout/WindowWidth", 0), 500);
+    EXPECT_EQ(ConfigReadInteger("windows/" + Prefix + "layout/WindowHeight", 0), 900);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Edge docking: the order of docked children by their coordinates, client children, hidden children, minimum sizes,
-// suspended arranging, and the splitter bar that resizes its neighbour.
+// suspended arranging, the splitter bar that resizes its neighbour, and children that keep their share of the window.
 #include "controls/uAlignHost.h"
 
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -204,6 +205,57 @@ TEST_F(AlignHostTest, SplitterResizesItsNeighbourWithinItsMinimumAndTheRoomLeft)
     LeftBar->MoveBy(1000); // no further than the client's room
     EXPECT_EQ(Left->width(), 250);
     EXPECT_EQ(Client->width(), 0);
+}
+
+TEST_F(AlignHostTest, ChildrenWithAShareGrowAndShrinkWithTheWindowAndADragSetsTheShareAnew)
+{
+    // A left region with its bar, a fixed right one, a bottom frame with its bar inside the client area, and a
+    // collapsed top band: only the children with a share follow the window.
+    TAlignHost::Of(&Container)->DisableAlign();
+    QWidget *Left = Child("Left", TAlign::Left, QRect(0, 0, 100, 10));
+    Left->setMinimumWidth(5);
+    SetWindowShare(Left, 100, 400);
+    auto *LeftBar = new TAlignSplitter(&Container);
+    LeftBar->setGeometry(101, 0, 5, 10);
+    SetAlign(LeftBar, TAlign::Left);
+    LeftBar->show();
+    QWidget *Right = Child("Right", TAlign::Right, QRect(350, 0, 50, 10));
+    QWidget *Band = Child("Band", TAlign::Top, QRect(0, 0, 10, 5));
+    Band->setMinimumHeight(5);
+    SetWindowShare(Band, 5, 300);
+    QWidget *Client = Child("Client", TAlign::Client, QRect());
+    TAlignHost::Of(&Container)->EnableAlign();
+    auto *Cart = new QWidget(Client);
+    Cart->resize(10, 60);
+    SetWindowShare(Cart, 60, 300);
+    SetAlign(Cart, TAlign::Bottom);
+    Cart->show();
+    ASSERT_EQ(Left->width(), 100);
+    ASSERT_EQ(Cart->height(), 60);
+
+    Container.resize(800, 600);
+    EXPECT_EQ(Left->geometry(), QRect(0, 5, 200, 595));
+    EXPECT_EQ(Right->geometry(), QRect(750, 5, 50, 595));
+    EXPECT_EQ(Band->height(), 5);
+    EXPECT_EQ(Client->geometry(), QRect(205, 5, 545, 595));
+    EXPECT_EQ(Cart->geometry(), QRect(0, 475, 545, 120));
+
+    // The user drags the bar 60 pixels to the right: the region keeps that division of the window.
+    // The pointer moves on the screen while the bar follows it.
+    const QPoint Grip = LeftBar->mapToGlobal(LeftBar->rect().center());
+    QTest::mousePress(LeftBar, Qt::LeftButton, {}, LeftBar->mapFromGlobal(Grip));
+    QTest::mouseMove(LeftBar, LeftBar->mapFromGlobal(Grip + QPoint(30, 0)));
+    QTest::mouseMove(LeftBar, LeftBar->mapFromGlobal(Grip + QPoint(60, 0)));
+    QTest::mouseRelease(LeftBar, Qt::LeftButton, {}, LeftBar->mapFromGlobal(Grip + QPoint(60, 0)));
+    EXPECT_EQ(Left->width(), 260);
+    Container.resize(400, 300);
+    EXPECT_EQ(Left->width(), 130);
+    EXPECT_EQ(Right->width(), 50);
+    EXPECT_EQ(Cart->height(), 60);
+    // Without a share a child keeps its size.
+    ClearWindowShare(Left);
+    Container.resize(600, 300);
+    EXPECT_EQ(Left->width(), 130);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // Tests of grid columns built from views and their settings in "catalog.ini": key names, hidden, fixed and
-// auto-size columns, saved visibility, sort and special-character options, width saving, bad settings and catalog
-// names, value lists, the owner's column controls and the header's look.
+// auto-size columns (also on a grid too narrow for all columns), saved visibility, sort and special-character options,
+// width saving, bad settings and catalog names, value lists, the owner's column controls, the header's look, a click on
+// a cell wider than the grid, and an empty grid's hint.
 #include "controls/uVTGridHeader.h"
+#include "controls/uVTGridModel.h"
 #include "core/uIniFile.h"
 #include "platform/uExceptions.h"
 #include "support/gridtest.h"
@@ -11,6 +13,8 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTest>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -124,6 +128,95 @@ TEST_F(GridColumns, AViewBuildsColumnsWithHiddenFixedAndAutoSizeColumns)
     EXPECT_EQ(Grid->GridColumnByIndex(4)->Width(), before + 100);
     // The view gives the rows in catalog order; no column is sorted.
     EXPECT_EQ(Column(0), "B-2|A-1|C-3");
+}
+
+TEST_F(GridColumns, OnANarrowGridTheAutoSizeColumnLeavesTheColumnsAfterItInSight)
+{
+    // Article, a name designed 300 wide, price and stock, then a colour that may lie beyond the edge.
+    AddView(1, {{"fnumber", 80}, {"fname", 300, false}, {"fprice", 70}, {"fstate", 60}, {"fcolor", 90}});
+    Grid->SetIDViewPort(1);
+    Grid->show();
+    ASSERT_TRUE(Load("SELECT 1 AS _id, 'A-1' AS fnumber, 'Болт' AS fname, 10 AS fprice, 3 AS fstate, '' AS fcolor"));
+    QHeaderView *Header = Grid->Header();
+    const int Name = 1;
+    const int Stock = 3;
+    for (const int Width : {1000, 480, 380}) {
+        SCOPED_TRACE(Width);
+        Grid->resize(Width, 300);
+        QApplication::processEvents();
+        const int Room = Grid->viewport()->width();
+        int Others = 0;
+        for (int Column = 0; Column < Grid->ColumnCount(); ++Column)
+            if (Column != Name)
+                Others += Header->sectionSize(Column);
+        if (Room >= Others + 300) {
+            // Room for all: the name takes what the others leave.
+            EXPECT_EQ(Header->sectionSize(Name), Room - Others);
+        } else {
+            // Too narrow: article, name, price and stock stay in sight, the name with a third of the grid at least.
+            EXPECT_LE(Header->sectionViewportPosition(Stock) + Header->sectionSize(Stock), Room);
+            EXPECT_GE(3 * Header->sectionSize(Name), Room - 2);
+        }
+        EXPECT_EQ(Header->sectionViewportPosition(0), 0);
+    }
+}
+
+TEST_F(GridColumns, AClickOnACellWiderThanTheGridKeepsTheColumnsBeforeItInSight)
+{
+    AddView(1, {{"fnumber", 80}, {"fname", 500}, {"fprice", 70}});
+    Grid->SetIDViewPort(1);
+    Grid->resize(400, 300);
+    Grid->show();
+    ASSERT_TRUE(Load(Products));
+    QScrollBar *Sideways = Grid->horizontalScrollBar();
+    ASSERT_EQ(Sideways->value(), 0);
+    const QRect Name = Grid->visualRect(Grid->GridModel()->NodeIndex(1, 1));
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, QPoint(Name.left() + 40, Name.center().y()));
+    ASSERT_EQ(Grid->FocusedNode(), 1);
+    EXPECT_EQ(Sideways->value(), 0);
+    EXPECT_EQ(Grid->Header()->sectionViewportPosition(0), 0);
+    // The list is read again and its focused row brought into view, in the column the user clicked.
+    const int Id = Grid->FocusedData()->ID();
+    ASSERT_TRUE(Load(Products, Id));
+    ASSERT_EQ(Grid->FocusedData()->ID(), Id);
+    EXPECT_EQ(Sideways->value(), 0);
+    EXPECT_EQ(Grid->Header()->sectionViewportPosition(0), 0);
+    // A cell wholly out of sight is still brought into view.
+    Grid->setCurrentIndex(Grid->GridModel()->NodeIndex(1, 2));
+    EXPECT_GT(Sideways->value(), 0);
+    EXPECT_LE(Grid->Header()->sectionViewportPosition(2) + 70, Grid->viewport()->width());
+}
+
+TEST_F(GridColumns, AnEmptyGridWritesItsHintAndHasNoSidewaysBar)
+{
+    AddView(1, {{"fnumber", 300}, {"fname", 300}});
+    Grid->SetIDViewPort(1);
+    Grid->resize(400, 300);
+    Grid->show();
+    const QString Empty = "SELECT 1 AS _id, 'A-1' AS fnumber, 'Болт' AS fname WHERE 0";
+    // Ink in the viewport's upper part, where the hint is written.
+    auto Ink = [&] {
+        const QImage Image = Grid->viewport()->grab().toImage();
+        const QColor Base = Grid->palette().color(QPalette::Base);
+        int Count = 0;
+        for (int Y = 0; Y < 40; ++Y)
+            for (int X = 0; X < Image.width(); ++X)
+                Count += Image.pixelColor(X, Y) != Base;
+        return Count;
+    };
+    ASSERT_TRUE(Load(Empty));
+    EXPECT_FALSE(Grid->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(Ink(), 0) << "no hint set, nothing written";
+    Grid->SetEmptyText("Нет товаров в этом списке.");
+    EXPECT_GT(Ink(), 20);
+    // With rows the columns can be scrolled to again, and the hint is gone.
+    ASSERT_TRUE(Load(Products));
+    QApplication::processEvents();
+    EXPECT_TRUE(Grid->horizontalScrollBar()->isVisible());
+    ASSERT_TRUE(Load(Empty));
+    QApplication::processEvents();
+    EXPECT_FALSE(Grid->horizontalScrollBar()->isVisible());
+    EXPECT_GT(Ink(), 20);
 }
 
 TEST_F(GridColumns, AViewThatDoesNotExistChangesNothing)

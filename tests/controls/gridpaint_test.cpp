@@ -1,5 +1,6 @@
 // Tests of how the grid draws its cells: alternating rows and column colours, the marked search match (plain text
-// escaped), cell scripts that fail, pictures, hints, multi-line rows, the owner's painting hooks and the clipboard.
+// escaped), cell scripts that fail, pictures, hints, multi-line rows, the owner's painting hooks, an owner's text
+// colour in a selected row, and the clipboard.
 #include "TestWait.h"
 #include "controls/htmlpictures.h"
 #include "controls/uImageList.h"
@@ -13,6 +14,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTest>
 
 namespace
 {
@@ -98,6 +100,46 @@ TEST_F(GridPaint, TheSelectedRowTakesTheSelectionColours)
     EXPECT_TRUE(Near(unfocused.pixelColor(Blank(1, 0)), QColor(170, 213, 255)));
     EXPECT_TRUE(Near(unfocused.pixelColor(Blank(1, 2)), QColor(170, 213, 255)));
     EXPECT_EQ(unfocused.pixelColor(Blank(2, 0)), QColor(242, 249, 255));
+}
+
+TEST_F(GridPaint, AnOwnersGreyTextTurnsReadableInTheFocusedSelectionOnly)
+{
+    // The owner writes rows 1 and 3 grey, as the product list does with products out of stock.
+    const QColor Grey(128, 128, 128);
+    Grid->OnPainTextData = [&](TVTGrid &, int Node, TVTGridDataClass *, int, QPainter &Canvas) {
+        if (Node == 1 || Node == 3)
+            Canvas.setPen(Grey);
+    };
+    Grid->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Grid.get()));
+    const QRect Cell = Grid->visualRect(Grid->GridModel()->NodeIndex(1, 0));
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Cell.center());
+    ASSERT_EQ(Grid->FocusedNode(), 1);
+    ASSERT_TRUE(Grid->hasFocus());
+    const QImage Image = Paint();
+    // The ink of a cell: its pixel farthest from the cell's fill.
+    auto Ink = [&](int Node) {
+        const QRect Rect = Grid->visualRect(Grid->GridModel()->NodeIndex(Node, 0)).adjusted(3, 3, -3, -3);
+        const QColor Fill = Image.pixelColor(Blank(Node, 0));
+        QColor Farthest = Fill;
+        int Distance = 0;
+        for (int Y = Rect.top(); Y <= Rect.bottom(); ++Y)
+            for (int X = Rect.left(); X <= Rect.right(); ++X) {
+                const QColor C = Image.pixelColor(X, Y);
+                const int D = std::abs(C.red() - Fill.red()) + std::abs(C.green() - Fill.green()) +
+                              std::abs(C.blue() - Fill.blue());
+                if (D > Distance) {
+                    Distance = D;
+                    Farthest = C;
+                }
+            }
+        return Farthest;
+    };
+    // Selected and focused: the name is written in the selection's light text, not grey on blue.
+    const QColor Selected = Ink(1);
+    EXPECT_GT(Selected.lightness(), 200) << Selected.name().toStdString();
+    // Elsewhere the owner's grey stays.
+    EXPECT_TRUE(Near(Ink(3), Grey)) << Ink(3).name().toStdString();
 }
 
 TEST_F(GridPaint, TheSearchMatchIsMarkedAndPlainTextStaysPlain)

@@ -26,13 +26,16 @@
 namespace
 {
 
+// The regions and frames at the designed window size (913 x 604): the categories with the banners below them on the
+// left, the product list with the cart below it in the middle, the pictures over the product details on the right;
+// the regions and frames with a splitter keep their share of a larger window.
 const char *const DemoLayout =
-    "FRAME_TOP^^^top^0|FRAME_LEFT^^^left^1^1^0^280^0|~FRAME_CATEGORY^Категории товаров^^client^1~|"
-    "FRAME_CENTER^^^client^1|~FRAME_STOCKSELECTION^Выбор склада^^top^1^0^0^0^25~|"
-    "~FRAME_PRODUCTS^Список товаров^^client^1~|FRAME_CART^Корзина^^bottom^1^1^0^0^220|"
-    "FRAME_RIGHT^^^right^1^1^0^340^0|~FRAME_IMAGES^Изображение товара^^top^1^1^0^0^260~|"
-    "FRAME_ATTR^Характеристики^^^1|FRAME_DESCR^Описание^^^1|~FRAME_PRODUCTS_RELATED1^Сопутствующие товары^^^1~|"
-    "~FRAME_PRODUCTS_RELATED2^Похожие товары^^^1~|FRAME_BANNERS^Баннеры^^bottom^%1^0^0^0^120|FRAME_BOTTOM^^^bottom^0";
+    "FRAME_TOP^^^top^0|FRAME_LEFT^^^left^1^1^0^200^0|~FRAME_CATEGORY^Категории товаров^^client^1~|"
+    "FRAME_BANNERS^Баннеры^^bottom^%1^1^0^0^60|FRAME_CENTER^^^client^1|"
+    "~FRAME_STOCKSELECTION^Выбор склада^^top^1^0^0^0^25~|~FRAME_PRODUCTS^Список товаров^^client^1~|"
+    "FRAME_CART^Корзина^^bottom^1^1^0^0^200|FRAME_RIGHT^^^right^1^1^0^230^0|"
+    "~FRAME_IMAGES^Изображение товара^^top^1^1^0^0^180~|FRAME_ATTR^Характеристики^^^1|FRAME_DESCR^Описание^^^1|"
+    "FRAME_PRODUCTS_RELATED1^Сопутствующие^^^1|FRAME_PRODUCTS_RELATED2^Похожие^^^1|FRAME_BOTTOM^^^bottom^0";
 
 const char *const CompanyDetails[] = {"ООО «Демо-Поставка»",
                                       "г. Москва, ул. Примерная, д. 1",

@@ -257,7 +257,7 @@ void TfCustomerOrder::BuildHeader()
     OrderAnnotation = new QPlainTextEdit;
     OrderAnnotation->setObjectName(QStringLiteral("OrderAnnotation"));
     OrderAnnotation->setFixedHeight(44);
-    OrderAnnotation->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    OrderAnnotation->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     POrderAnnotation =
         FieldPanel(PHEADER, QStringLiteral("POrderAnnotation"), sAnnotation.Text(), Made, OrderAnnotation);
     OrderAnnotation->setFixedWidth(620);
@@ -336,7 +336,7 @@ void TfCustomerOrder::BuildTabs()
     StateLayout->setContentsMargins(0, 0, 0, 0);
     History = new THtmlViewer(pOrderState);
     History->setObjectName(QStringLiteral("History"));
-    History->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    History->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     StateLayout->addWidget(History);
 
     // The order's files frame joins once the order is known.

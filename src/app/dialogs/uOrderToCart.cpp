@@ -87,7 +87,7 @@ TfOrderToCart::TfOrderToCart(TfFrameBase *EventFrame, int SourceOrderId, int Car
     ResultList = new QPlainTextEdit(this);
     ResultList->setObjectName(QStringLiteral("ResultList"));
     ResultList->setReadOnly(true);
-    ResultList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ResultList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Layout->addWidget(ResultList, 1);
 
     aClose = NewAction(this, "aClose", sClose.Text(), QKeySequence(Qt::Key_Escape));

@@ -67,7 +67,7 @@ TfTicketSend::TfTicketSend(QWidget *Parent) : QDialog(Parent)
     Form->addRow(sTheme.Text(), eThemeText);
     mMessage = new QPlainTextEdit(this);
     mMessage->setObjectName(QStringLiteral("mMessage"));
-    mMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Form->addRow(sMessage.Text(), mMessage);
 
     aSendTicket = new QAction(style()->standardIcon(QStyle::SP_ArrowRight), sSend.Text(), this);

@@ -185,9 +185,18 @@ void TWindowFrameList::SortByOrder()
 
 void TWindowFrameList::Clear()
 {
-    if (SaveSizes)
-        for (const auto &Item : FItems)
+    if (SaveSizes) {
+        const QWidget *Window = nullptr;
+        for (const auto &Item : FItems) {
             SaveSize(*Item);
+            if (Item->Control && !Window)
+                Window = Item->Control->window();
+        }
+        if (Window) {
+            ConfigWriteInteger(WindowSizeKey(true), Window->width());
+            ConfigWriteInteger(WindowSizeKey(false), Window->height());
+        }
+    }
     FItems.clear();
 }
 
@@ -198,16 +207,34 @@ QString TWindowFrameList::SizeKey(const TFrameDataItem &Item, bool Width) const
            (Width ? QStringLiteral("/Width") : QStringLiteral("/Height"));
 }
 
+QString TWindowFrameList::WindowSizeKey(bool Width) const
+{
+    return QLatin1String(Settings::WindowsPrefix.Text) + KeyPrefix +
+           (Width ? QStringLiteral("layout/WindowWidth") : QStringLiteral("layout/WindowHeight"));
+}
+
 void TWindowFrameList::LoadSize(const TFrameDataItem &Item) const
 {
     QWidget *Control = Item.Control;
     if (!Control || GetAlign(Control) == TAlign::Client)
         return;
     const bool Sideways = DockedSideways(Control);
-    const int Stored = ConfigReadInteger(SizeKey(Item, Sideways), Sideways ? Item.Width : Item.Height);
+    const QString Key = SizeKey(Item, Sideways);
+    const int Stored = ConfigReadInteger(Key, Sideways ? Item.Width : Item.Height);
     const int Size = Stored >= 0 && Stored <= MaxFrameSize ? Stored : 0;
     if (Size == 0)
         return;
+    // The window size the size belongs to: the one stored with the user's sizes, else the designed one.
+    int Reference = Sideways ? DesignWindowSize.width() : DesignWindowSize.height();
+    if (ConfigIni().ValueExists(QStringLiteral("config"), Key)) {
+        const int Window = ConfigReadInteger(WindowSizeKey(Sideways), 0);
+        if (Window > 0 && Window <= MaxFrameSize)
+            Reference = Window;
+    }
+    if (Item.HasSplitter && Reference > 0)
+        SetWindowShare(Control, Size, Reference);
+    else
+        ClearWindowShare(Control);
     if (Sideways)
         Control->resize(Size, Control->height());
     else

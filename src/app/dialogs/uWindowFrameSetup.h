@@ -6,6 +6,7 @@
 #include "controls/uAlignHost.h"
 
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -71,6 +72,10 @@ public:
     bool SaveSizes = false;
     // Starts the size keys after "windows/": "main/" at creation, the layout's digest when the main window uses it.
     QString KeyPrefix = QStringLiteral("main/");
+    // The window size the layout string's sizes are meant for (the main window's designed size). When it is set, an
+    // item with a splitter keeps its share of the window (SetWindowShare): its size at this window size, or, for a
+    // size the user stored, at the window size stored with it. Empty: sizes stay as they are loaded.
+    QSize DesignWindowSize;
 
     // Takes the item over and returns it.
     TFrameDataItem *Add(std::unique_ptr<TFrameDataItem> Item);
@@ -88,14 +93,18 @@ public:
     void ParseLayout(const QString &Text);
     // Sorts by Order, stably; the items no record named come first, in registration order.
     void SortByOrder();
-    // Stores each item's size when SaveSizes is set, then frees the items.
+    // Stores each item's size and the window's size when SaveSizes is set, then frees the items.
     void Clear();
 
     // The settings key of an item's size: "windows/" + KeyPrefix + owner name + "/" + control name + "/Width" or
     // "/Height".
     QString SizeKey(const TFrameDataItem &Item, bool Width) const;
+    // The settings key of the window's width or height when the sizes were stored: "windows/" + KeyPrefix +
+    // "layout/WindowWidth" or "layout/WindowHeight".
+    QString WindowSizeKey(bool Width) const;
     // Nothing for a client-docked control; for a left- or right-docked control the stored width (default: the item's
-    // Width) becomes the control's width unless it is 0; otherwise the same with the height.
+    // Width) becomes the control's width unless it is 0; otherwise the same with the height. An item with a splitter
+    // then keeps that size's share of the window (see DesignWindowSize).
     void LoadSize(const TFrameDataItem &Item) const;
     // Writes the control's width (left- or right-docked) or height (otherwise, client included). Items without a
     // control are skipped.

@@ -135,12 +135,15 @@ void TCategoryTreeDelegate::paint(QPainter *Painter, const QStyleOptionViewItem 
     Painter->setFont(option.font);
     Painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     const QFontMetrics metrics(option.font);
-    const QString shown = metrics.elidedText(name, Qt::ElideRight, textRect.width());
+    QFont plain = option.font;
+    plain.setBold(false);
+    // A narrow tree shortens the name and keeps the count whole.
+    const int countWidth =
+        count > 0 ? QFontMetrics(plain).horizontalAdvance(QLatin1Char(' ') + QString::number(count)) : 0;
+    const QString shown = metrics.elidedText(name, Qt::ElideRight, std::max(0, textRect.width() - countWidth));
     Painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, shown);
     if (count > 0) {
         textRect.setLeft(textRect.left() + metrics.horizontalAdvance(shown + QLatin1Char(' ')));
-        QFont plain = option.font;
-        plain.setBold(false);
         Painter->setFont(plain);
         Painter->setPen(QColor(0, 0, 255));
         Painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, QString::number(count));

@@ -25,7 +25,7 @@ TfFrameDownloads::TfFrameDownloads(QWidget *Parent, int OrderId) : TfFrameBase(P
 void TfFrameDownloads::BuildPage()
 {
     const QString Body = OrderFilesHtml(FOrderFilter, FFileCount);
-    Viewer->setVerticalScrollBarPolicy(Body.isEmpty() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    Viewer->setVerticalScrollBarPolicy(Body.isEmpty() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     Viewer->LoadFromString(QStringLiteral("<head><meta http-equiv=\"Content-Type\" content=\"text/html; "
                                           "charset=utf-8\" /></head><body bgcolor=\"#FFFFFF\">") +
                            Body + QStringLiteral("</body>"));

@@ -16,6 +16,7 @@
 #include "core/uConst.h"
 #include "core/uConstModes.h"
 #include "core/uNativeSQLLite3.h"
+#include "core/uResourceStrings.h"
 #include "core/ucategorydata.h"
 
 #include <QCheckBox>
@@ -26,6 +27,13 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
+
+namespace
+{
+
+const TResourceString sNoRelatedProducts("uframeproducts.snorelatedproducts", "Нет товаров в этом списке.");
+
+} // namespace
 
 const QColor TfFrameProducts::FoundColor(222, 255, 210);
 const QColor TfFrameProducts::NotFoundColor(255, 210, 210);
@@ -107,6 +115,8 @@ TfFrameProducts::TfFrameProducts(QWidget *Parent, int RelatedIndex) : TfFrameBas
         FViewId = AppConst->RelatedListViewId();
         SetTitle(GetRelatedTitle(FRelatedIndex));
         SetShowHeader(true);
+        // A product without related products says so instead of showing a blank list.
+        FGrid->SetEmptyText(sNoRelatedProducts.Text());
     }
     LoadList(-1);
 }

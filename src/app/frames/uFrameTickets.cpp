@@ -112,7 +112,7 @@ TfFrameTickets::TfFrameTickets(QWidget *Parent) : TfFrameBase(Parent)
     Viewer->document()->setDefaultFont(QFont(QStringLiteral("Arial"), 10));
     Viewer->document()->setDefaultStyleSheet(QStringLiteral("pre, code, tt {font-family: \"Courier New\";}"));
     Viewer->setFrameShape(QFrame::Box);
-    Viewer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Viewer->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Viewer->setBackgroundRole(QPalette::Base);
     ViewerLayout->addWidget(Viewer);
     PHTMLViewer->hide();

@@ -110,6 +110,17 @@ TCategoryNode *TfFrameCategory::FindNodeById(int Id) const
     return FTree->FindNodeById(Id);
 }
 
+TCategoryNode *TfFrameCategory::StartNode() const
+{
+    // In full-text search the node is the search result, empty until something is searched.
+    if (FGeneralListNode && AppConst->SearchMode() == 1)
+        return FGeneralListNode;
+    for (TCategoryNode *node = FTree->First(); node; node = FTree->Next(node))
+        if (node->Row()->ID() > 0)
+            return node;
+    return nullptr;
+}
+
 void TfFrameCategory::FocusNode(TCategoryNode *Node)
 {
     if (!Node)
@@ -187,6 +198,10 @@ TfFrameCategory *CreateFrameCategory(QWidget *Parent, TCategoryChangeEvent OnCha
     frame->SetImages(dmData ? dmData->Icons16 : nullptr);
     frame->SetOnChange(std::move(OnChange));
     frame->LoadTree(AppConst->SelectedCategoryId());
+    // The product list opens with the list the user left, or, without one (a first start, a category the new
+    // catalog no longer has), with the general list: it never waits empty for a click.
+    if (!frame->GetSelectedCategory())
+        frame->FocusNode(frame->StartNode());
     return frame;
 }
 

@@ -35,6 +35,9 @@ public:
     // The row of the focused node, or null.
     TCategoryDataClass *GetSelectedCategory() const;
     TCategoryNode *FindNodeById(int Id) const;
+    // The node a product list opens with when no category is remembered: the general list when the tree has it (not
+    // the search result of full-text search), else the first category; null for a tree without categories.
+    TCategoryNode *StartNode() const;
     // Focuses and selects a node (null: nothing changes) and scrolls it into view.
     void FocusNode(TCategoryNode *Node);
     const TCategoryChangeEvent &OnChange() const { return FOnChange; }

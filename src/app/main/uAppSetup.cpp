@@ -231,6 +231,16 @@ void TfAppSetup::BuildProxyPage()
     eProxyPass->setEchoMode(QLineEdit::Password);
     Layout->setColumnStretch(1, 1);
     Layout->setRowStretch(Row, 1);
+    // What the fields hold is kept (and saved) while they are off.
+    connect(cbProxyActive, &QCheckBox::toggled, this, &TfAppSetup::EnableProxyFields);
+    EnableProxyFields(false);
+}
+
+void TfAppSetup::EnableProxyFields(bool Active)
+{
+    for (QWidget *Field : PPROXY->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (Field != cbProxyActive)
+            Field->setEnabled(Active);
 }
 
 void TfAppSetup::AddPage(QWidget *Page, int Picture, const QString &Caption)
@@ -257,6 +267,7 @@ void TfAppSetup::LoadValues()
         EditSelectLanguage->SetValue(AppLangList().Items(0).Key);
     seCheckInterval->setValue(Values.CheckInterval);
     cbProxyActive->setChecked(Values.Proxy.Active);
+    EnableProxyFields(Values.Proxy.Active);
     eProxyServer->setText(Values.Proxy.Host);
     eProxyPort->setText(Values.Proxy.Port);
     eProxyUser->setText(Values.Proxy.User);

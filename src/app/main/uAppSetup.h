@@ -52,6 +52,8 @@ public slots:
 private:
     void BuildUpdatePage();
     void BuildProxyPage();
+    // The proxy's fields and their labels take input only while the proxy is used.
+    void EnableProxyFields(bool Active);
     void AddPage(QWidget *Page, int Picture, const QString &Caption);
     void ShowPage(int Index);
     void LoadValues();

@@ -11,6 +11,7 @@
 #include "controls/htmlqtcanvas.h"
 #include "controls/uAlignHost.h"
 #include "controls/uAppEnvWindows.h"
+#include "controls/uClickThrough.h"
 #include "controls/uSpeedButtonEx.h"
 #include "controls/udialoghtml.h"
 #include "controls/usHtmlLabel.h"
@@ -39,7 +40,7 @@ const TResourceString sNoData("umain.snodata", "Нет данных для от�
 const TResourceString sInfoCatalogUpdate("umain.sinfocatalogupdate", "<b>Загружено обновление каталога.</b>");
 const TResourceString sInfoInstall("umain.sinfoinstall",
                                    "<p align=\"center\"><font color=\"#FFFFFF\"><b>Установить</b></font></p>");
-const TResourceString sCloseQuestion("umain.sclosequestion", "Вы действительно хотите <b>закрыть программу</b> ?");
+const TResourceString sCloseQuestion("umain.sclosequestion", "Вы действительно хотите <b>закрыть программу</b>?");
 
 } // namespace
 
@@ -275,6 +276,10 @@ void TfMain::CreateInfoPanels()
     pInfoPanelSucessTitle->SetLayout(TsHtmlLabel::tlCenter);
     pInfoPanelSucessTitle->setGeometry(12, InfoPanelTitleTop, InfoPanelTitleWidth, InfoPanelTitleHeight);
     pInfoPanelSuccess->hide();
+    // The notices lie over the page for a while: a click on their text reaches what lies beneath, only the bar
+    // "Установить" keeps its clicks.
+    TClickThrough::Install(pInfoPanel, {pInfoUpdateCatalog});
+    TClickThrough::Install(pInfoPanelSuccess);
 }
 
 void TfMain::CreateTimers()

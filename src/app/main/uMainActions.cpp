@@ -105,7 +105,8 @@ void TfMain::CreateActions()
     aAppAbout = MakeAction(this, "aAppAbout", "Справка", QStringLiteral("О программе"));
     aAccount = MakeAction(this, "aAccount", "Личный кабинет", QStringLiteral("Карточка клиента"));
     aAccountLogin = MakeAction(this, "aAccountLogin", "Личный кабинет", QStringLiteral("Вход"));
-    aAccountLogout = MakeAction(this, "aAccountLogout", "Личный кабинет", QStringLiteral("Выход"));
+    // "Выход" alone leaves the program (Esc); leaving the account says so.
+    aAccountLogout = MakeAction(this, "aAccountLogout", "Личный кабинет", QStringLiteral("Выйти из кабинета"));
 
     connect(aOrderCreate, &QAction::triggered, this, &TfMain::aOrderCreateExecute);
     connect(aOrderClear, &QAction::triggered, this, &TfMain::aOrderClearExecute);

@@ -175,6 +175,9 @@ void TfMain::BuildCatalogWindow()
     CreateCatalogFrames();
     FFrameList = std::make_unique<TWindowFrameList>();
     FFrameList->KeyPrefix = AppConst->WindowLayout().isEmpty() ? QString() : AppConst->WindowLayoutHash();
+    // The layout's sizes are meant for the designed window; regions and frames with a splitter keep their share of a
+    // larger or smaller one.
+    FFrameList->DesignWindowSize = QSize(DesignWidth, DesignHeight);
     RegisterLayoutItems();
     FFrameList->ParseLayout(AppConst->WindowLayout());
     PlaceFrames();

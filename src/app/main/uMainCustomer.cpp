@@ -2,6 +2,7 @@
 // the status bar, the customer's notice on the catalog toolbar and the window caption.
 #include "app/main/uMain.h"
 
+#include "app/frames/uFrameBase.h"
 #include "controls/htmlmarkup.h"
 #include "controls/usHtmlLabel.h"
 #include "core/uConst.h"
@@ -52,6 +53,10 @@ void TfMain::RefreshCustomerInfo()
                                                              "align=\"middle\"></img><font size=\"9px\"> <b>") +
                                                   Who + QStringLiteral("</b></font></p>"));
     UpdateStatus(ucIdle, 0, 0);
+    // The stock line names the customer's stock once the customer's account is known (a first start builds the
+    // catalog window before the account arrives).
+    if (FrameStockSelection)
+        FrameStockSelection->Notify(fmPricesChanged, nullptr);
     QString Caption = AppConst->CatalogTitle();
     if (!Customer->DisplayName().isEmpty())
         Caption += QStringLiteral(" (") + Customer->DisplayName() + u')';

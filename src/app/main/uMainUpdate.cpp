@@ -26,7 +26,7 @@ namespace
 
 const TResourceString sFavoriteAdded("umain.sfavoriteadded", "Товар добавлен в «%1»");
 const TResourceString sFavoriteRemoved("umain.sfavoriteremoved", "Товар удален из «%1»");
-const TResourceString sOrderToFavorites("umain.sordertofavorites", "Товары нового заказа, добавлены в «%1»");
+const TResourceString sOrderToFavorites("umain.sordertofavorites", "Товары нового заказа добавлены в «%1»");
 const TResourceString sUpdateIdle("umain.supdateidle", "<b>Обновление от %1</b>");
 const TResourceString sUpdateSearching("umain.supdatesearching", "Поиск обновлений каталога");
 const TResourceString sUpdateCatalogProgress("umain.supdatecatalogprogress", "Загрузка обновления каталога %1 %");
@@ -231,6 +231,11 @@ void TfMain::UpdateStatus(int Code, int A, int B)
         ShowSuccessPanel(sUpdateInstalled.Text());
         break;
     case ucCatalogReady:
+        if (!FCatalogBuilt) {
+            // The first catalog: nothing to replace and nothing to show meanwhile, so it is installed at once.
+            InstallCatalogPackage();
+            break;
+        }
         PlaceInfoPanel(pInfoPanel);
         // The notice is shown at once, still beyond the right edge where its slide begins, so that the installation
         // timer never takes a notice whose slide has not started yet for one the user closed.
