@@ -3,6 +3,7 @@
 
 #include "controls/uFormTranslation.h"
 #include "controls/uVTGridDataThread.h"
+#include "controls/uVTGridJob.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -54,4 +55,5 @@ TCatalogApplication::TCatalogApplication(int &argc, char **argv)
 TCatalogApplication::~TCatalogApplication()
 {
     TVTGridDataThread::StopAll();
+    TVTGridRowJob::StopAll();
 }

@@ -66,13 +66,16 @@ TVTGrid::TVTGrid(QWidget *Parent) : QTreeView(Parent), FDefs(std::make_shared<TV
     connect(FHeader, &QHeaderView::sectionMoved, this, [this] { PlaceColumnControls(); });
     connect(FHeader, &TVTGridHeader::MouseReleased, this, [this] { PlaceColumnControls(); });
     AutoRowHeight(true);
+    FDefs->SetBeforeRowChange([this] { BeforeRowChange(); });
 }
 
 TVTGrid::~TVTGrid()
 {
     FSearchClearTimer.stop();
+    StopRowJob();
     CloseData();
     FClosedNodes.clear();
+    FDefs->SetBeforeRowChange(nullptr);
     // The columns go before the model and header they tell about.
     ClearColumns();
 }
@@ -80,6 +83,11 @@ TVTGrid::~TVTGrid()
 void TVTGrid::SetCellScript(TVTGridCellScript Script)
 {
     CellScript() = std::move(Script);
+}
+
+bool TVTGrid::HasCellScript()
+{
+    return bool(CellScript());
 }
 
 // --- field definitions ---
@@ -92,8 +100,17 @@ void TVTGrid::AddFieldDef(const QString &Name, int DataType, quint8 DateKind, bo
 void TVTGrid::ClearFieldDefs()
 {
     // Rows kept elsewhere keep the definitions they were read with.
-    FDefs = std::make_shared<TVTGridDataDefs>();
-    FDefs->SetFloatFormat(FFloatFormat);
+    auto defs = std::make_shared<TVTGridDataDefs>();
+    defs->SetFloatFormat(FFloatFormat);
+    AdoptDefs(std::move(defs));
+}
+
+void TVTGrid::AdoptDefs(std::shared_ptr<TVTGridDataDefs> Defs)
+{
+    if (FDefs && FDefs != Defs)
+        FDefs->SetBeforeRowChange(nullptr);
+    FDefs = std::move(Defs);
+    FDefs->SetBeforeRowChange([this] { BeforeRowChange(); });
     ResetDataIndexes();
 }
 
@@ -118,7 +135,6 @@ void TVTGrid::SetFloatFormat(const QString &Value)
 {
     FFloatFormat = Value;
     FDefs->SetFloatFormat(Value);
-    InvalidateQuickFilterTexts();
     FModel->AllChanged();
 }
 
@@ -126,7 +142,6 @@ void TVTGrid::ResetDataIndexes()
 {
     for (auto &column : FColumns)
         column->SetDataIndex(-1);
-    InvalidateQuickFilterTexts();
 }
 
 // --- rows ---
@@ -163,6 +178,9 @@ int TVTGrid::VisibleCount() const
 
 std::vector<std::unique_ptr<TVTGridDataClass>> TVTGrid::ReleaseRows()
 {
+    StopRowJob();
+    FSortPending = false;
+    FRowsSortedBy.clear();
     FFocusedData = nullptr;
     return FModel->ReleaseRows();
 }
@@ -174,6 +192,9 @@ void TVTGrid::Clear()
 
 std::vector<TVTGridNode> TVTGrid::ClearAndTakeNodes()
 {
+    StopRowJob();
+    FSortPending = false;
+    FRowsSortedBy.clear();
     FFocusedData = nullptr;
     std::vector<TVTGridNode> nodes = FModel->ClearNodes();
     FFilteredCount = 0;

@@ -7,6 +7,8 @@
 #include "controls/uVTGridColumn.h"
 #include "core/uTemplateRow.h"
 #include "core/uVTGridData.h"
+#include "core/uVTGridFilterPlan.h"
+#include "core/uVTGridSort.h"
 #include "core/uVTGridViewport.h"
 
 #include <QStringList>
@@ -24,6 +26,7 @@ class TNativeQuery;
 class TVTGrid;
 class TVTGridDataClassList;
 class TVTGridDataThread;
+class TVTGridRowJob;
 class TVTGridEditLink;
 class TVTGridHeader;
 class QPainter;
@@ -72,13 +75,6 @@ struct TVTGridNode {
     bool MultiLine = false;
     bool HasCheckBox = false;
     bool Checked = false;
-    // Texts kept from the last filtering and sorting while rows, columns and formats stay the same: the lower-cased,
-    // tag-masked text the quick filter reads, and the sort key of one text field.
-    QString QuickText;
-    quint32 QuickTextGeneration = 0;
-    QString SortKey;
-    int SortKeyField = -1;
-    quint32 SortKeyGeneration = 0;
 };
 
 // A header or footer control with this property set (true) is placed to end where its column ends and grows to the
@@ -195,6 +191,9 @@ public:
     int GetViewportRowHeight(int ViewId) const;
     // The ORDER BY fragment of a view ("field ASC" or "field DESC"), empty when it has no sorted column.
     QString GetViewportOrderBy(int ViewId) const;
+    // The sort of the view IDViewPort as the columns will have it: the saved sort positions and directions, else the
+    // view's (none without SortSupport).
+    std::vector<TVTGridSortField> ViewSortFields() const;
     // Empties the column's value list and asks the owner to fill it; false without a handler.
     bool FillColumnValues(int ColumnIndex, int GroupID);
     // Places the owner's header and footer controls in line with the columns (with FilterSupport).
@@ -217,13 +216,27 @@ public:
     TOnVTGridControlCreate OnFooterControlCreate;
 
     // --- filters, search, sorting and totals ---
+    // A grid of at least this many rows sorts and filters on a thread of its own, so that the window answers
+    // meanwhile; the rows are hidden, shown or put in order when the work is done. Smaller grids do it at once.
+    int BackgroundRows() const { return FBackgroundRows; }
+    void SetBackgroundRows(int Value) { FBackgroundRows = Value; }
+    // A sort or filter runs on its thread.
+    bool RowJobRunning() const { return FRowJob != nullptr; }
+    bool FilterPending() const { return FRowJob != nullptr && FRowJobIsFilter; }
+    // Stops a running sort or filter: it reads no row once this returns and its result is dropped. Main thread.
+    void StopRowJob();
+    // Told after a filter was applied (also one that ran on its thread) and after the filters were cleared.
+    TVTGridNotifyEvent OnFilterApplied;
+    // The visible row count (-1 while the filter runs on its thread; the rows change when it is done).
     int SetQuickFilter(const QString &Text, bool SplitMode);
     int SetColumnFilter(int Column, const QString &Text, bool Flag, int Operator);
     void ClearFilters();
     int ApplyFilters(const QString &Text, int Column, int Reserved, int Operator, bool SplitMode);
+    // A quick filter text, a column filter text or an active filter window is set.
+    bool FiltersSet() const;
     int SearchNext(bool Next);
     void CalcTotals();
-    // Sorts the rows by the columns' sort positions and directions.
+    // Sorts the rows by the columns' sort positions and directions (on its thread for a grid of BackgroundRows rows).
     void SortTree();
     // Adds a column at the end of the sort, or takes it out (later positions move down).
     void ToggleSortColumn(int Column);
@@ -280,6 +293,7 @@ public:
     void SetTag(int Value) { FTag = Value; }
     // Evaluates the cell scripts of HTML columns for every grid; set once by the template engine's layer.
     static void SetCellScript(TVTGridCellScript Script);
+    static bool HasCellScript();
 
     TVTGridFocusChange OnBeforeFocusChange;
     TVTGridFocusChange OnFocusChange;
@@ -354,15 +368,23 @@ private:
     friend class TVTGridColumn;
     friend class TVTGridDataThread;
     friend class TVTGridModel;
+    friend class TVTGridRowJob;
 
     // Loading stages, on the main thread, for the current load only.
     void LoadStarted(TVTGridDataThread &Load);
     void LoadProgress(TVTGridDataThread &Load, int Count);
     // The first rows of a long fresh load, shown while the rest is read (the panel docked at the bottom).
     void LoadFirstRows(TVTGridDataThread &Load, std::vector<std::unique_ptr<TVTGridDataClass>> Rows,
-                       std::shared_ptr<TVTGridDataDefs> Defs);
-    void LoadDone(TVTGridDataThread &Load, std::vector<std::unique_ptr<TVTGridDataClass>> Rows,
-                  std::shared_ptr<TVTGridDataDefs> Defs, int CheckIndex, bool NoMorePages);
+                       std::shared_ptr<TVTGridDataDefs> Defs, std::vector<TVTGridSortKey> SortedBy);
+    // Nodes holds the load's rows after Placeholders empty nodes (the rows the first-rows stage showed).
+    void LoadDone(TVTGridDataThread &Load, std::vector<TVTGridNode> Nodes, std::size_t Placeholders,
+                  std::shared_ptr<TVTGridDataDefs> Defs, int CheckIndex, bool NoMorePages,
+                  std::vector<TVTGridSortKey> SortedBy, std::vector<int> Permutation);
+    // Takes over the definitions of a load: rows changed through them first stop a sort or filter reading them.
+    void AdoptDefs(std::shared_ptr<TVTGridDataDefs> Defs);
+    // Whether a fresh load's statement reads the rows in Fields' order already (the owner orders it by the view).
+    bool StatementSortsAs(const std::vector<TVTGridSortField> &Fields) const;
+    TOnViewportGetFieldName FieldNameHook() const;
     void MarkCheckBoxes(int FirstNode, int CheckIndex);
     void LoadFailed(TVTGridDataThread &Load, const QString &Message);
     void LoadEnded(TVTGridDataThread &Load);
@@ -383,11 +405,26 @@ private:
     void ForgetSearchMatch();
     void ClearSearch();
     bool SearchMatches(int NodeIndex, int Column, const QString &LowerSearch);
-    bool PassesColumnFilter(int NodeIndex, TVTGridColumn &Column, int DataIndex);
-    const QString &QuickFilterRowText(int NodeIndex, bool SplitMode);
-    // The generation of the texts kept in the nodes; a change of a row's value starts a new one.
-    quint32 KeptTextGeneration();
-    void InvalidateQuickFilterTexts();
+    // Walks the nodes From..To-1 for the search; the first match shown becomes the match. The matches met.
+    int SearchRange(int From, int To, int Column, const QString &LowerSearch);
+    int ApplyFilters(const QString &Text, int Column, int Operator, bool SplitMode, TVTGridDataClass *Before);
+    // The rows of the nodes in node order, for a sort or filter.
+    std::vector<const TVTGridDataClass *> RowSnapshot() const;
+    // The sort keys of the columns' sort positions; a column whose field the rows lack is left out.
+    std::vector<TVTGridSortKey> ColumnSortKeys();
+    void ApplySortOrder(const std::vector<int> &Order, const std::vector<TVTGridSortKey> &Keys);
+    TVTGridFilterPlan MakeFilterPlan(bool SplitMode);
+    TVTGridFilterField FilterField(TVTGridColumn &Column);
+    int ApplyFilterResult(const std::vector<char> &Shown, TVTGridDataClass *Before);
+    // Starts Work on a thread of its own over the rows (a filter when IsFilter); Redo runs it again after a row
+    // changed under it.
+    void StartRowJob(std::function<std::function<void(TVTGrid &)>(TVTGridRowJob &)> Work, bool IsFilter,
+                     std::function<void()> Redo);
+    void RowJobEnded(TVTGridRowJob &Job);
+    // A row is about to change: a sort or filter reading the rows stops, and runs again afterwards.
+    void BeforeRowChange();
+    // Does a sort that a filter stopped.
+    void ResumeSort();
     void RefocusAfterFilter(TVTGridDataClass *Before);
     void SyncSection(int Column);
     void SectionResized(int Logical, int OldSize, int NewSize);
@@ -439,14 +476,17 @@ private:
     bool FSearchBeginLine = false;
     bool FSortSupport = false;
     bool FFilterSupport = false;
-    // Generation of the texts kept in the nodes: a change of rows, columns, value lists, formats or split mode starts
-    // a new one.
-    // Scratch of the quick filter's row texts: the cell texts of a row, and those made for it.
-    std::vector<QStringView> FRowTextParts;
-    std::vector<QString> FRowTextCells;
-    quint32 FTextGeneration = 1;
-    quint32 FSeenRowChanges = 0;
-    bool FQuickTextsSplit = false;
+    QString FSearchScratch;
+    bool FQuickFilterSplit = false;
+    int FBackgroundRows = 20000;
+    TVTGridRowJob *FRowJob = nullptr;
+    bool FRowJobIsFilter = false;
+    std::function<void()> FRedoRowJob;
+    bool FRedoPending = false;
+    // A sort was stopped for a filter (or for the rows' change) and is still to be done.
+    bool FSortPending = false;
+    // The keys the rows stand sorted by (a load or a sort put them so); a change of the rows forgets them.
+    std::vector<TVTGridSortKey> FRowsSortedBy;
 
     int FDefaultNodeHeight = 18;
     bool FShowHorzGridLines = true;

@@ -48,7 +48,6 @@ void TVTGridColumn::SetAlignment(Qt::Alignment Value)
 void TVTGridColumn::SetVisible(bool Value)
 {
     FVisible = Value && !FHidden;
-    FGrid.InvalidateQuickFilterTexts();
     FGrid.SyncSection(Index());
 }
 
@@ -56,7 +55,6 @@ void TVTGridColumn::SetFieldName(const QString &Value)
 {
     FFieldName = Value;
     FDataIndex = -1;
-    FGrid.InvalidateQuickFilterTexts();
 }
 
 int TVTGridColumn::ResolveDataIndex()
@@ -74,7 +72,6 @@ void TVTGridColumn::SetHidden(bool Value)
         FEnabled = false;
         FVisible = false;
     }
-    FGrid.InvalidateQuickFilterTexts();
     FGrid.SyncSection(Index());
 }
 
@@ -93,7 +90,6 @@ void TVTGridColumn::AddValue(const QString &Key, const QString &Text)
     FValueList << Key + u'=' + Text;
     if (!FValueTexts.contains(Key))
         FValueTexts.insert(Key, Text);
-    FGrid.InvalidateQuickFilterTexts();
 }
 
 QString TVTGridColumn::ValueText(const QString &Key) const

@@ -81,6 +81,8 @@ public:
     void AddValue(const QString &Key, const QString &Text);
     // The text of a key in the value list; empty when the list has no such key.
     QString ValueText(const QString &Key) const;
+    // The texts of the keys (values type 3).
+    const QHash<QString, QString> &ValueTexts() const { return FValueTexts; }
 
     // Column filter: the text, its words, the operator of the numeric filter and an optional filter window.
     const QString &FilterText() const { return FFilterText; }

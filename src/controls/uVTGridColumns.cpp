@@ -18,6 +18,23 @@ const QString &ConfigSection()
     return section;
 }
 
+struct TViewColumnSort {
+    int Position = 0;
+    int Direction = 0;
+};
+
+// The sort position and direction of a view column: those saved in the settings (not for a hidden column), else the
+// view's.
+TViewColumnSort ViewColumnSort(const TVTGridViewportColumn &Source, TIniFile *Ini, const QString &Key)
+{
+    TViewColumnSort sort{Source.SortOrder, 0};
+    if (Ini && Source.Width != 0) {
+        sort.Position = Ini->ReadInteger(ConfigSection(), Key + QStringLiteral("/sortorder"), sort.Position);
+        sort.Direction = Ini->ReadInteger(ConfigSection(), Key + QStringLiteral("/sortdirection"), 0);
+    }
+    return sort;
+}
+
 } // namespace
 
 TVTGridColumn *TVTGrid::GridColumnByIndex(int Index) const
@@ -65,7 +82,6 @@ TVTGridColumn *TVTGrid::AddColumn(const QString &Caption, const QString &FieldNa
     FColumns.push_back(std::move(column));
     FModel->EndInsertColumn();
     SyncSection(index);
-    InvalidateQuickFilterTexts();
     return FColumns.back().get();
 }
 
@@ -79,7 +95,6 @@ void TVTGrid::ClearColumns()
     FModel->EndRemoveAllColumns();
     FAutoSizeIndex = -1;
     FAutoSizeMinWidth = 0;
-    InvalidateQuickFilterTexts();
 }
 
 void TVTGrid::SyncSection(int Column)
@@ -169,11 +184,7 @@ void TVTGrid::ApplyViewport(int ViewId)
         ~TApplying() { Flag = false; }
     } applying(FApplyingViewport);
     const QString prefix = GetConfigPath();
-    const TOnViewportGetFieldName hook = [this](const TVTGridViewport &viewport, const TVTGridViewportColumn &column,
-                                                QString &name) {
-        if (OnViewportGetFieldName)
-            OnViewportGetFieldName(viewport, column, name);
-    };
+    const TOnViewportGetFieldName hook = FieldNameHook();
     BeginUpdate();
     FAutoResize = false;
     FAutoSizeIndex = -1;
@@ -207,8 +218,6 @@ void TVTGrid::ApplyViewport(int ViewId)
         column->FValuesType = source.ValuesType;
         if (source.ValuesType > 1)
             FillColumnValues(index, source.AttrSetupID);
-        int position = source.SortOrder;
-        int direction = 0;
         if (FIniFile && !hidden) {
             if (FIniFile->ReadString(ConfigSection(), key + QStringLiteral("/visible"), QStringLiteral("1")) !=
                 QStringLiteral("1"))
@@ -216,11 +225,10 @@ void TVTGrid::ApplyViewport(int ViewId)
             if (FIniFile->ReadString(ConfigSection(), key + QStringLiteral("/sp_ch_ignore"), QStringLiteral("0")) ==
                 QStringLiteral("1"))
                 column->FSpChIgnore = true;
-            position = FIniFile->ReadInteger(ConfigSection(), key + QStringLiteral("/sortorder"), position);
-            direction = FIniFile->ReadInteger(ConfigSection(), key + QStringLiteral("/sortdirection"), 0);
         }
-        if (position >= 1) {
-            column->SetSortState(position, direction);
+        const TViewColumnSort sort = ViewColumnSort(source, FIniFile, key);
+        if (sort.Position >= 1) {
+            column->SetSortState(sort.Position, sort.Direction);
             sorted = true;
         }
         SyncSection(index);
@@ -231,11 +239,58 @@ void TVTGrid::ApplyViewport(int ViewId)
     if (FIniFile)
         SetSearchBeginLine(FIniFile->ReadInteger(ConfigSection(), prefix + QStringLiteral("seachmode"), 1) == 1);
     EndUpdate();
-    InvalidateQuickFilterTexts();
     FHeader->viewport()->update();
     AdjustAutoSize();
     if (FSortSupport && sorted)
         SortTree();
+}
+
+TOnViewportGetFieldName TVTGrid::FieldNameHook() const
+{
+    return [this](const TVTGridViewport &viewport, const TVTGridViewportColumn &column, QString &name) {
+        if (OnViewportGetFieldName)
+            OnViewportGetFieldName(viewport, column, name);
+    };
+}
+
+std::vector<TVTGridSortField> TVTGrid::ViewSortFields() const
+{
+    const TVTGridViewportList::TViewport view = ViewportList.FindByID(FIDViewPort);
+    if (!FSortSupport || !view)
+        return {};
+    const QString prefix = GetConfigPath();
+    const TOnViewportGetFieldName hook = FieldNameHook();
+    std::vector<std::pair<int, TVTGridSortField>> sorted;
+    for (int i = 0; i < view->ColumnCount(); ++i) {
+        const TVTGridViewportColumn &source = *view->GetColumn(i);
+        const QString field = source.GetFieldName(hook);
+        const TViewColumnSort sort =
+            ViewColumnSort(source, FIniFile, prefix + QStringLiteral("column/") + GridColumnKey(field));
+        if (sort.Position >= 1)
+            sorted.push_back({sort.Position, {field, sort.Direction == 1}});
+    }
+    // As the sort takes them: positions 1, 2, ... up to the first that no column has; the first column of a position.
+    std::vector<TVTGridSortField> fields;
+    for (int position = 1;; ++position) {
+        const auto it =
+            std::find_if(sorted.begin(), sorted.end(), [position](const auto &s) { return s.first == position; });
+        if (it == sorted.end())
+            break;
+        fields.push_back(it->second);
+    }
+    return fields;
+}
+
+bool TVTGrid::StatementSortsAs(const std::vector<TVTGridSortField> &Fields) const
+{
+    if (Fields.empty())
+        return true;
+    const TVTGridViewportList::TViewport view = ViewportList.FindByID(FIDViewPort);
+    if (Fields.size() != 1 || !view)
+        return false;
+    const QStringList order = ViewportOrderBy(*view).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return order.size() == 2 && order[0].compare(Fields[0].FieldName, Qt::CaseInsensitive) == 0 &&
+           (order[1] == QStringLiteral("DESC")) == Fields[0].Descending;
 }
 
 int TVTGrid::GetViewportRowHeight(int ViewId) const

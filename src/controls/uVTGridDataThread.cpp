@@ -4,6 +4,7 @@
 
 #include "core/uCatalogUsers.h"
 #include "core/uNativeSQLLite3.h"
+#include "core/uVTGridSort.h"
 #include "platform/uExceptionHandler.h"
 
 #include <algorithm>
@@ -57,10 +58,14 @@ struct TQueryCloser {
 
 TVTGridDataThread::TVTGridDataThread(TVTGrid &Grid, bool Append, int SelectID)
     : FGrid(&Grid), FGuard(&Grid), FAppend(Append), FSelectID(SelectID), FIDViewPort(Grid.IDViewPort()),
-      FCheckSupport(Grid.CheckSupport()), FDelayOpen(Grid.DelayOpen()), FSQL(Grid.SQL()), FGridName(Grid.objectName()),
-      FFloatFormat(Grid.FloatFormat()), FRowFactory(Grid.RowFactory), FOnCreateNativeQuery(Grid.OnCreateNativeQuery),
-      FOnNativeQuerySetParams(Grid.OnNativeQuerySetParams)
+      FCheckSupport(Grid.CheckSupport()), FMultilines(Grid.Multilines()), FDelayOpen(Grid.DelayOpen()),
+      FSQL(Grid.SQL()), FGridName(Grid.objectName()), FFloatFormat(Grid.FloatFormat()), FRowFactory(Grid.RowFactory),
+      FOnCreateNativeQuery(Grid.OnCreateNativeQuery), FOnNativeQuerySetParams(Grid.OnNativeQuerySetParams)
 {
+    if (!Append) {
+        FSortFields = Grid.ViewSortFields();
+        FFirstRowsAllowed = Grid.StatementSortsAs(FSortFields);
+    }
     if (Append && Grid.FieldDefs())
         FAppendDefs = std::make_shared<TVTGridDataDefs>(*Grid.FieldDefs());
     SetFreeOnTerminate(true);
@@ -127,6 +132,8 @@ void TVTGridDataThread::Execute()
         return;
     try {
         Read();
+    } catch (const EGridWorkStopped &) {
+        // Cancelled while it ordered the rows.
     } catch (...) {
         const QString message = ExceptionMessage(std::current_exception());
         Deliver([&](TVTGrid &grid) { grid.LoadFailed(*this, message); });
@@ -139,15 +146,106 @@ void TVTGridDataThread::LoadFieldDefs(TNativeQuery &Query, TVTGridDataDefs &Defs
         AddResultFieldDef(Defs, Query.FieldName(i), Query.FieldType(i), quint8(Query.FieldDateKind(i)));
 }
 
+namespace
+{
+
+// Turns the query's current row into row objects: the value kinds planned once from the field definitions, the
+// repeated texts of each field shared, the rows of the previous list refilled while they last.
+class TRowReader
+{
+public:
+    TRowReader(std::shared_ptr<TVTGridDataDefs> Defs, std::vector<std::unique_ptr<TVTGridDataClass>> Spare,
+               const TVTGridRowFactory &Factory)
+        : FDefs(std::move(Defs)), FSpare(std::move(Spare)), FFactory(Factory)
+    {
+        Plan();
+    }
+
+    int FieldCount() const { return int(FTypes.size()); }
+    // Plans the kinds of the values from the definitions (again once they were built from the query).
+    void Plan()
+    {
+        FTypes.clear();
+        for (int i = 0; i < FDefs->Count(); ++i)
+            FTypes.push_back(FDefs->Item(i).IsID ? -1 : FDefs->Item(i).DataType);
+        FPools = std::vector<TGridTextPool>(FTypes.size());
+    }
+    std::size_t SpareCount() const { return FSpare.size(); }
+
+    std::unique_ptr<TVTGridDataClass> Read(TNativeQuery &Query)
+    {
+        std::unique_ptr<TVTGridDataClass> row;
+        if (FNextSpare < FSpare.size()) {
+            row = std::move(FSpare[FNextSpare++]);
+            row->Restart(FDefs);
+        } else
+            row = FFactory ? FFactory(FDefs) : std::make_unique<TVTGridDataClass>(FDefs);
+        FBuilder.Begin(FieldCount());
+        for (int i = 0; i < FieldCount(); ++i)
+            ReadValue(Query, *row, i);
+        // The old block of a refilled row goes here, so the new rows take the memory the old ones leave.
+        row->SetValues(FBuilder.Finish());
+        return row;
+    }
+
+private:
+    void ReadValue(TNativeQuery &Query, TVTGridDataClass &Row, int Index)
+    {
+        switch (FTypes[std::size_t(Index)]) {
+        case -1: {
+            const qint32 id = Query.AsInteger(Index);
+            FBuilder.SetInteger(Index, id);
+            Row.SetID(id);
+            break;
+        }
+        case NativeFieldType::Integer:
+            FBuilder.SetInteger(Index, Query.AsInteger(Index));
+            break;
+        case NativeFieldType::Float:
+            FBuilder.SetFloat(Index, Query.AsFloat(Index));
+            break;
+        case NativeFieldType::DateTime:
+            FBuilder.SetDateTime(Index, FDefs->Item(Index).DateKind, Query.AsFloat(Index));
+            break;
+        default:
+            Query.AsString(Index, FText);
+            if (TGridSharedText *shared = FPools[std::size_t(Index)].Find(FText))
+                FBuilder.SetSharedText(Index, shared);
+            else
+                FBuilder.SetText(Index, FText);
+        }
+    }
+
+    std::shared_ptr<TVTGridDataDefs> FDefs;
+    std::vector<std::unique_ptr<TVTGridDataClass>> FSpare;
+    std::size_t FNextSpare = 0;
+    const TVTGridRowFactory &FFactory;
+    std::vector<int> FTypes;
+    std::vector<TGridTextPool> FPools;
+    TGridRowBuilder FBuilder;
+    QString FText;
+};
+
+std::vector<const TVTGridDataClass *> ConstRows(const std::vector<std::unique_ptr<TVTGridDataClass>> &Rows)
+{
+    std::vector<const TVTGridDataClass *> rows;
+    rows.reserve(Rows.size());
+    for (const auto &row : Rows)
+        rows.push_back(row.get());
+    return rows;
+}
+
+} // namespace
+
 void TVTGridDataThread::Read()
 {
     if (!Deliver([&](TVTGrid &grid) { grid.LoadStarted(*this); }))
         return;
-    // The rows the grid showed before are refilled by this load's rows, so a reload reuses their memory (values and
-    // text buffers) instead of handing it back and taking it again; those left over go once the rows are delivered.
-    std::vector<std::unique_ptr<TVTGridDataClass>> spare = TakeSpareRows();
     std::shared_ptr<TVTGridDataDefs> defs = FAppendDefs ? FAppendDefs : std::make_shared<TVTGridDataDefs>();
     defs->SetFloatFormat(FFloatFormat);
+    // The rows the grid showed before are refilled by this load's rows, so a reload takes the memory they leave
+    // instead of growing; those left over go once the rows are delivered.
+    TRowReader reader(defs, TakeSpareRows(), FRowFactory);
 
     // Declared before the query, so the catalog is let go only once the query is closed.
     std::optional<TCatalogUse> catalogUse;
@@ -166,8 +264,7 @@ void TVTGridDataThread::Read()
         });
 
     std::vector<std::unique_ptr<TVTGridDataClass>> rows;
-    rows.reserve(spare.size());
-    std::size_t nextSpare = 0;
+    rows.reserve(reader.SpareCount());
     using TClock = std::chrono::steady_clock;
     auto lastProgress = TClock::now();
     if (Cancelled())
@@ -181,20 +278,13 @@ void TVTGridDataThread::Read()
     query->Open();
 
     int count = 0;
-    int fieldCount = defs->Count();
-    std::vector<int> types;
-    auto planFields = [&] {
-        fieldCount = defs->Count();
-        types.clear();
-        for (int i = 0; i < fieldCount; ++i)
-            types.push_back(defs->Item(i).IsID ? -1 : defs->Item(i).DataType);
-    };
-    planFields();
+    // The keys of the rows shown first, when the first rows were shown before the rest was read.
+    std::optional<TVTGridSortKeys> firstKeys;
     while (!query->Eof()) {
-        if (fieldCount == 0) {
+        if (reader.FieldCount() == 0) {
             LoadFieldDefs(*query, *defs);
-            planFields();
-            if (fieldCount == 0)
+            reader.Plan();
+            if (reader.FieldCount() == 0)
                 break;
         }
         if ((count & 127) == 0 && TClock::now() - lastProgress >= std::chrono::milliseconds(100)) {
@@ -205,45 +295,13 @@ void TVTGridDataThread::Read()
         if (Cancelled())
             return;
         ++count;
-        std::unique_ptr<TVTGridDataClass> row;
-        std::vector<TVTGridData_Field> values;
-        if (nextSpare < spare.size()) {
-            row = std::move(spare[nextSpare++]);
-            row->Restart(defs);
-            values = row->TakeValues();
-        } else
-            row = FRowFactory ? FRowFactory(defs) : std::make_unique<TVTGridDataClass>(defs);
-        values.resize(std::size_t(fieldCount));
-        for (int i = 0; i < fieldCount; ++i) {
-            TVTGridData_Field &value = values[std::size_t(i)];
-            switch (types[std::size_t(i)]) {
-            case -1: {
-                const qint32 id = query->AsInteger(i);
-                value = TVTGridData_Integer{id};
-                row->SetID(id);
-                break;
-            }
-            case NativeFieldType::Integer:
-                value = TVTGridData_Integer{query->AsInteger(i)};
-                break;
-            case NativeFieldType::Float:
-                value = TVTGridData_Double{query->AsFloat(i)};
-                break;
-            case NativeFieldType::DateTime:
-                value = TVTGridData_DateTime{query->AsFloat(i), defs->Item(i).DateKind};
-                break;
-            default:
-                if (!std::holds_alternative<TVTGridData_String>(value))
-                    value = TVTGridData_String{};
-                query->AsString(i, std::get<TVTGridData_String>(value).Value);
-            }
-        }
-        row->SetValues(std::move(values));
-        rows.push_back(std::move(row));
+        rows.push_back(reader.Read(*query));
         query->Next();
-        // A long fresh load shows its first rows at once; the rest follows with the done stage.
-        if (count == FirstStageRows && !FAppend && !query->Eof() && !Cancelled()) {
-            Deliver([&](TVTGrid &grid) { grid.LoadFirstRows(*this, std::move(rows), defs); });
+        // A long fresh load shows its first rows at once when they come in the order the grid shows them; the rest
+        // follows with the done stage.
+        if (count == FirstStageRows && FFirstRowsAllowed && !FAppend && !query->Eof() && !Cancelled()) {
+            firstKeys = GridMakeSortKeys(ConstRows(rows), GridSortKeysOf(FSortFields, *defs));
+            Deliver([&](TVTGrid &grid) { grid.LoadFirstRows(*this, std::move(rows), defs, firstKeys->Keys); });
             rows.clear();
             lastProgress = TClock::now();
         }
@@ -254,7 +312,63 @@ void TVTGridDataThread::Read()
     const bool noMorePages = FAppend && count == 0;
     if (Cancelled())
         return;
-    Deliver([&](TVTGrid &grid) { grid.LoadDone(*this, std::move(rows), defs, checkIndex, noMorePages); });
+    TLoadOrder order = Order(rows, firstKeys ? &*firstKeys : nullptr, *defs);
+    if (Cancelled())
+        return;
+    // The nodes are made here, so that the grid takes them in one step; the rows shown first keep their places.
+    const std::size_t placeholders = firstKeys ? firstKeys->RowCount : 0;
+    std::vector<TVTGridNode> nodes(placeholders + rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        TVTGridNode &node = nodes[placeholders + i];
+        node.Data = std::move(rows[i]);
+        node.Initialized = true;
+        node.MultiLine = FMultilines;
+    }
+    std::vector<std::unique_ptr<TVTGridDataClass>>().swap(rows);
+    Deliver([&](TVTGrid &grid) {
+        grid.LoadDone(*this, std::move(nodes), placeholders, defs, checkIndex, noMorePages, std::move(order.SortedBy),
+                      std::move(order.Permutation));
+    });
+}
+
+TVTGridDataThread::TLoadOrder TVTGridDataThread::Order(std::vector<std::unique_ptr<TVTGridDataClass>> &Rows,
+                                                       const TVTGridSortKeys *FirstKeys,
+                                                       const TVTGridDataDefs &Defs) const
+{
+    TLoadOrder order;
+    if (FAppend)
+        return order;
+    order.SortedBy = GridSortKeysOf(FSortFields, Defs);
+    if (order.SortedBy.empty())
+        return order;
+    const std::vector<const TVTGridDataClass *> rows = ConstRows(Rows);
+    if (!FirstKeys) {
+        // The rows were held back: they reach the grid in its order.
+        if (GridRowsInOrderBy(rows, order.SortedBy, &FCancelled))
+            return order;
+        const std::vector<int> sorted = GridSortOrder(GridMakeSortKeys(rows, order.SortedBy, &FCancelled), &FCancelled);
+        std::vector<std::unique_ptr<TVTGridDataClass>> ordered;
+        ordered.reserve(Rows.size());
+        for (const int from : sorted)
+            ordered.push_back(std::move(Rows[std::size_t(from)]));
+        Rows.swap(ordered);
+        return order;
+    }
+    // The first rows are shown already: the rest must follow them; where the statement's order differs from the
+    // grid's after all, the grid puts every row in its place.
+    bool inOrder = GridRowsInOrderBy(rows, order.SortedBy, &FCancelled);
+    for (std::size_t i = 1; inOrder && i < FirstKeys->RowCount; ++i)
+        inOrder = CompareGridSortKeys(*FirstKeys, i - 1, *FirstKeys, i) <= 0;
+    if (inOrder && !rows.empty() && FirstKeys->RowCount > 0) {
+        const TVTGridSortKeys next = GridMakeSortKeys({rows.front()}, order.SortedBy);
+        inOrder = CompareGridSortKeys(*FirstKeys, FirstKeys->RowCount - 1, next, 0) <= 0;
+    }
+    if (inOrder)
+        return order;
+    TVTGridSortKeys all = *FirstKeys;
+    AppendGridSortKeys(all, GridMakeSortKeys(rows, order.SortedBy, &FCancelled));
+    order.Permutation = GridSortOrder(std::move(all), &FCancelled);
+    return order;
 }
 
 std::vector<std::unique_ptr<TVTGridDataClass>> TVTGridDataThread::TakeSpareRows()

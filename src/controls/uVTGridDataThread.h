@@ -4,6 +4,7 @@
 #pragma once
 
 #include "controls/uVTGrid.h"
+#include "core/uVTGridSort.h"
 #include "platform/uThread.h"
 
 #include <QPointer>
@@ -35,11 +36,22 @@ public:
     static int RunningCount();
     static void StopAll();
 
+    // How the rows of a fresh load are ordered when they reach the grid: by the grid's sort keys (none: as read); a
+    // permutation of every row (first rows included) when the first rows were shown but the rest does not follow
+    // them in the grid's order.
+    struct TLoadOrder {
+        std::vector<TVTGridSortKey> SortedBy;
+        std::vector<int> Permutation;
+    };
+
 protected:
     void Execute() override;
 
 private:
     friend class TVTGrid;
+
+    TLoadOrder Order(std::vector<std::unique_ptr<TVTGridDataClass>> &Rows, const TVTGridSortKeys *FirstKeys,
+                     const TVTGridDataDefs &Defs) const;
 
     void Read();
     // Delivers a stage: runs Stage on the main thread with the grid when this is still the grid's current load.
@@ -55,11 +67,16 @@ private:
     int FSelectID;
     int FIDViewPort;
     bool FCheckSupport;
+    bool FMultilines;
     bool FDelayOpen;
     QString FSQL;
     QString FGridName;
     std::shared_ptr<TVTGridDataDefs> FAppendDefs; // a copy of the grid's definitions for an append load
     QString FFloatFormat;
+    // The grid's sort when the load started, and whether the statement reads the rows in it already, so that the
+    // first rows may be shown before the rest is read.
+    std::vector<TVTGridSortField> FSortFields;
+    bool FFirstRowsAllowed = true;
     TVTGridRowFactory FRowFactory;
     TOnVTGridCreateNativeQuery FOnCreateNativeQuery;
     TOnVTGridNativeQuerySetParams FOnNativeQuerySetParams;

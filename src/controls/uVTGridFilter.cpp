@@ -1,8 +1,10 @@
 // Narrowing, finding, sorting and summing a grid's rows without a new query: the quick filter, column filters and
-// filter windows, incremental search, header-click sorting and column totals.
+// filter windows, incremental search, header-click sorting and column totals. A grid of many rows filters and sorts
+// on a thread of its own (uVTGridJob.h).
 #include "controls/uVTGrid.h"
 #include "controls/uVTGridFilterWindow.h"
 #include "controls/uVTGridHeader.h"
+#include "controls/uVTGridJob.h"
 #include "controls/uVTGridModel.h"
 #include "controls/uWaitCursor.h"
 #include "core/uNativeSQL.h"
@@ -10,98 +12,142 @@
 #include "core/uVTGridSort.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 #include <algorithm>
 
-namespace
+// --- work on a thread of its own ---
+
+std::vector<const TVTGridDataClass *> TVTGrid::RowSnapshot() const
 {
-
-// How one column filters in a pass, decided once per pass.
-struct TColumnFilter {
-    TVTGridColumn *Column = nullptr;
-    int DataIndex = -1;
-    TVTGridFilterWindow *Window = nullptr; // an active window without filter text
-    bool Numeric = false;
-    bool FilterIsNumber = false;
-    double FilterValue = 0;
-};
-
-} // namespace
-
-void TVTGrid::InvalidateQuickFilterTexts()
-{
-    ++FTextGeneration;
+    std::vector<const TVTGridDataClass *> rows;
+    rows.reserve(std::size_t(FModel->NodeCount()));
+    for (int node = 0; node < FModel->NodeCount(); ++node)
+        rows.push_back(FModel->Node(node).Data.get());
+    return rows;
 }
 
-quint32 TVTGrid::KeptTextGeneration()
+void TVTGrid::StartRowJob(std::function<std::function<void(TVTGrid &)>(TVTGridRowJob &)> Work, bool IsFilter,
+                          std::function<void()> Redo)
 {
-    if (FDefs->RowChanges() != FSeenRowChanges) {
-        FSeenRowChanges = FDefs->RowChanges();
-        InvalidateQuickFilterTexts();
-    }
-    return FTextGeneration;
+    StopRowJob();
+    auto work = [Work = std::move(Work)](TVTGridRowJob &Job) -> TVTGridRowJob::TApply {
+        TVTGridRowJob::TApply apply = Work(Job);
+        if (!apply)
+            return nullptr;
+        return [apply](TVTGrid &Grid) {
+            Grid.FRowJob = nullptr;
+            Grid.FRedoRowJob = nullptr;
+            Grid.unsetCursor();
+            apply(Grid);
+        };
+    };
+    FRowJobIsFilter = IsFilter;
+    FRedoRowJob = std::move(Redo);
+    setCursor(Qt::BusyCursor);
+    FRowJob = TVTGridRowJob::Create(*this, RowSnapshot(), std::move(work));
 }
 
-const QString &TVTGrid::QuickFilterRowText(int NodeIndex, bool SplitMode)
+void TVTGrid::StopRowJob()
 {
-    TVTGridNode &node = FModel->Node(NodeIndex);
-    if (FQuickTextsSplit != SplitMode) {
-        FQuickTextsSplit = SplitMode;
-        InvalidateQuickFilterTexts();
+    if (!FRowJob)
+        return;
+    TVTGridRowJob *job = FRowJob;
+    FRowJob = nullptr;
+    // A sort given way to a filter is done once the filter is applied.
+    FSortPending = FSortPending || !FRowJobIsFilter;
+    unsetCursor();
+    job->Stop();
+}
+
+void TVTGrid::ResumeSort()
+{
+    if (FSortPending)
+        SortTree();
+}
+
+void TVTGrid::RowJobEnded(TVTGridRowJob &Job)
+{
+    if (FRowJob != &Job)
+        return;
+    FRowJob = nullptr;
+    FRedoRowJob = nullptr;
+    unsetCursor();
+}
+
+void TVTGrid::BeforeRowChange()
+{
+    FRowsSortedBy.clear();
+    if (!FRowJob)
+        return;
+    std::function<void()> redo = std::move(FRedoRowJob);
+    StopRowJob();
+    // The sort or filter is done again once the change is over, on the rows as they are then.
+    if (redo && !FRedoPending) {
+        FRedoPending = true;
+        QTimer::singleShot(0, this, [this, redo] {
+            FRedoPending = false;
+            if (!FRowJob && FDataLoaded)
+                redo();
+        });
     }
-    if (node.QuickTextGeneration == FTextGeneration)
-        return node.QuickText;
-    // The cell texts (a plain text cell is read where the row keeps it), then the row text made lower-case and masked
-    // in one pass into one text.
-    const TVTGridDataClass *data = node.Data.get();
-    FRowTextParts.clear();
-    FRowTextCells.clear();
-    qsizetype size = 0;
-    for (int i = 0; i < ColumnCount(); ++i) {
-        TVTGridColumn &column = *FColumns[std::size_t(i)];
-        if (!column.Visible() && !column.Hidden())
-            continue;
+}
+
+// --- filters ---
+
+TVTGridFilterField TVTGrid::FilterField(TVTGridColumn &Column)
+{
+    TVTGridFilterField field;
+    field.DataIndex = Column.ResolveDataIndex();
+    field.KeyedValues = Column.ValuesType() == 3;
+    if (field.KeyedValues)
+        field.ValueTexts = Column.ValueTexts();
+    // A cell script is the template engine's, which works on the main thread only.
+    if (Column.IsHTML() && !Column.Script().isEmpty() && HasCellScript())
+        field.MainThreadText = [this, index = Column.Index()](int NodeIndex) { return GetCellText(NodeIndex, index); };
+    return field;
+}
+
+TVTGridFilterPlan TVTGrid::MakeFilterPlan(bool SplitMode)
+{
+    TVTGridFilterPlan plan;
+    plan.QuickWords = FQuickFilterWords;
+    plan.SplitMode = SplitMode;
+    for (auto &owned : FColumns) {
+        TVTGridColumn &column = *owned;
         const int dataIndex = column.ResolveDataIndex();
-        if (dataIndex < 0 || FDefs->Item(dataIndex).DataType != NativeFieldType::Text)
+        if (dataIndex < 0)
             continue;
-        const TVTGridData_Field *value = FDataLoaded && data ? data->GetField(dataIndex) : nullptr;
-        const auto *plain = value ? std::get_if<TVTGridData_String>(value) : nullptr;
-        if (plain && column.ValuesType() != 3 && !(column.IsHTML() && !column.Script().isEmpty()))
-            FRowTextParts.push_back(plain->Value);
-        else
-            // The view stays valid when the list grows: it points into the text's own buffer.
-            FRowTextParts.push_back(FRowTextCells.emplace_back(GetCellText(NodeIndex, i)));
-        size += FRowTextParts.back().size() + 1;
-    }
-    QString text;
-    text.reserve(size);
-    bool fast = true;
-    for (std::size_t i = 0; fast && i < FRowTextParts.size(); ++i) {
-        fast = AppendGridLowerText(text, FRowTextParts[i], true);
-        text += u' ';
-    }
-    if (!fast) {
-        text.clear();
-        for (const QStringView part : FRowTextParts) {
-            text += MaskGridTags(part.toString());
-            text += u' ';
+        const int type = FDefs->Item(dataIndex).DataType;
+        if (!plan.QuickWords.isEmpty() && (column.Visible() || column.Hidden()) && type == NativeFieldType::Text)
+            plan.QuickFields.push_back(FilterField(column));
+        TVTGridFilterWindow *window = column.FilterWindow();
+        if (window && window->Active()) {
+            window->AcceptNode(-1);
+            if (column.FilterText().isEmpty()) {
+                TVTGridColumnTest test;
+                test.Kind = TVTGridColumnTest::ByAcceptedRows;
+                test.Accepted.resize(std::size_t(FModel->NodeCount()));
+                for (int node = 0; node < FModel->NodeCount(); ++node)
+                    test.Accepted[std::size_t(node)] = window->AcceptNode(node) ? 1 : 0;
+                plan.Tests.push_back(std::move(test));
+                continue;
+            }
         }
-        text = text.toLower();
+        if (column.FilterText().isEmpty())
+            continue;
+        TVTGridColumnTest test;
+        test.Field = FilterField(column);
+        if (type == NativeFieldType::Integer || type == NativeFieldType::Float) {
+            test.Kind = TVTGridColumnTest::ByNumber;
+            test.FilterIsNumber = GridTextToNumber(column.FilterText(), test.FilterValue);
+            test.Operator = column.FilterOperator();
+        } else {
+            test.Words = column.FilterWords();
+            test.IgnoreSpecial = column.SpChIgnore();
+        }
+        plan.Tests.push_back(std::move(test));
     }
-    FRowTextCells.clear();
-    if (SplitMode)
-        text = RemoveGridSpecialChars(text);
-    node.QuickText = text;
-    node.QuickTextGeneration = FTextGeneration;
-    return node.QuickText;
-}
-
-bool TVTGrid::PassesColumnFilter(int NodeIndex, TVTGridColumn &Column, int)
-{
-    const QString text = GetCellText(NodeIndex, Column.Index());
-    QString masked = MaskGridTags(text).toLower();
-    if (Column.SpChIgnore())
-        masked = RemoveGridSpecialChars(masked);
-    return GridTextHasAllWords(masked, Column.FilterWords());
+    return plan;
 }
 
 void TVTGrid::ForgetSearchMatch()
@@ -112,7 +158,13 @@ void TVTGrid::ForgetSearchMatch()
 
 int TVTGrid::ApplyFilters(const QString &Text, int Column, int, int Operator, bool SplitMode)
 {
+    return ApplyFilters(Text, Column, Operator, SplitMode, FFocusedData);
+}
+
+int TVTGrid::ApplyFilters(const QString &Text, int Column, int Operator, bool SplitMode, TVTGridDataClass *Before)
+{
     ForgetSearchMatch();
+    StopRowJob();
     if (FModel->NodeCount() == 0)
         return 0;
     if (TVTGridColumn *column = GridColumnByIndex(Column)) {
@@ -122,51 +174,37 @@ int TVTGrid::ApplyFilters(const QString &Text, int Column, int, int Operator, bo
     AutoRowHeight(true);
     FSearchWords = GridSearchWords(Text);
     FQuickFilterWords = GridQuickFilterWords(FQuickFilterText, SplitMode);
-    TWaitCursor wait;
-    KeptTextGeneration();
-
-    std::vector<TColumnFilter> filters;
-    for (auto &owned : FColumns) {
-        TVTGridColumn &column = *owned;
-        TColumnFilter filter;
-        filter.Column = &column;
-        filter.DataIndex = column.ResolveDataIndex();
-        if (filter.DataIndex < 0)
-            continue;
-        TVTGridFilterWindow *window = column.FilterWindow();
-        if (window && window->Active()) {
-            window->AcceptNode(-1);
-            if (column.FilterText().isEmpty()) {
-                filter.Window = window;
-                filters.push_back(filter);
-                continue;
-            }
-        }
-        if (column.FilterText().isEmpty())
-            continue;
-        const int type = FDefs->Item(filter.DataIndex).DataType;
-        filter.Numeric = type == NativeFieldType::Integer || type == NativeFieldType::Float;
-        if (filter.Numeric)
-            filter.FilterIsNumber = GridTextToNumber(column.FilterText(), filter.FilterValue);
-        filters.push_back(filter);
+    FQuickFilterSplit = SplitMode;
+    auto plan = std::make_shared<const TVTGridFilterPlan>(MakeFilterPlan(SplitMode));
+    if (FModel->NodeCount() >= FBackgroundRows && !plan->NeedsMainThread()) {
+        const TVTGridDataClass *before = Before;
+        StartRowJob(
+            [plan, before](TVTGridRowJob &Job) -> TVTGridRowJob::TApply {
+                std::vector<char> shown = plan->Run(Job.Rows(), Job.StopFlag());
+                Job.DoneReading();
+                return [shown = std::move(shown), before](TVTGrid &Grid) {
+                    Grid.ApplyFilterResult(shown, const_cast<TVTGridDataClass *>(before));
+                };
+            },
+            true, [this] { ApplyFilters(QString(), -1, 0, FQuickFilterSplit, FFocusedData); });
+        return -1;
     }
+    std::vector<char> shown;
+    {
+        TWaitCursor wait;
+        shown = plan->Run(RowSnapshot());
+    }
+    return ApplyFilterResult(shown, Before);
+}
 
+int TVTGrid::ApplyFilterResult(const std::vector<char> &Shown, TVTGridDataClass *Before)
+{
+    if (Shown.size() != std::size_t(FModel->NodeCount()))
+        return FFilteredCount;
     int count = 0;
     int first = -1;
     for (int node = 0; node < FModel->NodeCount(); ++node) {
-        bool pass =
-            FQuickFilterWords.isEmpty() || GridTextHasAllWords(QuickFilterRowText(node, SplitMode), FQuickFilterWords);
-        for (std::size_t f = 0; pass && f < filters.size(); ++f) {
-            const TColumnFilter &filter = filters[f];
-            if (filter.Window)
-                pass = filter.Window->AcceptNode(node);
-            else if (filter.Numeric) {
-                double cell = 0;
-                pass = filter.FilterIsNumber && GridTextToNumber(GetCellText(node, filter.Column->Index()), cell) &&
-                       GridNumberPasses(cell, filter.FilterValue, filter.Column->FilterOperator());
-            } else
-                pass = PassesColumnFilter(node, *filter.Column, filter.DataIndex);
-        }
+        const bool pass = Shown[std::size_t(node)] != 0;
         FModel->Node(node).Visible = pass;
         if (pass) {
             ++count;
@@ -181,6 +219,10 @@ int TVTGrid::ApplyFilters(const QString &Text, int Column, int, int Operator, bo
         // No row shown any more keeps no focus, so row actions never act on a hidden row.
         FocusNode(first, false);
     }
+    RefocusAfterFilter(Before);
+    if (OnFilterApplied)
+        OnFilterApplied(*this);
+    ResumeSort();
     return count;
 }
 
@@ -197,11 +239,8 @@ void TVTGrid::RefocusAfterFilter(TVTGridDataClass *Before)
 
 int TVTGrid::SetQuickFilter(const QString &Text, bool SplitMode)
 {
-    TVTGridDataClass *before = FFocusedData;
     FQuickFilterText = Text;
-    const int count = ApplyFilters(QString(), -1, 0, 0, SplitMode);
-    RefocusAfterFilter(before);
-    return count;
+    return ApplyFilters(QString(), -1, 0, SplitMode, FFocusedData);
 }
 
 int TVTGrid::SetColumnFilter(int Column, const QString &Text, bool, int Operator)
@@ -210,14 +249,12 @@ int TVTGrid::SetColumnFilter(int Column, const QString &Text, bool, int Operator
         ClearFilters();
         return 0;
     }
-    TVTGridDataClass *before = FFocusedData;
-    const int count = ApplyFilters(Text, Column, 0, Operator, false);
-    RefocusAfterFilter(before);
-    return count;
+    return ApplyFilters(Text, Column, Operator, false, FFocusedData);
 }
 
 void TVTGrid::ClearFilters()
 {
+    StopRowJob();
     FQuickFilterText.clear();
     FQuickFilterWords.clear();
     FFilteredCount = 0;
@@ -230,15 +267,25 @@ void TVTGrid::ClearFilters()
             column->SetFilterWindow(nullptr);
         }
     }
-    {
-        TWaitCursor wait;
-        for (int node = 0; node < FModel->NodeCount(); ++node)
-            FModel->Node(node).Visible = true;
-    }
+    for (int node = 0; node < FModel->NodeCount(); ++node)
+        FModel->Node(node).Visible = true;
     SetVisibleRows(FModel->NodeCount());
     const int focused = FocusedNode();
     if (focused < 0)
         FocusNode(0, false);
+    if (OnFilterApplied)
+        OnFilterApplied(*this);
+    ResumeSort();
+}
+
+bool TVTGrid::FiltersSet() const
+{
+    if (!FQuickFilterText.trimmed().isEmpty())
+        return true;
+    for (const auto &column : FColumns)
+        if (!column->FilterText().isEmpty() || (column->FilterWindow() && column->FilterWindow()->Active()))
+            return true;
+    return false;
 }
 
 void TVTGrid::SetVisibleRows(int)
@@ -250,18 +297,59 @@ void TVTGrid::SetVisibleRows(int)
 
 bool TVTGrid::SearchMatches(int NodeIndex, int Column, const QString &LowerSearch)
 {
-    const QString text = GetCellText(NodeIndex, Column);
-    if (FSearchBeginLine)
-        return RemoveGridTags(text).toLower().startsWith(LowerSearch);
-    return GridTextHasWordsInOrder(MaskGridTags(text).toLower(), FSearchWords);
+    // A plain text value is read where the row keeps it; other cells by their displayed text.
+    TVTGridColumn *column = GridColumnByIndex(Column);
+    TVTGridDataClass *data = NodeData(NodeIndex);
+    const int dataIndex = column && data && FDataLoaded ? column->ResolveDataIndex() : -1;
+    QString made;
+    QStringView text;
+    if (dataIndex >= 0 && data->ValueKind(dataIndex) == NativeFieldType::Text && column->ValuesType() != 3 &&
+        !(column->IsHTML() && !column->Script().isEmpty() && HasCellScript()))
+        text = data->TextView(dataIndex);
+    else {
+        made = GetCellText(NodeIndex, Column);
+        text = made;
+    }
+    if (FSearchBeginLine) {
+        if (!text.contains(u'<'))
+            return text.size() >= LowerSearch.size() &&
+                   CompareGridLowerTexts(text.first(LowerSearch.size()), LowerSearch) == 0;
+        return RemoveGridTags(text.toString()).toLower().startsWith(LowerSearch);
+    }
+    FSearchScratch.clear();
+    if (!AppendGridLowerText(FSearchScratch, text, true))
+        FSearchScratch = MaskGridTags(text.toString()).toLower();
+    return GridTextHasWordsInOrder(FSearchScratch, FSearchWords);
+}
+
+int TVTGrid::SearchRange(int From, int To, int Column, const QString &LowerSearch)
+{
+    int count = 0;
+    for (int node = From; node < To; ++node) {
+        if (!SearchMatches(node, Column, LowerSearch))
+            continue;
+        ++count;
+        if (FModel->Node(node).Visible) {
+            FSearchMatchNode = node;
+            FSearchMatchColumn = Column;
+            FocusNode(node, true);
+            break;
+        }
+    }
+    return count;
 }
 
 int TVTGrid::SearchNext(bool Next)
 {
+    // A longer text typed after a match is found from that match on: a row before it that is shown did not match
+    // the shorter text, so it cannot match the longer one.
+    const bool longer = !Next && !FPrevSearchText.isEmpty() && FSearchText.startsWith(FPrevSearchText) &&
+                        FSearchMatchNode >= 0 && FSearchMatchColumn == (FocusedColumn() >= 0 ? FocusedColumn() : 1);
+    const int resume = longer ? FSearchMatchNode : 0;
     if (!Next && FPrevSearchText.isEmpty())
         ForgetSearchMatch();
     const int column = FocusedColumn() >= 0 ? FocusedColumn() : 1;
-    int start = 0;
+    int start = resume;
     if (Next) {
         if (FSearchMatchNode < 0)
             return 0;
@@ -269,21 +357,10 @@ int TVTGrid::SearchNext(bool Next)
     }
     FSearchWords = GridSearchWords(FSearchText);
     const QString lower = FSearchText.toLower();
-    int count = 0;
-    {
-        TWaitCursor wait;
-        for (int node = start; node < FModel->NodeCount(); ++node) {
-            if (!SearchMatches(node, column, lower))
-                continue;
-            ++count;
-            if (FModel->Node(node).Visible) {
-                FSearchMatchNode = node;
-                FSearchMatchColumn = column;
-                FocusNode(node, true);
-                break;
-            }
-        }
-    }
+    int count = SearchRange(start, FModel->NodeCount(), column, lower);
+    // Nothing from there on: hidden rows before it may still match, as a walk from the first row finds them.
+    if (count == 0 && resume > 0)
+        count = SearchRange(0, resume, column, lower);
     if (count > 0)
         viewport()->update();
     return count;
@@ -353,8 +430,36 @@ void TVTGrid::HeaderClick(int Column, Qt::KeyboardModifiers Modifiers)
 
 void TVTGrid::SortTree()
 {
+    FSortPending = false;
     if (!FDataLoaded || FModel->NodeCount() == 0)
         return;
+    const std::vector<TVTGridSortKey> keys = ColumnSortKeys();
+    if (keys.empty() || keys == FRowsSortedBy)
+        return;
+    if (FModel->NodeCount() >= FBackgroundRows) {
+        StartRowJob(
+            [keys](TVTGridRowJob &Job) -> TVTGridRowJob::TApply {
+                // Rows that stand in the order asked for already (loaded in it) stay as they are.
+                std::vector<int> order;
+                if (!GridRowsInOrderBy(Job.Rows(), keys, Job.StopFlag())) {
+                    TVTGridSortKeys made = GridMakeSortKeys(Job.Rows(), keys, Job.StopFlag());
+                    Job.DoneReading();
+                    order = GridSortOrder(std::move(made), Job.StopFlag());
+                }
+                return [order = std::move(order), keys](TVTGrid &Grid) { Grid.ApplySortOrder(order, keys); };
+            },
+            false, [this] { SortTree(); });
+        return;
+    }
+    const std::vector<const TVTGridDataClass *> rows = RowSnapshot();
+    std::vector<int> order;
+    if (!GridRowsInOrderBy(rows, keys))
+        order = GridSortOrder(rows, keys);
+    ApplySortOrder(order, keys);
+}
+
+std::vector<TVTGridSortKey> TVTGrid::ColumnSortKeys()
+{
     std::vector<TVTGridSortKey> keys;
     for (int position = 1;; ++position) {
         TVTGridColumn *column = nullptr;
@@ -370,33 +475,18 @@ void TVTGrid::SortTree()
         if (dataIndex >= 0)
             keys.push_back({dataIndex, FDefs->Item(dataIndex).DataType, column->SortDirection() == 1});
     }
-    if (keys.empty())
-        return;
-    std::vector<const TVTGridDataClass *> rows;
-    rows.reserve(std::size_t(FModel->NodeCount()));
-    for (int node = 0; node < FModel->NodeCount(); ++node)
-        rows.push_back(FModel->Node(node).Data.get());
-    // Rows that stand in the order asked for already (loaded in it) stay as they are.
-    if (keys.size() > 1 || !GridRowsInOrder(rows, keys[0])) {
-        // The keys of a first text field are kept in the nodes, so sorting by it again reads no row.
-        std::vector<QString> firstKeys;
-        if (keys[0].DataType == NativeFieldType::Text) {
-            const quint32 generation = KeptTextGeneration();
-            firstKeys.reserve(rows.size());
-            for (int i = 0; i < FModel->NodeCount(); ++i) {
-                TVTGridNode &node = FModel->Node(i);
-                if (node.SortKeyGeneration != generation || node.SortKeyField != keys[0].DataIndex) {
-                    node.SortKey = node.Data ? GridTextSortKey(*node.Data, keys[0].DataIndex) : QString();
-                    node.SortKeyField = keys[0].DataIndex;
-                    node.SortKeyGeneration = generation;
-                }
-                firstKeys.push_back(node.SortKey);
-            }
-        }
-        const std::vector<int> order = GridSortOrder(rows, keys, std::move(firstKeys));
-        if (!std::is_sorted(order.begin(), order.end()))
-            FModel->Reorder(order);
+    return keys;
+}
+
+void TVTGrid::ApplySortOrder(const std::vector<int> &Order, const std::vector<TVTGridSortKey> &Keys)
+{
+    if (!Order.empty()) {
+        if (Order.size() != std::size_t(FModel->NodeCount()))
+            return;
+        if (!std::is_sorted(Order.begin(), Order.end()))
+            FModel->Reorder(Order);
     }
+    FRowsSortedBy = Keys;
     ForgetSearchMatch();
     const int focused = FocusedNode();
     if (focused >= 0)

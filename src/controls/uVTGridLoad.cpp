@@ -162,11 +162,12 @@ void TVTGrid::MarkCheckBoxes(int FirstNode, int CheckIndex)
 }
 
 void TVTGrid::LoadFirstRows(TVTGridDataThread &, std::vector<std::unique_ptr<TVTGridDataClass>> Rows,
-                            std::shared_ptr<TVTGridDataDefs> Defs)
+                            std::shared_ptr<TVTGridDataDefs> Defs, std::vector<TVTGridSortKey> SortedBy)
 {
-    FDefs = std::move(Defs);
-    ResetDataIndexes();
+    AdoptDefs(std::move(Defs));
     FModel->AppendNodes(std::move(Rows), FMultilines);
+    // They come in the grid's order: applying the view does not sort them.
+    FRowsSortedBy = std::move(SortedBy);
     MarkCheckBoxes(0, FCheckSupport ? FDefs->IndexByName(QStringLiteral("check_state")) : -1);
     // The rows can be read and painted; the load is still running, so nothing takes them as the whole list (kept
     // rows, paging) and nothing is focused until the done stage.
@@ -178,21 +179,39 @@ void TVTGrid::LoadFirstRows(TVTGridDataThread &, std::vector<std::unique_ptr<TVT
     SetVisibleRows(FModel->NodeCount());
 }
 
-void TVTGrid::LoadDone(TVTGridDataThread &Load, std::vector<std::unique_ptr<TVTGridDataClass>> Rows,
-                       std::shared_ptr<TVTGridDataDefs> Defs, int CheckIndex, bool NoMorePages)
+void TVTGrid::LoadDone(TVTGridDataThread &Load, std::vector<TVTGridNode> Nodes, std::size_t Placeholders,
+                       std::shared_ptr<TVTGridDataDefs> Defs, int CheckIndex, bool NoMorePages,
+                       std::vector<TVTGridSortKey> SortedBy, std::vector<int> Permutation)
 {
     const bool append = Load.Append();
     // A row the user focused among the first rows stays focused.
     const TVTGridDataClass *userFocus = FFirstRowsShown ? FFocusedData : nullptr;
+    // A sort the user chose among the first rows is done again over every row when the view is applied.
+    const bool sortKept = !FFirstRowsShown || FRowsSortedBy == SortedBy;
+    StopRowJob();
     if (!append) {
-        FDefs = std::move(Defs);
-        ResetDataIndexes();
+        if (FDefs != Defs)
+            AdoptDefs(std::move(Defs));
     } else {
-        for (auto &row : Rows)
-            row->SetDefs(FDefs);
+        for (std::size_t i = Placeholders; i < Nodes.size(); ++i)
+            Nodes[i].Data->SetDefs(FDefs);
+    }
+    // The columns come before the rows: with no rows yet, building them costs the view nothing. The first rows had
+    // them built already.
+    if (!append && !FFirstRowsShown) {
+        FDataLoaded = true;
+        ApplyViewport(FIDViewPort);
     }
     const int first = FModel->NodeCount();
-    FModel->AppendNodes(std::move(Rows), FMultilines);
+    FModel->AdoptNodes(std::move(Nodes), Placeholders);
+    if (!append) {
+        // The loader put the rows in the grid's order (those shown first too, in the rare case that the statement
+        // read them otherwise).
+        if (sortKept && !Permutation.empty() && Permutation.size() == std::size_t(FModel->NodeCount()))
+            FModel->Reorder(Permutation);
+        FRowsSortedBy = sortKept ? std::move(SortedBy) : std::vector<TVTGridSortKey>();
+    } else
+        FRowsSortedBy.clear();
     MarkCheckBoxes(first, CheckIndex);
     int focusNode = -1;
     if (Load.SelectID() != -1)
@@ -206,12 +225,16 @@ void TVTGrid::LoadDone(TVTGridDataThread &Load, std::vector<std::unique_ptr<TVTG
     FLoading = false;
     FFirstRowsShown = false;
     FDataLoaded = true;
+    // A sort the user clicked among the first rows, or one that changed while the rows were read, is done over every
+    // row (nothing is done when the rows stand in the columns' order already).
     if (!append)
-        ApplyViewport(FIDViewPort);
+        SortTree();
     CalcTotals();
     EndAllUpdates();
     HideLoadingPanel();
-    SetVisibleRows(FModel->NodeCount());
+    // A filter the user set while the first rows were shown applies to every row.
+    if (!append && FiltersSet())
+        ApplyFilters(QString(), -1, 0, FQuickFilterSplit, nullptr);
     if (focusNode < 0 && userFocus)
         for (int i = 0; i < first; ++i)
             if (FModel->Node(i).Data.get() == userFocus) {
@@ -241,10 +264,10 @@ void TVTGrid::LoadFailed(TVTGridDataThread &, const QString &Message)
 {
     FLoading = false;
     if (FFirstRowsShown) {
-        // A failed load leaves no row of its own behind.
+        // A failed load leaves no row of its own behind: the load's thread frees them.
         FFirstRowsShown = false;
         FDataLoaded = false;
-        ClearAndTakeNodes();
+        FClosedNodes = ClearAndTakeNodes();
     }
     EndAllUpdates();
     FLoadingPanel->StopAnimation();

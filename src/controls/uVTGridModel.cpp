@@ -7,6 +7,7 @@
 
 #include <QSize>
 #include <algorithm>
+#include <iterator>
 
 TVTGridModel::TVTGridModel(TVTGrid &Grid) : QAbstractItemModel(&Grid), FGrid(Grid) {}
 
@@ -174,6 +175,27 @@ void TVTGridModel::AppendNodes(std::vector<std::unique_ptr<TVTGridDataClass>> Ro
         node.Initialized = true;
         node.MultiLine = MultiLine;
     }
+    endInsertRows();
+}
+
+void TVTGridModel::AdoptNodes(std::vector<TVTGridNode> Nodes, std::size_t Placeholders)
+{
+    if (Nodes.size() <= Placeholders)
+        return;
+    const int first = VisibleCount();
+    const std::size_t before = FNodes.size();
+    beginInsertRows(QModelIndex(), first, first + int(Nodes.size() - Placeholders) - 1);
+    if (before == Placeholders) {
+        for (std::size_t i = 0; i < before; ++i)
+            Nodes[i] = std::move(FNodes[i]);
+        FNodes.swap(Nodes);
+    } else {
+        FNodes.reserve(before + Nodes.size() - Placeholders);
+        std::move(Nodes.begin() + std::ptrdiff_t(Placeholders), Nodes.end(), std::back_inserter(FNodes));
+    }
+    FVisible.reserve(FVisible.size() + FNodes.size() - before);
+    for (std::size_t i = before; i < FNodes.size(); ++i)
+        FVisible.push_back(int(i));
     endInsertRows();
 }
 

@@ -36,6 +36,9 @@ public:
 
     // Appends nodes holding Rows (visible, initialised) in one insertion.
     void AppendNodes(std::vector<std::unique_ptr<TVTGridDataClass>> Rows, bool MultiLine);
+    // Appends Nodes from position Placeholders on, visible, in one insertion. When the model holds exactly Placeholders
+    // nodes, those move into the first places of Nodes, which then becomes the list of nodes (no node is moved).
+    void AdoptNodes(std::vector<TVTGridNode> Nodes, std::size_t Placeholders);
     // Inserts a node holding Row before NodeIndex (at the end for NodeCount()), visible and initialised.
     void InsertNode(int NodeIndex, std::unique_ptr<TVTGridDataClass> Row, bool MultiLine);
     // Deletes one node and its row object.

@@ -47,7 +47,6 @@ void TVTGrid::NewRecord(qint32 ID)
     const int focused = FocusedNode();
     const int at = focused >= 0 ? focused + 1 : GetRecordCount();
     std::unique_ptr<TVTGridDataClass> row = RowFactory ? RowFactory(FDefs) : std::make_unique<TVTGridDataClass>(FDefs);
-    row->ReserveValues(FDefs->Count());
     for (int i = 0; i < FDefs->Count(); ++i) {
         const TVTGridData_FieldDef &def = FDefs->Item(i);
         // The default value of the first column showing the field.

@@ -2,6 +2,7 @@
 #include "core/uCategoryThread.h"
 
 #include "core/uAppEnv.h"
+#include "core/uCatalogHelpers.h"
 #include "core/uCatalogUsers.h"
 #include "core/uCategoryTree.h"
 #include "core/uConst.h"
@@ -16,6 +17,8 @@ namespace
 
 // The running count; read and written on the main thread only.
 TCategoryThread *RunningCount = nullptr;
+// The general list's last count; main thread.
+int CatalogProducts = 0;
 
 } // namespace
 
@@ -47,6 +50,39 @@ void StopCategoryThread(bool Wait)
 bool CategoryThreadRunning()
 {
     return RunningCount != nullptr;
+}
+
+void StartGeneralListCount(TCategoryTree &Tree, int VariantId)
+{
+    const TSyncGuard guard(Tree.AliveToken());
+    TCategoryTree *tree = &Tree;
+    const quint64 generation = Tree.Generation();
+    RunInThread([guard, tree, generation, VariantId](TAnonymousThread &thread) {
+        int count = 0;
+        try {
+            // A catalog installation waits for the count, which ends by itself.
+            const TCatalogUse catalogUse([&thread] { thread.Terminate(); });
+            count = CountProductsOfVariant(VariantId);
+        } catch (...) {
+            return; // the row keeps no count, as when the statement fails on the main thread
+        }
+        if (thread.Terminated())
+            return;
+        thread.Synchronize(guard, [&] {
+            if (tree->Generation() != generation)
+                return;
+            CatalogProducts = count;
+            if (TCategoryNode *node = tree->FindNodeById(ciGeneralList)) {
+                node->Row()->SetProductCount(count);
+                tree->Repaint();
+            }
+        });
+    });
+}
+
+int CountedCatalogProducts()
+{
+    return CatalogProducts;
 }
 
 TCategoryThread *TCategoryThread::Create(TCategoryTree &Tree)

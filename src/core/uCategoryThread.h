@@ -21,6 +21,12 @@ void StartCategoryThread(TCategoryTree &Tree);
 void StopCategoryThread(bool Wait);
 // True while a count thread exists (main thread).
 bool CategoryThreadRunning();
+// Counts the products of the catalog variant VariantId (-1 every product) on a thread of its own and gives the count
+// to Tree's general-list row, unless the tree was rebuilt or freed meanwhile. The count of a large catalog takes a
+// while, so that the window is not kept waiting for it. Main thread.
+void StartGeneralListCount(TCategoryTree &Tree, int VariantId);
+// The products the last general-list count found (0 before one ended).
+int CountedCatalogProducts();
 
 // The statement counting the products of every category at once, a row (category id, count) per category that has
 // products; Stock is a checked stock column, empty when out-of-stock products are not hidden. It reads the products

@@ -227,7 +227,7 @@ TCategoryNode *FillCategoryTree(TCategoryTree &Tree, TNativeQuery &Query, const 
             TCategoryNode *node = Tree.AddChild(
                 nullptr,
                 NewCategoryRow(ciGeneralList, filter ? Options.GeneralListTitle : SearchResultTitle(), 2, -1, 0));
-            if (filter)
+            if (filter && !Options.CountGeneralListLater)
                 node->Row()->SetProductCount(CountProductsOfVariant(Options.CategoryVariantId));
         }
         Query.SetSQL(CategoryTreeNodesSQL(Options.CategoryVariantId));

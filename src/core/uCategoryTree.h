@@ -83,6 +83,8 @@ struct TCategoryTreeOptions {
     int SearchMode = 0;         // 0 none, 1 catalog filter, 2 full-text search
     QString GeneralListTitle;
     int CategoryVariantId = -1; // -1 every category
+    // The general list's count is left to the caller (who counts on a thread of its own, StartGeneralListCount).
+    bool CountGeneralListLater = false;
 
     // The options of the application constants.
     static TCategoryTreeOptions FromAppConst(bool SelectionMode);

@@ -187,18 +187,27 @@ TProductListStatement ProductListSQL(const TProductListSource &Source)
     case TProductListKind::Category: {
         const QString joins = QStringLiteral(" from products p inner join products_descr pd on  (pd.product_id=p._id) "
                                              "inner join manufacturer m on  (m._id=p.fidmanufacturer) ");
+        const bool dense = Source.CatalogProducts > 0 && qint64(Source.CategoryProducts) * 20 >= Source.CatalogProducts;
+        const bool branch = Source.IncludeSubcategories && IsIdList(Source.SubCategoryIds);
+        const QString ids = QString::number(Source.CategoryId) + (branch ? Source.SubCategoryIds : QString());
         QString condition;
-        if (Source.IncludeSubcategories && IsIdList(Source.SubCategoryIds))
+        if (dense)
+            // "+" keeps the product id from choosing the plan, so that the order's index does.
+            condition = joins +
+                        QStringLiteral("where  (+p._id in (select p2c.product_id from product_to_category p2c "
+                                       "where p2c.category_id in (") +
+                        ids + QStringLiteral(")))");
+        else if (branch)
             // A product linked to two categories of the branch is listed once.
             condition = joins +
                         QStringLiteral("where  (p._id in (select p2c.product_id from product_to_category p2c "
                                        "where p2c.category_id in (") +
-                        QString::number(Source.CategoryId) + Source.SubCategoryIds + QStringLiteral(")))");
+                        ids + QStringLiteral(")))");
         else
             condition = joins +
                         QStringLiteral("LEFT JOIN product_to_category p2c ON (p._id = p2c.product_id)  where "
                                        "p2c.category_id=") +
-                        QString::number(Source.CategoryId);
+                        ids;
         statement.SQL =
             head + QStringLiteral("  ") + placeholders + condition + stockCondition + QStringLiteral("  ") + order;
         break;

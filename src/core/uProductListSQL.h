@@ -25,6 +25,10 @@ struct TProductListSource {
     // The category row's sub-category id list ("," and ids), empty for a category without sub-categories.
     QString SubCategoryIds;
     bool IncludeSubcategories = false; // categories show the products of their sub-categories
+    // The products of the category (its count in the tree) and of the catalog, 0 when not counted: a category that
+    // holds a large part of the catalog is read along the order's index (see ProductListSQL).
+    int CategoryProducts = 0;
+    int CatalogProducts = 0;
     int RelatedProductId = -1;
     int RelatedIndex = 0;
     // The columns of "products" in their order (ProductColumns()).
@@ -50,6 +54,10 @@ struct TProductListStatement {
     QStringList Params;
 };
 
+// A category holding at least a twentieth of the catalog's products is read along the index of the order (when the
+// order column has one, as the product number has), testing each product against the category's product list: its
+// first rows come as soon as the walk meets them, instead of after a sort of all its rows; a smaller category is
+// read by its product list and sorted, which is quicker than a walk over the whole catalog.
 TProductListStatement ProductListSQL(const TProductListSource &Source);
 
 // The columns of the catalog's "products" table, in their order (empty when the catalog has none).

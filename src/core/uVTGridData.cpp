@@ -61,6 +61,12 @@ quint64 NewLayout()
 
 TVTGridDataDefs::TVTGridDataDefs() : FLayout(NewLayout()) {}
 
+TVTGridDataDefs::TVTGridDataDefs(const TVTGridDataDefs &Other)
+    : FItems(Other.FItems), FNames(Other.FNames), FLayout(Other.FLayout), FFloatFormat(Other.FFloatFormat),
+      FFloatDecimals(Other.FFloatDecimals), FRowChanges(Other.FRowChanges)
+{
+}
+
 const TVTGridData_FieldDef &TVTGridDataDefs::Add(const QString &Name, int DataType, quint8 DateKind, bool IsID)
 {
     const int index = Count();
@@ -153,34 +159,57 @@ void TVTGridDataClass::Restart(std::shared_ptr<TVTGridDataDefs> Defs)
     FModified = false;
 }
 
+void TVTGridDataClass::BeforeChange() const
+{
+    if (FDefs)
+        FDefs->BeforeRowChange();
+}
+
+void TVTGridDataClass::Rebuild(int Index, const std::function<void(TGridRowBuilder &, int)> &Set)
+{
+    BeforeChange();
+    TGridRowBuilder builder;
+    FValues.CopyTo(builder);
+    builder.Grow(Index + 1);
+    Set(builder, Index);
+    FValues = builder.Finish();
+}
+
 void TVTGridDataClass::AddString(const QString &Text)
 {
-    FValues.emplace_back(TVTGridData_String{Text});
+    Rebuild(ValueCount(), [&](TGridRowBuilder &b, int i) { b.SetText(i, Text); });
 }
 
 void TVTGridDataClass::AddInteger(qint32 Value)
 {
-    FValues.emplace_back(TVTGridData_Integer{Value});
+    Rebuild(ValueCount(), [&](TGridRowBuilder &b, int i) { b.SetInteger(i, Value); });
 }
 
 void TVTGridDataClass::AddDouble(double Value)
 {
-    FValues.emplace_back(TVTGridData_Double{Value});
+    Rebuild(ValueCount(), [&](TGridRowBuilder &b, int i) { b.SetFloat(i, Value); });
 }
 
 void TVTGridDataClass::AddDateTime(quint8 Kind, double Value)
 {
-    FValues.emplace_back(TVTGridData_DateTime{Value, Kind});
+    Rebuild(ValueCount(), [&](TGridRowBuilder &b, int i) { b.SetDateTime(i, Kind, Value); });
 }
 
-const TVTGridData_Field *TVTGridDataClass::GetField(int Index) const
+std::optional<TVTGridData_Field> TVTGridDataClass::GetField(int Index) const
 {
-    return Index >= 0 && Index < int(FValues.size()) ? &FValues[std::size_t(Index)] : nullptr;
-}
-
-TVTGridData_Field *TVTGridDataClass::ValueAt(int Index)
-{
-    return Index >= 0 && Index < int(FValues.size()) ? &FValues[std::size_t(Index)] : nullptr;
+    if (!FValues.Has(Index))
+        return std::nullopt;
+    switch (FValues.Kind(Index)) {
+    case TGridValueKind::Text:
+        return TVTGridData_String{FValues.TextString(Index)};
+    case TGridValueKind::Integer:
+        return TVTGridData_Integer{FValues.Integer(Index)};
+    case TGridValueKind::Float:
+        return TVTGridData_Double{FValues.Number(Index)};
+    case TGridValueKind::DateTime:
+        return TVTGridData_DateTime{FValues.Number(Index), FValues.DateKind(Index)};
+    }
+    return std::nullopt;
 }
 
 void TVTGridDataClass::Changed()
@@ -192,80 +221,77 @@ void TVTGridDataClass::Changed()
 
 QString TVTGridDataClass::AsString(int Index) const
 {
-    const TVTGridData_Field *value = GetField(Index);
-    return value ? FieldValueText(*value) : QString();
+    if (!FValues.Has(Index))
+        return QString();
+    if (FValues.Kind(Index) == TGridValueKind::Text)
+        return FValues.TextString(Index);
+    return FieldValueText(*GetField(Index));
 }
 
 QString TVTGridDataClass::AsDisplayText(int Index) const
 {
-    const TVTGridData_Field *value = GetField(Index);
-    if (!value)
-        return QString();
-    if (const auto *number = std::get_if<TVTGridData_Double>(value))
-        return FixedText(number->Value, FDefs ? FDefs->FloatDecimals() : 2);
-    return FieldValueText(*value);
+    if (FValues.Has(Index) && FValues.Kind(Index) == TGridValueKind::Float)
+        return FixedText(FValues.Number(Index), FDefs ? FDefs->FloatDecimals() : 2);
+    return AsString(Index);
 }
 
 qint32 TVTGridDataClass::AsInteger(int Index) const
 {
-    const TVTGridData_Field *value = GetField(Index);
-    const auto *integer = value ? std::get_if<TVTGridData_Integer>(value) : nullptr;
-    return integer ? integer->Value : 0;
+    return FValues.Has(Index) && FValues.Kind(Index) == TGridValueKind::Integer ? FValues.Integer(Index) : 0;
 }
 
 double TVTGridDataClass::AsFloat(int Index) const
 {
-    const TVTGridData_Field *value = GetField(Index);
-    if (!value)
-        return 0;
-    if (const auto *integer = std::get_if<TVTGridData_Integer>(value))
-        return integer->Value;
-    if (const auto *number = std::get_if<TVTGridData_Double>(value))
-        return number->Value;
-    if (const auto *date = std::get_if<TVTGridData_DateTime>(value))
-        return date->Value;
-    return 0;
+    return FValues.Has(Index) ? FValues.Number(Index) : 0;
 }
 
 void TVTGridDataClass::SetAsString(int Index, const QString &Text)
 {
-    TVTGridData_Field *value = ValueAt(Index);
-    if (!value)
+    if (!FValues.Has(Index))
         return;
-    if (auto *text = std::get_if<TVTGridData_String>(value))
-        text->Value = Text;
-    else if (auto *integer = std::get_if<TVTGridData_Integer>(value)) {
+    switch (FValues.Kind(Index)) {
+    case TGridValueKind::Text:
+        Rebuild(Index, [&](TGridRowBuilder &b, int i) { b.SetText(i, Text); });
+        break;
+    case TGridValueKind::Integer: {
         bool ok = false;
         const int number = Text.trimmed().toInt(&ok);
-        integer->Value = ok ? number : 0;
-    } else if (auto *number = std::get_if<TVTGridData_Double>(value))
-        number->Value = StrToFloatAnySeparator(Text);
-    else if (auto *date = std::get_if<TVTGridData_DateTime>(value))
-        date->Value = ParseDateTime(Text);
+        BeforeChange();
+        FValues.SetInteger(Index, ok ? number : 0);
+        break;
+    }
+    case TGridValueKind::Float: {
+        const double number = StrToFloatAnySeparator(Text);
+        BeforeChange();
+        FValues.SetNumber(Index, number);
+        break;
+    }
+    case TGridValueKind::DateTime: {
+        const double days = ParseDateTime(Text);
+        BeforeChange();
+        FValues.SetNumber(Index, days);
+        break;
+    }
+    }
     Changed();
 }
 
 void TVTGridDataClass::SetAsInteger(int Index, qint32 Value)
 {
-    TVTGridData_Field *value = ValueAt(Index);
-    auto *integer = value ? std::get_if<TVTGridData_Integer>(value) : nullptr;
-    if (!integer)
+    if (!FValues.Has(Index) || FValues.Kind(Index) != TGridValueKind::Integer)
         return;
-    integer->Value = Value;
+    BeforeChange();
+    FValues.SetInteger(Index, Value);
     Changed();
 }
 
 void TVTGridDataClass::SetAsFloat(int Index, double Value)
 {
-    TVTGridData_Field *value = ValueAt(Index);
-    if (!value)
+    if (!FValues.Has(Index) ||
+        (FValues.Kind(Index) != TGridValueKind::Float && FValues.Kind(Index) != TGridValueKind::DateTime))
         return;
-    if (auto *number = std::get_if<TVTGridData_Double>(value))
-        number->Value = Value;
-    else if (auto *date = std::get_if<TVTGridData_DateTime>(value))
-        date->Value = Value;
-    else
-        return;
+    BeforeChange();
+    FValues.SetNumber(Index, Value);
     Changed();
 }
 
@@ -280,7 +306,7 @@ bool TVTGridDataClass::FindField(const QString &Name, TTemplateFieldKind &Kind) 
 
 QVariant TVTGridDataClass::FieldValue(const QString &Name) const
 {
-    const TVTGridData_Field *value = GetField(FDefs ? FDefs->IndexByName(Name) : -1);
+    const std::optional<TVTGridData_Field> value = GetField(FDefs ? FDefs->IndexByName(Name) : -1);
     if (!value)
         return QVariant();
     struct TValue {

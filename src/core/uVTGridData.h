@@ -3,11 +3,14 @@
 #pragma once
 
 #include "core/uTemplateRow.h"
+#include "core/uVTGridValues.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -30,8 +33,8 @@ public:
     TVTGridDataDefs();
     // A copy keeps the layout (below); there is no move, which would leave two objects of one layout with different
     // definitions.
-    TVTGridDataDefs(const TVTGridDataDefs &) = default;
-    TVTGridDataDefs &operator=(const TVTGridDataDefs &) = default;
+    TVTGridDataDefs(const TVTGridDataDefs &Other);
+    TVTGridDataDefs &operator=(const TVTGridDataDefs &) = delete;
 
     int Count() const { return int(FItems.size()); }
     // The definition at Index; Index must lie inside 0..Count-1.
@@ -54,6 +57,14 @@ public:
     // texts, sort keys) can tell they are stale.
     quint32 RowChanges() const { return FRowChanges; }
     void NoteRowChange() { ++FRowChanges; }
+    // Called before a row using these definitions changes a value (on the thread that owns the rows): the grid
+    // showing the rows lets a worker reading them stop first. Not copied with the definitions.
+    void SetBeforeRowChange(std::function<void()> Hook) { FBeforeRowChange = std::move(Hook); }
+    void BeforeRowChange() const
+    {
+        if (FBeforeRowChange)
+            FBeforeRowChange();
+    }
 
 private:
     std::vector<TVTGridData_FieldDef> FItems;
@@ -62,6 +73,7 @@ private:
     QString FFloatFormat = QStringLiteral("0.00");
     int FFloatDecimals = 2;
     quint32 FRowChanges = 0;
+    std::function<void()> FBeforeRowChange;
 };
 
 // Builds a field's definitions from a result column: the first column named "_id" or "fid" (any letter case) becomes
@@ -93,9 +105,10 @@ QString FieldValueText(const TVTGridData_Field &Value);
 QDateTime GridDaysToDateTime(double Days);
 double GridDateTimeToDays(const QDateTime &Value);
 
-// One row of a grid: a row id, a modified flag and one typed value per field definition. Rows are filled on a
-// grid's loading thread and used on the main thread once the grid has taken them; they are never shared between
-// threads at the same time. Descendants (the category rows) add fields of their own.
+// One row of a grid: a row id, a modified flag and one typed value per field definition, held in one compact block
+// (texts that many rows repeat are shared). Rows are filled on a grid's loading thread and used on the main thread
+// once the grid has taken them; a worker of the grid may read them meanwhile, but only the thread that owns them
+// changes them. Descendants (the category rows) add fields of their own.
 class TVTGridDataClass : public TTemplateRow
 {
 public:
@@ -104,23 +117,23 @@ public:
     TVTGridDataClass(const TVTGridDataClass &) = delete;
     TVTGridDataClass &operator=(const TVTGridDataClass &) = delete;
 
-    // Appends one value.
+    // Appends one value (each one makes the block anew: for rows built value by value, not for loads).
     void AddString(const QString &Text);
     void AddInteger(qint32 Value);
     void AddDouble(double Value);
     void AddDateTime(quint8 Kind, double Value);
-    // Room for Count values, for loaders that know the field count.
-    void ReserveValues(int Count) { FValues.reserve(std::size_t(Count)); }
-    // For a loader that refills a row it no longer shows: Restart gives the row Defs, id 0 and no modified flag;
-    // TakeValues hands the values out to be overwritten in place (a text keeps its buffer when it fits) and SetValues
-    // puts them back.
+    // For a loader: Restart gives the row Defs, id 0 and no modified flag, and SetValues its whole block of values.
     void Restart(std::shared_ptr<TVTGridDataDefs> Defs);
-    std::vector<TVTGridData_Field> TakeValues() { return std::move(FValues); }
-    void SetValues(std::vector<TVTGridData_Field> Values) { FValues = std::move(Values); }
+    void SetValues(TGridRowValues Values) { FValues = std::move(Values); }
+    const TGridRowValues &Values() const { return FValues; }
 
-    int ValueCount() const { return int(FValues.size()); }
-    // The value at Index; null when Index lies outside the values.
-    const TVTGridData_Field *GetField(int Index) const;
+    int ValueCount() const { return FValues.Count(); }
+    // A copy of the value at Index; none when Index lies outside the values.
+    std::optional<TVTGridData_Field> GetField(int Index) const;
+    // The kind of the value at Index; -1 when there is none.
+    int ValueKind(int Index) const { return FValues.Has(Index) ? int(FValues.Kind(Index)) : -1; }
+    // A text value without a copy (empty for other kinds or when absent); valid until the row changes.
+    QStringView TextView(int Index) const { return FValues.Has(Index) ? FValues.Text(Index) : QStringView(); }
     // The value's text; empty when there is no value at Index.
     QString AsString(int Index) const;
     // As AsString, but a float value in the float format of the definitions: the text that cells show and that the
@@ -161,11 +174,13 @@ public:
     void SetFieldTextAt(int Position, const QString &Text) override { SetAsString(Position, Text); }
 
 private:
-    TVTGridData_Field *ValueAt(int Index);
+    // Replaces the value at Index (or appends one for Index = ValueCount()) through Set, which fills a builder.
+    void Rebuild(int Index, const std::function<void(TGridRowBuilder &, int)> &Set);
+    void BeforeChange() const;
     void Changed();
 
     std::shared_ptr<TVTGridDataDefs> FDefs;
-    std::vector<TVTGridData_Field> FValues;
+    TGridRowValues FValues;
     qint32 FID = 0;
     bool FModified = false;
 };

@@ -98,7 +98,6 @@ void TNativeQueryCategoryTree::ReadRows()
         if (types.empty())
             copyFieldDefs();
         auto row = std::make_unique<TCategoryDataClass>(FDefs);
-        row->ReserveValues(int(types.size()));
         for (int i = 0; i < int(types.size()); ++i) {
             switch (types[std::size_t(i)]) {
             case NativeFieldType::Integer:

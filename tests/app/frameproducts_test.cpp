@@ -367,6 +367,32 @@ TEST_F(FrameProductsTest, FilterFieldsTakeTheFoundAndNotFoundColoursAsTheUserTyp
     EXPECT_EQ(DrawnBackground(*field), Plain);
 }
 
+TEST_F(FrameProductsTest, TheSearchBarStandsFromTheStartAndColoursAFilterRunOnItsThread)
+{
+    AppConst->SetSearchMode(1);
+    auto frame = MakeFrame();
+    frame->show();
+    QApplication::processEvents();
+    // Before the first list: the bar is there, in its place, and takes text.
+    ASSERT_NE(frame->SearchEdit, nullptr);
+    EXPECT_TRUE(frame->SearchEdit->isVisible());
+    const int gridTop = frame->Grid()->geometry().top();
+    Show(*frame, ciGeneralList);
+    ASSERT_TRUE(Loaded(*frame));
+    EXPECT_EQ(frame->Grid()->geometry().top(), gridTop) << "the bar pushed the list down";
+
+    // A list this long filters on a thread of its own: the field takes its colour when the rows are filtered.
+    frame->Grid()->SetBackgroundRows(1);
+    QLineEdit *Search = frame->SearchEdit->Edit();
+    userinput::Type(Search, MakeDemoProduct(1).Name.section(' ', 0, 0));
+    userinput::Key(Search, Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return !frame->Grid()->FilterPending(); }));
+    EXPECT_GT(frame->Grid()->VisibleCount(), 0);
+    EXPECT_LT(frame->Grid()->VisibleCount(), frame->Grid()->GetRecordCount());
+    EXPECT_EQ(DrawnBackground(*frame->SearchEdit), TfFrameProducts::FoundColor);
+    EXPECT_TRUE(frame->pFooter->isVisible());
+}
+
 TEST_F(FrameProductsTest, RowsShowWhatTheCurrentCartHolds)
 {
     const auto [a, b] = TwoLeaves();

@@ -5,6 +5,7 @@
 #include "app/frames/uCategoryTreeModel.h"
 #include "app/frames/uFrameProducts.h"
 #include "app/frames/uframecategory.h"
+#include "controls/support/rowgate.h"
 #include "controls/uVTGrid.h"
 #include "core/uCategoryThread.h"
 #include "core/uCategoryTree.h"
@@ -14,8 +15,6 @@
 #include "support/user_input.h"
 
 #include <QTreeView>
-#include <condition_variable>
-#include <mutex>
 
 using namespace mainwintest;
 
@@ -23,40 +22,6 @@ namespace
 {
 
 constexpr int Products = 600;
-
-// Holds a load's thread before it builds row HoldAt until the gate is opened, so that the test sees the list while
-// the rest of it is still being read.
-struct TRowGate {
-    explicit TRowGate(int HoldAt) : HoldAt(HoldAt) {}
-    void Open()
-    {
-        std::lock_guard guard(Lock);
-        Opened = true;
-        Changed.notify_all();
-    }
-    bool Holding()
-    {
-        std::lock_guard guard(Lock);
-        return Built >= HoldAt && !Opened;
-    }
-    static TVTGridRowFactory Factory(const std::shared_ptr<TRowGate> &Gate)
-    {
-        return [Gate](std::shared_ptr<TVTGridDataDefs> Defs) {
-            {
-                std::unique_lock guard(Gate->Lock);
-                if (++Gate->Built == Gate->HoldAt)
-                    Gate->Changed.wait(guard, [&] { return Gate->Opened; });
-            }
-            return std::make_unique<TVTGridDataClass>(std::move(Defs));
-        };
-    }
-
-    const int HoldAt;
-    std::mutex Lock;
-    std::condition_variable Changed;
-    int Built = 0;
-    bool Opened = false;
-};
 
 class MainFirstRowsTest : public TMainWindowTest
 {

@@ -21,63 +21,14 @@
 namespace
 {
 
-struct TViewColumn {
-    QString Field;
-    int Width = 80;
-    bool Fixed = true;
-    int Sort = 0;
-    bool Totals = false;
-    int ValuesType = 0;
-    int AttrId = 0;
-    QString Title = "Колонка";
-};
-
-void AddView(int id, const std::vector<TViewColumn> &columns, int rowHeight = 30)
-{
-    auto view = std::make_unique<TVTGridViewport>();
-    view->ID = id;
-    view->Title = QString("Вид %1").arg(id);
-    view->RowHeight = rowHeight;
-    view->RowLines = true;
-    for (const TViewColumn &c : columns) {
-        auto column = std::make_unique<TVTGridViewportColumn>();
-        column->FieldName = c.Field;
-        column->Width = c.Width;
-        column->WidthFixed = c.Fixed;
-        column->SortOrder = c.Sort;
-        column->CalcTotal = c.Totals;
-        column->ValuesType = c.ValuesType;
-        column->AttrSetupID = c.AttrId;
-        column->Title = c.Title.isEmpty() ? c.Field : c.Title;
-        view->AddColumn(std::move(column));
-    }
-    ViewportList.Add(std::move(view));
-}
-
 const QString Products = "SELECT 1 AS _id, 'B-2' AS fnumber, 'Болт' AS fname, 30.5 AS fprice, '1;2' AS fcolor "
                          "UNION ALL SELECT 2, 'A-1', 'Гайка', 10, '2' UNION ALL SELECT 3, 'C-3', 'Шайба', 20, ''";
 
-class GridColumns : public TGridTest
+class GridColumns : public TGridSettingsTest
 {
 protected:
-    void SetUp() override
-    {
-        TGridTest::SetUp();
-        ViewportList.Clear();
-        Ini = std::make_unique<TIniFile>(Dir.filePath("catalog.ini"));
-        Grid->SetIniFile(Ini.get());
-        Grid->SetSortSupport(true);
-    }
-    void TearDown() override
-    {
-        TGridTest::TearDown();
-        ViewportList.Clear();
-    }
-
     QString Read(const QString &key) { return Ini->ReadString("config", key, "<none>"); }
     void Write(const QString &key, const QString &value) { Ini->WriteString("config", key, value); }
-
-    std::unique_ptr<TIniFile> Ini;
 };
 
 TEST_F(GridColumns, SettingsKeysNameTheGridTheViewAndTheField)
@@ -97,7 +48,7 @@ TEST_F(GridColumns, SettingsKeysNameTheGridTheViewAndTheField)
 
 TEST_F(GridColumns, AViewBuildsColumnsWithHiddenFixedAndAutoSizeColumns)
 {
-    AddView(1, {{"fnumber", 90}, {"fname", 200, false}, {"fprice", 60}, {"fimages", 0}, {"fcolor", 70, false}});
+    AddGridView(1, {{"fnumber", 90}, {"fname", 200, false}, {"fprice", 60}, {"fimages", 0}, {"fcolor", 70, false}});
     Grid->SetIDViewPort(1);
     Write("tables/gProducts/view1/column/fnumber/width", "111");   // fixed: used
     Write("tables/gProducts/view1/column/fimages/visible", "1");   // hidden: never shown
@@ -221,7 +172,7 @@ TEST_F(GridColumns, AnEmptyGridWritesItsHintAndHasNoSidewaysBar)
 
 TEST_F(GridColumns, AViewThatDoesNotExistChangesNothing)
 {
-    AddView(1, {{"fname"}});
+    AddGridView(1, {{"fname"}});
     Grid->AddColumn("Артикул", "fnumber", Qt::AlignLeft, 50, false);
     Grid->SetIDViewPort(42);
     ASSERT_TRUE(Load(Products));
@@ -253,7 +204,7 @@ TEST_F(GridColumns, SavedSortOrderAndDirectionSortTheRows)
         SCOPED_TRACE(c.what);
         ViewportList.Clear();
         Ini->EraseSection("config");
-        AddView(1, {{"fnumber", 90, true, c.viewSort}, {"fprice"}, {"fgone"}});
+        AddGridView(1, {{"fnumber", 90, true, c.viewSort}, {"fprice"}, {"fgone"}});
         for (const auto &[key, value] : c.saved)
             Write("tables/gProducts/view1/column/" + key, value);
         Grid->SetIDViewPort(1);
@@ -264,7 +215,7 @@ TEST_F(GridColumns, SavedSortOrderAndDirectionSortTheRows)
 
 TEST_F(GridColumns, SortChangesAreSavedWhileDataIsLoadedButApplyingAViewWritesNothing)
 {
-    AddView(3, {{"fnumber", 90, true, 1}, {"fname"}});
+    AddGridView(3, {{"fnumber", 90, true, 1}, {"fname"}});
     Grid->SetIDViewPort(3);
     ASSERT_TRUE(Load(Products));
     EXPECT_FALSE(Ini->SectionExists("config"));
@@ -280,7 +231,7 @@ TEST_F(GridColumns, SortChangesAreSavedWhileDataIsLoadedButApplyingAViewWritesNo
 
 TEST_F(GridColumns, AUserResizeSavesTheWidthAndTwoColumnsOfOneFieldShareIt)
 {
-    AddView(2, {{"fname", 100}, {"fname", 50}});
+    AddGridView(2, {{"fname", 100}, {"fname", 50}});
     Grid->SetIDViewPort(2);
     ASSERT_TRUE(Load(Products));
     Grid->Header()->resizeSection(0, 140);
@@ -292,7 +243,7 @@ TEST_F(GridColumns, AUserResizeSavesTheWidthAndTwoColumnsOfOneFieldShareIt)
 
 TEST_F(GridColumns, CatalogFieldNamesCannotWriteOtherKeysAndMissingFieldsGiveEmptyCells)
 {
-    AddView(4, {{"f=x\n[proxy]\nactive=1"}, {"a=b"}, {"fname"}});
+    AddGridView(4, {{"f=x\n[proxy]\nactive=1"}, {"a=b"}, {"fname"}});
     Grid->SetIDViewPort(4);
     ASSERT_TRUE(Load(Products));
     Grid->Header()->resizeSection(0, 77);
@@ -310,7 +261,7 @@ TEST_F(GridColumns, CatalogFieldNamesCannotWriteOtherKeysAndMissingFieldsGiveEmp
 
 TEST_F(GridColumns, GarbageSavedWidthsAreIgnored)
 {
-    AddView(5, {{"fnumber", 90}, {"fname", 100}, {"fprice", 70}});
+    AddGridView(5, {{"fnumber", 90}, {"fname", 100}, {"fprice", 70}});
     Write("tables/gProducts/view5/column/fnumber/width", "abc");
     Write("tables/gProducts/view5/column/fname/width", "-40");
     Write("tables/gProducts/view5/column/fprice/width", "99999999");
@@ -323,7 +274,7 @@ TEST_F(GridColumns, GarbageSavedWidthsAreIgnored)
 
 TEST_F(GridColumns, TheOwnerRenamesViewFieldsAndTheSearchModeIsRead)
 {
-    AddView(6, {{"FPRICE"}});
+    AddGridView(6, {{"FPRICE"}});
     Grid->OnViewportGetFieldName = [](const TVTGridViewport &, const TVTGridViewportColumn &, QString &name) {
         if (name.compare("fprice", Qt::CaseInsensitive) == 0)
             name = "FPRICECALC";
@@ -339,7 +290,7 @@ TEST_F(GridColumns, TheOwnerRenamesViewFieldsAndTheSearchModeIsRead)
 
 TEST_F(GridColumns, ValueListsTurnKeysIntoTexts)
 {
-    AddView(7, {{"fcolor", 80, true, 0, false, 3, 6}});
+    AddGridView(7, {{"fcolor", 80, true, 0, false, 3, 6}});
     Grid->OnGetColumnValues = [](TVTGrid &, TVTGridColumn &column, int group, bool &result) {
         if (group == 6) {
             column.AddValue("1", "Красный");
@@ -403,7 +354,7 @@ TEST_F(GridColumns, OwnerControlsFollowTheColumns)
             labels[&column] = new QLabel(column.FieldName(), above);
         control = labels[&column];
     };
-    AddView(8, {{"fnumber", 90}, {"fname", 120}});
+    AddGridView(8, {{"fnumber", 90}, {"fname", 120}});
     Grid->SetIDViewPort(8);
     window.resize(500, 300);
     window.show();
@@ -420,9 +371,9 @@ TEST_F(GridColumns, OwnerControlsFollowTheColumns)
 
 TEST_F(GridColumns, HeaderShowsCaptionsAndSortTriangles)
 {
-    AddView(9, {{"fnumber", 90, true, 1, false, 0, 0, "Артикул"},
-                {"fname", 200, false, 0, false, 0, 0, "Наименование"},
-                {"fprice", 80, true, 0, true, 0, 0, "Цена"}});
+    AddGridView(9, {{"fnumber", 90, true, 1, false, 0, 0, "Артикул"},
+                    {"fname", 200, false, 0, false, 0, 0, "Наименование"},
+                    {"fprice", 80, true, 0, true, 0, 0, "Цена"}});
     Grid->SetIDViewPort(9);
     Grid->show();
     ASSERT_TRUE(Load(Products));
@@ -441,7 +392,7 @@ TEST_F(GridColumns, HeaderShowsCaptionsAndSortTriangles)
 
 TEST_F(GridColumns, AHeaderTooNarrowForItsCaptionShowsItWholeAsATip)
 {
-    AddView(10, {{"fnumber", 22, true, 0, false, 0, 0, "Значение"}, {"fname", 200, false, 0, false, 0, 0, "Имя"}});
+    AddGridView(10, {{"fnumber", 22, true, 0, false, 0, 0, "Значение"}, {"fname", 200, false, 0, false, 0, 0, "Имя"}});
     Grid->SetIDViewPort(10);
     Grid->show();
     ASSERT_TRUE(Load(Products));

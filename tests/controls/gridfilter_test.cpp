@@ -1,4 +1,5 @@
-// Tests of the grid's quick filter, column filters, incremental search, header sorting and totals on loaded rows.
+// Tests of the grid's quick filter, column filters, incremental search, header sorting and totals on loaded rows. The
+// filters and sorts run both at once and on a thread of their own (as for a grid of many rows), with the same results.
 #include "support/gridtest.h"
 
 #include <QApplication>
@@ -14,7 +15,7 @@ const QString Rows = "SELECT 1 AS _id, 'AB-10' AS fnumber, 'Болт <b>M8</b>' 
                      "UNION ALL SELECT 4, 'Y<z>', 'ab и cd', 20, -1, 'cd' "
                      "UNION ALL SELECT 5, 'cd ab', 'Винт', 0, 5, ''";
 
-class GridFilter : public TGridTest
+class GridRows : public TGridTest
 {
 protected:
     void SetUp() override
@@ -49,7 +50,45 @@ protected:
     }
 };
 
-TEST_F(GridFilter, QuickFilterMatchesAllWordsOfTheTextColumnsButNeverMarkup)
+// With the parameter set, every filter and sort runs on its thread; the helpers wait for it and give the visible
+// row count as the grid then knows it.
+class GridFilter : public GridRows, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        GridRows::SetUp();
+        if (GetParam())
+            Grid->SetBackgroundRows(1);
+    }
+
+    // Waits for the work on its thread; a filter running there answered -1 at first.
+    int Settle(int count)
+    {
+        if (!GetParam())
+            return count;
+        EXPECT_EQ(count, Grid->FilterPending() ? -1 : count);
+        EXPECT_TRUE(WaitWhile([&] { return Grid->RowJobRunning(); }, 1, 2000));
+        return Grid->FilteredCount();
+    }
+    int QuickFilter(const QString &text, bool split) { return Settle(Grid->SetQuickFilter(text, split)); }
+    int ColumnFilter(int column, const QString &text, int op)
+    {
+        return Settle(Grid->SetColumnFilter(column, text, false, op));
+    }
+    void Click(int column, Qt::KeyboardModifiers keys)
+    {
+        Grid->HeaderClick(column, keys);
+        EXPECT_TRUE(WaitWhile([&] { return Grid->RowJobRunning(); }, 1, 2000));
+    }
+};
+
+using GridSearch = GridRows;
+
+INSTANTIATE_TEST_SUITE_P(Run, GridFilter, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "OnItsThread" : "AtOnce"; });
+
+TEST_P(GridFilter, QuickFilterMatchesAllWordsOfTheTextColumnsButNeverMarkup)
 {
     struct TCase {
         const char *text;
@@ -70,14 +109,14 @@ TEST_F(GridFilter, QuickFilterMatchesAllWordsOfTheTextColumnsButNeverMarkup)
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.text);
-        const int count = Grid->SetQuickFilter(QString::fromUtf8(c.text), c.split);
+        const int count = QuickFilter(QString::fromUtf8(c.text), c.split);
         EXPECT_EQ(VisibleIds(), c.ids);
         EXPECT_EQ(count, c.ids.isEmpty() ? 0 : int(c.ids.count(',')) + 1);
         EXPECT_EQ(Grid->FilteredCount(), count);
     }
 }
 
-TEST_F(GridFilter, ColumnFiltersCompareWordsOrNumbers)
+TEST_P(GridFilter, ColumnFiltersCompareWordsOrNumbers)
 {
     struct TCase {
         const char *what;
@@ -109,31 +148,31 @@ TEST_F(GridFilter, ColumnFiltersCompareWordsOrNumbers)
         SCOPED_TRACE(c.what);
         Grid->ClearFilters();
         Grid->GridColumnByIndex(c.column)->SetSpChIgnore(c.ignoreSpecial);
-        Grid->SetColumnFilter(c.column, c.text, false, c.op);
+        ColumnFilter(c.column, c.text, c.op);
         EXPECT_EQ(VisibleIds(), c.ids);
         Grid->GridColumnByIndex(c.column)->SetSpChIgnore(false);
     }
 }
 
-TEST_F(GridFilter, FiltersCombineAndClearingShowsEveryRow)
+TEST_P(GridFilter, FiltersCombineAndClearingShowsEveryRow)
 {
-    Grid->SetQuickFilter("ab", false);
-    EXPECT_EQ(Grid->SetColumnFilter(2, "10", false, 2), 2);
+    QuickFilter("ab", false);
+    EXPECT_EQ(ColumnFilter(2, "10", 2), 2);
     EXPECT_EQ(VisibleIds(), "1,4");
-    EXPECT_EQ(Grid->SetColumnFilter(-1, "", false, 0), 0);
+    EXPECT_EQ(ColumnFilter(-1, "", 0), 0);
     EXPECT_EQ(VisibleIds(), "1,2,3,4,5");
     EXPECT_EQ(Grid->QuickFilterText(), "");
     EXPECT_EQ(Grid->GridColumnByIndex(2)->FilterText(), "");
 }
 
-TEST_F(GridFilter, FocusFollowsTheFilter)
+TEST_P(GridFilter, FocusFollowsTheFilter)
 {
     Grid->FocusNode(4, false); // id 5
-    Grid->SetQuickFilter("ab", false);
+    QuickFilter("ab", false);
     EXPECT_EQ(FocusedId(), 5); // still shown
-    Grid->SetQuickFilter("гайка", false);
+    QuickFilter("гайка", false);
     EXPECT_EQ(FocusedId(), 2); // the first row shown
-    Grid->SetQuickFilter("нет такого", false);
+    QuickFilter("нет такого", false);
     EXPECT_EQ(FocusedId(), 0); // nothing shown keeps no focus
     EXPECT_EQ(Grid->FocusedAsInteger("_id"), 0);
     Grid->ClearFilters();
@@ -141,14 +180,14 @@ TEST_F(GridFilter, FocusFollowsTheFilter)
     EXPECT_EQ(Grid->VisibleCount(), 5);
 }
 
-TEST_F(GridFilter, ARowEditedAfterFilteringIsFilteredByItsNewText)
+TEST_P(GridFilter, ARowEditedAfterFilteringIsFilteredByItsNewText)
 {
-    EXPECT_EQ(Grid->SetQuickFilter("винт", false), 1);
+    EXPECT_EQ(QuickFilter("винт", false), 1);
     Grid->NodeData(0)->SetAsString(2, "Винт длинный");
-    EXPECT_EQ(Grid->SetQuickFilter("винт", false), 2);
+    EXPECT_EQ(QuickFilter("винт", false), 2);
 }
 
-TEST_F(GridFilter, IncrementalSearchFromTheStartOfTheText)
+TEST_F(GridSearch, IncrementalSearchFromTheStartOfTheText)
 {
     Grid->SetSearchBeginLine(true);
     Grid->SetSearchClearInterval(30);
@@ -165,7 +204,7 @@ TEST_F(GridFilter, IncrementalSearchFromTheStartOfTheText)
     EXPECT_EQ(Grid->SearchMatchNode(), -1);
 }
 
-TEST_F(GridFilter, IncrementalSearchForWordsInOrder)
+TEST_F(GridSearch, IncrementalSearchForWordsInOrder)
 {
     Grid->SetSearchBeginLine(false);
     Grid->setCurrentIndex(Grid->model()->index(1, 0)); // the user picks the first column
@@ -181,7 +220,7 @@ TEST_F(GridFilter, IncrementalSearchForWordsInOrder)
     EXPECT_EQ(Grid->SearchMatchNode(), -1);
 }
 
-TEST_F(GridFilter, DownFindsTheNextVisibleMatch)
+TEST_F(GridSearch, DownFindsTheNextVisibleMatch)
 {
     Grid->SetSearchBeginLine(false);
     Grid->setCurrentIndex(Grid->model()->index(0, 1));
@@ -199,7 +238,7 @@ TEST_F(GridFilter, DownFindsTheNextVisibleMatch)
     EXPECT_EQ(FocusedId(), 3);
 }
 
-TEST_F(GridFilter, WithoutAFocusedColumnSearchLooksInColumnOne)
+TEST_F(GridSearch, WithoutAFocusedColumnSearchLooksInColumnOne)
 {
     Grid->SetSearchBeginLine(true);
     EXPECT_EQ(Grid->FocusedColumn(), -1); // the load focused a row, not a column
@@ -207,47 +246,47 @@ TEST_F(GridFilter, WithoutAFocusedColumnSearchLooksInColumnOne)
     EXPECT_EQ(FocusedId(), 3);
 }
 
-TEST_F(GridFilter, HeaderClicksSortByOneOrSeveralColumns)
+TEST_P(GridFilter, HeaderClicksSortByOneOrSeveralColumns)
 {
-    Grid->HeaderClick(3, Qt::NoModifier);
+    Click(3, Qt::NoModifier);
     EXPECT_EQ(VisibleIds(), "4,3,1,2,5");
-    Grid->HeaderClick(3, Qt::NoModifier);
+    Click(3, Qt::NoModifier);
     EXPECT_EQ(VisibleIds(), "5,2,1,3,4");
-    Grid->HeaderClick(2, Qt::ShiftModifier);
-    Grid->HeaderClick(0, Qt::ControlModifier);
+    Click(2, Qt::ShiftModifier);
+    Click(0, Qt::ControlModifier);
     EXPECT_EQ(Grid->SortedColumnCount(), 3);
     EXPECT_EQ(Grid->GridColumnByIndex(3)->SortPosition(), 1);
     EXPECT_EQ(Grid->GridColumnByIndex(2)->SortPosition(), 2);
     EXPECT_EQ(Grid->GridColumnByIndex(0)->SortPosition(), 3);
     // Shift on the second leaves the sort and the third becomes the second.
-    Grid->HeaderClick(2, Qt::ShiftModifier);
+    Click(2, Qt::ShiftModifier);
     EXPECT_EQ(Grid->GridColumnByIndex(2)->SortPosition(), 0);
     EXPECT_EQ(Grid->GridColumnByIndex(0)->SortPosition(), 2);
     // A plain click on an unsorted column sorts by it alone.
-    Grid->HeaderClick(1, Qt::NoModifier);
+    Click(1, Qt::NoModifier);
     EXPECT_EQ(Grid->SortedColumnCount(), 1);
     EXPECT_EQ(VisibleIds(), "4,1,5,2,3"); // by lower-cased text: "ab и cd", "болт", "винт", "гайка", "шайба"
     Grid->SetSortSupport(false);
-    Grid->HeaderClick(1, Qt::NoModifier);
+    Click(1, Qt::NoModifier);
     EXPECT_EQ(Grid->GridColumnByIndex(1)->SortDirection(), 0);
 }
 
-TEST_F(GridFilter, SortingKeepsTheFocusedRowAndTheFilter)
+TEST_P(GridFilter, SortingKeepsTheFocusedRowAndTheFilter)
 {
     Grid->FocusNode(1, false); // id 2
-    Grid->SetColumnFilter(2, "5", false, 4);
+    ColumnFilter(2, "5", 4);
     EXPECT_EQ(VisibleIds(), "1,2,3,4");
-    Grid->HeaderClick(2, Qt::NoModifier);
+    Click(2, Qt::NoModifier);
     EXPECT_EQ(VisibleIds(), "2,3,1,4");
     EXPECT_EQ(FocusedId(), 2);
     EXPECT_EQ(Grid->currentIndex().row(), 0);
 }
 
-TEST_F(GridFilter, AReloadIsFilteredReadAndSortedByItsOwnRows)
+TEST_P(GridFilter, AReloadIsFilteredReadAndSortedByItsOwnRows)
 {
     // Texts and keys kept from the rows shown so far, and a row marked modified.
-    EXPECT_EQ(Grid->SetQuickFilter("болт", false), 1);
-    Grid->HeaderClick(1, Qt::NoModifier);
+    EXPECT_EQ(QuickFilter("болт", false), 1);
+    Click(1, Qt::NoModifier);
     Grid->NodeData(0)->SetModified(true);
 
     // More rows than before; the article is a number now and the quantity a text.
@@ -255,37 +294,40 @@ TEST_F(GridFilter, AReloadIsFilteredReadAndSortedByItsOwnRows)
                      "UNION ALL SELECT 12, 24, 'ель', 'y', 2, '' UNION ALL SELECT 13, 3, 'Яблоко', 'z', 0, '' "
                      "UNION ALL SELECT 14, 4, 'ёж', '', 0, '' UNION ALL SELECT 15, 1, 'Болт', '', 0, '' "
                      "UNION ALL SELECT 16, 30, 'ЁЖИК', '', 0.5, ''"));
-    EXPECT_EQ(VisibleIds(), "11,12,13,14,15,16");
-    EXPECT_EQ(Column(0), "7|24|3|4|1|30");
-    EXPECT_EQ(Column(1), "Ёлка|ель|Яблоко|ёж|Болт|ЁЖИК");
-    EXPECT_EQ(Column(2), "x|y|z|||");
-    EXPECT_EQ(Column(3), "1.50|2.00|0.00|0.00|0.00|0.50");
+    ASSERT_TRUE(WaitWhile([&] { return Grid->RowJobRunning(); }, 1, 2000));
+    // The name sort clicked before stands, by the new names (lower-cased): "болт", "ель", "яблоко", "ёж", "ёжик",
+    // "ёлка".
+    EXPECT_EQ(VisibleIds(), "15,12,13,14,16,11");
+    EXPECT_EQ(Column(0), "1|24|3|4|30|7");
+    EXPECT_EQ(Column(1), "Болт|ель|Яблоко|ёж|ЁЖИК|Ёлка");
+    EXPECT_EQ(Column(2), "|y|z|||x");
+    EXPECT_EQ(Column(3), "0.00|2.00|0.00|0.00|0.50|1.50");
     for (int node = 0; node < Grid->GetRecordCount(); ++node)
         EXPECT_FALSE(Grid->NodeData(node)->Modified());
-    EXPECT_EQ(Grid->SetQuickFilter("болт", false), 2); // by the name of 15 and the hidden note of 11
-    EXPECT_EQ(VisibleIds(), "11,15");
-    EXPECT_EQ(Grid->SetQuickFilter("ЁЖ", false), 2);
+    EXPECT_EQ(QuickFilter("болт", false), 2); // by the name of 15 and the hidden note of 11
+    EXPECT_EQ(VisibleIds(), "15,11");
+    EXPECT_EQ(QuickFilter("ЁЖ", false), 2);
     EXPECT_EQ(VisibleIds(), "14,16");
-    EXPECT_EQ(Grid->SetQuickFilter("12", false), 0); // the article is no text any more
+    EXPECT_EQ(QuickFilter("12", false), 0); // the article is no text any more
     Grid->ClearFilters();
-    Grid->HeaderClick(0, Qt::NoModifier); // by number: 1, 3, 4, 7, 24, 30
+    Click(0, Qt::NoModifier); // by number: 1, 3, 4, 7, 24, 30
     EXPECT_EQ(VisibleIds(), "15,13,14,11,12,16");
-    Grid->HeaderClick(1, Qt::NoModifier); // by lower-cased text: "болт", "ель", "яблоко", "ёж", "ёжик", "ёлка"
+    Click(1, Qt::NoModifier); // by lower-cased text: "болт", "ель", "яблоко", "ёж", "ёжик", "ёлка"
     EXPECT_EQ(VisibleIds(), "15,12,13,14,16,11");
-    Grid->HeaderClick(1, Qt::NoModifier);
+    Click(1, Qt::NoModifier);
     EXPECT_EQ(VisibleIds(), "11,16,14,13,12,15");
 
     // Fewer rows than before.
     ASSERT_TRUE(Load("SELECT 21 AS _id, 'A-1' AS fnumber, 'Гвоздь' AS fname, 1 AS fqty, 0 AS fprice, '' AS fnote"));
     EXPECT_EQ(Column(1), "Гвоздь");
-    EXPECT_EQ(Grid->SetQuickFilter("болт", false), 0);
-    EXPECT_EQ(Grid->SetQuickFilter("гвоздь a-1", false), 1);
+    EXPECT_EQ(QuickFilter("болт", false), 0);
+    EXPECT_EQ(QuickFilter("гвоздь a-1", false), 1);
 }
 
-TEST_F(GridFilter, TotalsSumTheShownValuesOfVisibleRows)
+TEST_P(GridFilter, TotalsSumTheShownValuesOfVisibleRows)
 {
     EXPECT_DOUBLE_EQ(Grid->GridColumnByIndex(3)->Total(), 7.0); // 1.00 + 2.00 + 0.00 - 1.00 + 5.00
-    Grid->SetColumnFilter(2, "10", false, 2);
+    ColumnFilter(2, "10", 2);
     Grid->CalcTotals();
     EXPECT_DOUBLE_EQ(Grid->GridColumnByIndex(3)->Total(), 0.0);
     Grid->ClearFilters();

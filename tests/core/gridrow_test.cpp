@@ -59,7 +59,7 @@ TEST(GridRow, ReadsEachKindAsTextIntegerAndFloat)
         EXPECT_EQ(f.row.AsInteger(c.index), c.integer);
         EXPECT_DOUBLE_EQ(f.row.AsFloat(c.index), c.number);
     }
-    EXPECT_EQ(f.row.GetField(6), nullptr);
+    EXPECT_FALSE(f.row.GetField(6).has_value());
     // 15.03.2024 is day 45366 after 30.12.1899, and 10:30 is 0.4375 of a day.
     EXPECT_DOUBLE_EQ(f.when, 45366.4375);
 }

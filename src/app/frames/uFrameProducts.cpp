@@ -5,6 +5,7 @@
 #include "app/dialogs/uvtgridcolumnssetup.h"
 #include "controls/htmlmarkup.h"
 #include "controls/uEditBtnEx.h"
+#include "controls/uImageList.h"
 #include "controls/uSpeedButtonEx.h"
 #include "controls/uVTGrid.h"
 #include "controls/uVTGridDataThread.h"
@@ -13,6 +14,7 @@
 #include "core/uAttrSetup.h"
 #include "core/uCalcPrice.h"
 #include "core/uCartTotals.h"
+#include "core/uCategoryThread.h"
 #include "core/uConst.h"
 #include "core/uConstModes.h"
 #include "core/uNativeSQLLite3.h"
@@ -107,6 +109,9 @@ TfFrameProducts::TfFrameProducts(QWidget *Parent, int RelatedIndex) : TfFrameBas
 
     pTopFilterSimple->setVisible(IsMainList());
     pTopFilter->setVisible(IsMainList());
+    // The search bar is there from the start, also while the first list loads.
+    if (IsMainList())
+        CreateSearchField();
     BtnSelectViewPort->setVisible(IsMainList() && !AppConst->ProductListViewIds().trimmed().isEmpty());
     if (IsMainList()) {
         FViewId = ConfigReadInteger(QLatin1String(ViewSettingsKey), AppConst->ProductListViewId());
@@ -151,6 +156,7 @@ void TfFrameProducts::CreateGrid()
         Result = true;
     };
     FGrid->OnAfterDataLoad = [this](TVTGrid &) { AfterDataLoad(); };
+    FGrid->OnFilterApplied = [this](TVTGrid &) { FilterApplied(); };
     // Rows in the cart are filled green; products without stock are written grey when the catalog asks for it.
     FGrid->OnBeforeDataPaint = [this](TVTGrid &, int, TVTGridDataClass *Data, int, QPainter &Canvas,
                                       const QRect &CellRect) {
@@ -185,6 +191,10 @@ void TfFrameProducts::SetImages(TImageList *Toolbar16, TImageList *Loading)
     FGrid->SetLoadingImages(Loading);
     FrameCaption->SetImages(Toolbar16);
     pFilterResult->SetImages(Toolbar16);
+    if (SearchButton && Toolbar16) {
+        SearchButton->SetGlyph(Toolbar16->Pixmap(2));
+        SearchEdit->SetGlyph(Toolbar16->Pixmap(11));
+    }
     CreateMenus();
 }
 
@@ -300,6 +310,7 @@ void TfFrameProducts::LoadList(int SelectId)
     TCategoryDataClass *row = CategoryRow();
     const QString key = KeptRowsKey();
     if (MayKeepRows() && row->KeptRows().OwnsRows() && row->KeptRowsKey() == key) {
+        FRowsMayHoldCart = true;
         FGrid->LoadFromDataList(row->KeptRows(), SelectId);
         return;
     }
@@ -307,6 +318,7 @@ void TfFrameProducts::LoadList(int SelectId)
         row->KeptRows().Clear();
         row->SetKeptRowsKey(key);
     }
+    FRowsMayHoldCart = false;
     FGrid->RefreshData(SelectId);
 }
 
@@ -316,8 +328,11 @@ TProductListStatement TfFrameProducts::CurrentStatement()
     if (FProductColumns.isEmpty())
         FProductColumns = source.ProductColumns;
     source.CategoryId = FCategoryId;
-    if (const TCategoryDataClass *row = CategoryRow())
+    if (const TCategoryDataClass *row = CategoryRow()) {
         source.SubCategoryIds = row->SubCategoryIds();
+        source.CategoryProducts = row->ProductCount();
+    }
+    source.CatalogProducts = CountedCatalogProducts();
     source.RelatedProductId = FRelatedProductId;
     source.RelatedIndex = std::max(FRelatedIndex, 0);
     source.ViewOrder = FGrid->GetViewportOrderBy(FViewId);
@@ -446,13 +461,21 @@ void TfFrameProducts::UpdateCartQuantities()
     FieldIndex(FAmountIndex, "FAMOUNT");
     if (FQtyIndex < 0 && FAmountIndex < 0)
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const QHash<int, TCartProductTotal> totals = CartProductTotals(AppConst->CurrentCart());
+    // Rows read afresh show no cart quantity: with an empty cart there is nothing to write.
+    if (totals.isEmpty() && !FRowsMayHoldCart)
+        return;
+    FRowsMayHoldCart = !totals.isEmpty();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     for (int node = 0; node < FGrid->GetRecordCount() && FGrid->DataLoaded(); ++node) {
         TVTGridDataClass *row = FGrid->NodeData(node);
         if (!row)
             continue;
-        const TCartProductTotal total = totals.value(row->ID());
+        // Only rows whose values change are written, so a list of many products with few in the cart is quick.
+        const auto found = totals.constFind(row->ID());
+        const TCartProductTotal total = found != totals.cend() ? *found : TCartProductTotal();
+        if (row->AsFloat(FQtyIndex) == total.Qty && row->AsFloat(FAmountIndex) == total.Amount)
+            continue;
         row->SetAsFloat(FQtyIndex, total.Qty);
         row->SetAsFloat(FAmountIndex, total.Amount);
         row->SetModified(false);

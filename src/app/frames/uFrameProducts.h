@@ -163,6 +163,8 @@ private:
     void FocusChanged(TVTGridDataClass *Data);
     // Colours a filter field by whether rows remain visible (default colour for an empty text).
     void ColourField(TEditButtonEx *Field, bool HasText);
+    // A filter was applied (also one that ran on its thread): the fields are coloured and the footer updated.
+    void FilterApplied();
     QWidget *CreateColumnField(TVTGridColumn &Column, QWidget *Existing);
     void PopupConditionMenu(int Column, QWidget *Button);
     // Text columns with a value filter mode filter through their value filter window instead of typed text.
@@ -192,6 +194,8 @@ private:
     std::weak_ptr<const int> FCategoryRowAlive;
     TProductFocusEvent FOnFocus;
     QStringList FProductColumns;
+    // Some row may show a quantity of the cart (rows read afresh show none).
+    bool FRowsMayHoldCart = true;
     mutable int FQtyIndex = -1, FAmountIndex = -1, FStateIndex = -1;
     // The favourites state last asked (product -1: none).
     int FFavoriteProductId = -1;

@@ -259,6 +259,7 @@ void TfFrameProducts::AddToCart()
                          AppConst->CurrentCart()))
         return;
     FGrid->SetFocusedAsFloat(QStringLiteral("FQTY"), quantity);
+    FRowsMayHoldCart = true;
     DoFrameEvent(fmCartChanged, FGrid);
 }
 

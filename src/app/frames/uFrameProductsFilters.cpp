@@ -175,8 +175,21 @@ void TfFrameProducts::CreateSearchField()
 
 void TfFrameProducts::ColourField(TEditButtonEx *Field, bool HasText)
 {
+    // A filter still running on its thread colours the fields when it is done (FilterApplied).
+    if (HasText && FGrid->FilterPending())
+        return;
     // The entry draws the background behind its transparent edit.
     Field->SetColor(!HasText ? QColor() : FGrid->VisibleCount() > 0 ? FoundColor : NotFoundColor);
+}
+
+void TfFrameProducts::FilterApplied()
+{
+    if (SearchEdit && !SearchEdit->Text().isEmpty() && !FGrid->QuickFilterText().isEmpty())
+        ColourField(SearchEdit, true);
+    for (int i = 0; i < int(FColumnFields.size()); ++i)
+        if (TEditButtonEx *field = ColumnFilterField(i); field && !field->Text().isEmpty())
+            ColourField(field, true);
+    UpdateFilterFooter();
 }
 
 TEditButtonEx *TfFrameProducts::ColumnFilterField(int Column) const

@@ -84,8 +84,12 @@ void TfFrameCategory::LoadTree(int SelectId)
     TCategoryNode *found = nullptr;
     FModel->BeginRebuild();
     FTree->Clear();
-    found = FillCategoryTree(*FTree, TCategoryTreeOptions::FromAppConst(FSelectionMode), SelectId);
+    TCategoryTreeOptions options = TCategoryTreeOptions::FromAppConst(FSelectionMode);
+    options.CountGeneralListLater = !FSelectionMode;
+    found = FillCategoryTree(*FTree, options, SelectId);
     FModel->EndRebuild();
+    if (!FSelectionMode && options.SearchMode == 1)
+        StartGeneralListCount(*FTree, options.CategoryVariantId);
     if (TCategoryNode *node = FTree->FindNodeById(ciFavorites))
         FFavoritesRow = node->Row();
     if ((FGeneralListNode = FTree->FindNodeById(ciGeneralList)))

@@ -5,13 +5,49 @@
 #include "controls/uLoadingPanel.h"
 #include "controls/uVTGrid.h"
 #include "controls/uVTGridDataThread.h"
+#include "core/uIniFile.h"
 #include "core/uNativeSQLLite3.h"
+#include "core/uVTGridViewport.h"
 #include "platform/uThread.h"
 
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
+
+// A column of a view that a test adds to the view registry.
+struct TViewColumn {
+    QString Field;
+    int Width = 80;
+    bool Fixed = true;
+    int Sort = 0;
+    bool Totals = false;
+    int ValuesType = 0;
+    int AttrId = 0;
+    QString Title = "Колонка";
+};
+
+inline void AddGridView(int id, const std::vector<TViewColumn> &columns, int rowHeight = 30)
+{
+    auto view = std::make_unique<TVTGridViewport>();
+    view->ID = id;
+    view->Title = QString("Вид %1").arg(id);
+    view->RowHeight = rowHeight;
+    view->RowLines = true;
+    for (const TViewColumn &c : columns) {
+        auto column = std::make_unique<TVTGridViewportColumn>();
+        column->FieldName = c.Field;
+        column->Width = c.Width;
+        column->WidthFixed = c.Fixed;
+        column->SortOrder = c.Sort;
+        column->CalcTotal = c.Totals;
+        column->ValuesType = c.ValuesType;
+        column->AttrSetupID = c.AttrId;
+        column->Title = c.Title.isEmpty() ? c.Field : c.Title;
+        view->AddColumn(std::move(column));
+    }
+    ViewportList.Add(std::move(view));
+}
 
 class TGridTest : public ::testing::Test
 {
@@ -78,4 +114,25 @@ protected:
     std::unique_ptr<TVTGrid> Grid;
     int Loads = 0;
     std::atomic<int> QueriesCreated{0};
+};
+
+// A sorting grid with a settings file and an empty view registry, as the views and saved sorts of a catalog use.
+class TGridSettingsTest : public TGridTest
+{
+protected:
+    void SetUp() override
+    {
+        TGridTest::SetUp();
+        ViewportList.Clear();
+        Ini = std::make_unique<TIniFile>(Dir.filePath("catalog.ini"));
+        Grid->SetIniFile(Ini.get());
+        Grid->SetSortSupport(true);
+    }
+    void TearDown() override
+    {
+        TGridTest::TearDown();
+        ViewportList.Clear();
+    }
+
+    std::unique_ptr<TIniFile> Ini;
 };
