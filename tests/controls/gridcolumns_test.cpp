@@ -84,7 +84,7 @@ TEST_F(GridColumns, AViewBuildsColumnsWithHiddenFixedAndAutoSizeColumns)
 TEST_F(GridColumns, OnANarrowGridTheAutoSizeColumnLeavesTheColumnsAfterItInSight)
 {
     // Article, a name designed 300 wide, price and stock, then a colour that may lie beyond the edge.
-    AddView(1, {{"fnumber", 80}, {"fname", 300, false}, {"fprice", 70}, {"fstate", 60}, {"fcolor", 90}});
+    AddGridView(1, {{"fnumber", 80}, {"fname", 300, false}, {"fprice", 70}, {"fstate", 60}, {"fcolor", 90}});
     Grid->SetIDViewPort(1);
     Grid->show();
     ASSERT_TRUE(Load("SELECT 1 AS _id, 'A-1' AS fnumber, 'Болт' AS fname, 10 AS fprice, 3 AS fstate, '' AS fcolor"));
@@ -114,7 +114,7 @@ TEST_F(GridColumns, OnANarrowGridTheAutoSizeColumnLeavesTheColumnsAfterItInSight
 
 TEST_F(GridColumns, AClickOnACellWiderThanTheGridKeepsTheColumnsBeforeItInSight)
 {
-    AddView(1, {{"fnumber", 80}, {"fname", 500}, {"fprice", 70}});
+    AddGridView(1, {{"fnumber", 80}, {"fname", 500}, {"fprice", 70}});
     Grid->SetIDViewPort(1);
     Grid->resize(400, 300);
     Grid->show();
@@ -140,7 +140,7 @@ TEST_F(GridColumns, AClickOnACellWiderThanTheGridKeepsTheColumnsBeforeItInSight)
 
 TEST_F(GridColumns, AnEmptyGridWritesItsHintAndHasNoSidewaysBar)
 {
-    AddView(1, {{"fnumber", 300}, {"fname", 300}});
+    AddGridView(1, {{"fnumber", 300}, {"fname", 300}});
     Grid->SetIDViewPort(1);
     Grid->resize(400, 300);
     Grid->show();
