@@ -1,7 +1,9 @@
-// Download throughput over loopback: a 50 MB package fetched through THTTPDownloadFileThread against plain libcurl
-// fetching the same URL from the same exchange server into a file.
+// Download throughput over loopback: a 50 MB package fetched through THTTPDownloadFileThread, bounded as the update
+// check bounds a package (its limit and first bytes), against plain libcurl fetching the same URL from the same
+// exchange server into a file.
 #include "ExchangeServer.h"
 #include "core/uCurlHandle.h"
+#include "core/uFreshen.h"
 #include "core/uHttpRequest.h"
 
 #include <QCoreApplication>
@@ -27,6 +29,8 @@ struct TFixture {
         std::string Package(PackageSize, '\0');
         for (size_t I = 0; I < Package.size(); ++I)
             Package[I] = static_cast<char>((I * 2654435761u) >> 13);
+        // It begins as a zip archive, as the package downloads check.
+        Package.replace(0, 4, "PK\x03\x04");
         Server.SetPackage("cpcatalog.zip", std::move(Package));
         Server.Start();
         DeviceId = Server.RegisterDevice("bench-uid", "WINDOWS");
@@ -75,6 +79,7 @@ void BM_DownloadFileThread(benchmark::State &State)
         auto Request = std::make_unique<THTTPRequest>(QStringLiteral("GET"));
         Request->SetURL(QString::fromStdString(F.Url));
         Request->SetTimeout(10000);
+        LimitPackageDownload(*Request);
         THTTPDownloadFileThread::Create(
             std::move(Request),
             [&Final](THTTPRequestThread *, THTTPRequest *, int &Status, qint64, qint64) {

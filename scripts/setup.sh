@@ -5,7 +5,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git clang-format
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libcurl4-openssl-dev libsqlite3-dev libzip-dev nlohmann-json3-dev libssl-dev
-    libxlsxwriter-dev libcpp-httplib-dev
+    libxlsxwriter-dev libcpp-httplib-dev libzint-dev libzbar-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-liberation2 fonts-dejavu curl poppler-utils
     oxygen-icon-theme breeze-icon-theme tango-icon-theme librsvg2-bin qt6-translations-l10n

@@ -5,6 +5,7 @@
 #include "controls/htmldrawing.h"
 #include "controls/htmlmarkup.h"
 #include "controls/htmlqtcanvas.h"
+#include "controls/qtplaintext.h"
 
 #include <QActionGroup>
 #include <QDrag>
@@ -265,7 +266,8 @@ QString TKoTabs::TabToolTip(int Index)
 {
     if (!GetTabData(Index) || CaptionWidth(Index) <= CaptionArea(Index).width())
         return QString();
-    return HTMLPlainText(TabCaptionText(Index)).simplified();
+    // The plain caption turns escaped characters back into markup: it is shown as plain text.
+    return QtPlainText(HTMLPlainText(TabCaptionText(Index)).simplified());
 }
 
 bool TKoTabs::event(QEvent *Event)

@@ -1,6 +1,20 @@
 // Line layout of the mini-HTML renderer: lines measured and then drawn, text runs cut, fitted, measured and drawn.
 #include "controls/htmllayout.h"
 
+namespace
+{
+
+// The number of blanks that end Text.
+int TrailingBlankCount(const QString &Text)
+{
+    qsizetype Count = 0;
+    while (Count < Text.size() && Text.at(Text.size() - 1 - Count) == QLatin1Char(' '))
+        ++Count;
+    return int(Count);
+}
+
+} // namespace
+
 THTMLLayout::THTMLLayout(THTMLCanvas &Canvas, const THTMLDrawParams &Params, THTMLDrawResult &Result)
     : FCanvas(Canvas), FParams(Params), FResult(Result), FBaseFont(Canvas.Font()), FStartBack(Canvas.BackgroundColor())
 {
@@ -66,7 +80,10 @@ int THTMLLayout::Run(const QString &Text, const QRect &Rect)
         }
         Top += LineHeight;
         Height += LineHeight;
-        if (!FParams.MeasureOnly && Top + Line.Gh > FLayoutRect.B)
+        // Drawing ends where the next line's text no longer fits: measured in the font that line starts with, as the
+        // measure counted it (a line of small text after a larger one fits where a line of the larger would not).
+        FCanvas.SetFont(MeasureFont);
+        if (!FParams.MeasureOnly && Top + FCanvas.TextHeight() > FLayoutRect.B)
             break;
     }
     return Height;
@@ -132,14 +149,19 @@ bool THTMLLayout::ComposeRun(const QString &Src, qsizetype &Pos, QString &Markup
     const int Width = FCanvas.TextWidth(Display);
     const int Left = Line.Left();
     Line.X += Width;
-    const int TrailingBlank = Run.endsWith(' ') && !Shortened ? FCanvas.TextWidth(QStringLiteral(" ")) : 0;
+    // Blanks that end the line take no room: they are taken off the line's width at its end, so a right-aligned or
+    // centred line stands by its last visible character and a label sized to its caption shows all of it.
+    const int EndBlanks = Shortened ? 0 : TrailingBlankCount(Display);
+    int TrailingBlank = EndBlanks > 0 ? FCanvas.TextWidth(Display.right(EndBlanks)) : 0;
+    if (EndBlanks > 0 && EndBlanks == Display.size())
+        TrailingBlank += Line.TrailingBlank; // blanks only: the blanks before them end the line too
     if (HitPass(Pass) && FInLink && MouseIn(Left, Line.Box.T, Width, Line.Bottom() - Line.Box.T)) {
         Line.LinkHit = true;
         FLinkHitThis = true;
         FResult.LinkUnderMouse = FLinkTarget;
     }
     if (Pass == TPass::Draw)
-        DrawRun(Display, Underline, Width, Height, Line);
+        DrawRun(Display, Underline, Width, Height, EndBlanks, Line);
     if (!Measuring) {
         Line.TrailingBlank = TrailingBlank;
         Pos = End;
@@ -147,7 +169,9 @@ bool THTMLLayout::ComposeRun(const QString &Src, qsizetype &Pos, QString &Markup
     }
     const int LineWidth = Line.Box.R - Line.Box.L;
     const bool FirstText = Line.PlainEmpty;
-    const bool Fits = Line.X < LineWidth || Width >= LineWidth || (!Line.PlainEmpty && !Line.PlainEndsBlank);
+    const bool BlanksOnly = EndBlanks > 0 && EndBlanks == Display.size(); // takes no room at the line's end
+    const bool Fits =
+        BlanksOnly || Line.X < LineWidth || Width >= LineWidth || (!Line.PlainEmpty && !Line.PlainEndsBlank);
     if (!Run.isEmpty()) {
         Line.PlainEmpty = false;
         Line.PlainEndsBlank = Run.endsWith(' ');
@@ -190,7 +214,8 @@ bool THTMLLayout::ComposeTag(const QString &Src, qsizetype &Pos, QString &Markup
     return Outcome.LineEnds;
 }
 
-void THTMLLayout::DrawRun(const QString &Display, int Underline, int Width, int Height, const TLine &Line)
+void THTMLLayout::DrawRun(const QString &Display, int Underline, int Width, int Height, int EndBlanks,
+                          const TLine &Line)
 {
     // Ordinary text sits on the line's base; superscript above it, subscript below it.
     int Bottom = Line.Box.T + Line.Height + Line.SupExtra - Line.PicShift;
@@ -203,10 +228,16 @@ void THTMLLayout::DrawRun(const QString &Display, int Underline, int Width, int 
     const bool Ellipsis = !FParams.WordWrap;
     if (FBack != clNone)
         FCanvas.FillRect(QRect(Left, Bottom - Height, Width, Height), FBack);
-    if (FShadow)
-        FCanvas.DrawText(RunRect.translated(FParams.ShadowOffset, FParams.ShadowOffset), Display, Underline,
-                         FParams.ShadowColor, Ellipsis);
-    FCanvas.DrawText(RunRect, Display, Underline, FCanvas.Font().Color, Ellipsis);
+    // Blanks that end the line may reach past its right edge (they take no room there); they are not drawn then,
+    // so that they never make the text before them look cut.
+    const bool BlanksPastEdge = EndBlanks > 0 && Line.Left() > Line.Box.R;
+    const QString Shown = BlanksPastEdge ? Display.chopped(EndBlanks) : Display;
+    if (!BlanksPastEdge || !Shown.isEmpty()) {
+        if (FShadow)
+            FCanvas.DrawText(RunRect.translated(FParams.ShadowOffset, FParams.ShadowOffset), Shown, Underline,
+                             FParams.ShadowColor, Ellipsis);
+        FCanvas.DrawText(RunRect, Shown, Underline, FCanvas.Font().Color, Ellipsis);
+    }
     if (FInLink && FFocusActive)
         FResult.FocusedLinkTarget = FLinkTarget;
     if (FWave)

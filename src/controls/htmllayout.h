@@ -34,7 +34,7 @@ private:
         int SubExtra = 0;
         int SupExtra = 0;
         int PicShift = 0;            // picture alignment shift
-        int TrailingBlank = 0;       // width of the blank that ends the last run
+        int TrailingBlank = 0;       // width of the blanks that end the line so far
         bool PlainEmpty = true;      // no text on the line yet
         bool PlainEndsBlank = false; // the line's text so far ends with a blank
         bool LiSeen = false;
@@ -54,7 +54,7 @@ private:
     void Compose(const QString &Src, qsizetype &Pos, QString &Markup, TLine &Line, TPass Pass);
     bool ComposeRun(const QString &Src, qsizetype &Pos, QString &Markup, TLine &Line, TPass Pass);
     bool ComposeTag(const QString &Src, qsizetype &Pos, QString &Markup, TLine &Line, TPass Pass);
-    void DrawRun(const QString &Display, int Underline, int Width, int Height, const TLine &Line);
+    void DrawRun(const QString &Display, int Underline, int Width, int Height, int EndBlanks, const TLine &Line);
     void DrawWave(int Left, int Right, int Bottom);
     void DrawFocusPart(const TLine &Line, int From, int To);
     bool MouseIn(int L, int T, int W, int H) const;

@@ -1,6 +1,9 @@
-// The HTML viewer: picture requests handed to the owner, the wait placeholder and its replacement.
+// The HTML viewer: picture requests handed to the owner, pictures written into the page, the wait placeholder and
+// its replacement, and the blank picture of every refusal.
 #include "controls/htmlviewer.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextDocument>
@@ -29,6 +32,24 @@ QString WithoutStyleComments(const QString &Html)
     return Out;
 }
 
+// The bytes of a picture written into the page ("data:[type][;base64],payload"); empty when the address holds none or
+// more than a picture may have.
+QByteArray DataAddressBytes(const QUrl &Address)
+{
+    const QByteArray Text = Address.toEncoded(QUrl::RemoveScheme);
+    const qsizetype Comma = Text.indexOf(',');
+    if (Comma < 0)
+        return QByteArray();
+    const QByteArray Type = QByteArray::fromPercentEncoding(Text.left(Comma)).trimmed().toLower();
+    const bool Base64 = Type.endsWith(";base64");
+    // Both forms take at least as many characters as the bytes they stand for: a longer text is refused unread.
+    const qint64 Limit = Base64 ? (THtmlViewer::MaxPictureBytes + 2) / 3 * 4 : 3 * THtmlViewer::MaxPictureBytes;
+    if (Text.size() - Comma - 1 > Limit)
+        return QByteArray();
+    const QByteArray Payload = QByteArray::fromPercentEncoding(Text.mid(Comma + 1));
+    return Base64 ? QByteArray::fromBase64(Payload) : Payload;
+}
+
 } // namespace
 
 THtmlViewer::THtmlViewer(QWidget *Parent) : QTextBrowser(Parent)
@@ -55,9 +76,43 @@ QImage THtmlViewer::WaitPicture()
     return Picture;
 }
 
+QImage THtmlViewer::BlankPicture()
+{
+    static const QImage Picture = [] {
+        QImage Image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        Image.fill(Qt::transparent);
+        return Image;
+    }();
+    return Picture;
+}
+
+bool THtmlViewer::PictureFits(const QByteArray &Data)
+{
+    if (Data.isEmpty() || Data.size() > MaxPictureBytes)
+        return false;
+    QBuffer Buffer;
+    Buffer.setData(Data);
+    QImageReader Reader(&Buffer);
+    if (!Reader.canRead())
+        return false;
+    const QSize Size = Reader.size();
+    return Size.isValid() && qint64(Size.width()) * Size.height() <= MaxPicturePixels;
+}
+
+QImage THtmlViewer::DecodePicture(const QByteArray &Data)
+{
+    if (!PictureFits(Data))
+        return QImage();
+    QBuffer Buffer;
+    Buffer.setData(Data);
+    QImageReader Reader(&Buffer);
+    return Reader.read();
+}
+
 void THtmlViewer::LoadFromString(const QString &Html)
 {
     FPending.clear();
+    FPagePixels = 0;
     setHtml(WithoutStyleComments(Html));
 }
 
@@ -65,27 +120,40 @@ QVariant THtmlViewer::loadResource(int Type, const QUrl &Name)
 {
     // Whatever is not answered here, Qt would read from a local file by itself, whole and on this thread: a page
     // naming a device or a pipe would freeze the window. Style sheets and other documents a page names are therefore
-    // never loaded, and a picture the owner refuses is an empty one. Pictures written into the page itself ("data:")
-    // are decoded by Qt without touching any file.
-    const QByteArray Nothing("");
+    // never loaded, and every picture is answered with one that decodes.
     if (Type != QTextDocument::ImageResource)
-        return Nothing;
+        return QByteArray("");
+    return ImageResource(Name);
+}
+
+QImage THtmlViewer::ImageResource(const QUrl &Name)
+{
+    // Pictures written into the page itself get the limits of every other picture.
     if (Name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
-        return QVariant();
+        return Admit(DecodePicture(DataAddressBytes(Name)));
     if (!OnImageRequest)
-        return Nothing;
+        return BlankPicture();
     const QString Source = Name.toString();
     QByteArray Data;
     switch (OnImageRequest(Source, Data)) {
     case TImageAnswer::Data:
-        return Data;
+        return Admit(DecodePicture(Data));
     case TImageAnswer::Wait:
         FPending.insert(Source, Name);
         return WaitPicture();
     case TImageAnswer::None:
         break;
     }
-    return Nothing;
+    return BlankPicture();
+}
+
+QImage THtmlViewer::Admit(const QImage &Picture)
+{
+    const qint64 Pixels = qint64(Picture.width()) * Picture.height();
+    if (Picture.isNull() || FPagePixels + Pixels > MaxPagePixels)
+        return BlankPicture();
+    FPagePixels += Pixels;
+    return Picture;
 }
 
 bool THtmlViewer::ReplacePendingImage(const QString &Source, const QByteArray &Data)
@@ -93,12 +161,12 @@ bool THtmlViewer::ReplacePendingImage(const QString &Source, const QByteArray &D
     const auto Found = FPending.constFind(Source);
     if (Found == FPending.constEnd())
         return false;
-    QImage Picture;
-    if (!Picture.loadFromData(Data))
+    const QImage Picture = DecodePicture(Data);
+    if (Picture.isNull())
         return false;
     const QUrl Address = *Found;
     FPending.erase(Found);
-    document()->addResource(QTextDocument::ImageResource, Address, Picture);
+    document()->addResource(QTextDocument::ImageResource, Address, Admit(Picture));
     // The picture's size may differ from the placeholder's: lay the page out again.
     document()->markContentsDirty(0, document()->characterCount());
     viewport()->update();

@@ -82,7 +82,7 @@ QVariant TVTGridModel::headerData(int Section, Qt::Orientation Orientation, int 
     if (Role == Qt::TextAlignmentRole)
         return QVariant::fromValue(column->Alignment() | Qt::AlignVCenter);
     if (Role == Qt::ToolTipRole && FGrid.Header() && FGrid.Header()->TitleElided(Section))
-        return column->Text();
+        return QtPlainText(column->Text()); // a catalog text
     return QVariant();
 }
 

@@ -111,10 +111,10 @@ void TVTGrid::ExportToCSV(const QString &FileName)
         return;
     TWaitCursor wait;
     TCsvFileWriter writer(FileName);
+    // Titles and cells of text fields that a spreadsheet would take for a formula are written as texts.
     for (int c = 0; c < ColumnCount(); ++c)
-        writer.WriteTextCell(GridColumnByIndex(c)->Text(), false);
+        writer.WriteTextCell(GridColumnByIndex(c)->Text(), true);
     writer.EndLine();
-    // Cells of text fields that a spreadsheet would take for a formula are written as texts.
     std::vector<char> textColumns(static_cast<std::size_t>(ColumnCount()));
     for (int c = 0; c < ColumnCount(); ++c) {
         const int index = GridColumnByIndex(c)->ResolveDataIndex();

@@ -188,7 +188,7 @@ TfFormPopupPickList::TfFormPopupPickList(QWidget *KeyTarget)
         if (Index.isValid())
             Choose(Index.row());
     });
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState State) {
+    FAppStateWatch = connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState State) {
         if (State != Qt::ApplicationActive && isVisible())
             close();
     });

@@ -2,6 +2,8 @@
 // typed words marked, chosen by mouse or keyboard, sized to its rows and kept inside the screen.
 #pragma once
 
+#include "platform/uScopedConnection.h"
+
 #include <QRect>
 #include <QStringList>
 #include <QWidget>
@@ -83,4 +85,6 @@ private:
     QStringList FSearchWords;
     int FDefaultRowHeight = 18;
     int FFocusedRow = -1;
+    // Closes the list when the application loses the focus. Last member: it ends first, before the list's widgets go.
+    TScopedConnection FAppStateWatch;
 };

@@ -8,11 +8,9 @@
 #include "platform/uFileSave.h"
 #include "platform/uNamedResources.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 
@@ -50,15 +48,7 @@ bool IsWebAddress(const QString &Source)
 
 bool IsAcceptablePicture(const QByteArray &Data)
 {
-    if (Data.isEmpty() || Data.size() > THtmlViewAdapter::MaxPictureBytes)
-        return false;
-    QBuffer Buffer;
-    Buffer.setData(Data);
-    QImageReader Reader(&Buffer);
-    if (!Reader.canRead())
-        return false;
-    const QSize Size = Reader.size();
-    return Size.isValid() && qint64(Size.width()) * Size.height() <= THtmlViewAdapter::MaxPicturePixels;
+    return THtmlViewer::PictureFits(Data);
 }
 
 THtmlViewAdapter::THtmlViewAdapter(QObject *Owner, QWidget *Panel) : QObject(Owner)

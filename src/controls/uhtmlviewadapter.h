@@ -15,8 +15,8 @@ class THtmlViewAdapter : public QObject
 
 public:
     // Larger pictures are neither downloaded nor read from the cache.
-    static constexpr qint64 MaxPictureBytes = 20 * 1024 * 1024;
-    static constexpr qint64 MaxPicturePixels = 40'000'000;
+    static constexpr qint64 MaxPictureBytes = THtmlViewer::MaxPictureBytes;
+    static constexpr qint64 MaxPicturePixels = THtmlViewer::MaxPicturePixels;
 
     // The viewer fills Panel; the adapter belongs to Owner. Creates the process-wide disk cache when there is none.
     THtmlViewAdapter(QObject *Owner, QWidget *Panel);

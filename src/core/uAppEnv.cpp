@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -146,6 +147,12 @@ TIniFile &ConfigIni()
 int ConfigReadInteger(const QString &key, int defaultValue)
 {
     return ConfigIni().ReadInteger(ConfigSection, key, defaultValue);
+}
+
+qint64 ConfigReadMegabytes(const QString &key, int defaultMegabytes)
+{
+    const int megabytes = AppEnvReady() ? ConfigReadInteger(key, defaultMegabytes) : defaultMegabytes;
+    return qint64(std::max(megabytes, 1)) << 20;
 }
 
 QString ConfigReadString(const QString &key, const QString &defaultValue)

@@ -53,6 +53,9 @@ TIniFile &ConfigIni();
 // Section "config" of the settings file. Missing or unreadable keys give the default; writes rewrite the file.
 int ConfigReadInteger(const QString &key, int defaultValue);
 QString ConfigReadString(const QString &key, const QString &defaultValue);
+// A size limit kept in megabytes: the key's value (at least 1), or defaultMegabytes when it is missing or the settings
+// file is not open yet; in bytes.
+qint64 ConfigReadMegabytes(const QString &key, int defaultMegabytes);
 void ConfigWriteInteger(const QString &key, int value);
 void ConfigWriteString(const QString &key, const QString &value);
 

@@ -131,18 +131,29 @@ void TCalcPrice::CalcRow()
     FAmountDisc = 0;
     FDiscPercent = 0;
     if (FBasePriceColumn >= 0 && FAmountBaseCalcColumn >= 0 && FQtyColumn >= 0) {
-        FAmountBase = RoundToDecimals(query.AsFloat(FBasePriceColumn) * query.AsFloat(FQtyColumn), MoneyDecimals);
+        const TLineDiscount line = LineDiscount(query.AsFloat(FBasePriceColumn), query.AsFloat(FQtyColumn),
+                                                FAmountColumn >= 0 ? query.AsFloat(FAmountColumn) : 0);
+        FAmountBase = line.AmountBase;
         if (FAmountColumn >= 0) {
-            const double amount = query.AsFloat(FAmountColumn);
             if (FAmountDiscCalcColumn >= 0)
-                FAmountDisc = FAmountBase - amount;
-            if (FAmountDispCalcColumn >= 0 && FAmountBase != 0)
-                FDiscPercent = amount * 100 / FAmountBase - 100;
+                FAmountDisc = line.AmountDisc;
+            if (FAmountDispCalcColumn >= 0)
+                FDiscPercent = line.DiscPercent;
         }
     }
 
     if (FAttrListColumn >= 0 && !FCalcAttrColumns.empty())
         FillAttrColumns();
+}
+
+TLineDiscount LineDiscount(double BasePrice, double Quantity, double Amount)
+{
+    TLineDiscount line;
+    line.AmountBase = RoundToDecimals(BasePrice * Quantity, TCalcPrice::MoneyDecimals);
+    line.AmountDisc = line.AmountBase - Amount;
+    if (line.AmountBase != 0)
+        line.DiscPercent = Amount * 100 / line.AmountBase - 100;
+    return line;
 }
 
 bool TCalcPrice::RowPriceInputs(QString &ProductId, QString &PriceInfo, double &Price)

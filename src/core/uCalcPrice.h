@@ -97,5 +97,14 @@ private:
     QHash<int, int> FAttrColumnByIndex; // query column -> entry of FCalcAttrColumns
 };
 
+// The base amount of an order line (base price × quantity, on two decimals), its discount (base amount - amount)
+// and the amount's difference from the base amount in percent (0 without a base amount), as its rows are computed.
+struct TLineDiscount {
+    double AmountBase = 0;
+    double AmountDisc = 0;
+    double DiscPercent = 0;
+};
+TLineDiscount LineDiscount(double BasePrice, double Quantity, double Amount);
+
 // Query with a new price calculator for the rows of grid view ViewId attached.
 std::unique_ptr<TNativeQuery> WithCalcPrice(std::unique_ptr<TNativeQuery> Query, int ViewId);

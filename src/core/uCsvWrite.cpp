@@ -4,6 +4,7 @@
 #include "core/uResourceStrings.h"
 #include "core/uTextParse.h"
 #include "platform/uExceptions.h"
+#include "platform/uFileSave.h"
 
 namespace
 {
@@ -11,6 +12,16 @@ namespace
 const TResourceString sWriteFailed("ucsvwrite.swritefailed", "Не удалось записать файл \"%1\": %2");
 
 constexpr qsizetype FlushSize = 1 << 20;
+
+// "=", "+", "-" and "@" start a formula; a tab or a carriage return before one hides it from a first look, and a
+// spreadsheet drops them.
+bool StartsLikeFormula(QStringView Text)
+{
+    if (Text.isEmpty())
+        return false;
+    const char16_t first = Text.front().unicode();
+    return first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r';
+}
 
 bool NeedsQuotes(QStringView Text)
 {
@@ -48,10 +59,7 @@ QString CsvOneLine(const QString &Text)
 
 QString CsvFormulaSafe(const QString &Text)
 {
-    if (Text.isEmpty())
-        return Text;
-    const QChar first = Text.front();
-    if (first != u'=' && first != u'+' && first != u'-' && first != u'@')
+    if (!StartsLikeFormula(Text))
         return Text;
     double number = 0;
     if (TryTextToFloat(Text, NumberSeparatorOf(Text), number))
@@ -107,8 +115,8 @@ void TCsvFileWriter::WriteCell(const QString &Text)
 void TCsvFileWriter::WriteTextCell(const QString &Text, bool FormulaSafe)
 {
     // Most cells hold no line break, quote or ";" and start with no formula character: they go as they are.
-    bool special = FormulaSafe && !Text.isEmpty() &&
-                   (Text.front() == u'=' || Text.front() == u'+' || Text.front() == u'-' || Text.front() == u'@');
+    const bool guard = FormulaSafe && StartsLikeFormula(Text);
+    bool special = guard;
     for (qsizetype i = 0; i < Text.size() && !special; ++i) {
         const char16_t ch = Text[i].unicode();
         special = ch == u';' || ch == u'"' || ch == u'\r' || ch == u'\n';
@@ -120,8 +128,9 @@ void TCsvFileWriter::WriteTextCell(const QString &Text, bool FormulaSafe)
         Append(Text);
         return;
     }
-    const QString line = CsvOneLine(Text);
-    WriteCell(FormulaSafe ? CsvFormulaSafe(line) : line);
+    // The guard looks at the text as it came: a leading carriage return becomes a blank on the one line.
+    const QString safe = guard ? CsvFormulaSafe(Text) : Text;
+    WriteCell(CsvOneLine(safe));
 }
 
 void TCsvFileWriter::EndLine()
@@ -148,8 +157,9 @@ void TCsvFileWriter::Flush()
 void TCsvFileWriter::Commit()
 {
     Flush();
-    if (!FFile.commit())
-        Fail();
+    QString reason;
+    if (!CommitSaveFile(FFile, &reason))
+        throw EFileError(sWriteFailed.Text().arg(FFile.fileName(), reason));
 }
 
 void TCsvFileWriter::Fail()

@@ -14,8 +14,8 @@ QString CsvQuoteCell(const QString &Text);
 
 // The text on one line: every line break (CR LF, CR or LF) becomes one blank.
 QString CsvOneLine(const QString &Text);
-// A text that a spreadsheet would read as a formula ("=", "+", "-" or "@" first, and no number) with an apostrophe
-// before it; other texts as they are.
+// A text that a spreadsheet would read as a formula ("=", "+", "-", "@", a tab or a carriage return first, and no
+// number) with an apostrophe before it; other texts, numbers among them, as they are.
 QString CsvFormulaSafe(const QString &Text);
 
 // Streams the lines of a CSV file into a temporary file next to it; Commit puts the complete file in place. A writer

@@ -29,7 +29,8 @@ THTTPRequestThread *Start(std::unique_ptr<THTTPRequest> Request, const QString &
     return THTTPRequestThread::Create(
         std::move(Request),
         [Task, OnDone = std::move(OnDone)](THTTPRequestThread *, THTTPRequest *Done, int &, qint64, qint64) {
-            const TAccountResult Result = ReadAccountAnswer(Task, Done->ResultCode(), Done->ResponseText());
+            const TAccountResult Result =
+                ReadAccountAnswer(Task, Done->ResultCode(), Done->ResponseText(), Done->Failure());
             if (OnDone)
                 OnDone(Result);
         });
@@ -43,7 +44,8 @@ bool IsAccountEmail(const QString &Text)
     return IsValidEmail(Text) && !Text.contains(Odd) && Text.count('@') == 1;
 }
 
-TAccountResult ReadAccountAnswer(const QString &Task, int ResultCode, const QString &ResponseText)
+TAccountResult ReadAccountAnswer(const QString &Task, int ResultCode, const QString &ResponseText,
+                                 const THTTPFailureInfo &Failure)
 {
     TAccountResult Result;
     const auto Answer = ServerAnswer(ResultCode, ResponseText, Task);
@@ -52,9 +54,15 @@ TAccountResult ReadAccountAnswer(const QString &Task, int ResultCode, const QStr
     if (Answer->contains("error_msg")) {
         Result.Kind = TAccountResult::Failed;
         Result.Text = AnswerText(*Answer, "error_msg");
-        // A failed connection says why (the registration shows the bare text).
-        if (ResultCode != 200 && Task != RegisterTask)
-            Result.Text += ResponseText;
+        // A failed connection says why in the program's words, the transport's own in brackets (the registration
+        // shows the bare text).
+        if (ResultCode != 200 && Task != RegisterTask) {
+            const QString Detail =
+                Failure.Detail.trimmed().isEmpty() ? ResponseText.trimmed() : Failure.Detail.trimmed();
+            Result.Text = ConnectionFailedText(Failure);
+            if (!Detail.isEmpty())
+                Result.Text += QStringLiteral(" (") + Detail + QLatin1Char(')');
+        }
         return Result;
     }
     if (Task == ForgottenTask) {

@@ -46,4 +46,5 @@ THTTPRequestThread *StartCustomerRegister(const TRegisterFields &Fields, TAccoun
 THTTPRequestThread *StartCustomerForgotten(const QString &Email, TAccountEvent OnDone);
 
 // The outcome of a finished account request (the answer handling of the three above).
-TAccountResult ReadAccountAnswer(const QString &Task, int ResultCode, const QString &ResponseText);
+TAccountResult ReadAccountAnswer(const QString &Task, int ResultCode, const QString &ResponseText,
+                                 const THTTPFailureInfo &Failure = {});

@@ -1,9 +1,9 @@
 // The update check chain, the package files and their verification (see uFreshen.h).
 #include "core/uFreshen.h"
-#include "core/uConstModes.h"
 
 #include "core/uAppEnv.h"
 #include "core/uConst.h"
+#include "core/uConstModes.h"
 #include "core/uDigest.h"
 #include "core/uFreshenAccount.h"
 #include "core/uFreshenSetup.h"
@@ -11,6 +11,7 @@
 #include "core/uImagesUpdate.h"
 #include "core/uResourceStrings.h"
 #include "core/uServerExchange.h"
+#include "core/uSettingsKeys.h"
 #include "platform/uExceptions.h"
 #include "platform/uFileSave.h"
 
@@ -24,8 +25,8 @@ namespace
 const TResourceString sUpdateError("ufreshen.supdateerror", "Ошибка обновления: ");
 const TResourceString sProgramPackage("ufreshen.sprogrampackage", "пакет программы");
 const TResourceString sCatalogPackage("ufreshen.scatalogpackage", "пакет каталога");
-const TResourceString sDownloadFailed("ufreshen.sdownloadfailed",
-                                      "Не удалось загрузить %1 (%2); загрузка продолжится при следующей проверке");
+const TResourceString sDownloadFailed("ufreshen.sdownloadfailed", "Не удалось загрузить %1. %2");
+const TResourceString sResumeLater("ufreshen.sresumelater", " Загрузка продолжится при следующей проверке.");
 const TResourceString sDamaged("ufreshen.sdamaged",
                                "Загруженный %1 повреждён: контрольная сумма не совпадает с указанной сервером");
 const TResourceString sWriteFailed("ufreshen.swritefailed", "Не удалось записать файл ");
@@ -38,6 +39,8 @@ namespace
 {
 
 constexpr int PackageTimeout = ServerTimeout::Short;
+// Every zip archive with at least one entry begins with a local file header.
+const QByteArray ZipFileStart = QByteArrayLiteral("PK\x03\x04");
 constexpr int RangeNotSatisfiable = 416;
 
 const QString CatalogPackageName = QStringLiteral("cpcatalog.zip");
@@ -52,6 +55,13 @@ bool ProgramStep = true;
 bool ProgramStep = false;
 #endif
 
+// The message of a failed request with the transport's detail on the line beneath.
+QString FailedRequestText(const THTTPFailureInfo &Failure)
+{
+    const QString Detail = Failure.Detail.trimmed();
+    return ConnectionFailedText(Failure) + (Detail.isEmpty() ? QString() : QLatin1Char('\n') + Detail);
+}
+
 int Clamp32(qint64 Value)
 {
     return Value > INT_MAX ? INT_MAX : Value < INT_MIN ? INT_MIN : int(Value);
@@ -64,6 +74,17 @@ void RemoveFiles(const QString &Package, const QString &Crc)
 }
 
 } // namespace
+
+qint64 PackageDownloadLimit()
+{
+    return ConfigReadMegabytes(Settings::PackageMaxDownloadMb.Key(), Settings::PackageMaxDownloadMb.Default);
+}
+
+void LimitPackageDownload(THTTPRequest &Request)
+{
+    Request.SetMaxBytes(PackageDownloadLimit());
+    Request.SetExpectedStart(ZipFileStart);
+}
 
 QString CatalogPackageFile()
 {
@@ -233,9 +254,8 @@ void TFreshenCheck::Answered(const THTTPRequest &Done, const QString &Task, cons
         OnAnswer(*Answer);
         return;
     }
-    QString Text = AnswerText(*Answer, ErrorKey.c_str());
-    if (Done.ResultCode() != 200)
-        Text += Done.ResponseText();
+    const QString Text =
+        Done.ResultCode() != 200 ? FailedRequestText(Done.Failure()) : AnswerText(*Answer, ErrorKey.c_str());
     if (OnError)
         OnError(Text);
     else
@@ -250,7 +270,7 @@ void TFreshenCheck::SessionStep()
             Guarded([this] { EventsStep(); });
             return;
         case TSessionResult::Failed:
-            Fail(Result.ErrorText + Result.ResponseText);
+            Fail(Result.HttpResult != 200 ? FailedRequestText(Result.Failure) : Result.ErrorText);
             return;
         case TSessionResult::Ignored:
             End();
@@ -356,6 +376,7 @@ void TFreshenCheck::DownloadStep(const TPackage &Package)
     Request->SetTimeout(PackageTimeout);
     Request->SetResume(Resumed);
     Request->SetKeepPartial(true);
+    LimitPackageDownload(*Request);
     FRequest = THTTPDownloadFileThread::Create(
         std::move(Request),
         [this, Package, Resumed](THTTPRequestThread *, THTTPRequest *Done, int &Status, qint64 A, qint64 B) {
@@ -365,18 +386,26 @@ void TFreshenCheck::DownloadStep(const TPackage &Package)
             }
             const bool Saved = Status == THTTPDownloadFileThread::StatusSuccess;
             const int ResultCode = Done->ResultCode();
-            const QString Response = Done->ResponseText();
-            Guarded([&] { DownloadEnded(Package, Saved, ResultCode, Resumed, Response); });
+            const THTTPFailureInfo Failure = Done->Failure();
+            Guarded([&] { DownloadEnded(Package, Saved, ResultCode, Resumed, Failure); });
         },
         Package.File);
 }
 
 void TFreshenCheck::DownloadEnded(const TPackage &Package, bool Saved, int ResultCode, bool Resumed,
-                                  const QString &Response)
+                                  const THTTPFailureInfo &Failure)
 {
     // A resumed file the server has no more bytes for is complete (or not this package): its MD5 decides.
     if (!Saved && !(Resumed && ResultCode == RangeNotSatisfiable)) {
-        Fail(sDownloadFailed.Text().arg(Package.Title, Response));
+        // A package past its limit or of another kind is never resumed: nothing of it stays.
+        if (Failure.Kind == THTTPFailure::TooLarge || Failure.Kind == THTTPFailure::NotExpected)
+            QFile::remove(Package.File);
+        QString Text = sDownloadFailed.Text().arg(Package.Title, HTTPFailureReason(Failure));
+        if (QFileInfo(Package.File).size() > 0)
+            Text += sResumeLater.Text();
+        if (!Failure.Detail.trimmed().isEmpty())
+            Text += QLatin1Char('\n') + Failure.Detail.trimmed();
+        Fail(Text);
         return;
     }
     const QString File = Package.File;

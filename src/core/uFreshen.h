@@ -39,6 +39,13 @@ QString CatalogCrcFile();     // TempDir + "cpcatalog.crc"
 QString ProgramPackageFile(); // TempDir + "win32appupdate.zip"
 QString ProgramCrcFile();     // TempDir + "win32appupdate.crc"
 
+// The largest package file a download saves, in bytes: the settings key "package/maxdownloadmb" (2048 MB by
+// default).
+qint64 PackageDownloadLimit();
+// Bounds a package download: PackageDownloadLimit(), and the first bytes of a zip archive. A longer package, or one
+// that does not begin as a zip archive, is stopped at once and nothing of it kept.
+void LimitPackageDownload(THTTPRequest &Request);
+
 // True when the two texts are the same MD5 (hexadecimal digits compared without regard to case).
 bool SameHash(const QString &A, const QString &B);
 // The first line of a text file; empty when it cannot be read.
@@ -100,7 +107,8 @@ private:
     void ProgramHashStep();
     void CatalogHashStep();
     void DownloadStep(const TPackage &Package);
-    void DownloadEnded(const TPackage &Package, bool Saved, int ResultCode, bool Resumed, const QString &Response);
+    void DownloadEnded(const TPackage &Package, bool Saved, int ResultCode, bool Resumed,
+                       const THTTPFailureInfo &Failure);
     void Verified(const TPackage &Package, bool Matches);
     // Runs Work off the main thread and hands its result to Done on the main thread while this check lives.
     void InBackground(std::function<bool()> Work, std::function<void(bool)> Done);

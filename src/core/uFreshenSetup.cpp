@@ -1,11 +1,11 @@
 // Catalog package installation through a staging folder (see uFreshenSetup.h).
 #include "core/uFreshenSetup.h"
-#include "core/uConstModes.h"
 
 #include "core/uAppEnv.h"
 #include "core/uCatalogHelpers.h"
 #include "core/uCatalogUsers.h"
 #include "core/uConst.h"
+#include "core/uConstModes.h"
 #include "core/uDigest.h"
 #include "core/uLocalQuery.h"
 #include "core/uNativeSQLLite3.h"
@@ -37,6 +37,7 @@ const TResourceString sHashDiffers("ufreshensetup.shashdiffers",
 const TResourceString sNoCatalog("ufreshensetup.snocatalog", "В пакете нет файла каталога ");
 const TResourceString sNotInstalled("ufreshensetup.snotinstalled", "Пакет каталога не установлен: ");
 const TResourceString sNotRecorded("ufreshensetup.snotrecorded", "Не удалось запомнить установленный пакет каталога: ");
+const TResourceString sNoMainThread("ufreshensetup.snomainthread", "программа завершает работу");
 
 const QString CatalogEntry = QStringLiteral("catalog.sqlite3");
 const QString PictureFolder = QStringLiteral("images/product/");
@@ -84,8 +85,9 @@ void ForgetReplacedPictures(const QStringList &Files)
         SaveCrcMap(FilesListCrcFile(), Map);
 }
 
-// Moves the unpacked files into the data folder: everything else first, the catalog last, after its holders stopped.
-void SwapIn(const QString &Staging, const QStringList &Files, int SwapTimeoutMs)
+// Moves the unpacked files into the data folder: everything else first, the catalog last, after its holders stopped;
+// then, while the holders are still kept out, Recorded runs.
+void SwapIn(const QString &Staging, const QStringList &Files, int SwapTimeoutMs, const std::function<void()> &Recorded)
 {
     TCatalogSwap Swap(SwapTimeoutMs);
     if (!Swap.Acquired())
@@ -108,6 +110,17 @@ void SwapIn(const QString &Staging, const QStringList &Files, int SwapTimeoutMs)
     for (const char *Suffix : {"-journal", "-wal", "-shm"})
         QFile::remove(CatalogDBFile + QLatin1String(Suffix));
     MoveIntoPlace(Staging + CatalogEntry, CatalogDBFile);
+    Recorded();
+}
+
+// Deletes the package and its verification file, unless the catalog went in without its hash stored: then the package
+// stays, and the next start installs it again and stores the hash, instead of a check downloading it anew.
+void RemovePackage(const QString &ZipFile, const QString &CrcFile, const TInstallResult &Result)
+{
+    if (Result.Installed && !Result.Recorded)
+        return;
+    QFile::remove(ZipFile);
+    QFile::remove(CrcFile);
 }
 
 } // namespace
@@ -115,9 +128,14 @@ void SwapIn(const QString &Staging, const QStringList &Files, int SwapTimeoutMs)
 TUnzipLimits CatalogPackageLimits()
 {
     const auto Megabytes = [](const TSettingKey &Key) { return qint64(ReadSetting(Key)) << 20; };
+    const auto Count = [](const TSettingKey &Key) { return qint64(ReadSetting(Key)); };
     TUnzipLimits Limits;
     Limits.MaxTotalBytes = Megabytes(Settings::PackageMaxTotalMb);
-    Limits.DiskReserveBytes = Megabytes(Settings::PackageDiskReserveMb);
+    Limits.MaxEntries = Count(Settings::PackageMaxEntries);
+    Limits.FolderLimits = {{QStringLiteral("images/"), Count(Settings::PackageMaxPictures)},
+                           {QStringLiteral("resources/"), Count(Settings::PackageMaxResources)},
+                           {QString(), Count(Settings::PackageMaxOtherFiles)}};
+    Limits.DiskReserveBytes = UpdateDiskReserve();
     Limits.CopiedEntry = CatalogEntry;
     const qint64 Picture = Megabytes(Settings::PackageMaxPictureMb);
     const qint64 Catalog = Megabytes(Settings::PackageMaxCatalogMb);
@@ -126,6 +144,11 @@ TUnzipLimits CatalogPackageLimits()
         return Path == CatalogEntry ? Catalog : Path.startsWith(QLatin1String("images/")) ? Picture : Other;
     };
     return Limits;
+}
+
+qint64 UpdateDiskReserve()
+{
+    return qint64(ReadSetting(Settings::PackageDiskReserveMb)) << 20;
 }
 
 QString CatalogStagingDir()
@@ -161,8 +184,17 @@ TInstallResult InstallCatalogPackageFile(const QString &ZipFile, const QString &
                 DebugOutput(Error.Message());
             }
         }
-        SwapIn(Staging, Files, Options.SwapTimeoutMs);
-        Result.Installed = true;
+        SwapIn(Staging, Files, Options.SwapTimeoutMs, [&] {
+            Result.Installed = true;
+            try {
+                if (Options.RecordHash)
+                    Options.RecordHash(Result.Hash);
+                Result.Recorded = true;
+            } catch (const Exception &Error) {
+                // The catalog is in place; its package stays so that the hash can be stored later.
+                Result.ErrorText = sNotRecorded.Text() + Error.Message();
+            }
+        });
     } catch (const std::exception &Error) {
         Result.ErrorText = sNotInstalled.Text() + QString::fromUtf8(Error.what());
     }
@@ -178,12 +210,10 @@ bool InstallPendingCatalogPackage()
         return false;
     TInstallOptions Options;
     Options.Limits = CatalogPackageLimits();
+    Options.RecordHash = [](const QString &Hash) { AppConst->SetCatalogHash(Hash); };
     const TInstallResult Result = InstallCatalogPackageFile(Package, Crc, Options);
-    QFile::remove(Package);
-    QFile::remove(Crc);
-    if (Result.Installed)
-        AppConst->SetCatalogHash(Result.Hash);
-    else
+    RemovePackage(Package, Crc, Result);
+    if (!Result.ErrorText.isEmpty())
         SetUpdateErrorText(Result.ErrorText);
     return Result.Installed;
 }
@@ -212,25 +242,28 @@ TSetupFreshenThread::~TSetupFreshenThread()
 void TSetupFreshenThread::Execute()
 {
     Report(ucInstallStarted);
-    const TInstallResult Result = InstallCatalogPackageFile(FZipFile, CatalogCrcFile(), FOptions);
-    QFile::remove(FZipFile);
-    QFile::remove(CatalogCrcFile());
-    bool Recorded = Result.Installed;
-    Synchronize([&Result, &Recorded] {
-        QString Text = Result.ErrorText;
-        if (Result.Installed) {
+    TInstallOptions Options = FOptions;
+    // The local constants belong to the main thread: the hash is stored there, while this thread waits in the step
+    // that made the catalog current.
+    Options.RecordHash = [this](const QString &Hash) {
+        QString Error;
+        const bool Ran = Synchronize([&Hash, &Error] {
             try {
-                AppConst->SetCatalogHash(Result.Hash);
-            } catch (const Exception &Error) {
-                // The catalog is in place; without its hash the next check offers the package once more.
-                Text = sNotRecorded.Text() + Error.Message();
-                Recorded = false;
+                AppConst->SetCatalogHash(Hash);
+            } catch (const Exception &Failure) {
+                Error = Failure.Message();
             }
-        }
-        SetUpdateErrorText(Text);
-    });
+        });
+        if (!Ran)
+            throw Exception(sNoMainThread.Text());
+        if (!Error.isEmpty())
+            throw Exception(Error);
+    };
+    const TInstallResult Result = InstallCatalogPackageFile(FZipFile, CatalogCrcFile(), Options);
+    RemovePackage(FZipFile, CatalogCrcFile(), Result);
+    Synchronize([&Result] { SetUpdateErrorText(Result.ErrorText); });
     Report(ucInstallFinished);
-    Report(Recorded ? ucIdle : ucFailed);
+    Report(Result.Recorded ? ucIdle : ucFailed);
 }
 
 void TSetupFreshenThread::Report(int Code)

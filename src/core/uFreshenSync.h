@@ -18,5 +18,5 @@ struct TSyncResult {
 // Stores every element of the "sync_data" array in order: type "100" through SetOrderState (from the server), "101"
 // through AddTicketReply, "102" or "order_download" through AddOrderFile; other types are ignored. An entry that
 // cannot be stored is skipped and the rest are stored. An event the server delivers again is stored once. SyncData that
-// is not an array holds no events.
+// is not an array holds no events. The batch is one transaction: a failure of the database itself stores none of it.
 TSyncResult StoreSyncEvents(const nlohmann::ordered_json &SyncData);

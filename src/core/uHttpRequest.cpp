@@ -4,6 +4,7 @@
 
 #include "core/uCurlHandle.h"
 #include "core/uDigest.h"
+#include "core/uDiskSpace.h"
 #include "core/uResourceStrings.h"
 #include "platform/uExceptions.h"
 
@@ -11,7 +12,9 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QUrl>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <curl/curl.h>
@@ -23,7 +26,6 @@
 namespace
 {
 
-const TResourceString stoolarge("uhttprequest.stoolarge", " (больше %1 байт: загрузка остановлена)");
 const TResourceString sOpenFailed("uhttprequest.sopenfailed", "Не удалось открыть файл ");
 const TResourceString sWriteFailed("uhttprequest.swritefailed", "Не удалось записать файл ");
 
@@ -139,10 +141,17 @@ struct THTTPRequest::TTransfer {
     CURLcode Run(const QByteArray &Url, const QByteArray &Body, qint64 Range, TSink BodySink);
     CURLcode Perform();
     int Status() const;
+    // The body length the server announced; -1 while unknown.
+    qint64 AnnouncedLength() const;
     // Request body bytes handed to the connection.
     qint64 Uploaded() const;
     // The failure description: status, reason phrase, then the transfer error with its details.
     QString Describe(int StatusCode, CURLcode Code) const;
+    // What failed, by the time-out, an abort, the sink's stop (StopReason) or the transfer's result; Detail is
+    // Describe's text.
+    THTTPFailureInfo FailureOf(int StatusCode, CURLcode Code) const;
+    // The sink stops the transfer (it returns false) and says why, for the detail of the failure.
+    bool Stop(const QString &Why);
     // Rethrows what a callback raised (a progress handler, a full disk); the transfer was stopped at that point.
     void RethrowCallbackError() const;
     // Runs a callback's work; an exception must not cross libcurl, so it is kept and Stop tells curl to end.
@@ -163,6 +172,7 @@ struct THTTPRequest::TTransfer {
     qint64 LastBytes = 0; // reports start with the first byte that moved, as the socket reports reads and writes
     std::chrono::steady_clock::time_point LastActivity;
     bool IdleTimedOut = false;
+    QString StopReason;
     std::exception_ptr CallbackError;
 };
 
@@ -319,6 +329,20 @@ int THTTPRequest::TTransfer::Status() const
     return static_cast<int>(Code);
 }
 
+qint64 THTTPRequest::TTransfer::AnnouncedLength() const
+{
+    curl_off_t Length = -1;
+    if (Handle)
+        curl_easy_getinfo(Handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Length);
+    return static_cast<qint64>(Length);
+}
+
+bool THTTPRequest::TTransfer::Stop(const QString &Why)
+{
+    StopReason = Why;
+    return false;
+}
+
 qint64 THTTPRequest::TTransfer::Uploaded() const
 {
     curl_off_t Bytes = 0;
@@ -344,12 +368,35 @@ QString THTTPRequest::TTransfer::Describe(int StatusCode, CURLcode Code) const
     } else if (Owner.FAbortRequested) {
         Code = CURLE_ABORTED_BY_CALLBACK;
         Extended = QStringLiteral("aborted");
+    } else if (!StopReason.isEmpty()) {
+        Extended = StopReason;
     }
     Text += QLatin1Char(' ') + QString::number(static_cast<int>(Code)) + QLatin1Char(' ') +
             QString::fromUtf8(curl_easy_strerror(Code));
     if (!Extended.isEmpty())
         Text += QStringLiteral(" (") + Extended + QLatin1Char(')');
     return Text;
+}
+
+THTTPFailureInfo THTTPRequest::TTransfer::FailureOf(int StatusCode, CURLcode Code) const
+{
+    THTTPFailureInfo Failure;
+    Failure.Status = StatusCode;
+    Failure.Host = QUrl::fromEncoded(Owner.FURL).host();
+    Failure.TimeoutMs = Owner.FTimeout;
+    Failure.Limit = Owner.FMaxBytes;
+    if (Owner.FTooLarge)
+        Failure.Kind = THTTPFailure::TooLarge;
+    else if (IdleTimedOut)
+        Failure.Kind = THTTPFailure::TimedOut;
+    else if (Owner.FAbortRequested)
+        Failure.Kind = THTTPFailure::Cancelled;
+    else if (Code != CURLE_OK)
+        Failure.Kind = HTTPFailureOfTransfer(Code);
+    else
+        Failure.Kind = THTTPFailure::ServerError;
+    Failure.Detail = Describe(StatusCode, Code).trimmed();
+    return Failure;
 }
 
 size_t THTTPRequest::TTransfer::OnHeader(char *Data, size_t Size, size_t Count, void *User)
@@ -436,14 +483,21 @@ bool THTTPRequest::Execute()
     FResponseText.clear();
     FDocumentSize = 0;
     FBodySent = false;
+    FTooLarge = false;
+    FFailure = {};
     QByteArray Body;
     if (!FBody.isEmpty()) {
         Body = FBody + "--" + FBoundary.toLatin1() + "--\r\n";
         FBody.clear();
     }
+    const qint64 Limit = FMaxBytes > 0 ? FMaxBytes : DefaultAnswerLimit;
     QByteArray Answer;
     TTransfer Transfer(*this);
-    const CURLcode Code = Transfer.Run(FURL, Body, -1, [&Answer](const char *Data, size_t Size) {
+    const CURLcode Code = Transfer.Run(FURL, Body, -1, [&](const char *Data, size_t Size) {
+        if (Answer.size() + static_cast<qint64>(Size) > Limit || Transfer.AnnouncedLength() > Limit) {
+            FTooLarge = true;
+            return Transfer.Stop(QStringLiteral("answer longer than %1 bytes").arg(Limit));
+        }
         Answer.append(Data, static_cast<qsizetype>(Size));
         return true;
     });
@@ -454,11 +508,177 @@ bool THTTPRequest::Execute()
         FDocumentSize = Answer.size();
         FResponseText = QString::fromUtf8(Answer);
     } else {
-        FResponseText = Transfer.Describe(Status, Code);
+        // A stopped answer is described with the status it came with.
+        const int Described = FTooLarge ? Transfer.Status() : Status;
+        FResponseText = Transfer.Describe(Described, Code);
+        FFailure = Transfer.FailureOf(Described, Code);
+        FFailure.Limit = Limit;
     }
     FResultCode = Status;
     Transfer.RethrowCallbackError();
     return Status != 0;
+}
+
+// Where the bytes of a download go: with Resume an existing file is continued in place (and cut back on failure); any
+// other answer goes into a temporary file that replaces the target only on success.
+struct THTTPRequest::TDownload {
+    enum class TMode { Undecided, Append, Replace, Discard };
+
+    // Opens the file to resume; throws EFileError when it cannot be opened.
+    TDownload(THTTPRequest &Request, const QString &Target);
+    // The sink of the transfer: takes one piece of the answer; false stops the transfer.
+    bool Take(TTransfer &Transfer, const char *Data, size_t Size);
+    // At the first piece: append, replace or discard by the answer's status, and stop an answer announced too long.
+    bool Decide(TTransfer &Transfer);
+    bool Write(TTransfer &Transfer, const char *Data, qint64 Size);
+    // A file that failed: a full disk is told apart from other failures.
+    void FileFailed(const QFileDevice &File, int Errno);
+    // Makes the file final, or puts it back as it was (keeping what came, with KeepPartial, when that is a valid start
+    // of the file); false when the download did not succeed.
+    bool Finish(bool Success);
+    // Why the download failed.
+    THTTPFailureInfo Failure(const TTransfer &Transfer, int Status, CURLcode Code) const;
+
+    THTTPRequest &Owner;
+    QString FileName;
+    QFile Existing;
+    qint64 Offset = -1; // where the answer's bytes start in the file (-1: at its start)
+    TMode Mode = TMode::Undecided;
+    std::unique_ptr<QSaveFile> Replacement;
+    QString FileError;
+    bool NoSpace = false;
+    bool NotExpected = false;
+    qint64 Received = 0;
+};
+
+THTTPRequest::TDownload::TDownload(THTTPRequest &Request, const QString &Target)
+    : Owner(Request), FileName(Target), Existing(Target)
+{
+    if (!Owner.FResume || !Existing.exists())
+        return;
+    if (!Existing.open(QIODevice::ReadWrite)) {
+        Owner.FFailure = {THTTPFailure::WriteFailed, 0, {}, 0, 0, FileName, Existing.errorString()};
+        throw EFileError(sOpenFailed.Text() + FileName + QStringLiteral(": ") + Existing.errorString());
+    }
+    Offset = Existing.size() > 0 ? Existing.size() : -1;
+}
+
+bool THTTPRequest::TDownload::Take(TTransfer &Transfer, const char *Data, size_t Size)
+{
+    if (Mode == TMode::Undecided && !Decide(Transfer))
+        return false;
+    if (Mode == TMode::Discard) {
+        Received += static_cast<qint64>(Size);
+        return true;
+    }
+    // Where these bytes stand in the file.
+    const qint64 Position = std::max<qint64>(Offset, 0) + Received;
+    if (Owner.FMaxBytes > 0 && Position + static_cast<qint64>(Size) > Owner.FMaxBytes) {
+        Owner.FTooLarge = true;
+        return Transfer.Stop(QStringLiteral("file longer than %1 bytes").arg(Owner.FMaxBytes));
+    }
+    const QByteArray &Start = Owner.FExpectedStart;
+    if (Position < Start.size()) {
+        const qint64 Count = std::min<qint64>(Start.size() - Position, static_cast<qint64>(Size));
+        if (std::memcmp(Data, Start.constData() + Position, static_cast<size_t>(Count)) != 0) {
+            NotExpected = true;
+            return Transfer.Stop(
+                QStringLiteral("the file does not begin with %1").arg(QString::fromLatin1(Start.toHex(' '))));
+        }
+    }
+    return Write(Transfer, Data, static_cast<qint64>(Size));
+}
+
+bool THTTPRequest::TDownload::Decide(TTransfer &Transfer)
+{
+    const int Status = Transfer.Status();
+    if (Offset >= 0 && Status == 206 && ContentRangeStart(Transfer.ContentRange) == Offset) {
+        Mode = TMode::Append;
+        Existing.seek(Offset);
+    } else if (Status == 200) {
+        // A full answer to a resumed request replaces the file instead of being appended to it.
+        Mode = TMode::Replace;
+        Offset = -1;
+        Replacement = std::make_unique<QSaveFile>(FileName);
+        if (!Replacement->open(QIODevice::WriteOnly)) {
+            FileFailed(*Replacement, errno);
+            return Transfer.Stop(FileError);
+        }
+    } else {
+        Mode = TMode::Discard;
+        return true;
+    }
+    const qint64 Announced = Transfer.AnnouncedLength();
+    const qint64 Whole = std::max<qint64>(Offset, 0) + Announced;
+    if (Owner.FMaxBytes > 0 && Announced >= 0 && Whole > Owner.FMaxBytes) {
+        Owner.FTooLarge = true;
+        return Transfer.Stop(
+            QStringLiteral("file of %1 bytes announced, more than %2").arg(Whole).arg(Owner.FMaxBytes));
+    }
+    return true;
+}
+
+bool THTTPRequest::TDownload::Write(TTransfer &Transfer, const char *Data, qint64 Size)
+{
+    QFileDevice &Target = Mode == TMode::Append ? static_cast<QFileDevice &>(Existing) : *Replacement;
+    if (!TakeDiskRoom(FileName, Size)) {
+        NoSpace = true;
+        FileError = QString::fromLocal8Bit(strerror(ENOSPC));
+        return Transfer.Stop(FileError);
+    }
+    errno = 0;
+    if (Target.write(Data, Size) != Size) {
+        FileFailed(Target, errno);
+        return Transfer.Stop(FileError);
+    }
+    Received += Size;
+    return true;
+}
+
+void THTTPRequest::TDownload::FileFailed(const QFileDevice &File, int Errno)
+{
+    NoSpace = File.error() == QFileDevice::ResourceError || IsNoSpaceError(Errno);
+    FileError = File.errorString();
+}
+
+bool THTTPRequest::TDownload::Finish(bool Success)
+{
+    Success = Success && Received > 0 && (Mode == TMode::Append || Mode == TMode::Replace) && FileError.isEmpty();
+    if (Success && Mode == TMode::Replace && !Replacement->commit()) {
+        FileFailed(*Replacement, errno);
+        Success = false;
+    }
+    if (Success && Mode == TMode::Append && !Existing.flush()) {
+        FileFailed(Existing, errno);
+        Success = false;
+    }
+    if (Success)
+        return true;
+    // Bytes that arrived in order are a valid start of the file: with KeepPartial they stay for a resume.
+    const bool Keep = Owner.FKeepPartial && Received > 0 && FileError.isEmpty() && !Owner.FTooLarge && !NotExpected;
+    if (Replacement && !(Keep && Replacement->commit()))
+        Replacement->cancelWriting();
+    if (Mode == TMode::Append && !(Keep && Existing.flush()))
+        Existing.resize(Offset);
+    return false;
+}
+
+THTTPFailureInfo THTTPRequest::TDownload::Failure(const TTransfer &Transfer, int Status, CURLcode Code) const
+{
+    THTTPFailureInfo Failure = Transfer.FailureOf(Status, Code);
+    Failure.Detail = Owner.FResponseText;
+    if (NotExpected) {
+        Failure.Kind = THTTPFailure::NotExpected;
+    } else if (!FileError.isEmpty()) {
+        Failure.Kind = NoSpace ? THTTPFailure::NoDiskSpace : THTTPFailure::WriteFailed;
+        Failure.File = FileName;
+        if (Code == CURLE_OK)
+            Failure.Detail += QStringLiteral(" (") + FileError + QLatin1Char(')');
+    } else if (Failure.Kind == THTTPFailure::ServerError && (Status == 200 || Status == 206) &&
+               Mode != TMode::Discard) {
+        Failure.Kind = THTTPFailure::Empty;
+    }
+    return Failure;
 }
 
 bool THTTPRequest::DownloadToFile(const QString &FileName, bool AddMD5)
@@ -466,95 +686,33 @@ bool THTTPRequest::DownloadToFile(const QString &FileName, bool AddMD5)
     FResponseText.clear();
     FDocumentSize = 0;
     FTooLarge = false;
-
-    // With Resume an existing file is continued in place (and cut back on failure); any other answer goes into
-    // a temporary file that replaces the target only on success.
-    QFile Existing(FileName);
-    qint64 Offset = -1;
-    if (FResume && Existing.exists()) {
-        if (!Existing.open(QIODevice::ReadWrite))
-            throw EFileError(sOpenFailed.Text() + FileName + QStringLiteral(": ") + Existing.errorString());
-        Offset = Existing.size();
-        if (Offset == 0)
-            Offset = -1;
-    }
+    FFailure = {};
+    TDownload Download(*this, FileName);
     QByteArray Url = FURL;
     if (AddMD5 && QFileInfo::exists(FileName))
         Url += "&md5=" + FileMd5(FileName).toLatin1();
 
-    enum class TMode { Undecided, Append, Replace, Discard };
-    TMode Mode = TMode::Undecided;
-    std::unique_ptr<QSaveFile> Replacement;
-    QString FileError;
-    qint64 Received = 0;
-
     TTransfer Transfer(*this);
-    auto Sink = [&](const char *Data, size_t Size) {
-        if (Mode == TMode::Undecided) {
-            const int Status = Transfer.Status();
-            if (Offset >= 0 && Status == 206 && ContentRangeStart(Transfer.ContentRange) == Offset) {
-                Mode = TMode::Append;
-                Existing.seek(Offset);
-            } else if (Status == 200) {
-                // A full answer to a resumed request replaces the file instead of being appended to it.
-                Mode = TMode::Replace;
-                Replacement = std::make_unique<QSaveFile>(FileName);
-                if (!Replacement->open(QIODevice::WriteOnly)) {
-                    FileError = Replacement->errorString();
-                    return false;
-                }
-            } else {
-                Mode = TMode::Discard;
-            }
-        }
-        if (FMaxBytes > 0 && (Mode == TMode::Append ? Offset : 0) + Received + static_cast<qint64>(Size) > FMaxBytes &&
-            Mode != TMode::Discard) {
-            FTooLarge = true;
-            return false;
-        }
-        Received += static_cast<qint64>(Size);
-        QIODevice *Target = Mode == TMode::Append    ? static_cast<QIODevice *>(&Existing)
-                            : Mode == TMode::Replace ? static_cast<QIODevice *>(Replacement.get())
-                                                     : nullptr;
-        if (Target && Target->write(Data, static_cast<qint64>(Size)) != static_cast<qint64>(Size)) {
-            FileError = Target->errorString();
-            return false;
-        }
-        return true;
-    };
-    const CURLcode Code = Transfer.Run(Url, QByteArray(), Offset, Sink);
+    const CURLcode Code = Transfer.Run(Url, QByteArray(), Download.Offset, [&](const char *Data, size_t Size) {
+        return Download.Take(Transfer, Data, Size);
+    });
     const int Status = Transfer.Status();
-    bool Success = Code == CURLE_OK && !FAbortRequested && Received > 0 &&
-                   (Mode == TMode::Append || Mode == TMode::Replace) && FileError.isEmpty();
-    if (Success && Mode == TMode::Replace && !Replacement->commit()) {
-        FileError = Replacement->errorString();
-        Success = false;
-    }
-    if (Success && Mode == TMode::Append && !Existing.flush()) {
-        FileError = Existing.errorString();
-        Success = false;
-    }
-    if (!Success) {
-        // Bytes that arrived in order are a valid start of the file: with KeepPartial they stay for a resume.
-        const bool Keep = FKeepPartial && Received > 0 && FileError.isEmpty() && !FTooLarge;
-        if (Replacement && !(Keep && Replacement->commit()))
-            Replacement->cancelWriting();
-        if (Mode == TMode::Append && !(Keep && Existing.flush()))
-            Existing.resize(Offset);
-    }
+    const bool Success = Download.Finish(Code == CURLE_OK && !FAbortRequested);
 
     FResponseText = QString::number(Status) + QStringLiteral(": ") + QString::fromUtf8(Transfer.Reason) +
-                    QStringLiteral(" Size:") + QString::number(Received);
-    if (FTooLarge)
-        FResponseText += stoolarge.Text().arg(FMaxBytes);
-    else if (Code != CURLE_OK)
+                    QStringLiteral(" Size:") + QString::number(Download.Received);
+    if (Code != CURLE_OK)
         FResponseText += Transfer.Describe(0, Code);
     FResultCode = Code == CURLE_OK ? Status : 0;
     if (Success)
-        FDocumentSize = Received;
+        FDocumentSize = Download.Received;
+    else
+        FFailure = Download.Failure(Transfer, Status, Code);
     Transfer.RethrowCallbackError();
-    if (!FileError.isEmpty())
-        throw EFileError(sWriteFailed.Text() + FileName + QStringLiteral(": ") + FileError);
+    if (Download.NoSpace)
+        throw ENoDiskSpace(FailureReason());
+    if (!Download.FileError.isEmpty())
+        throw EFileError(sWriteFailed.Text() + FileName + QStringLiteral(": ") + Download.FileError);
     return Success;
 }
 

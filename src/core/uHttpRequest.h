@@ -2,6 +2,7 @@
 // resume, progress), carried out by libcurl, and the worker threads that run requests and report on the main thread.
 #pragma once
 
+#include "core/uHttpFailure.h"
 #include "platform/uThread.h"
 
 #include <QByteArray>
@@ -18,6 +19,8 @@ public:
     // Reason code of a progress report.
     static constexpr int ProgressReason = 997;
     static constexpr int DefaultTimeout = 90000;
+    // The largest answer Execute keeps in memory when MaxBytes is not set.
+    static constexpr qint64 DefaultAnswerLimit = qint64(32) << 20;
     // Sender, reason, bytes so far, expected size (0 while unknown).
     using TProgressEvent = std::function<void(THTTPRequest *Sender, int Reason, qint64 Bytes, qint64 Expected)>;
 
@@ -41,13 +44,16 @@ public:
     const QByteArray &Body() const { return FBody; }
     const QString &Boundary() const { return FBoundary; }
 
-    // Sends the request; true when an answer of any status arrived. The body is sent once and then emptied.
+    // Sends the request; true when an answer of any status arrived. The body is sent once and then emptied. An answer
+    // longer than MaxBytes (DefaultAnswerLimit when not set) is stopped as soon as it is known to be, and counts as no
+    // answer (ResultCode 0, TooLarge).
     bool Execute();
     // Saves the answer into FileName; true only when it was saved. On failure the file stays as it was (see
     // KeepPartial).
     // With Resume the bytes from the file's current size on are asked for and appended. With AddMD5 the URL
     // carries the MD5 of the existing file so the server can answer that nothing changed.
-    // Throws EFileError when the file cannot be opened or written.
+    // Throws EFileError when the file cannot be opened or written (ENoDiskSpace when the disk is full); Failure()
+    // tells so as well.
     bool DownloadToFile(const QString &FileName, bool AddMD5);
     // Stops the running request from another thread; does nothing when no request runs.
     void Abort();
@@ -60,11 +66,16 @@ public:
     // file, or as the start of the file), so that a later request can resume it.
     bool KeepPartial() const { return FKeepPartial; }
     void SetKeepPartial(bool Value) { FKeepPartial = Value; }
-    // The largest file DownloadToFile saves (0: no limit). A longer answer is stopped as soon as it would pass the
-    // limit, before those bytes are written, and nothing of it is kept (KeepPartial or not); TooLarge tells so.
+    // The largest file DownloadToFile saves (0: no limit), and the largest answer Execute takes. A longer answer is
+    // stopped as soon as it is announced or would pass the limit, before those bytes are written, and nothing of it is
+    // kept (KeepPartial or not); TooLarge tells so.
     qint64 MaxBytes() const { return FMaxBytes; }
     void SetMaxBytes(qint64 Value) { FMaxBytes = Value; }
     bool TooLarge() const { return FTooLarge; }
+    // The bytes a downloaded file begins with (a file kind's signature); an answer that starts the file and begins
+    // otherwise is stopped at once and nothing of it is kept. Empty: any.
+    const QByteArray &ExpectedStart() const { return FExpectedStart; }
+    void SetExpectedStart(const QByteArray &Value) { FExpectedStart = Value; }
     int Tag() const { return FTag; }
     void SetTag(int Value) { FTag = Value; }
     const QString &TagString() const { return FTagString; }
@@ -73,6 +84,11 @@ public:
 
     int ResultCode() const { return FResultCode; }
     const QString &ResponseText() const { return FResponseText; }
+    // Why the last request brought no usable answer (kind None after a usable one), its Russian reason, and the reason
+    // with the technical detail (ResponseText, a file error) on the line beneath.
+    const THTTPFailureInfo &Failure() const { return FFailure; }
+    QString FailureReason() const { return HTTPFailureReason(FFailure); }
+    QString FailureText() const { return HTTPFailureText(FFailure); }
     qint64 DocumentSize() const { return FDocumentSize; }
     // After Execute: true when the whole request body was handed to the connection. False means the server cannot
     // have received all of it (the connection failed before, or broke while sending).
@@ -83,9 +99,11 @@ public:
                          const QString &Password);
 
     struct TTransfer;
+    struct TDownload;
 
 private:
     friend struct TTransfer;
+    friend struct TDownload;
 
     QString FMethod;
     QByteArray FURL;
@@ -94,6 +112,8 @@ private:
     bool FKeepPartial = false;
     qint64 FMaxBytes = 0;
     bool FTooLarge = false;
+    QByteArray FExpectedStart;
+    THTTPFailureInfo FFailure;
     int FTag = 0;
     QString FTagString;
     QString FBoundary;

@@ -4,8 +4,11 @@
 #include "core/uAppEnv.h"
 #include "core/uCatalogUsers.h"
 #include "core/uDigest.h"
+#include "core/uDiskSpace.h"
+#include "core/uFreshenSetup.h"
 #include "core/uNativeSQLLite3.h"
 #include "core/uProductPictures.h"
+#include "core/uResourceStrings.h"
 #include "core/uServerExchange.h"
 #include "platform/uExceptions.h"
 #include "platform/uPlatform.h"
@@ -18,6 +21,10 @@ using Json = nlohmann::ordered_json;
 
 namespace
 {
+
+const TResourceString sPicturesStopped("uimagesupdate.spicturesstopped",
+                                       "Загрузка изображений остановлена (%1 из %2): %3.");
+const TResourceString sBelowReserve("uimagesupdate.sbelowreserve", "%1: свободно меньше %2");
 
 constexpr int ListTimeout = 90000;
 constexpr int StopStepMs = 50;
@@ -55,6 +62,7 @@ void TImagesUpdate::Start()
     auto Request = std::make_unique<THTTPRequest>(QStringLiteral("GET"));
     Request->SetURL(ImageListURL());
     Request->SetTimeout(ListTimeout);
+    Request->SetMaxBytes(ServerAnswerLimit());
     FRequest = THTTPRequestThread::Create(std::move(Request), [this](THTTPRequestThread *, THTTPRequest *Done, int &,
                                                                      qint64, qint64) { Answered(*Done); });
 }
@@ -81,7 +89,7 @@ TImagesListUpdateThread *TImagesListUpdateThread::Create(Json Answer, TUpdateNot
 }
 
 TImagesListUpdateThread::TImagesListUpdateThread(Json Answer, TUpdateNotifyEvent OnNotify)
-    : FAnswer(std::move(Answer)), FOnNotify(std::move(OnNotify))
+    : FAnswer(std::move(Answer)), FOnNotify(std::move(OnNotify)), FDiskReserve(UpdateDiskReserve())
 {
     SetFreeOnTerminate(true);
     UpdateThreads().Add(this);
@@ -138,6 +146,8 @@ void TImagesListUpdateThread::Fetch()
     auto LastReport = Clock::now();
     for (qsizetype I = 0; I < FPending.size(); ++I) {
         FCurrent = int(I + 1);
+        if (!RoomLeft())
+            break;
         const QString &Entry = FPending[I];
         const qsizetype Equals = Entry.lastIndexOf(QLatin1Char('='));
         const QString Name = Entry.left(Equals);
@@ -148,13 +158,31 @@ void TImagesListUpdateThread::Fetch()
         }
         if (Terminated())
             return;
+        if (!FNoSpace.isEmpty())
+            break;
         if (Clock::now() - LastReport >= std::chrono::milliseconds(ReportInterval)) {
             Report(ucPictureProgress);
             LastReport = Clock::now();
         }
     }
-    if (!Terminated())
+    if (Terminated())
+        return;
+    if (FNoSpace.isEmpty()) {
         Report(ucIdle);
+        return;
+    }
+    const QString Text = sPicturesStopped.Text().arg(FCurrent).arg(FPending.size()).arg(FNoSpace);
+    Synchronize([Text] { SetUpdateErrorText(Text); });
+    Report(ucFailed);
+}
+
+bool TImagesListUpdateThread::RoomLeft()
+{
+    // The pictures leave the same room free on the disk as a package installation does.
+    const qint64 Free = DiskFreeBytes(ProductImagesDir);
+    if (Free >= 0 && Free < FDiskReserve)
+        FNoSpace = sBelowReserve.arg(NoSpaceText(ProductImagesDir), ByteSizeText(FDiskReserve));
+    return FNoSpace.isEmpty();
 }
 
 bool TImagesListUpdateThread::FetchPicture(const QString &Name, const QString &Md5)
@@ -171,6 +199,8 @@ bool TImagesListUpdateThread::FetchPicture(const QString &Name, const QString &M
     bool Saved = false;
     try {
         Saved = !Terminated() && Request.DownloadToFile(Download, false);
+    } catch (const ENoDiskSpace &) {
+        FNoSpace = NoSpaceText(Download);
     } catch (const Exception &) {
         Saved = false;
     }

@@ -31,7 +31,9 @@ private:
 };
 
 // Compares and fetches on a thread of its own; listed among the picture update threads from its creation until its
-// destruction and registered as a holder of the catalog while it runs. Frees itself when it ends.
+// destruction and registered as a holder of the catalog while it runs. Frees itself when it ends. It leaves the
+// installation's disk reserve (UpdateDiskReserve) free: when the disk has less room, or a picture cannot be written
+// for want of it, the fetching stops and reports -1 in place of 0, UpdateErrorText() telling so with the folder.
 class TImagesListUpdateThread : public TThread
 {
 public:
@@ -52,6 +54,8 @@ private:
     TImagesListUpdateThread(nlohmann::ordered_json Answer, TUpdateNotifyEvent OnNotify);
     void Compare();
     void Fetch();
+    // False (FNoSpace telling why) when the disk has less room than the reserve.
+    bool RoomLeft();
     // Fetches one picture into a temporary file, checks it against Md5 and moves it into the picture folder.
     bool FetchPicture(const QString &Name, const QString &Md5);
     void Report(int Code);
@@ -63,6 +67,8 @@ private:
     bool FChanged = false;
     int FCode = 0;
     TUpdateNotifyEvent FOnNotify;
+    qint64 FDiskReserve;     // room the pictures leave free on the disk
+    QString FNoSpace;        // why the fetching stopped for want of room (empty: it did not)
     std::mutex FRequestLock; // guards FRequest, the picture request running now
     THTTPRequest *FRequest = nullptr;
 };

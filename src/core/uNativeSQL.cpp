@@ -143,7 +143,18 @@ int TNativeQuery::FieldType(int Index)
 
 int TNativeQuery::FieldDateKind(int Index)
 {
-    return Index >= 0 && Index < FFieldDefs.Count() ? FFieldDefs.Items(Index)->DateKind : NativeDateKind::DateTime;
+    if (Index < 0 || Index >= FFieldDefs.Count())
+        return NativeDateKind::DateTime;
+    const TNativeFieldDef *def = FFieldDefs.Items(Index);
+    if (!FDateKinds.isEmpty())
+        if (const auto kind = FDateKinds.constFind(def->Name().toLower()); kind != FDateKinds.constEnd())
+            return *kind;
+    return def->DateKind;
+}
+
+void TNativeQuery::SetFieldDateKind(const QString &Name, int DateKind)
+{
+    FDateKinds.insert(Name.toLower(), DateKind);
 }
 
 int TNativeQuery::RecordCount()

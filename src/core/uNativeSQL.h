@@ -2,6 +2,7 @@
 // Databases, server answers and in-memory lists all hand out their rows through TNativeQuery.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -170,6 +171,9 @@ public:
     // The SQL text after parameter parsing (named parameters replaced by "?").
     const QString &SQL() const { return FSQL; }
     TNativeFieldList &FieldDefs() { return FFieldDefs; }
+    // A date field named Name (without regard to case) of every result reports DateKind (NativeDateKind) whatever
+    // its definition holds: a column that stores dates without a time shows as dates.
+    void SetFieldDateKind(const QString &Name, int DateKind);
 
 protected:
     // The index of Name among the parameter names, or raises "Неизвестный параметр запроса %s".
@@ -190,6 +194,7 @@ private:
     QString FSQL;
     TNativeFieldList FFieldDefs;
     std::unique_ptr<TNativeQueryCalcRow> FCalcRow;
+    QHash<QString, int> FDateKinds; // by lower-cased field name
 };
 
 // The remaining rows of Query as a JSON array of objects named by the field names: integer fields as numbers,

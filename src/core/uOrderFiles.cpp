@@ -6,6 +6,7 @@
 #include "core/uNativeSQLLite3.h"
 #include "core/uParseUrl.h"
 #include "core/uResourceStrings.h"
+#include "core/uSettingsKeys.h"
 #include "platform/uPlatform.h"
 
 #include <QDir>
@@ -136,6 +137,11 @@ QString OrderFilePath(int FileId)
     if (!OpenStatement(*Query, "select fsync_id, ffile_name from customer_order_files where _id=? limit 1", {FileId}))
         return QString();
     return PathJoin(DownloadsDir, OrderFileLocalName(Query->AsInteger(0), Query->AsString(1)));
+}
+
+qint64 OrderFileDownloadLimit()
+{
+    return ConfigReadMegabytes(Settings::DownloadMaxFileMb.Key(), Settings::DownloadMaxFileMb.Default);
 }
 
 bool IsOpenableDownload(const QString &Path, QString &Why)

@@ -18,6 +18,8 @@ QString SafeFileName(const QString &Name);
 QString OrderFileLocalName(int FileSyncId, const QString &ServerName);
 // The full path of the local file of order file row FileId; empty when there is no such row.
 QString OrderFilePath(int FileId);
+// The largest order file a download saves, in bytes: the settings key "downloads/maxfilemb" (512 MB by default).
+qint64 OrderFileDownloadLimit();
 
 // Whether a downloaded file may be handed to the desktop's default program: an existing regular file inside the
 // downloads folder, not executable, of a document, table, picture or archive kind. Why tells the reason when not.

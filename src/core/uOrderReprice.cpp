@@ -66,9 +66,10 @@ QString MergeAttrText(const QString &Fresh, const QString &Own)
     return result;
 }
 
-// Computes the lines and writes those that changed.
+// Computes the lines and writes those that changed; an order's totals (TotalsOrderId above 0) are stored in the
+// same transaction, so that a stop in between never leaves totals that disagree with the lines.
 TRepriceResult Reprice(const std::vector<TOrderLine> &Stored, const TPriceLookup &Lookup, bool Cart,
-                       TNativeQuery *Writer)
+                       TNativeQuery *Writer, int TotalsOrderId = 0)
 {
     TRepriceResult Result;
     Result.Lines.reserve(Stored.size());
@@ -137,6 +138,7 @@ TRepriceResult Reprice(const std::vector<TOrderLine> &Stored, const TPriceLookup
             Query->BindInteger(Index, Line.LineId);
             Query->ExecSQL();
         }
+        StoreOrderTotals(*Query, TotalsOrderId);
     });
     return Result;
 }
@@ -170,10 +172,7 @@ TRepriceResult RepriceCartLines(const std::vector<TOrderLine> &Lines, const TPri
 
 TRepriceResult RepriceOrderLines(int OrderId, const TPriceLookup &Lookup)
 {
-    TRepriceResult Result = Reprice(ReadOrderLines(OrderId), Lookup, false, nullptr);
-    if (Result.Changed)
-        UpdateOrderTotals(OrderId);
-    return Result;
+    return Reprice(ReadOrderLines(OrderId), Lookup, false, nullptr, OrderId);
 }
 
 std::vector<int> LineProductIds(const std::vector<TOrderLine> &Lines)

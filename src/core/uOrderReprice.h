@@ -70,9 +70,8 @@ TRepriceResult RepriceCartLines(int OrderId, const TPriceLookup &Lookup);
 TRepriceResult RepriceCartLines(const std::vector<TOrderLine> &Lines, const TPriceLookup &Lookup,
                                 TNativeQuery *Writer = nullptr);
 // Order lines: a line whose price (on four decimals) differs gets the new price and amount (a line with a chosen
-// option keeps its price, as cart lines do); then the order's totals
-// are stored with its lines (UpdateOrderTotals). Lines of products the catalog no longer holds add nothing to the new
-// total and stay as they are.
+// option keeps its price, as cart lines do); the order's totals are stored in the same transaction as its lines. Lines
+// of products the catalog no longer holds add nothing to the new total and stay as they are.
 TRepriceResult RepriceOrderLines(int OrderId, const TPriceLookup &Lookup);
 
 // Catalog look-ups through the price calculator: the customer's price of each product as the product lists show it

@@ -2,6 +2,7 @@
 #include "core/uOrderSend.h"
 #include "core/uAppEnv.h"
 #include "core/uConst.h"
+#include "core/uJsonParse.h"
 #include "core/uLocalQuery.h"
 #include "core/uMoney.h"
 #include "core/uNativeSQLLite3.h"
@@ -73,18 +74,19 @@ void TOrderUploadThread::Execute()
 
 // ---- the answer -------------------------------------------------------------------------------------------------
 
-TOrderAnswer ReadOrderAnswer(int ResultCode, const QString &ResponseText)
+TOrderAnswer ReadOrderAnswer(int ResultCode, const QString &ResponseText, const THTTPFailureInfo &Failure)
 {
     TOrderAnswer Answer;
     if (ResultCode != 200) {
         // The transport's description (libcurl's words) is the detail beneath the message, not the message.
-        Answer.ErrorText = ConnectionFailedText().trimmed();
-        Answer.Detail = ResponseText.trimmed().left(LongestRawError);
+        Answer.ErrorText = ConnectionFailedText(Failure);
+        Answer.Detail = Failure.Detail.trimmed().isEmpty() ? ResponseText.trimmed() : Failure.Detail.trimmed();
         return Answer;
     }
     Json Object = Json::object();
     if (!ResponseText.trimmed().isEmpty()) {
-        Object = Json::parse(ResponseText.toStdString(), nullptr, false);
+        // Through the reader that bounds nesting: an answer nested without end must not exhaust the stack.
+        Object = ParseJsonText(ResponseText.toUtf8());
         if (!Object.is_object()) {
             Answer.ErrorText = ResponseText.trimmed().left(LongestRawError);
             return Answer;
@@ -132,9 +134,14 @@ void TOrderSend::Start()
             StartUpload();
             break;
         case TSessionResult::Failed:
-            Finish(Failure(
-                Session.ErrorText.trimmed().isEmpty() ? ConnectionFailedText().trimmed() : Session.ErrorText.trimmed(),
-                false, Session.HttpResult != 200 ? Session.ResponseText.trimmed().left(LongestRawError) : QString()));
+            if (Session.HttpResult != 200)
+                Finish(Failure(ConnectionFailedText(Session.Failure), false,
+                               Session.Failure.Detail.isEmpty() ? Session.ResponseText.trimmed()
+                                                                : Session.Failure.Detail));
+            else
+                Finish(Failure(Session.ErrorText.trimmed().isEmpty() ? ConnectionFailedText().trimmed()
+                                                                     : Session.ErrorText.trimmed(),
+                               false));
             break;
         case TSessionResult::Ignored:
             Finish(Failure(sNoDevice.Text(), false));
@@ -153,7 +160,7 @@ void TOrderSend::StartUpload()
 {
     std::unique_ptr<THTTPRequest> Request;
     try {
-        Request = NewServerRequest(OrderTask);
+        Request = NewServerRequest(OrderTask, FTimeout);
         Request->AddFormField(QStringLiteral("jsondata"), QString::fromStdString(BuildOrderUpload(FOrderId).dump(
                                                               -1, ' ', false, Json::error_handler_t::replace)));
     } catch (const Exception &Error) {
@@ -187,7 +194,7 @@ void TOrderSend::UploadDone(TOrderUploadThread &Thread, const THTTPRequest &Requ
         Finish(Failure(FLocalError, false));
         return;
     }
-    const TOrderAnswer Answer = ReadOrderAnswer(Request.ResultCode(), Request.ResponseText());
+    const TOrderAnswer Answer = ReadOrderAnswer(Request.ResultCode(), Request.ResponseText(), Request.Failure());
     try {
         if (Answer.Kind == TOrderAnswer::Accepted) {
             if (const int Other = FindOtherSentOrder(FOrderId, Answer.Number, Answer.SyncId)) {

@@ -5,6 +5,7 @@
 
 #include "core/uHttpRequest.h"
 #include "core/uOrderUpload.h"
+#include "core/uServerExchange.h"
 
 #include <QString>
 #include <functional>
@@ -48,8 +49,10 @@ struct TOrderAnswer {
 
 // Reads the answer of a finished upload request: status 200 with a JSON object holding "order_id" (a whole number
 // above 0) or a non-empty "order_number" is Accepted; "error_msg" or "error_text" is Refused; anything else (another
-// status, a body that is not a JSON object, an object without number and id) is Unconfirmed.
-TOrderAnswer ReadOrderAnswer(int ResultCode, const QString &ResponseText);
+// status, a body that is not a JSON object, an object without number and id) is Unconfirmed. Without a 200 answer
+// the error text tells why in Russian (Failure: no answer, the server's error code, refused, time-out) and the
+// transport's description (Failure's detail, else ResponseText) is the detail, whole.
+TOrderAnswer ReadOrderAnswer(int ResultCode, const QString &ResponseText, const THTTPFailureInfo &Failure = {});
 
 // How a send ended.
 struct TOrderSendResult {
@@ -87,6 +90,8 @@ public:
     // Debits the order's bonuses from its customer after a successful send (catalog setting "bonuses").
     void SetBonusesEnabled(bool Value) { FBonusesEnabled = Value; }
     void SetUploadDelay(int Ms) { FUploadDelay = Ms; }
+    // The upload's time-out in ms (the longest wait for data from the server).
+    void SetTimeout(int Ms) { FTimeout = Ms; }
     TBonusesEvent OnBonusesChanged;
 
 private:
@@ -100,6 +105,7 @@ private:
     TDoneEvent FOnDone;
     bool FBonusesEnabled = false;
     int FUploadDelay = DefaultUploadDelay;
+    int FTimeout = ServerTimeout::Default;
     bool FRunning = false;
     TRequestThreadRef FThread;
     TOrderUploadState FStateBefore = TOrderUploadState::NotSent;

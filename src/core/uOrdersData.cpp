@@ -7,10 +7,6 @@
 
 #include <QDateTime>
 
-namespace
-{
-
-// Stores the sums of an order's lines in its row. Carts (negative order ids) keep no totals of their own.
 void StoreOrderTotals(TNativeQuery &Query, int OrderId)
 {
     if (OrderId <= 0)
@@ -21,6 +17,9 @@ void StoreOrderTotals(TNativeQuery &Query, int OrderId)
                   "forder_id=?1),0) where _id=?1",
                   {OrderId});
 }
+
+namespace
+{
 
 // Runs a change of an order's lines and stores the order's new totals with it, all or nothing, so that a stop
 // between the two never leaves totals that disagree with the lines. Lines of carts are changed alone.

@@ -7,6 +7,8 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
+class TNativeQuery;
+
 // ---- carts and order lines --------------------------------------------------------------------------------------
 
 // Creates a cart; its order id is one less than the smallest cart order id (-1 for the first cart).
@@ -23,6 +25,9 @@ bool GetCartTotals(int OrderId, double &Qty, double &Amount);
 void GetOrderTotals(int OrderId, double &Qty, double &Amount);
 // Stores the line sums in the order row; returns the amount.
 double UpdateOrderTotals(int OrderId);
+// The same on Query's connection, so that it can go in one transaction with the change of the lines. Carts (negative
+// order ids) keep no totals of their own: nothing for them.
+void StoreOrderTotals(TNativeQuery &Query, int OrderId);
 void DeleteOrderLine(int LineId, int OrderId);
 // Deletes every line of the product, whatever its options.
 void DeleteProductFromOrder(int ProductId, int OrderId);
@@ -47,10 +52,14 @@ void MarkOrderAccepted(int OrderId, int SyncId, const QString &Number);
 // time that is already recorded for the order (same state, comment and time) is not recorded again: false.
 bool SetOrderState(int OrderId, int StateId, const QString &StateName, const QString &Comment, const QString &Date,
                    bool FromServer);
+// SetOrderState on Query's connection, within a transaction the caller runs.
+bool SetOrderStateOn(TNativeQuery &Query, int OrderId, int StateId, const QString &StateName, const QString &Comment,
+                     const QString &Date, bool FromServer);
 // The id of a state name, added when new; 0 for an empty name.
 int GetOrAddOrderState(const QString &Name);
 void ClearOrderSyncState(int OrderId);
 int FindOrderBySyncId(int SyncId);
+int FindOrderBySyncIdOn(TNativeQuery &Query, int SyncId);
 double GetOrderDebitBonuses(int OrderId);
 // The upload document {"header": [order row], "products": [lines]} of an order.
 nlohmann::ordered_json BuildOrderJson(int OrderId);
@@ -126,11 +135,17 @@ int AddTicketPost(int SyncId, int ParentId, int ReceiverId, const QString &Recei
 // nothing changes, when a post with the reply's server id (not 0) is already stored.
 bool AddTicketReply(int SyncId, int ParentSyncId, int Status, int ReceiverId, const QString &ReceiverName,
                     const QString &Text, const QString &Date);
+// AddTicketReply on Query's connection, within a transaction the caller runs.
+bool AddTicketReplyOn(TNativeQuery &Query, int SyncId, int ParentSyncId, int Status, int ReceiverId,
+                      const QString &ReceiverName, const QString &Text, const QString &Date);
 void ClearTicketPostSyncState(int Id);
 
 // Stores a file announced for an order (found by the order's server id), marked as not yet downloaded; false when a
 // file with that server id (not 0) is already stored.
 bool AddOrderFile(int OrderSyncId, int FileSyncId, const QString &FileName, int FileSize, const QString &Date);
+// AddOrderFile on Query's connection, within a transaction the caller runs.
+bool AddOrderFileOn(TNativeQuery &Query, int OrderSyncId, int FileSyncId, const QString &FileName, int FileSize,
+                    const QString &Date);
 void ClearOrderFileSyncState(int Id);
 void GetOrderFileName(int FileId, QString &FileName);
 

@@ -18,9 +18,28 @@ int GetOrAddOrderStateOn(TNativeQuery &Query, const QString &Name)
     return int(Query.LastInsertId());
 }
 
+} // namespace
+
 int FindOrderBySyncIdOn(TNativeQuery &Query, int SyncId)
 {
     return QueryInteger(Query, "select _id   from customer_order where fsync_id=? limit 1", {SyncId});
+}
+
+// A state change of the server carries no id of its own. It was stored before when the same order, state, comment
+// and time are in the history, or when the order's latest change already is that state with that comment (the change
+// delivered again without a time, or with the time of its delivery): nothing would be new to the user.
+bool IsRepeatedServerState(TNativeQuery &Query, int OrderId, int StateId, const QString &Comment, const QString &Date)
+{
+    if (!Date.trimmed().isEmpty() &&
+        QueryInteger(Query,
+                     "select count(*) from customer_order_state_history where forder_id=? and forder_state_id=? and "
+                     "fcomment=? and fdate_added=?",
+                     {OrderId, StateId, Comment, Date}) > 0)
+        return true;
+    return QueryInteger(Query,
+                        "select count(*) from (select forder_state_id, fcomment from customer_order_state_history "
+                        "where forder_id=? order by _id desc limit 1) where forder_state_id=? and fcomment=?",
+                        {OrderId, StateId, Comment}) > 0;
 }
 
 bool SetOrderStateOn(TNativeQuery &Query, int OrderId, int StateId, const QString &StateName, const QString &Comment,
@@ -30,13 +49,7 @@ bool SetOrderStateOn(TNativeQuery &Query, int OrderId, int StateId, const QStrin
         OrderId = FindOrderBySyncIdOn(Query, OrderId);
     if (StateId == 0)
         StateId = GetOrAddOrderStateOn(Query, StateName);
-    // A state change of the server carries no id of its own: the same order, state, comment and time delivered
-    // again is the same change, stored once. Changes without a time are kept as they come.
-    if (FromServer && !Date.trimmed().isEmpty() &&
-        QueryInteger(Query,
-                     "select count(*) from customer_order_state_history where forder_id=? and forder_state_id=? and "
-                     "fcomment=? and fdate_added=?",
-                     {OrderId, StateId, Comment, Date}) > 0)
+    if (FromServer && IsRepeatedServerState(Query, OrderId, StateId, Comment, Date))
         return false;
     ExecStatement(Query, "UPDATE customer_order SET  fstate_id=?, fsync_state=? where _id=?",
                   {StateId, FromServer ? 1 : 0, OrderId});
@@ -46,8 +59,6 @@ bool SetOrderStateOn(TNativeQuery &Query, int OrderId, int StateId, const QStrin
                   {OrderId, StateId, Comment, Date.isEmpty() ? OrdersDateTimeText() : Date});
     return true;
 }
-
-} // namespace
 
 int CreateOrderFromCart(int CartOrderId, int CustomerId, const QString &StateType)
 {

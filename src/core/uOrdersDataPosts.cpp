@@ -12,6 +12,8 @@ namespace
 
 std::atomic<int> FavoritesChanges{0};
 
+const QString TicketPostBySyncId = QStringLiteral("select _id   from ticket_post where fsync_id=? limit 1");
+
 } // namespace
 
 int GetFavoritePosition(int ProductId)
@@ -58,7 +60,7 @@ void AddOrderToFavorites(int OrderId)
 
 int FindTicketPostBySyncId(int SyncId)
 {
-    return LocalInteger("select _id   from ticket_post where fsync_id=? limit 1", {SyncId});
+    return LocalInteger(TicketPostBySyncId, {SyncId});
 }
 
 int AddTicketPost(int SyncId, int ParentId, int ReceiverId, const QString &ReceiverName, const QString &TicketNumber,
@@ -76,21 +78,27 @@ int AddTicketPost(int SyncId, int ParentId, int ReceiverId, const QString &Recei
 bool AddTicketReply(int SyncId, int ParentSyncId, int Status, int ReceiverId, const QString &ReceiverName,
                     const QString &Text, const QString &Date)
 {
-    const int parentId = FindTicketPostBySyncId(ParentSyncId);
-    const QString date = Date.isEmpty() ? OrdersDateTimeText() : Date;
     auto query = NewOrdersQuery();
     return InTransaction(*query, [&] {
-        // A post the server delivers again is stored once.
-        if (SyncId != 0 && QueryInteger(*query, "select count(*) from ticket_post where fsync_id=?", {SyncId}) > 0)
-            return false;
-        ExecStatement(*query, "UPDATE ticket_post SET  fticket_status=?, fsync_state=?, fmodify_added=? where _id=?",
-                      {Status, 1, date, parentId});
-        ExecStatement(*query,
-                      "insert into ticket_post (fparent_id, fsync_id, freceiver_id, freceiver_name, fticket_text "
-                      ",fdate_added, fmodify_added,ficket_io) VALUES (?,?,?,?,?,?,?,1)",
-                      {parentId, SyncId, ReceiverId, ReceiverName, Text, date, date});
-        return true;
+        return AddTicketReplyOn(*query, SyncId, ParentSyncId, Status, ReceiverId, ReceiverName, Text, Date);
     });
+}
+
+bool AddTicketReplyOn(TNativeQuery &Query, int SyncId, int ParentSyncId, int Status, int ReceiverId,
+                      const QString &ReceiverName, const QString &Text, const QString &Date)
+{
+    // A post the server delivers again is stored once.
+    if (SyncId != 0 && QueryInteger(Query, "select count(*) from ticket_post where fsync_id=?", {SyncId}) > 0)
+        return false;
+    const int parentId = QueryInteger(Query, TicketPostBySyncId, {ParentSyncId});
+    const QString date = Date.isEmpty() ? OrdersDateTimeText() : Date;
+    ExecStatement(Query, "UPDATE ticket_post SET  fticket_status=?, fsync_state=?, fmodify_added=? where _id=?",
+                  {Status, 1, date, parentId});
+    ExecStatement(Query,
+                  "insert into ticket_post (fparent_id, fsync_id, freceiver_id, freceiver_name, fticket_text "
+                  ",fdate_added, fmodify_added,ficket_io) VALUES (?,?,?,?,?,?,?,1)",
+                  {parentId, SyncId, ReceiverId, ReceiverName, Text, date, date});
+    return true;
 }
 
 void ClearTicketPostSyncState(int Id)
@@ -100,19 +108,24 @@ void ClearTicketPostSyncState(int Id)
 
 bool AddOrderFile(int OrderSyncId, int FileSyncId, const QString &FileName, int FileSize, const QString &Date)
 {
-    const int orderId = FindOrderBySyncId(OrderSyncId);
     auto query = NewOrdersQuery();
-    return InTransaction(*query, [&] {
-        // A file the server announces again is stored once.
-        if (FileSyncId != 0 &&
-            QueryInteger(*query, "select count(*) from customer_order_files where fsync_id=?", {FileSyncId}) > 0)
-            return false;
-        ExecStatement(*query,
-                      "insert into customer_order_files (forder_id,fsync_id, fsync_state, ffile_name,ffile_size,"
-                      "fdate_added) VALUES (?,?,?,?,?,?)",
-                      {orderId, FileSyncId, 1, FileName, FileSize, Date.isEmpty() ? OrdersDateTimeText() : Date});
-        return true;
-    });
+    return InTransaction(*query,
+                         [&] { return AddOrderFileOn(*query, OrderSyncId, FileSyncId, FileName, FileSize, Date); });
+}
+
+bool AddOrderFileOn(TNativeQuery &Query, int OrderSyncId, int FileSyncId, const QString &FileName, int FileSize,
+                    const QString &Date)
+{
+    // A file the server announces again is stored once.
+    if (FileSyncId != 0 &&
+        QueryInteger(Query, "select count(*) from customer_order_files where fsync_id=?", {FileSyncId}) > 0)
+        return false;
+    ExecStatement(Query,
+                  "insert into customer_order_files (forder_id,fsync_id, fsync_state, ffile_name,ffile_size,"
+                  "fdate_added) VALUES (?,?,?,?,?,?)",
+                  {FindOrderBySyncIdOn(Query, OrderSyncId), FileSyncId, 1, FileName, FileSize,
+                   Date.isEmpty() ? OrdersDateTimeText() : Date});
+    return true;
 }
 
 void ClearOrderFileSyncState(int Id)

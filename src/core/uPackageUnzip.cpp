@@ -2,6 +2,7 @@
 // uPackageUnzip.h).
 #include "core/uPackageUnzip.h"
 
+#include "core/uDiskSpace.h"
 #include "core/uResourceStrings.h"
 #include "core/uZipHandle.h"
 #include "platform/uExceptions.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QStorageInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -28,24 +28,42 @@ const TResourceString sentrytoolarge("upackageunzip.sentrytoolarge",
                                      "Файл пакета %1 слишком велик: %2, а допустимо не больше %3");
 const TResourceString stotaltoolarge("upackageunzip.stotaltoolarge",
                                      "Пакет распаковывается в слишком большой объём: больше %1");
-const TResourceString snodiskspace("upackageunzip.snodiskspace",
-                                   "Недостаточно места на диске для распаковки пакета: нужно %1, свободно %2");
+const TResourceString
+    snodiskspace("upackageunzip.snodiskspace",
+                 "Недостаточно места на диске для распаковки пакета: нужно %1, свободно %2 (папка %3)");
 const TResourceString smegabytes("upackageunzip.smegabytes", "%1 МБ");
 const TResourceString sDamaged("upackageunzip.sdamaged", "Архив пакета повреждён");
 const TResourceString sTooManyFiles("upackageunzip.stoomanyfiles", "Пакет содержит слишком много файлов (%1)");
+const TResourceString sTooManyInFolder("upackageunzip.stoomanyinfolder",
+                                       "Пакет содержит слишком много файлов в папке %1: больше %2");
+const TResourceString sTooManyOther("upackageunzip.stoomanyother",
+                                    "Пакет содержит слишком много прочих файлов: больше %1");
 const TResourceString sEntryUnreadable("upackageunzip.sentryunreadable",
                                        "Архив пакета повреждён: не читается запись %1");
 const TResourceString sBadName("upackageunzip.sbadname", "Недопустимое имя файла в пакете: %1");
 const TResourceString sLink("upackageunzip.slink", "Пакет содержит ссылку или специальный файл: %1");
 const TResourceString sFolderFailed("upackageunzip.sfolderfailed", "Не удалось создать папку %1");
 const TResourceString sOutside("upackageunzip.soutside", "Файл пакета оказался бы вне папки распаковки: %1");
-const TResourceString sEntryDamaged("upackageunzip.sentrydamaged", "Архив пакета повреждён: %1 (%2)");
+const TResourceString sEntryDamaged("upackageunzip.sentrydamaged", "Архив пакета повреждён: файл %1 не читается: %2");
 const TResourceString sCreateFailed("upackageunzip.screatefailed", "Не удалось создать файл %1: %2");
 const TResourceString sLarger("upackageunzip.slarger", "Файл пакета больше заявленного размера: %1");
 const TResourceString sWriteFailed("upackageunzip.swritefailed", "Не удалось записать файл %1: %2");
 const TResourceString sIncomplete("upackageunzip.sincomplete", "Архив пакета повреждён: файл %1 неполный");
 const TResourceString sWriteFailedShort("upackageunzip.swritefailedshort", "Не удалось записать файл %1");
-const TResourceString sNotZip("upackageunzip.snotzip", "Архив пакета повреждён или не является zip-архивом: %1");
+const TResourceString sNotZip("upackageunzip.snotzip", "Архив пакета не удалось открыть: %1");
+const TResourceString sZipNoZip("upackageunzip.szipnozip", "файл не является zip-архивом");
+const TResourceString sZipInconsistent("upackageunzip.szipinconsistent",
+                                       "оглавление архива не согласуется с его содержимым");
+const TResourceString sZipCrc("upackageunzip.szipcrc", "контрольная сумма не совпадает");
+const TResourceString sZipMethod("upackageunzip.szipmethod", "способ сжатия не поддерживается");
+const TResourceString sZipEncrypted("upackageunzip.szipencrypted", "файл зашифрован");
+const TResourceString sZipData("upackageunzip.szipdata", "сжатые данные повреждены");
+const TResourceString sZipEnd("upackageunzip.szipend", "архив обрывается раньше времени");
+const TResourceString sZipRead("upackageunzip.szipread", "ошибка чтения архива");
+const TResourceString sZipOpen("upackageunzip.szipopen", "файл архива не открывается");
+const TResourceString sZipMemory("upackageunzip.szipmemory", "не хватает памяти");
+const TResourceString sZipMultiDisk("upackageunzip.szipmultidisk", "многотомные архивы не поддерживаются");
+const TResourceString sZipOther("upackageunzip.szipother", "ошибка архива (код %1)");
 
 constexpr qint64 PieceBytes = 1 << 20;
 
@@ -78,6 +96,57 @@ private:
     throw EFormatError(Text);
 }
 
+// libzip's error code in Russian words.
+QString ZipReason(int Code)
+{
+    switch (Code) {
+    case ZIP_ER_NOZIP:
+        return sZipNoZip.Text();
+    case ZIP_ER_INCONS:
+        return sZipInconsistent.Text();
+    case ZIP_ER_CRC:
+        return sZipCrc.Text();
+    case ZIP_ER_COMPNOTSUPP:
+        return sZipMethod.Text();
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+        return sZipEncrypted.Text();
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA:
+        return sZipData.Text();
+    case ZIP_ER_EOF:
+        return sZipEnd.Text();
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+        return sZipRead.Text();
+    case ZIP_ER_OPEN:
+    case ZIP_ER_NOENT:
+        return sZipOpen.Text();
+    case ZIP_ER_MEMORY:
+        return sZipMemory.Text();
+    case ZIP_ER_MULTIDISK:
+        return sZipMultiDisk.Text();
+    default:
+        return sZipOther.Text().arg(Code);
+    }
+}
+
+// A message in Russian with libzip's own words on the line beneath.
+QString WithZipDetail(const QString &Message, zip_error_t *Error)
+{
+    return Message + QLatin1Char('\n') + QStringLiteral("libzip: ") + QString::fromUtf8(zip_error_strerror(Error));
+}
+
+QString WithZipDetail(const QString &Message, int Code)
+{
+    zip_error_t Error;
+    zip_error_init_with_code(&Error, Code);
+    const QString Text = WithZipDetail(Message, &Error);
+    zip_error_fini(&Error);
+    return Text;
+}
+
 // A size for messages: whole megabytes, rounded up.
 QString MegabytesText(zip_uint64_t Bytes)
 {
@@ -91,12 +160,58 @@ struct TEntry {
     bool Directory;
 };
 
+// Counts the file entries taken by folder (TUnzipLimits::FolderLimits) and refuses the first that passes its limit.
+class TFolderCounts
+{
+public:
+    explicit TFolderCounts(const std::vector<TUnzipFolderLimit> &Limits) : FLimits(Limits), FCounts(Limits.size(), 0) {}
+
+    void Count(const QString &Name)
+    {
+        for (size_t I = 0; I < FLimits.size(); ++I) {
+            const TUnzipFolderLimit &Limit = FLimits[I];
+            if (!Name.startsWith(Limit.Prefix))
+                continue;
+            if (++FCounts[I] > Limit.MaxEntries)
+                Refuse(Limit.Prefix.isEmpty() ? sTooManyOther.Text().arg(Limit.MaxEntries)
+                                              : sTooManyInFolder.Text().arg(Limit.Prefix).arg(Limit.MaxEntries));
+            return;
+        }
+    }
+
+private:
+    const std::vector<TUnzipFolderLimit> &FLimits;
+    std::vector<qint64> FCounts;
+};
+
+// The number of folders that taking these entries makes below the target folder (every level of their paths).
+qint64 FolderCount(const std::vector<TEntry> &Entries)
+{
+    QSet<QString> Folders;
+    for (const TEntry &Entry : Entries)
+        for (qsizetype Slash = Entry.Name.indexOf(QLatin1Char('/')); Slash > 0;
+             Slash = Entry.Name.indexOf(QLatin1Char('/'), Slash + 1))
+            Folders.insert(Entry.Name.left(Slash));
+    return Folders.size();
+}
+
+// The room the entries take on a disk of BlockBytes blocks: whole blocks for every file (the copied entry twice) and
+// one for every folder made.
+qint64 RoomNeeded(const std::vector<TEntry> &Entries, const TUnzipLimits &Limits, qint64 BlockBytes)
+{
+    qint64 Needed = FolderCount(Entries) * BlocksTaken(0, BlockBytes);
+    for (const TEntry &Entry : Entries)
+        Needed += BlocksTaken(Entry.Size, BlockBytes) * (Entry.Name == Limits.CopiedEntry ? 2 : 1);
+    return Needed;
+}
+
 // The checking pass: every entry's name and kind, the count and the total size, before anything is written.
 std::vector<TEntry> CheckEntries(zip_t *Zip, const TUnzipFilter &Filter, const TUnzipLimits &Limits, qint64 &TotalBytes)
 {
+    TFolderCounts FolderCounts(Limits.FolderLimits);
     const zip_int64_t Count = zip_get_num_entries(Zip, 0);
     if (Count < 0)
-        Refuse(sDamaged.Text());
+        Refuse(WithZipDetail(sDamaged.Text(), zip_get_error(Zip)));
     if (Count > Limits.MaxEntries)
         Refuse(sTooManyFiles.Text().arg(Count));
     std::vector<TEntry> Entries;
@@ -121,6 +236,7 @@ std::vector<TEntry> CheckEntries(zip_t *Zip, const TUnzipFilter &Filter, const T
         }
         if (Directory || (Filter && !Filter(Name)))
             continue;
+        FolderCounts.Count(Name);
         const qint64 Size =
             Stat.size > zip_uint64_t(Limits.MaxTotalBytes) ? Limits.MaxTotalBytes + 1 : qint64(Stat.size);
         if (Limits.MaxEntryBytes) {
@@ -160,11 +276,20 @@ void PrepareFolder(const QString &Folder, const QString &Root, QSet<QString> &Ch
     Checked.insert(Folder);
 }
 
+// A write into Target failed with Errno: a full disk says so and names the folder.
+[[noreturn]] void RaiseWriteFailed(const QString &Target, int Errno)
+{
+    if (IsNoSpaceError(Errno))
+        throw ENoDiskSpace(sWriteFailed.Text().arg(Target, NoSpaceText(Target)));
+    throw EFileError(sWriteFailed.Text().arg(Target, QString::fromLocal8Bit(strerror(Errno))));
+}
+
 void ExtractEntry(zip_t *Zip, const TEntry &Entry, const QString &Target, std::vector<char> &Buffer)
 {
     TZipFile Source(zip_fopen_index(Zip, Entry.Index, 0));
     if (!Source)
-        Refuse(sEntryDamaged.Text().arg(Entry.Name, QString::fromUtf8(zip_error_strerror(zip_get_error(Zip)))));
+        Refuse(WithZipDetail(sEntryDamaged.Text().arg(Entry.Name, ZipReason(zip_error_code_zip(zip_get_error(Zip)))),
+                             zip_get_error(Zip)));
     // Never through a link that might already stand at the target's place.
     TFd Out(::open(QFile::encodeName(Target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (Out.Get() < 0)
@@ -172,27 +297,33 @@ void ExtractEntry(zip_t *Zip, const TEntry &Entry, const QString &Target, std::v
     qint64 Written = 0;
     for (;;) {
         const zip_int64_t Read = zip_fread(Source.get(), Buffer.data(), Buffer.size());
-        if (Read < 0)
-            Refuse(sEntryDamaged.Text().arg(Entry.Name,
-                                            QString::fromUtf8(zip_error_strerror(zip_file_get_error(Source.get())))));
+        if (Read < 0) {
+            zip_error_t *Error = zip_file_get_error(Source.get());
+            Refuse(WithZipDetail(sEntryDamaged.Text().arg(Entry.Name, ZipReason(zip_error_code_zip(Error))), Error));
+        }
         if (Read == 0)
             break;
         Written += Read;
         if (Written > Entry.Size)
             Refuse(sLarger.Text().arg(Entry.Name));
+        if (!TakeDiskRoom(Target, Read))
+            RaiseWriteFailed(Target, ENOSPC);
         for (zip_int64_t Done = 0; Done < Read;) {
             const ssize_t Put = ::write(Out.Get(), Buffer.data() + Done, static_cast<size_t>(Read - Done));
             if (Put < 0 && errno == EINTR)
                 continue;
             if (Put <= 0)
-                throw EFileError(sWriteFailed.Text().arg(Target, QString::fromLocal8Bit(strerror(errno))));
+                RaiseWriteFailed(Target, Put == 0 ? ENOSPC : errno);
             Done += Put;
         }
     }
     if (Written != Entry.Size)
         Refuse(sIncomplete.Text().arg(Entry.Name));
-    if (!Out.Close())
+    if (!Out.Close()) {
+        if (IsNoSpaceError(errno))
+            RaiseWriteFailed(Target, errno);
         throw EFileError(sWriteFailedShort.Text().arg(Target));
+    }
 }
 
 } // namespace
@@ -219,21 +350,19 @@ QStringList UnzipPackage(const QString &ZipFile, const QString &Folder, const TU
     int OpenError = 0;
     TZipArchive Zip(zip_open(QFile::encodeName(ZipFile).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &OpenError));
     if (!Zip)
-        Refuse(sNotZip.Text().arg(ZipErrorText(OpenError)));
+        Refuse(WithZipDetail(sNotZip.Text().arg(ZipReason(OpenError)), OpenError));
     qint64 TotalBytes = 0;
     const std::vector<TEntry> Entries = CheckEntries(Zip.get(), Filter, Limits, TotalBytes);
 
     if (!QDir().mkpath(Folder))
         throw EFileError(sFolderFailed.Text().arg(Folder));
     const QString Root = QFileInfo(Folder).canonicalFilePath();
-    qint64 Needed = TotalBytes + Limits.DiskReserveBytes;
-    for (const TEntry &Entry : Entries)
-        if (Entry.Name == Limits.CopiedEntry)
-            Needed += Entry.Size;
-    const QStorageInfo Disk(Root);
-    if (Disk.isValid() && Needed > Disk.bytesAvailable())
-        throw EFileError(snodiskspace.arg(MegabytesText(zip_uint64_t(Needed)),
-                                          MegabytesText(zip_uint64_t(std::max<qint64>(Disk.bytesAvailable(), 0)))));
+    const qint64 Needed = RoomNeeded(Entries, Limits, DiskBlockBytes(Root)) + Limits.DiskReserveBytes;
+    const qint64 Free = DiskFreeBytes(Root);
+    if (Free >= 0 && Needed > Free)
+        throw ENoDiskSpace(snodiskspace.Text()
+                               .arg(MegabytesText(zip_uint64_t(Needed)), MegabytesText(zip_uint64_t(Free)))
+                               .arg(QDir::toNativeSeparators(Root)));
 
     QSet<QString> Checked;
     std::vector<char> Buffer(PieceBytes);

@@ -70,14 +70,33 @@ void TNativeQueryProductAttrlist::Close()
     FRows.clear();
 }
 
-QString TNativeQueryProductAttrlist::ShownValue(TAttrSetupItem *Definition, QString Value,
+TAttrSetupItem *TNativeQueryProductAttrlist::CustomerColumnDefinition(TAttrSetupItem *Definition) const
+{
+    // Rows carry the customer's price and stock under fixed names: the attribute of a price column or of "fstate"
+    // would name the value after a column it was not read from.
+    QString column;
+    if (IsPriceAttribute(*Definition))
+        column = FOwner.PriceColumn;
+    else if (Definition->FieldName.compare(QLatin1String("fstate"), Qt::CaseInsensitive) == 0)
+        column = FOwner.StockColumn;
+    TAttrSetupItem *own = column.isEmpty() ? nullptr : FAttributes->FindByFieldName(column);
+    return own ? own : Definition;
+}
+
+QString TNativeQueryProductAttrlist::ShownValue(TAttrSetupItem *&Definition, QString Value,
                                                 const QHash<QString, QString> &Product) const
 {
     if (!Definition)
         return Value;
     const bool price = IsPriceAttribute(*Definition);
-    if (Value.isEmpty() || price)
-        FOwner.FieldText(price ? QStringLiteral("FPRICECALC") : Definition->FieldName, Value);
+    bool fromRow = false;
+    if (price) // the customer's price: a cart line holds it, the product list computes it
+        fromRow = (FOwner.IsCart && FOwner.FieldText(QStringLiteral("FPRICE"), Value)) ||
+                  FOwner.FieldText(QStringLiteral("FPRICECALC"), Value);
+    else if (Value.isEmpty())
+        fromRow = FOwner.FieldText(Definition->FieldName, Value);
+    if (fromRow)
+        Definition = CustomerColumnDefinition(Definition);
     if (price)
         return (Value.isEmpty() ? QStringLiteral("0") : Value) + QLatin1Char(' ') +
                AppConst->CurrencySymbol().trimmed();
@@ -120,8 +139,14 @@ void TNativeQueryProductAttrlist::Open()
             continue;
         const int id = idText.trimmed().toInt();
         TAttrSetupItem *definition = FAttributes->FindById(id);
-        TRow row{id, idText, ShownValue(definition, value, product), definition};
-        auto same = std::find_if(FRows.begin(), FRows.end(), [&](const TRow &r) { return r.IdText == idText; });
+        const QString shown = ShownValue(definition, value, product);
+        TRow row{id, idText, shown, definition};
+        if (definition && definition->Id != id) { // shown as the customer's column: one row for that attribute
+            row.Id = definition->Id;
+            row.IdText = QString::number(row.Id);
+        }
+        const QString &rowIdText = row.IdText;
+        auto same = std::find_if(FRows.begin(), FRows.end(), [&](const TRow &r) { return r.IdText == rowIdText; });
         if (same != FRows.end())
             *same = std::move(row);
         else

@@ -19,13 +19,18 @@ struct TProductAttrOwner {
     bool IsCart = false;
     bool HasRow = false;
     QHash<QString, QString> Fields; // by upper-cased field name
+    // The customer's price and stock columns the row's price ("FPRICECALC", a cart line's "FPRICE") and stock
+    // ("FSTATE") were read from; empty when unknown.
+    QString PriceColumn;
+    QString StockColumn;
     // The text of a field of the row; false without a row or without that field.
     bool FieldText(const QString &Name, QString &Text) const;
 };
 
 // Rows of the attributes: fields "_id" (integer), "title", "value" (texts) and "imageindex" (integer), one row per
-// attribute id in the order of its first entry (a later entry with the same id gives the value). Parameter 0 is the
-// product id.
+// attribute id in the order of its first entry (a later entry with the same id gives the value). A price or stock
+// completed from the owner's row shows under the attribute of the customer's own price or stock column. Parameter 0
+// is the product id.
 class TNativeQueryProductAttrlist : public TNativeQuery
 {
 public:
@@ -55,8 +60,11 @@ private:
         QString Value;
         TAttrSetupItem *Definition = nullptr;
     };
-    // The value an entry shows.
-    QString ShownValue(TAttrSetupItem *Definition, QString Value, const QHash<QString, QString> &Product) const;
+    // The value an entry shows; a price or stock taken from the owner's row is the customer's, so Definition then
+    // becomes the attribute of the customer's own column (when one describes it).
+    QString ShownValue(TAttrSetupItem *&Definition, QString Value, const QHash<QString, QString> &Product) const;
+    // The attribute of the customer's column that a price or stock value taken from the owner's row comes from.
+    TAttrSetupItem *CustomerColumnDefinition(TAttrSetupItem *Definition) const;
 
     TProductAttrOwner FOwner;
     int FProductId;

@@ -1,8 +1,10 @@
 // Server exchange envelope: requests, answer objects, device session and download addresses (see uServerExchange.h).
 #include "core/uServerExchange.h"
 
+#include "core/uAppEnv.h"
 #include "core/uConst.h"
 #include "core/uJsonParse.h"
+#include "core/uSettingsKeys.h"
 #include "core/uresourcestring.h"
 #include "platform/uExceptions.h"
 #include "platform/uPlatform.h"
@@ -39,8 +41,10 @@ THTTPRequestThread *StartSessionStep(std::unique_ptr<THTTPRequest> Request, cons
                                           THTTPRequestThread *, THTTPRequest *Done, int &, qint64, qint64) {
                                           TSessionResult Result;
                                           Result.HttpResult = Done->ResultCode();
-                                          if (Done->ResultCode() != 200)
+                                          if (Done->ResultCode() != 200) {
                                               Result.ResponseText = Done->ResponseText();
+                                              Result.Failure = Done->Failure();
+                                          }
                                           const auto Answer = ServerAnswer(*Done, Task);
                                           const QString ErrorKey = ServerErrorKey(Task);
                                           if (Answer && Answer->contains(ErrorKey.toStdString())) {
@@ -68,6 +72,16 @@ QString ConnectionFailedText()
     return sconnectionfailed.Text();
 }
 
+QString ConnectionFailedText(const THTTPFailureInfo &Failure)
+{
+    return (ConnectionFailedText() + HTTPFailureReason(Failure)).trimmed();
+}
+
+qint64 ServerAnswerLimit()
+{
+    return ConfigReadMegabytes(Settings::ServerMaxAnswerMb.Key(), Settings::ServerMaxAnswerMb.Default);
+}
+
 QString ServerErrorKey(const QString &Task)
 {
     return IsAccountTask(Task) || Task == QLatin1String("order_create") ? QStringLiteral("error_msg")
@@ -79,6 +93,7 @@ std::unique_ptr<THTTPRequest> NewServerRequest(const QString &Task, int Timeout)
     auto Request = std::make_unique<THTTPRequest>(QStringLiteral("POST"));
     Request->SetURL(AppConst->ServerURL());
     Request->SetTimeout(Timeout);
+    Request->SetMaxBytes(ServerAnswerLimit());
     Request->AddFormField(QStringLiteral("task"), Task);
     Request->AddFormField(QStringLiteral("pass"), AppConst->ServerKey());
     return Request;

@@ -19,6 +19,13 @@ inline constexpr int Picture = 3000; // one picture
 
 // "Ошибка соединения с сервером. " (with its trailing blank): the error text of an answer that did not come with 200.
 QString ConnectionFailedText();
+// The message of a request that brought no answer: ConnectionFailedText and the reason in Russian (no answer, the
+// server's error code, refused, time-out, too large), on one line; the transport's detail (Failure.Detail) is shown
+// beneath it by the caller.
+QString ConnectionFailedText(const THTTPFailureInfo &Failure);
+// The largest JSON answer of the server that the program takes, in bytes: the settings key "server/maxanswermb"
+// (32 MB by default). Every request NewServerRequest makes carries it.
+qint64 ServerAnswerLimit();
 // Used as device uid for one request when no per-machine id can be computed (never stored).
 inline constexpr char FallbackDeviceUid[] = "VELC7CAT4LOG9DEV2UID";
 
@@ -26,8 +33,8 @@ inline constexpr char FallbackDeviceUid[] = "VELC7CAT4LOG9DEV2UID";
 // "error_text" for every other task.
 QString ServerErrorKey(const QString &Task);
 
-// A POST request to the endpoint (AppConst ServerURL) carrying "task" and "pass" (the server key); the caller adds
-// the task's own fields in their order.
+// A POST request to the endpoint (AppConst ServerURL) carrying "task" and "pass" (the server key), whose answer may
+// take ServerAnswerLimit() bytes; the caller adds the task's own fields in their order.
 std::unique_ptr<THTTPRequest> NewServerRequest(const QString &Task, int Timeout = ServerTimeout::Default);
 // Adds "dev_id" (the device id in decimal) and "dev_token" (the token for TaskKey).
 void AddDeviceFields(THTTPRequest &Request, const QString &TaskKey);
@@ -59,8 +66,9 @@ struct TSessionResult {
     };
     TKind Kind = Ignored;
     QString ErrorText;
-    int HttpResult = 0;   // status of the answer; 0 when no answer came
-    QString ResponseText; // the request's failure description when the status was not 200
+    int HttpResult = 0;       // status of the answer; 0 when no answer came
+    QString ResponseText;     // the request's failure description when the status was not 200
+    THTTPFailureInfo Failure; // then also why, for its Russian reason and detail (kind None after a 200 answer)
 };
 using TSessionEvent = std::function<void(const TSessionResult &Result)>;
 

@@ -87,8 +87,26 @@ inline constexpr TSettingKey PackageMaxCatalogMb{.Name = "package/maxcatalogmb",
                                                  .Default = 4096,
                                                  .Min = 0,
                                                  .Meaning = "largest catalog database in a catalog package"};
+inline constexpr TSettingKey PackageMaxEntries{
+    .Name = "package/maxentries", .Default = 350000, .Min = 0, .Meaning = "most files in a catalog package"};
+inline constexpr TSettingKey PackageMaxPictures{
+    .Name = "package/maxpictures", .Default = 300000, .Min = 0, .Meaning = "most files under \"images/\" in a package"};
+inline constexpr TSettingKey PackageMaxResources{.Name = "package/maxresources",
+                                                 .Default = 10000,
+                                                 .Min = 0,
+                                                 .Meaning = "most files under \"resources/\" in a package"};
+inline constexpr TSettingKey PackageMaxOtherFiles{
+    .Name = "package/maxotherfiles", .Default = 100, .Min = 0, .Meaning = "most other files in a package"};
 inline constexpr TSettingKey PackageMaxFileMb{
     .Name = "package/maxfilemb", .Default = 64, .Min = 0, .Meaning = "largest other file in a catalog package"};
+
+// Download limits, in megabytes (read through ConfigReadMegabytes: below 1 reads as 1).
+inline constexpr TSettingKey PackageMaxDownloadMb{
+    .Name = "package/maxdownloadmb", .Default = 2048, .Min = 1, .Meaning = "largest package download"};
+inline constexpr TSettingKey ServerMaxAnswerMb{
+    .Name = "server/maxanswermb", .Default = 32, .Min = 1, .Meaning = "largest answer of the exchange server"};
+inline constexpr TSettingKey DownloadMaxFileMb{
+    .Name = "downloads/maxfilemb", .Default = 512, .Min = 1, .Meaning = "largest order file download"};
 
 // "reports.ini" in the data folder, section "Preview": the report preview window
 inline constexpr char ReportsIni[] = "reports.ini";

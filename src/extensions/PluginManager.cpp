@@ -206,8 +206,8 @@ void TPluginManager::NotifyAllLoaded()
             continue;
         auto *s = static_cast<IPluginStart *>(start);
         const QString name = FileNameOnly(plugin->GetFileName());
-        CallPlugin(name + QStringLiteral(", Start"), [&] { s->Start(); });
-        CallPlugin(name + QStringLiteral(", Release"), [&] { s->Release(); });
+        CallPlugin(name + QStringLiteral(", Start"), [&]() PLUGIN_INTERFACE_CALL { s->Start(); });
+        CallPlugin(name + QStringLiteral(", Release"), [&]() PLUGIN_INTERFACE_CALL { s->Release(); });
     }
 }
 

@@ -101,5 +101,6 @@ void FireNotifyEvent(const TPluginRef<PluginAPI::INotifyEvent> &Handler, PluginA
     TPluginRef<PluginAPI::INotifyEvent> keep(Handler);
     PluginAPI::TOleStr name;
     *name.Place() = StringToOle(EventName);
-    CallPlugin(QStringLiteral("Notify \"%1\"").arg(EventName), [&] { keep.Get()->Notify(Sender, name); });
+    CallPlugin(QStringLiteral("Notify \"%1\"").arg(EventName),
+               [&]() PLUGIN_INTERFACE_CALL { keep.Get()->Notify(Sender, name); });
 }

@@ -162,6 +162,15 @@ QString CurrentExceptionMessage();
 // never throws. Call inside a catch block.
 void ReportPluginException(const QString &Context) noexcept;
 
+// Marks a function or lambda that calls a plug-in's interface. A plug-in written in plain C builds its method tables
+// by hand, without the type information a C++ table carries, so UndefinedBehaviorSanitizer's check of the object's
+// dynamic type (vptr) would report every such call; the call itself is the binary interface, not a fault.
+#if defined(__GNUC__)
+#define PLUGIN_INTERFACE_CALL __attribute__((no_sanitize("vptr")))
+#else
+#define PLUGIN_INTERFACE_CALL
+#endif
+
 // Runs a call into plug-in code; an exception that leaves it is reported and swallowed. False when it failed.
 template <class F> bool CallPlugin(const QString &Context, F &&Call) noexcept
 {
@@ -193,12 +202,12 @@ public:
 
     void Assign(T *Object)
     {
-        if (Object && !CallPlugin(QStringLiteral("AddRef"), [&] { Object->AddRef(); }))
+        if (Object && !CallPlugin(QStringLiteral("AddRef"), [&]() PLUGIN_INTERFACE_CALL { Object->AddRef(); }))
             Object = nullptr;
         T *old = FObject;
         FObject = Object;
         if (old)
-            CallPlugin(QStringLiteral("Release"), [&] { old->Release(); });
+            CallPlugin(QStringLiteral("Release"), [&]() PLUGIN_INTERFACE_CALL { old->Release(); });
     }
     void Reset() { Assign(nullptr); }
     T *Get() const { return FObject; }

@@ -22,7 +22,7 @@ namespace
 {
 
 // The text results of a plug-in object's method.
-QString PluginText(PluginAPI::IPlugin *Object, void (PluginAPI::IPlugin::*Method)(BSTR *))
+PLUGIN_INTERFACE_CALL QString PluginText(PluginAPI::IPlugin *Object, void (PluginAPI::IPlugin::*Method)(BSTR *))
 {
     TOleStr text;
     (Object->*Method)(text.Place());
@@ -44,13 +44,13 @@ TPlugin::~TPlugin()
     TBasicProvider::ReleaseObjectsOf(this);
     if (FDestroy) {
         const PluginAPI::TPluginDestroy destroy = FDestroy;
-        CallPlugin(QStringLiteral("Velmora8PluginDestroy"), [&] { destroy(); });
+        CallPlugin(QStringLiteral("Velmora8PluginDestroy"), [&]() PLUGIN_INTERFACE_CALL { destroy(); });
     }
     if (FLibrary)
         dlclose(FLibrary);
 }
 
-void TPlugin::Load()
+PLUGIN_INTERFACE_CALL void TPlugin::Load()
 {
     DebugOutput(QStringLiteral("TPlugin.Create: ") + QFileInfo(FFileName).fileName());
     // A path with a folder is never searched for along the library path.
@@ -128,7 +128,8 @@ void *TPlugin::QueryPluginObject(const TGUID &IID)
     FInPluginQuery = true;
     void *obj = nullptr;
     int32_t result = E_NOINTERFACE;
-    CallPlugin(QStringLiteral("QueryInterface"), [&] { result = FPluginObject->QueryInterface(IID, &obj); });
+    CallPlugin(QStringLiteral("QueryInterface"),
+               [&]() PLUGIN_INTERFACE_CALL { result = FPluginObject->QueryInterface(IID, &obj); });
     FInPluginQuery = false;
     return result == S_OK ? obj : nullptr;
 }
@@ -156,7 +157,8 @@ int TPlugin::HasSettings()
     void *settings = QueryPluginObject(IID_IPluginSettings);
     if (!settings)
         return 0;
-    CallPlugin(QStringLiteral("Release"), [&] { static_cast<IPluginSettings *>(settings)->Release(); });
+    CallPlugin(QStringLiteral("Release"),
+               [&]() PLUGIN_INTERFACE_CALL { static_cast<IPluginSettings *>(settings)->Release(); });
     return -1;
 }
 
@@ -165,8 +167,8 @@ void TPlugin::ShowSettings()
     auto *settings = static_cast<IPluginSettings *>(QueryPluginObject(IID_IPluginSettings));
     if (!settings)
         return;
-    CallPlugin(QStringLiteral("ShowSettings"), [&] { settings->ShowSettings(); });
-    CallPlugin(QStringLiteral("Release"), [&] { settings->Release(); });
+    CallPlugin(QStringLiteral("ShowSettings"), [&]() PLUGIN_INTERFACE_CALL { settings->ShowSettings(); });
+    CallPlugin(QStringLiteral("Release"), [&]() PLUGIN_INTERFACE_CALL { settings->Release(); });
 }
 
 int TPlugin::FireEvent(const QString &Name, void *Param1, void *Param2)
@@ -180,7 +182,7 @@ int TPlugin::FireEvent(const QString &Name, void *Param1, void *Param2)
         *name.Place() = StringToOle(event->Name);
         IGlobalEventHandler *handler = event->Handler;
         CallPlugin(QStringLiteral("OnEvent \"%1\"").arg(Name),
-                   [&] { handler->OnEvent(name, nullptr, Param1, Param2); });
+                   [&]() PLUGIN_INTERFACE_CALL { handler->OnEvent(name, nullptr, Param1, Param2); });
         return 1;
     }
     return 0;
@@ -262,7 +264,7 @@ void TPlugin::GetPluginByIndex(PluginAPI::IPlugin **Result, int32_t Index)
     auto *record = static_cast<TPlugin *>(FManager->GetPlugin(Index).Get());
     if (record && record->FPluginObject) {
         PluginAPI::IPlugin *object = record->FPluginObject;
-        if (CallPlugin(QStringLiteral("AddRef"), [&] { object->AddRef(); }))
+        if (CallPlugin(QStringLiteral("AddRef"), [&]() PLUGIN_INTERFACE_CALL { object->AddRef(); }))
             *Result = object;
     }
 }
@@ -278,12 +280,12 @@ void TPlugin::Shutdown()
     if (!FPluginObject)
         return;
     if (auto *shutdown = static_cast<IPluginShutdown *>(QueryPluginObject(IID_IPluginShutdown))) {
-        CallPlugin(QStringLiteral("Shutdown"), [&] { shutdown->Shutdown(); });
-        CallPlugin(QStringLiteral("Release"), [&] { shutdown->Release(); });
+        CallPlugin(QStringLiteral("Shutdown"), [&]() PLUGIN_INTERFACE_CALL { shutdown->Shutdown(); });
+        CallPlugin(QStringLiteral("Release"), [&]() PLUGIN_INTERFACE_CALL { shutdown->Release(); });
     }
     PluginAPI::IPlugin *object = FPluginObject;
     FPluginObject = nullptr;
-    CallPlugin(QStringLiteral("Release"), [&] { object->Release(); });
+    CallPlugin(QStringLiteral("Release"), [&]() PLUGIN_INTERFACE_CALL { object->Release(); });
 }
 
 void TPlugin::RegisterProvider(PluginAPI::IUnknown *Provider)

@@ -8,15 +8,42 @@
 #include "extensions/reportvalue.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace
 {
 
+const QString OutlineAnchorHtml = QStringLiteral("<a name=\"rptoutline-%1\"></a>");
+
+// Qt's HTML reader keeps an empty named anchor only when text of the same block follows it: anchors written before
+// a paragraph, heading, list item or table cell move into it, so that the outline finds where its sections start.
+// Each stretch between two cross-tabs is done on its own; a stretch keeps its length.
+void MoveOutlineAnchors(QString &Body, const std::vector<std::pair<qsizetype, int>> &CrossTabsAt)
+{
+    static const QRegularExpression before(
+        QStringLiteral("((?:<a name=\"rptoutline-\\d+\"></a>\\s*)+)"
+                       "((?:<tr\\b[^>]*>\\s*)?<(?:p|h[1-6]|div|li|pre|blockquote|center|td|th)\\b[^>]*>)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString moved;
+    qsizetype done = 0;
+    const auto stretch = [&](qsizetype To) {
+        QString part = Body.mid(done, To - done);
+        part.replace(before, QStringLiteral("\\2\\1"));
+        moved += part;
+        done = To;
+    };
+    for (const auto &[at, index] : CrossTabsAt)
+        stretch(at);
+    stretch(Body.size());
+    Body = std::move(moved);
+}
+
 class TExpander
 {
 public:
-    TExpander(const TReportTemplate &Template, TReportNames &Names, TReportPictures &Pictures)
-        : FTemplate(Template), FNames(Names), FPictures(Pictures)
+    TExpander(const TReportTemplate &Template, TReportNames &Names, TReportPictures &Pictures,
+              TPreparedReport::TParts &Parts)
+        : FTemplate(Template), FNames(Names), FPictures(Pictures), FParts(Parts)
     {
     }
 
@@ -42,7 +69,7 @@ public:
                     Out.clear();
                     Pieces->Pieces.push_back({QString(), node.Expression, node.InTag});
                 } else
-                    Out += ReportValueToHtml(Evaluate(node), node.InTag);
+                    Out += ValueHtml(node);
                 break;
             case TReportNode::nkBand:
                 Band(node, Out, Pieces);
@@ -52,6 +79,16 @@ public:
                 break;
             case TReportNode::nkPicture:
                 Picture(node, Out, Pieces);
+                break;
+            case TReportNode::nkBarCode:
+                BarCode(node, Out);
+                break;
+            case TReportNode::nkCrossTab:
+                CrossTab(node, Out);
+                break;
+            case TReportNode::nkOutline:
+                FParts.Outline.push_back({ReportValueToText(Evaluate(node)).simplified(), int(FNames.Lines.size())});
+                Out += OutlineAnchorHtml.arg(FParts.Outline.size() - 1);
                 break;
             }
         }
@@ -87,18 +124,18 @@ private:
         const bool usesPage = expression.UsesPage();
         if (usesPage && !InPageText)
             Fail(Node.Line, QStringLiteral("номер страницы и число страниц («%1») читаются только в колонтитулах")
-                                .arg(expression.Text()));
+                                .arg(QuotedInMessage(expression.Text())));
         if (usesPage && !PageAllowed)
             Fail(Node.Line, QStringLiteral("номер страницы в колонтитуле читается только выражением в скобках, "
                                            "а не в условии или имени рисунка («%1»)")
-                                .arg(expression.Text()));
+                                .arg(QuotedInMessage(expression.Text())));
         expression.ForEachDataSet([&](const QString &DataSet) {
             if (!FNames.FindDataSet(DataSet) && DataSet.compare(QStringLiteral("qData"), Qt::CaseInsensitive) != 0)
-                Fail(Node.Line,
-                     QStringLiteral("нет набора данных «%1» (выражение «%2»)").arg(DataSet, expression.Text()));
+                Fail(Node.Line, QStringLiteral("нет набора данных «%1» (выражение «%2»)")
+                                    .arg(DataSet, QuotedInMessage(expression.Text())));
             if (usesPage && DataSet.compare(QStringLiteral("qData"), Qt::CaseInsensitive) != 0)
                 Fail(Node.Line, QStringLiteral("выражение с номером страницы не читает поля наборов данных («%1»)")
-                                    .arg(expression.Text()));
+                                    .arg(QuotedInMessage(expression.Text())));
         });
     }
 
@@ -133,8 +170,74 @@ private:
                 for (const TReportNode &part : node.Else)
                     CheckExpression(part, InPageText, false);
                 break;
+            case TReportNode::nkBarCode:
+            case TReportNode::nkOutline:
+                CheckExpression(node, InPageText, false);
+                break;
+            case TReportNode::nkCrossTab:
+                CheckCrossTab(node, Bands);
+                break;
             }
         }
+    }
+
+    void CheckCrossTab(const TReportNode &Node, const QStringList &Bands)
+    {
+        const TCrossTabSpec &spec = *Node.CrossTab;
+        for (const QString &dataSet : spec.DataSets) {
+            if (!FNames.FindDataSet(dataSet))
+                Fail(Node.Line, QStringLiteral("нет набора данных «%1» для перекрёстной таблицы").arg(dataSet));
+            if (Bands.contains(dataSet, Qt::CaseInsensitive))
+                Fail(Node.Line, QStringLiteral("перекрёстная таблица стоит в полосе набора данных «%1», который "
+                                               "сама читает")
+                                    .arg(dataSet));
+        }
+        for (const auto &expression : {spec.Rows, spec.Columns, spec.Value}) {
+            if (!expression)
+                continue;
+            TReportNode part;
+            part.Expression = expression;
+            part.Line = Node.Line;
+            CheckExpression(part, false, false);
+        }
+    }
+
+    QString ValueHtml(const TReportNode &Node)
+    {
+        const QVariant value = Evaluate(Node);
+        if (value.userType() == qMetaTypeId<TReportGradient>()) {
+            try {
+                return FParts.Objects.AddGradient(value.value<TReportGradient>());
+            } catch (const EReportError &error) {
+                Fail(Node.Line, error.Message());
+            }
+        }
+        return ReportValueToHtml(value, Node.InTag);
+    }
+
+    void BarCode(const TReportNode &Node, QString &Out)
+    {
+        const QString value = ReportValueToText(Evaluate(Node));
+        std::shared_ptr<const TBarCode> code;
+        try {
+            code = TBarCode::Encode(*Node.BarCode, value);
+        } catch (const EReportError &error) {
+            Fail(Node.Line, error.Message());
+        }
+        if (code)
+            Out += FParts.Objects.AddBarCode(std::move(code));
+    }
+
+    void CrossTab(const TReportNode &Node, QString &Out)
+    {
+        auto table = std::make_shared<TCrossTab>(Node.CrossTab);
+        try {
+            table->Gather(FNames);
+        } catch (const EReportError &error) {
+            Fail(Node.Line, error.Message());
+        }
+        FParts.CrossTabs.push_back(std::move(table));
+        FParts.CrossTabsAt.emplace_back(Out.size(), int(FParts.CrossTabs.size()) - 1);
     }
 
     void Band(const TReportNode &Node, QString &Out, TPageText *Pieces)
@@ -169,6 +272,7 @@ private:
     const TReportTemplate &FTemplate;
     TReportNames &FNames;
     TReportPictures &FPictures;
+    TPreparedReport::TParts &FParts;
 };
 
 } // namespace
@@ -248,16 +352,18 @@ std::unique_ptr<TPreparedReport> TReport::Prepare(const std::optional<QPageLayou
     TReportNames names(FVariables, runTime, Functions);
     for (TReportDataSet *dataSet : FDataSets)
         names.AddDataSet(dataSet);
-    TExpander expander(FTemplate, names, *FPictures);
+    TPreparedReport::TParts parts;
+    TExpander expander(FTemplate, names, *FPictures, parts);
     expander.Check();
 
-    TPreparedReport::TParts parts;
     parts.Title = FTemplate.ReportName;
     parts.Head = FTemplate.Head;
     parts.Tail = FTemplate.Tail;
     parts.Header = expander.PageText(FTemplate.PageHeader);
     parts.Footer = expander.PageText(FTemplate.PageFooter);
     expander.Expand(FTemplate.Body, parts.Body);
+    if (!parts.Outline.empty())
+        MoveOutlineAnchors(parts.Body, parts.CrossTabsAt);
     parts.Variables = names.Variables();
     parts.RunTime = runTime;
     parts.Functions = Functions;

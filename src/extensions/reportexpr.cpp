@@ -3,10 +3,12 @@
 #include "extensions/reportexpr.h"
 
 #include "core/uResourceStrings.h"
+#include "extensions/reportobjects.h"
 #include "extensions/reportvalue.h"
 #include "extensions/uIFF.h"
 #include "extensions/ufrxMarloFunc.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QLocale>
 #include <cmath>
@@ -153,7 +155,8 @@ enum class TBuiltin {
     Copy,
     Length,
     IntToStr,
-    FloatToStr
+    FloatToStr,
+    Gradient
 };
 
 struct TBuiltinInfo {
@@ -174,6 +177,7 @@ const TBuiltinInfo Builtins[] = {
     {"Length", TBuiltin::Length, 1},
     {"IntToStr", TBuiltin::IntToStr, 1},
     {"FloatToStr", TBuiltin::FloatToStr, 1},
+    {"Gradient", TBuiltin::Gradient, 3},
 };
 
 const TBuiltinInfo *FindBuiltin(const QString &Name)
@@ -269,14 +273,6 @@ QString FormatDateTimePattern(const QString &Pattern, const QDateTime &Moment)
     return out;
 }
 
-bool BothDates(const QVariant &A, const QVariant &B)
-{
-    const auto isDate = [](const QVariant &v) {
-        return v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime;
-    };
-    return isDate(A) && isDate(B);
-}
-
 bool IsNull(const QVariant &Value)
 {
     return !Value.isValid() || Value.isNull();
@@ -315,21 +311,26 @@ QVariant Arithmetic(const QString &Op, const QVariant &A, const QVariant &B)
     return Op == u"+" ? a + b : Op == u"-" ? a - b : a * b;
 }
 
-int Compare(const QVariant &A, const QVariant &B)
+QColor ColorOf(const QVariant &Value)
 {
-    if (NumericPair(A, B)) {
-        if ((IsReportInteger(A) || IsNull(A)) && (IsReportInteger(B) || IsNull(B))) {
-            const qint64 a = ReportValueToInteger(A), b = ReportValueToInteger(B);
-            return a < b ? -1 : a > b ? 1 : 0;
-        }
-        const double a = ReportValueToFloat(A), b = ReportValueToFloat(B);
-        return a < b ? -1 : a > b ? 1 : 0;
-    }
-    if (BothDates(A, B)) {
-        const QDateTime a = ReportValueToDateTime(A), b = ReportValueToDateTime(B);
-        return a < b ? -1 : a > b ? 1 : 0;
-    }
-    return ReportValueToText(A).compare(ReportValueToText(B));
+    const QString name = ReportValueToText(Value).trimmed();
+    const QColor color = QColor::fromString(name);
+    if (!color.isValid())
+        throw EReportError(QStringLiteral("неизвестный цвет «%1»").arg(QuotedInMessage(name)));
+    return color;
+}
+
+// Gradient(from, to, direction): the two colours and 'vertical' (downwards) or 'horizontal' (across).
+TReportGradient MakeGradient(const QVariantList &Values)
+{
+    TReportGradient gradient{ColorOf(Values[0]), ColorOf(Values[1])};
+    const QString direction = ReportValueToText(Values[2]).trimmed().toLower();
+    if (direction == u"horizontal" || direction == u"h")
+        gradient.Vertical = false;
+    else if (direction != u"vertical" && direction != u"v")
+        throw EReportError(QStringLiteral("направление градиента «%1» не «vertical» и не «horizontal»")
+                               .arg(QuotedInMessage(direction)));
+    return gradient;
 }
 
 } // namespace
@@ -362,7 +363,7 @@ public:
         case ekName: {
             QVariant value;
             if (!Scope.NamedValue(Name, value))
-                throw EReportError(QStringLiteral("неизвестное имя «%1»").arg(Name));
+                throw EReportError(QStringLiteral("неизвестное имя «%1»").arg(QuotedInMessage(Name)));
             return value;
         }
         case ekUnary: {
@@ -373,12 +374,8 @@ public:
         }
         case ekBinary:
             return ApplyBinary(Op, Args[0]->Evaluate(Scope), [&] { return Args[1]->Evaluate(Scope); });
-        case ekChain: {
-            QVariant value = Args[0]->Evaluate(Scope);
-            for (size_t i = 0; i < Ops.size(); ++i)
-                value = ApplyBinary(Ops[i], value, [&] { return Args[i + 1]->Evaluate(Scope); });
-            return value;
-        }
+        case ekChain:
+            return EvaluateChain(Scope);
         case ekCall:
             return EvaluateCall(Scope);
         }
@@ -404,6 +401,27 @@ public:
     }
 
 private:
+    // Folds the chain from left to right. Once the value so far is a text, a run of "+" appends each operand's text
+    // to it in place, so that joining many texts takes time in proportion to the result.
+    QVariant EvaluateChain(TReportScope &Scope) const
+    {
+        QVariant value = Args[0]->Evaluate(Scope);
+        size_t i = 0;
+        while (i < Ops.size()) {
+            if (Ops[i] == u"+" && IsReportText(value) && !IsNull(value)) {
+                QString text = value.toString();
+                value = QVariant();
+                for (; i < Ops.size() && Ops[i] == u"+"; ++i)
+                    text += ReportValueToText(Args[i + 1]->Evaluate(Scope));
+                value = std::move(text);
+                continue;
+            }
+            value = ApplyBinary(Ops[i], value, [&] { return Args[i + 1]->Evaluate(Scope); });
+            ++i;
+        }
+        return value;
+    }
+
     static QVariant ApplyUnary(const QString &Op, const QVariant &operand)
     {
         if (Op == u"not")
@@ -449,7 +467,7 @@ private:
                 return Op == u"div" ? QVariant(-static_cast<double>(x)) : QVariant(qint64(0));
             return Op == u"div" ? x / y : x % y;
         }
-        const int order = Compare(a, b);
+        const int order = CompareReportValues(a, b);
         if (Op == u"=")
             return order == 0;
         if (Op == u"<>")
@@ -509,6 +527,8 @@ private:
             return QString::number(ReportValueToInteger(values[0]));
         case TBuiltin::FloatToStr:
             return ReportValueToText(ReportValueToFloat(values[0]));
+        case TBuiltin::Gradient:
+            return QVariant::fromValue(MakeGradient(values));
         default:
             return QVariant();
         }
@@ -531,7 +551,7 @@ public:
             Fail(QStringLiteral("пустое выражение"), 0);
         TNodePtr root = Disjunction();
         if (Peek().Kind != TTok::End)
-            Fail(QStringLiteral("лишний текст «%1»").arg(Peek().Text), Peek().Pos);
+            Fail(QStringLiteral("лишний текст «%1»").arg(QuotedInMessage(Peek().Text)), Peek().Pos);
         return root;
     }
 
@@ -680,7 +700,7 @@ private:
             break;
         }
         Fail(token.Kind == TTok::End ? QStringLiteral("выражение оборвано")
-                                     : QStringLiteral("ожидалось значение, а не «%1»").arg(token.Text),
+                                     : QStringLiteral("ожидалось значение, а не «%1»").arg(QuotedInMessage(token.Text)),
              token.Pos);
     }
 
@@ -723,7 +743,7 @@ private:
             node->Builtin = builtin->Id;
             expected = builtin->Params;
         } else
-            Fail(QStringLiteral("неизвестная функция «%1»").arg(name.Text), name.Pos);
+            Fail(QStringLiteral("неизвестная функция «%1»").arg(QuotedInMessage(name.Text)), name.Pos);
         if (Peek().Kind != TTok::RParen) {
             while (true) {
                 const int argPos = Peek().Pos;
@@ -759,7 +779,7 @@ TReportExpression::TReportExpression(const QString &Text) : FText(Text)
     try {
         FRoot = TParser(Text).ParseAll();
     } catch (const EReportError &error) {
-        throw EReportError(QStringLiteral("Ошибка в выражении «%1»: %2").arg(Text, error.Message()));
+        throw EReportError(QStringLiteral("Ошибка в выражении «%1»: %2").arg(QuotedInMessage(Text), error.Message()));
     }
 }
 
@@ -772,13 +792,22 @@ QVariant TReportExpression::Evaluate(TReportScope &Scope) const
     try {
         return FRoot->Evaluate(Scope);
     } catch (const Exception &error) {
-        throw EReportError(QStringLiteral("Ошибка в выражении «%1»: %2").arg(FText, error.Message()));
+        throw EReportError(QStringLiteral("Ошибка в выражении «%1»: %2").arg(QuotedInMessage(FText), error.Message()));
     }
 }
 
 bool TReportExpression::UsesPage() const
 {
     return FRoot->UsesPage();
+}
+
+bool TReportExpression::FieldReference(QString &DataSet, QString &UpperField) const
+{
+    if (FRoot->Kind != TReportExpressionNode::ekField)
+        return false;
+    DataSet = FRoot->DataSet;
+    UpperField = FRoot->Name;
+    return true;
 }
 
 void TReportExpression::ForEachDataSet(const std::function<void(const QString &)> &Visit) const

@@ -59,6 +59,8 @@ public:
     const QString &Text() const { return FText; }
     // True when the expression reads the page number or the page count.
     bool UsesPage() const;
+    // True when the expression is nothing but a field of a data set; DataSet and UpperField then name it.
+    bool FieldReference(QString &DataSet, QString &UpperField) const;
     // Calls Visit for every data set name the expression reads fields of.
     void ForEachDataSet(const std::function<void(const QString &DataSet)> &Visit) const;
 

@@ -1,35 +1,37 @@
-// The report preview window: tool bar, page view, zoom, navigation, printing, page setup, PDF and spreadsheet export.
+// The report preview window: tool bar, find bar, outline panel, the page view with its zoom and mouse tools, page
+// navigation and the window's kept settings. Its commands (print, exports, saving, opening, editing) are in
+// reportpreviewcommands.cpp.
 #include "extensions/reportpreview.h"
-#include "controls/qtplaintext.h"
 
-#include "core/uAppEnv.h"
 #include "core/uIniFile.h"
 #include "core/uResourceStrings.h"
 #include "core/uSettingsKeys.h"
-#include "extensions/reportpages.h"
-#include "extensions/reportxlsx.h"
+#include "extensions/reportfindbar.h"
 #include "platform/uExceptions.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFileDialog>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QStandardPaths>
-#include <QStyle>
+#include <QSplitter>
+#include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include "controls/qtplaintext.h"
 
 namespace
 {
@@ -37,23 +39,69 @@ namespace
 const TResourceString sPreview("ureportpreview.spreview", "Предварительный просмотр");
 const TResourceString sPreviewOf("ureportpreview.spreviewof", "Предварительный просмотр — %1");
 const TResourceString sPrint("ureportpreview.sprint", "Печать");
-const TResourceString sPageSetup("ureportpreview.spagesetup", "Параметры страницы");
+const TResourceString sOpen("reportpreview.sopen", "Открыть отчёт…");
+const TResourceString sSave("reportpreview.ssave", "Сохранить отчёт…");
+const TResourceString sExport("reportpreview.sexport", "Экспорт");
 const TResourceString sExportPdf("ureportpreview.sexportpdf", "Экспорт в PDF");
-const TResourceString sFitWidth("ureportpreview.sfitwidth", "По ширине страницы");
-const TResourceString sFitPage("ureportpreview.sfitpage", "Страница целиком");
+const TResourceString sExportXlsx("reportpreview.sexportxlsx", "Экспорт в XLSX");
+const TResourceString sQuickExport("reportpreview.squickexport", "Быстрый экспорт в PDF");
+const TResourceString sFind("reportpreview.sfind", "Найти");
+const TResourceString sOutline("reportpreview.soutline", "Структура отчёта");
+const TResourceString sNoOutline("reportpreview.snooutline", "В отчёте нет разделов");
+const TResourceString sPageSetup("ureportpreview.spagesetup", "Параметры страницы");
+const TResourceString sTools("reportpreview.stools", "Инструменты");
+const TResourceString sHandTool("reportpreview.shandtool", "Рука: перетаскивать страницу");
+const TResourceString sZoomTool("reportpreview.szoomtool", "Лупа: щелчок увеличивает, правый щелчок уменьшает");
+const TResourceString sFullScreen("reportpreview.sfullscreen", "Во весь экран");
+const TResourceString sEdit("reportpreview.sedit", "Изменить шаблон");
+const TResourceString sZoomIn("reportpreview.szoomin", "Крупнее");
+const TResourceString sZoomOut("reportpreview.szoomout", "Мельче");
+const TResourceString sFitWidth("ureportpreview.sfitwidth", "По ширине");
+const TResourceString sFitPage("ureportpreview.sfitpage", "Вся страница");
 const TResourceString sZoom("ureportpreview.szoom", "Масштаб");
 const TResourceString sFirstPage("ureportpreview.sfirstpage", "Первая страница");
 const TResourceString sPriorPage("ureportpreview.spriorpage", "Предыдущая страница");
 const TResourceString sNextPage("ureportpreview.snextpage", "Следующая страница");
 const TResourceString sLastPage("ureportpreview.slastpage", "Последняя страница");
+const TResourceString sPageNumber("reportpreview.spagenumber", "Номер страницы");
 const TResourceString sClose("ureportpreview.sclose", "Закрыть");
 const TResourceString sPageCount("ureportpreview.spagecount", "из %1");
-const TResourceString sPrintFailed("ureportpreview.sprintfailed", "Не удалось напечатать отчёт.");
-const TResourceString sReportFileName("ureportpreview.sreportfilename", "Отчёт");
-const TResourceString sPdfFilter("ureportpreview.spdffilter", "Документы PDF (*.pdf)");
 
-const TResourceString sexportxlsx("reportpreview.sexportxlsx", "Экспорт в XLSX");
-const TResourceString sxlsxfilter("reportpreview.sxlsxfilter", "Книга Excel (*.xlsx)");
+// Pictures of the tool bar, in the program's resources.
+enum TIcon {
+    icPrint,
+    icOpen,
+    icSave,
+    icExport,
+    icPdf,
+    icFind,
+    icOutline,
+    icPageSetup,
+    icTools,
+    icEdit,
+    icFirst,
+    icPrior,
+    icNext,
+    icLast,
+    icClose,
+    icZoomIn,
+    icZoomOut,
+    icFullScreen,
+    icZoomTool
+};
+
+QIcon PreviewIcon(int Index)
+{
+    return QIcon(QStringLiteral(":/icons/Preview/%1.png").arg(Index));
+}
+
+// The text a tool tip shows: the command and its keys.
+QString Hint(const QString &Text, const QKeySequence &Key)
+{
+    QString text = Text;
+    text.remove(QStringLiteral("…"));
+    return Key.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, Key.toString(QKeySequence::NativeText));
+}
 
 } // namespace
 
@@ -61,20 +109,40 @@ TReportPreview::TReportPreview(std::unique_ptr<TPreparedReport> Report, const QS
     : QDialog(Parent), FReport(std::move(Report)), FSettingsFile(SettingsFile)
 {
     setObjectName(QStringLiteral("fReportPreview"));
-    setWindowTitle(FReport->Title().isEmpty() ? sPreview.Text() : sPreviewOf.Text().arg(FReport->Title()));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    setSizeGripEnabled(true);
     resize(900, 800);
+    if (const QScreen *screen = Parent ? Parent->screen() : QGuiApplication::primaryScreen())
+        resize(size().boundedTo(screen->availableSize()));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     FToolBar = new QToolBar(this);
     FToolBar->setObjectName(QStringLiteral("ToolBar"));
-    FToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    FToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    FToolBar->setIconSize(QSize(22, 22));
     layout->addWidget(FToolBar);
+    FFindBar = new TReportFindBar(this);
+    FFindBar->hide();
+    layout->addWidget(FFindBar);
+    connect(FFindBar, &TReportFindBar::FindRequested, this, &TReportPreview::FindAsked);
+    connect(FFindBar, &TReportFindBar::Closed, this, [this] {
+        FHit = TReportFindHit();
+        Render();
+        FScroll->setFocus();
+    });
 
-    FScroll = new QScrollArea(this);
+    FSplitter = new QSplitter(Qt::Horizontal, this);
+    FSplitter->setObjectName(QStringLiteral("Splitter"));
+    FSplitter->setChildrenCollapsible(false);
+    FOutline = new QTreeWidget(FSplitter);
+    FOutline->setObjectName(QStringLiteral("Outline"));
+    FOutline->setHeaderHidden(true);
+    FOutline->setMinimumWidth(120);
+    FOutline->hide();
+    connect(FOutline, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *Item) { OutlineChosen(Item); });
+    connect(FOutline, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *Item) { OutlineChosen(Item); });
+    FScroll = new QScrollArea(FSplitter);
     FScroll->setObjectName(QStringLiteral("PageScroll"));
     FScroll->setAlignment(Qt::AlignCenter);
     FScroll->setBackgroundRole(QPalette::Dark);
@@ -84,86 +152,215 @@ TReportPreview::TReportPreview(std::unique_ptr<TPreparedReport> Report, const QS
     FPageView = new QLabel;
     FPageView->setObjectName(QStringLiteral("PageView"));
     FPageView->setContentsMargins(0, 0, 0, 0);
+    FPageView->installEventFilter(this);
     FScroll->setWidget(FPageView);
-    layout->addWidget(FScroll, 1);
+    FSplitter->addWidget(FOutline);
+    FSplitter->addWidget(FScroll);
+    FSplitter->setStretchFactor(1, 1);
+    FSplitter->setSizes({220, 680});
+    layout->addWidget(FSplitter, 1);
+    FStatus = new QStatusBar(this);
+    FStatus->setObjectName(QStringLiteral("StatusBar"));
+    FStatus->setSizeGripEnabled(true);
+    layout->addWidget(FStatus);
 
+    BuildActions();
     BuildToolBar();
     ReportFailure = [this](const QString &Message) {
         QMessageBox::critical(this, windowTitle(), QtPlainText(Message));
     };
+    AskFileName = [this](TFileKind Kind) { return DefaultAsk(Kind); };
     LoadSettings();
-    UpdateNavigation();
-    Render();
+    SetTool(HandTool);
+    SetReport(std::move(FReport));
 }
 
 TReportPreview::~TReportPreview() = default;
 
+QAction *TReportPreview::NewAction(const char *Name, int Icon, const QString &Text, const QKeySequence &Key)
+{
+    auto *action = new QAction(Icon >= 0 ? PreviewIcon(Icon) : QIcon(), Text, this);
+    action->setObjectName(QLatin1String(Name));
+    action->setToolTip(Hint(Text, Key));
+    if (!Key.isEmpty()) {
+        action->setShortcut(Key);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    addAction(action);
+    return action;
+}
+
+void TReportPreview::BuildActions()
+{
+    connect(NewAction("actPrint", icPrint, sPrint.Text(), QKeySequence::Print), &QAction::triggered, this,
+            &TReportPreview::Print);
+    connect(NewAction("actOpen", icOpen, sOpen.Text(), QKeySequence::Open), &QAction::triggered, this,
+            &TReportPreview::OpenAsked);
+    connect(NewAction("actSave", icSave, sSave.Text(), QKeySequence::Save), &QAction::triggered, this,
+            &TReportPreview::SaveAsked);
+    connect(NewAction("actExportPdf", icPdf, sExportPdf.Text() + QStringLiteral("…")), &QAction::triggered, this,
+            &TReportPreview::ExportPdfAsked);
+    connect(NewAction("actExportXlsx", -1, sExportXlsx.Text() + QStringLiteral("…")), &QAction::triggered, this,
+            &TReportPreview::ExportXlsxAsked);
+    connect(NewAction("actQuickExport", icPdf, sQuickExport.Text(), QKeySequence(Qt::CTRL | Qt::Key_E)),
+            &QAction::triggered, this, &TReportPreview::QuickExportAsked);
+    connect(NewAction("actFind", icFind, sFind.Text(), QKeySequence::Find), &QAction::triggered, FFindBar,
+            &TReportFindBar::Open);
+    connect(NewAction("actFindNext", -1, sFind.Text(), QKeySequence::FindNext), &QAction::triggered, this,
+            [this] { FindAsked(true); });
+    connect(NewAction("actFindPrior", -1, sFind.Text(), QKeySequence::FindPrevious), &QAction::triggered, this,
+            [this] { FindAsked(false); });
+    QAction *outline = NewAction("actOutline", icOutline, sOutline.Text(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    outline->setCheckable(true);
+    connect(outline, &QAction::toggled, this, &TReportPreview::ShowOutline);
+    connect(NewAction("actPageSetup", icPageSetup, sPageSetup.Text() + QStringLiteral("…")), &QAction::triggered, this,
+            &TReportPreview::PageSetup);
+    connect(NewAction("actEdit", icEdit, sEdit.Text() + QStringLiteral("…")), &QAction::triggered, this,
+            &TReportPreview::Edit);
+    connect(NewAction("actZoomIn", icZoomIn, sZoomIn.Text(), QKeySequence::ZoomIn), &QAction::triggered, this,
+            [this] { ZoomStep(true); });
+    connect(NewAction("actZoomOut", icZoomOut, sZoomOut.Text(), QKeySequence::ZoomOut), &QAction::triggered, this,
+            [this] { ZoomStep(false); });
+    QAction *hand = NewAction("actHandTool", icTools, sHandTool.Text());
+    QAction *zoom = NewAction("actZoomTool", icZoomTool, sZoomTool.Text());
+    for (QAction *tool : {hand, zoom})
+        tool->setCheckable(true);
+    connect(hand, &QAction::triggered, this, [this] { SetTool(HandTool); });
+    connect(zoom, &QAction::triggered, this, [this] { SetTool(ZoomTool); });
+    QAction *full = NewAction("actFullScreen", icFullScreen, sFullScreen.Text(), QKeySequence::FullScreen);
+    full->setCheckable(true);
+    connect(full, &QAction::triggered, this, &TReportPreview::ToggleFullScreen);
+    connect(NewAction("actClose", icClose, sClose.Text()), &QAction::triggered, this, &QDialog::reject);
+}
+
 void TReportPreview::BuildToolBar()
 {
-    QStyle *style = this->style();
-    QAction *print = FToolBar->addAction(QIcon::fromTheme(QStringLiteral("document-print")), sPrint.Text());
-    print->setObjectName(QStringLiteral("actPrint"));
-    print->setShortcut(QKeySequence::Print);
-    connect(print, &QAction::triggered, this, &TReportPreview::Print);
-    QAction *setup = FToolBar->addAction(sPageSetup.Text());
-    setup->setObjectName(QStringLiteral("actPageSetup"));
-    connect(setup, &QAction::triggered, this, &TReportPreview::PageSetup);
-    QAction *pdf = FToolBar->addAction(QIcon::fromTheme(QStringLiteral("document-export")), sExportPdf.Text());
-    pdf->setObjectName(QStringLiteral("actExportPdf"));
-    connect(pdf, &QAction::triggered, this, &TReportPreview::ExportPdfAsked);
-    QAction *xlsx = FToolBar->addAction(QIcon::fromTheme(QStringLiteral("x-office-spreadsheet")), sexportxlsx);
-    xlsx->setObjectName(QStringLiteral("actExportXlsx"));
-    connect(xlsx, &QAction::triggered, this, &TReportPreview::ExportXlsxAsked);
+    const auto action = [this](const char *Name) { return findChild<QAction *>(QLatin1String(Name)); };
+    const auto withText = [this](QAction *Action) {
+        FToolBar->addAction(Action);
+        if (auto *button = qobject_cast<QToolButton *>(FToolBar->widgetForAction(Action)))
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    };
+    const auto menuButton = [this](const char *Name, int Icon, const QString &Text, QMenu *Menu) {
+        auto *button = new QToolButton(FToolBar);
+        button->setObjectName(QLatin1String(Name));
+        button->setIcon(PreviewIcon(Icon));
+        button->setToolTip(Text);
+        button->setText(Text);
+        button->setMenu(Menu);
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setAutoRaise(true);
+        FToolBar->addWidget(button);
+    };
+    FToolBar->addAction(action("actPrint"));
+    FToolBar->addAction(action("actOpen"));
+    FToolBar->addAction(action("actSave"));
+    FExportMenu = new QMenu(this);
+    FExportMenu->setObjectName(QStringLiteral("ExportMenu"));
+    FExportMenu->addAction(action("actExportPdf"));
+    FExportMenu->addAction(action("actExportXlsx"));
+    menuButton("btnExport", icExport, sExport.Text(), FExportMenu);
+    FToolBar->addAction(action("actQuickExport"));
     FToolBar->addSeparator();
-
+    FToolBar->addAction(action("actFind"));
+    FToolBar->addAction(action("actOutline"));
+    FToolBar->addSeparator();
     FZoomBox = new QComboBox(FToolBar);
     FZoomBox->setObjectName(QStringLiteral("ZoomBox"));
-    for (const int percent : {25, 50, 75, 100, 150, 200, 300})
+    for (const int percent : {25, 50, 75, 100, 150, 200, 300, 400})
         FZoomBox->addItem(QStringLiteral("%1%").arg(percent), double(percent));
     FZoomBox->addItem(sFitWidth.Text(), FitWidth);
     FZoomBox->addItem(sFitPage.Text(), FitPage);
     FZoomBox->setToolTip(sZoom.Text());
+    FZoomBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(FZoomBox, &QComboBox::activated, this,
             [this](int Index) { SetZoom(FZoomBox->itemData(Index).toDouble()); });
     FToolBar->addWidget(FZoomBox);
+    auto *tools = new QMenu(this);
+    tools->setObjectName(QStringLiteral("ToolsMenu"));
+    tools->addAction(action("actHandTool"));
+    tools->addAction(action("actZoomTool"));
+    tools->addSeparator();
+    tools->addAction(action("actZoomIn"));
+    tools->addAction(action("actZoomOut"));
+    tools->addSeparator();
+    tools->addAction(action("actFullScreen"));
+    menuButton("btnTools", icTools, sTools.Text(), tools);
     FToolBar->addSeparator();
+    FToolBar->addAction(action("actPageSetup"));
+    FToolBar->addAction(action("actEdit"));
+    FToolBar->addSeparator();
+    BuildNavigator();
+    auto *spacer = new QWidget(FToolBar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    FToolBar->addWidget(spacer);
+    withText(action("actClose"));
+}
 
-    FFirst = FToolBar->addAction(style->standardIcon(QStyle::SP_MediaSkipBackward), QString());
-    FFirst->setToolTip(sFirstPage.Text());
+void TReportPreview::BuildNavigator()
+{
+    FFirst = NewAction("actFirst", icFirst, sFirstPage.Text());
     connect(FFirst, &QAction::triggered, this, [this] { ShowPage(0); });
-    FPrior = FToolBar->addAction(style->standardIcon(QStyle::SP_MediaSeekBackward), QString());
-    FPrior->setToolTip(sPriorPage.Text());
+    FPrior = NewAction("actPrior", icPrior, sPriorPage.Text());
     connect(FPrior, &QAction::triggered, this, [this] { ShowPage(FPage - 1); });
+    FNext = NewAction("actNext", icNext, sNextPage.Text());
+    connect(FNext, &QAction::triggered, this, [this] { ShowPage(FPage + 1); });
+    FLast = NewAction("actLast", icLast, sLastPage.Text());
+    connect(FLast, &QAction::triggered, this, [this] { ShowPage(FReport->PageCount() - 1); });
+    FToolBar->addAction(FFirst);
+    FToolBar->addAction(FPrior);
     FPageBox = new QSpinBox(FToolBar);
     FPageBox->setObjectName(QStringLiteral("PageBox"));
     FPageBox->setKeyboardTracking(false);
+    FPageBox->setToolTip(sPageNumber.Text());
     connect(FPageBox, &QSpinBox::valueChanged, this, [this](int Value) { ShowPage(Value - 1); });
     FToolBar->addWidget(FPageBox);
     FPageCountLabel = new QLabel(FToolBar);
     FPageCountLabel->setObjectName(QStringLiteral("PageCountLabel"));
     FPageCountLabel->setContentsMargins(4, 0, 4, 0);
     FToolBar->addWidget(FPageCountLabel);
-    FNext = FToolBar->addAction(style->standardIcon(QStyle::SP_MediaSeekForward), QString());
-    FNext->setToolTip(sNextPage.Text());
-    connect(FNext, &QAction::triggered, this, [this] { ShowPage(FPage + 1); });
-    FLast = FToolBar->addAction(style->standardIcon(QStyle::SP_MediaSkipForward), QString());
-    FLast->setToolTip(sLastPage.Text());
-    connect(FLast, &QAction::triggered, this, [this] { ShowPage(FReport->PageCount() - 1); });
-    FToolBar->addSeparator();
-    QAction *close = FToolBar->addAction(sClose.Text());
-    close->setObjectName(QStringLiteral("actClose"));
-    connect(close, &QAction::triggered, this, &QDialog::reject);
+    FToolBar->addAction(FNext);
+    FToolBar->addAction(FLast);
 }
 
 QAction *TReportPreview::AddExportAction(const QString &Caption, const std::function<void(QWidget *)> &Run)
 {
     auto *action = new QAction(Caption, this);
     connect(action, &QAction::triggered, this, [this, Run] { Run(this); });
-    // Right after the PDF export.
-    const QList<QAction *> actions = FToolBar->actions();
-    const qsizetype pdf = actions.indexOf(FToolBar->findChild<QAction *>(QStringLiteral("actExportPdf")));
-    FToolBar->insertAction(pdf + 1 < actions.size() ? actions[pdf + 1] : nullptr, action);
+    FExportMenu->addAction(action);
     return action;
+}
+
+void TReportPreview::SetReport(std::unique_ptr<TPreparedReport> Report)
+{
+    FReport = std::move(Report);
+    setWindowTitle(FReport->Title().isEmpty() ? sPreview.Text() : sPreviewOf.Text().arg(FReport->Title()));
+    FPage = 0;
+    FImage = QImage();
+    UpdateCommands();
+    PagesChanged();
+}
+
+void TReportPreview::PagesChanged()
+{
+    FHit = TReportFindHit();
+    FOutline->clear();
+    if (FOutline->isVisible())
+        FillOutline();
+    UpdateNavigation();
+    Render();
+}
+
+void TReportPreview::UpdateCommands()
+{
+    findChild<QAction *>(QStringLiteral("actPageSetup"))->setEnabled(FReport->CanLayOut());
+    findChild<QAction *>(QStringLiteral("actEdit"))->setEnabled(FEditTemplate && FReport->CanLayOut());
+}
+
+void TReportPreview::SetEditTemplate(std::function<std::unique_ptr<TPreparedReport>(QWidget *)> Edit)
+{
+    FEditTemplate = std::move(Edit);
+    UpdateCommands();
 }
 
 void TReportPreview::ShowPage(int Index)
@@ -186,6 +383,29 @@ void TReportPreview::SetZoom(double Zoom)
     Render();
 }
 
+void TReportPreview::ZoomStep(bool In)
+{
+    // The next listed percentage up or down from the scale shown now.
+    const double current = FZoom > 0 ? FZoom : EffectiveDpi() * 100 / logicalDpiX();
+    double next = current;
+    for (int i = 0; i < FZoomBox->count(); ++i) {
+        const double step = FZoomBox->itemData(i).toDouble();
+        if (step > 0 && (In ? step > current + 1 && (next == current || step < next)
+                            : step < current - 1 && (next == current || step > next)))
+            next = step;
+    }
+    if (next != current)
+        SetZoom(next);
+}
+
+void TReportPreview::SetTool(TTool Tool)
+{
+    FTool = Tool;
+    findChild<QAction *>(QStringLiteral("actHandTool"))->setChecked(Tool == HandTool);
+    findChild<QAction *>(QStringLiteral("actZoomTool"))->setChecked(Tool == ZoomTool);
+    FPageView->setCursor(Tool == HandTool ? Qt::OpenHandCursor : Qt::CrossCursor);
+}
+
 double TReportPreview::EffectiveDpi() const
 {
     const QSizeF page = FReport->PageLayout().fullRect(QPageLayout::Inch).size();
@@ -197,10 +417,24 @@ double TReportPreview::EffectiveDpi() const
     return logicalDpiX() * FZoom / 100;
 }
 
+QPointF TReportPreview::ToImage(const QPointF &LayoutPoint) const
+{
+    const double dpi = EffectiveDpi() * devicePixelRatioF();
+    const QMarginsF margins = FReport->PageLayout().margins(QPageLayout::Inch);
+    return QPointF(margins.left() * dpi + LayoutPoint.x() * dpi / TPreparedReport::LayoutDpi,
+                   margins.top() * dpi + LayoutPoint.y() * dpi / TPreparedReport::LayoutDpi);
+}
+
 void TReportPreview::Render()
 {
     const double ratio = devicePixelRatioF();
     FImage = FReport->RenderPage(FPage, EffectiveDpi() * ratio);
+    if (FHit.Found() && FHit.Page == FPage) {
+        QPainter painter(&FImage);
+        const QRectF rect(ToImage(FHit.Rect.topLeft()), ToImage(FHit.Rect.bottomRight()));
+        painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+        painter.fillRect(rect.adjusted(-1, -1, 1, 1), QColor(255, 225, 60));
+    }
     FImage.setDevicePixelRatio(ratio);
     FPageView->setPixmap(QPixmap::fromImage(FImage));
     FPageView->adjustSize();
@@ -220,86 +454,87 @@ void TReportPreview::UpdateNavigation()
     FLast->setEnabled(FPage + 1 < count);
 }
 
-void TReportPreview::Print()
+void TReportPreview::ScrollToY(double LayoutY)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(FReport->PageLayout());
-    printer.setDocName(FReport->Title());
-    QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, FReport->PageCount());
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    try {
-        if (!printer.pageLayout().isEquivalentTo(FReport->PageLayout())) {
-            FReport->SetPageLayout(printer.pageLayout());
-            UpdateNavigation();
-            Render();
-        }
-        const bool range = printer.printRange() == QPrinter::PageRange;
-        if (!FReport->Print(printer, range ? printer.fromPage() : 1, range ? printer.toPage() : 0))
-            ReportFailure(sPrintFailed.Text());
-    } catch (const Exception &error) {
-        ReportFailure(error.Message());
-    }
+    const double y = ToImage(QPointF(0, LayoutY)).y() / devicePixelRatioF();
+    FScroll->verticalScrollBar()->setValue(int(y) - 12);
 }
 
-void TReportPreview::PageSetup()
+bool TReportPreview::Find(const QString &Text, bool Forward, bool MatchCase)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(FReport->PageLayout());
-    QPageSetupDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    try {
-        FReport->SetPageLayout(printer.pageLayout());
-    } catch (const Exception &error) {
-        ReportFailure(error.Message());
-    }
-    UpdateNavigation();
-    Render();
-}
-
-bool TReportPreview::RunExport(const std::function<void()> &Write)
-{
-    try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        Write();
-        QApplication::restoreOverrideCursor();
-        return true;
-    } catch (const Exception &error) {
-        QApplication::restoreOverrideCursor();
-        ReportFailure(error.Message());
+    const TReportFindHit from = Text == FHitText ? FHit : TReportFindHit();
+    FHitText = Text;
+    FHit = FReport->Find(Text, from, Forward, MatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    if (!FHit.Found()) {
+        Render();
         return false;
     }
+    if (FHit.Page != FPage) {
+        FPage = FHit.Page;
+        UpdateNavigation();
+    }
+    Render();
+    const QRectF rect(ToImage(FHit.Rect.topLeft()), ToImage(FHit.Rect.bottomRight()));
+    const QPointF center = rect.center() / devicePixelRatioF();
+    FScroll->ensureVisible(int(center.x()), int(center.y()), int(rect.width() / 2) + 40, int(rect.height() / 2) + 40);
+    return true;
 }
 
-bool TReportPreview::ExportPdf(const QString &FileName)
+void TReportPreview::FindAsked(bool Forward)
 {
-    return RunExport([&] { WriteReportPdf(*FReport, FileName, PdfInfo); });
+    if (FFindBar->Text().isEmpty()) {
+        FFindBar->Open();
+        return;
+    }
+    FFindBar->SetNotFound(!Find(FFindBar->Text(), Forward, FFindBar->MatchCase()));
 }
 
-void TReportPreview::ExportPdfAsked()
+void TReportPreview::ShowOutline(bool Show)
 {
-    const QString fileName = AskReportPdfFileName(this, FSettingsFile, FReport->Title());
-    if (!fileName.isEmpty() && ExportPdf(fileName))
-        RememberReportPdfFolder(FSettingsFile, fileName);
+    if (Show && FOutline->topLevelItemCount() == 0)
+        FillOutline();
+    FOutline->setVisible(Show);
+    if (Show)
+        FOutline->setFocus();
 }
 
-bool TReportPreview::ExportXlsx(const QString &FileName)
+void TReportPreview::FillOutline()
 {
-    return RunExport([&] {
-        if (XlsxWriter)
-            XlsxWriter(FileName);
-        else
-            WriteReportXlsx(*FReport, FileName);
-    });
+    FOutline->clear();
+    // An entry goes under the last entry before it that stands less deep.
+    std::vector<std::pair<QTreeWidgetItem *, int>> parents;
+    for (const TReportOutlineEntry &entry : FReport->Outline()) {
+        while (!parents.empty() && parents.back().second >= entry.Level)
+            parents.pop_back();
+        auto *item = parents.empty() ? new QTreeWidgetItem(FOutline) : new QTreeWidgetItem(parents.back().first);
+        item->setText(0, entry.Text);
+        item->setToolTip(0, entry.Text);
+        item->setData(0, Qt::UserRole, entry.Page);
+        item->setData(0, Qt::UserRole + 1, entry.Y);
+        parents.emplace_back(item, entry.Level);
+    }
+    if (FOutline->topLevelItemCount() == 0) {
+        auto *none = new QTreeWidgetItem(FOutline, {sNoOutline.Text()});
+        none->setFlags(Qt::NoItemFlags);
+    }
+    FOutline->expandToDepth(0);
 }
 
-void TReportPreview::ExportXlsxAsked()
+void TReportPreview::OutlineChosen(QTreeWidgetItem *Item)
 {
-    const QString fileName = AskReportXlsxFileName(this, FSettingsFile, FReport->Title());
-    if (!fileName.isEmpty() && ExportXlsx(fileName))
-        RememberReportPdfFolder(FSettingsFile, fileName);
+    if (!Item || !(Item->flags() & Qt::ItemIsEnabled))
+        return;
+    ShowPage(Item->data(0, Qt::UserRole).toInt());
+    ScrollToY(Item->data(0, Qt::UserRole + 1).toDouble());
+}
+
+void TReportPreview::ToggleFullScreen()
+{
+    if (isFullScreen())
+        showNormal();
+    else
+        showFullScreen();
+    findChild<QAction *>(QStringLiteral("actFullScreen"))->setChecked(isFullScreen());
 }
 
 void TReportPreview::LoadSettings()
@@ -331,7 +566,7 @@ void TReportPreview::SaveSettings() const
         TIniFile settings(FSettingsFile);
         const bool maximized = isMaximized();
         WriteSetting(settings, Settings::PreviewMaximized, maximized ? 1 : 0);
-        if (!maximized) {
+        if (!maximized && !isFullScreen()) {
             WriteSetting(settings, Settings::PreviewWidth, width());
             WriteSetting(settings, Settings::PreviewHeight, height());
         }
@@ -368,6 +603,12 @@ void TReportPreview::keyPressEvent(QKeyEvent *Event)
             return;
         }
         break;
+    case Qt::Key_Escape:
+        if (isFullScreen()) {
+            ToggleFullScreen();
+            return;
+        }
+        break;
     default:
         break;
     }
@@ -382,67 +623,51 @@ bool TReportPreview::eventFilter(QObject *Watched, QEvent *Event)
     if (Watched == FScroll->viewport() && Event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(Event);
         if (wheel->modifiers() & Qt::ControlModifier) {
-            // The next listed percentage up or down from the scale shown now.
-            const double current = FZoom > 0 ? FZoom : EffectiveDpi() * 100 / logicalDpiX();
-            const bool up = wheel->angleDelta().y() > 0;
-            double next = current;
-            for (int i = 0; i < FZoomBox->count(); ++i) {
-                const double step = FZoomBox->itemData(i).toDouble();
-                if (step > 0 && (up ? step > current + 1 && (next == current || step < next)
-                                    : step < current - 1 && (next == current || step > next)))
-                    next = step;
-            }
-            if (next != current)
-                SetZoom(next);
+            ZoomStep(wheel->angleDelta().y() > 0);
             return true;
         }
     }
-    return QDialog::eventFilter(Watched, Event);
-}
-
-QString AskReportPdfFileName(QWidget *Parent, const QString &SettingsFile, const QString &ReportName)
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!SettingsFile.isEmpty())
-        folder = ReadSettingText(TIniFile(SettingsFile), Settings::PreviewPdfFolder, folder);
-    const QString name = (ReportName.isEmpty() ? sReportFileName.Text() : ReportName) + QStringLiteral(".pdf");
-    QString fileName = QFileDialog::getSaveFileName(Parent, sExportPdf.Text(), QDir(folder).filePath(name),
-                                                    sPdfFilter.Text(), nullptr, QFileDialog::DontConfirmOverwrite);
-    if (!fileName.isEmpty() && !fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        fileName += QStringLiteral(".pdf");
-    return fileName;
-}
-
-QString AskReportXlsxFileName(QWidget *Parent, const QString &SettingsFile, const QString &ReportName)
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!SettingsFile.isEmpty())
-        folder = ReadSettingText(TIniFile(SettingsFile), Settings::PreviewPdfFolder, folder);
-    const QString name =
-        (ReportName.trimmed().isEmpty() ? QStringLiteral("Отчёт") : MakeValidFileName(ReportName.trimmed())) +
-        QStringLiteral(".xlsx");
-    QString fileName = QFileDialog::getSaveFileName(Parent, sexportxlsx, QDir(folder).filePath(name), sxlsxfilter);
-    if (!fileName.isEmpty() && !fileName.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-        fileName += QStringLiteral(".xlsx");
-    return fileName;
-}
-
-void RememberReportPdfFolder(const QString &SettingsFile, const QString &FileName)
-{
-    if (SettingsFile.isEmpty())
-        return;
-    try {
-        TIniFile settings(SettingsFile);
-        WriteSettingText(settings, Settings::PreviewPdfFolder, QFileInfo(FileName).absolutePath());
-    } catch (const Exception &) {
-        // The folder is only a convenience for the next export.
+    // Of the page's events only those of the mouse buttons and moves concern the tools.
+    auto *mouse = Watched == FPageView ? dynamic_cast<QMouseEvent *>(Event) : nullptr;
+    if (!mouse)
+        return QDialog::eventFilter(Watched, Event);
+    switch (Event->type()) {
+    case QEvent::MouseButtonPress:
+        if (FTool == ZoomTool) {
+            // The point clicked stays under the mouse.
+            const QPointF fraction(mouse->position().x() / std::max(1, FPageView->width()),
+                                   mouse->position().y() / std::max(1, FPageView->height()));
+            const QPoint inView = FPageView->mapTo(FScroll->viewport(), mouse->position().toPoint());
+            ZoomStep(!(mouse->button() == Qt::RightButton || (mouse->modifiers() & Qt::ShiftModifier)));
+            FScroll->horizontalScrollBar()->setValue(int(fraction.x() * FPageView->width()) - inView.x());
+            FScroll->verticalScrollBar()->setValue(int(fraction.y() * FPageView->height()) - inView.y());
+            return true;
+        }
+        if (mouse->button() == Qt::LeftButton) {
+            FDragging = true;
+            FDragStart = mouse->globalPosition().toPoint();
+            FDragScroll = QPoint(FScroll->horizontalScrollBar()->value(), FScroll->verticalScrollBar()->value());
+            FPageView->setCursor(Qt::ClosedHandCursor);
+            return true;
+        }
+        break;
+    case QEvent::MouseMove:
+        if (FDragging) {
+            const QPoint moved = mouse->globalPosition().toPoint() - FDragStart;
+            FScroll->horizontalScrollBar()->setValue(FDragScroll.x() - moved.x());
+            FScroll->verticalScrollBar()->setValue(FDragScroll.y() - moved.y());
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (FDragging) {
+            FDragging = false;
+            FPageView->setCursor(Qt::OpenHandCursor);
+            return true;
+        }
+        break;
+    default:
+        break;
     }
-}
-
-void ShowReportPreview(std::unique_ptr<TPreparedReport> Report, const QString &SettingsFile,
-                       const TPdfDocumentInfo &PdfInfo, QWidget *Parent)
-{
-    TReportPreview preview(std::move(Report), SettingsFile, Parent);
-    preview.PdfInfo = PdfInfo;
-    preview.exec();
+    return QDialog::eventFilter(Watched, Event);
 }

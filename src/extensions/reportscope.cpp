@@ -13,11 +13,19 @@ TReportNames::TReportNames(const TVariables &Variables, const QDateTime &RunTime
 void TReportNames::AddDataSet(TReportDataSet *DataSet)
 {
     FDataSets.insert(DataSet->UserName().toLower(), DataSet);
+    FLastDataSet = nullptr;
 }
 
 TReportDataSet *TReportNames::FindDataSet(const QString &Name) const
 {
-    return FDataSets.value(Name.toLower(), nullptr);
+    if (FLastDataSet && Name == FLastName)
+        return FLastDataSet;
+    TReportDataSet *found = FDataSets.value(Name.toLower(), nullptr);
+    if (found) {
+        FLastName = Name;
+        FLastDataSet = found;
+    }
+    return found;
 }
 
 void TReportNames::SetPage(int Page, int TotalPages)

@@ -40,6 +40,9 @@ private:
     TVariables FVariables;
     QHash<QString, int> FVariableIndex;         // lower-case name -> index
     QHash<QString, TReportDataSet *> FDataSets; // lower-case name
+    // The data set found last, by the name it was asked for: expressions ask for the same one row after row.
+    mutable QString FLastName;
+    mutable TReportDataSet *FLastDataSet = nullptr;
     QDateTime FRunTime;
     const TFunctions &FFunctions;
     int FPage = 0;

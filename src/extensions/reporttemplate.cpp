@@ -4,6 +4,7 @@
 
 #include "core/uResourceStrings.h"
 #include "extensions/reportpictures.h"
+#include "extensions/reportvalue.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -325,7 +326,7 @@ private:
         if (node.Else.size() <= 1 && (node.Else.empty() || node.Else.front().Kind == TReportNode::nkText)) {
             const QString source = node.Else.empty() ? QString() : HtmlUnescape(node.Else.front().Text);
             if (FPictures.Resolve(source).isEmpty())
-                Error(Pos, QStringLiteral("нет рисунка «%1» в папке шаблона").arg(source));
+                Error(Pos, QStringLiteral("нет рисунка «%1» в папке шаблона").arg(QuotedInMessage(source)));
         }
         Current().push_back(std::move(node));
         return tagEnd + 1;
@@ -453,9 +454,205 @@ private:
             if (!atRoot)
                 Error(Pos, QStringLiteral("маркер «#page» стоит внутри другого маркера"));
             ApplyPage(rest, Pos);
+        } else if (word == u"barcode" || word == u"crosstab" || word == u"outline") {
+            ObjectMarker(word, Pos, int(FText.indexOf(word, Pos + 5, Qt::CaseInsensitive)) + int(word.size()), close);
         } else
             Error(Pos, QStringLiteral("неизвестная полоса «%1»").arg(shown));
         return close + 3;
+    }
+
+    struct TOption {
+        QString Key;
+        QString Text;
+        std::shared_ptr<TReportExpression> Expression;
+        int Pos = 0;
+    };
+
+    // The "key=value" options of a marker between Begin and End: a value is a word, a quoted text or a bracketed
+    // expression.
+    std::vector<TOption> Options(int Begin, int End)
+    {
+        std::vector<TOption> options;
+        int i = Begin;
+        while (true) {
+            while (i < End && FText[i].isSpace())
+                ++i;
+            if (i >= End)
+                return options;
+            TOption option;
+            option.Pos = i;
+            while (i < End && (FText[i].isLetterOrNumber() || FText[i] == u'_'))
+                ++i;
+            option.Key = FText.mid(option.Pos, i - option.Pos).toLower();
+            if (option.Key.isEmpty() || i >= End || FText[i] != u'=')
+                Error(option.Pos,
+                      QStringLiteral("в маркере ожидалось «имя=значение», а не «%1»")
+                          .arg(QuotedInMessage(FText.mid(option.Pos, End - option.Pos).section(u' ', 0, 0))));
+            ++i;
+            if (i < End && FText[i] == u'[') {
+                const int close = ExpressionEnd(i, End);
+                option.Text = FText.mid(i + 1, close - i - 1);
+                option.Expression = Compile(option.Text, i);
+                i = close + 1;
+            } else if (i < End && (FText[i] == u'\'' || FText[i] == u'"')) {
+                const int close = int(FText.indexOf(FText[i], i + 1));
+                if (close < 0 || close >= End)
+                    Error(i, QStringLiteral("кавычка значения «%1» не закрыта").arg(option.Key));
+                option.Text = HtmlUnescape(FText.mid(i + 1, close - i - 1));
+                i = close + 1;
+            } else {
+                const int begin = i;
+                while (i < End && !FText[i].isSpace())
+                    ++i;
+                option.Text = FText.mid(begin, i - begin);
+            }
+            options.push_back(std::move(option));
+        }
+    }
+
+    [[noreturn]] void BadOption(const TOption &Option, const QString &Marker) const
+    {
+        Error(Option.Pos, QStringLiteral("у маркера «#%1» нет параметра «%2» или его значение «%3» не подходит")
+                              .arg(Marker, Option.Key, QuotedInMessage(Option.Text)));
+    }
+
+    bool YesNo(const TOption &Option, const QString &Marker) const
+    {
+        const QString value = Option.Text.toLower();
+        if (value == u"yes" || value == u"true" || value == u"1" || value == u"да")
+            return true;
+        if (value == u"no" || value == u"false" || value == u"0" || value == u"нет")
+            return false;
+        BadOption(Option, Marker);
+    }
+
+    double Number(const TOption &Option, const QString &Marker, double Low, double High) const
+    {
+        bool ok = false;
+        const double value = Option.Text.toDouble(&ok);
+        if (!ok || !(value >= Low && value <= High))
+            BadOption(Option, Marker);
+        return value;
+    }
+
+    // An option's expression: bracketed, or a quoted text standing for itself.
+    std::shared_ptr<TReportExpression> ValueOf(const TOption &Option)
+    {
+        if (Option.Expression)
+            return Option.Expression;
+        QString literal = Option.Text;
+        return Compile(QStringLiteral("'") +
+                           literal.replace(u'\'', QStringLiteral("''")).replace(u'&', QStringLiteral("&amp;")) +
+                           QStringLiteral("'"),
+                       Option.Pos);
+    }
+
+    void AddObject(TReportNode Node, int Pos)
+    {
+        Node.Line = LineAt(Pos);
+        Current().push_back(std::move(Node));
+    }
+
+    void BarCodeMarker(int Begin, int End, int Pos)
+    {
+        auto spec = std::make_shared<TBarCodeSpec>();
+        TReportNode node;
+        node.Kind = TReportNode::nkBarCode;
+        bool typed = false;
+        for (const TOption &option : Options(Begin, End)) {
+            if (option.Key == u"type") {
+                if (!ParseBarCodeKind(option.Text, spec->Kind))
+                    Error(option.Pos,
+                          QStringLiteral("неизвестный вид штрихкода «%1»").arg(QuotedInMessage(option.Text)));
+                typed = true;
+            } else if (option.Key == u"value")
+                node.Expression = ValueOf(option);
+            else if (option.Key == u"width")
+                spec->WidthMm = Number(option, QStringLiteral("barcode"), 1, 1000);
+            else if (option.Key == u"height")
+                spec->HeightMm = Number(option, QStringLiteral("barcode"), 1, 1000);
+            else if (option.Key == u"text")
+                spec->ShowText = YesNo(option, QStringLiteral("barcode"));
+            else
+                BadOption(option, QStringLiteral("barcode"));
+        }
+        if (!typed || !node.Expression)
+            Error(Pos, QStringLiteral("у штрихкода нужны вид и значение: <!--#barcode type=ean13 value=[…]-->"));
+        node.BarCode = std::move(spec);
+        AddObject(std::move(node), Pos);
+    }
+
+    static int SortOrder(const QString &Value)
+    {
+        const QString value = Value.toLower();
+        return value == u"asc" ? 1 : value == u"desc" ? -1 : value == u"none" ? 0 : 2;
+    }
+
+    void CrossTabMarker(int Begin, int End, int Pos)
+    {
+        static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+        const QString marker = QStringLiteral("crosstab");
+        auto spec = std::make_shared<TCrossTabSpec>();
+        for (const TOption &option : Options(Begin, End)) {
+            const QString &key = option.Key;
+            if (key == u"data") {
+                spec->DataSets = option.Text.split(u'/');
+                for (const QString &dataSet : spec->DataSets)
+                    if (!name.match(dataSet).hasMatch())
+                        BadOption(option, marker);
+            } else if (key == u"rows" || key == u"columns" || key == u"value")
+                (key == u"rows" ? spec->Rows : key == u"columns" ? spec->Columns : spec->Value) = ValueOf(option);
+            else if (key == u"function" && (option.Text == u"sum" || option.Text == u"count"))
+                spec->Function = option.Text == u"sum" ? TCrossTabSpec::Sum : TCrossTabSpec::Count;
+            else if ((key == u"rowsort" || key == u"columnsort") && SortOrder(option.Text) != 2)
+                (key == u"rowsort" ? spec->RowOrder : spec->ColumnOrder) = SortOrder(option.Text);
+            else if (key == u"rowtotals")
+                spec->RowTotals = YesNo(option, marker);
+            else if (key == u"columntotals")
+                spec->ColumnTotals = YesNo(option, marker);
+            else if (key == u"rowheader")
+                spec->RowHeader = YesNo(option, marker);
+            else if (key == u"format")
+                spec->Format = option.Text;
+            else if (key == u"corner")
+                spec->Corner = option.Text;
+            else if (key == u"total")
+                spec->TotalCaption = option.Text;
+            else if (key == u"maxwidth")
+                spec->MaxCellWidth = int(Number(option, marker, 20, 2000));
+            else
+                BadOption(option, marker);
+        }
+        if (spec->DataSets.isEmpty() || !spec->Rows || !spec->Columns ||
+            (spec->Function == TCrossTabSpec::Sum && !spec->Value))
+            Error(Pos, QStringLiteral("у перекрёстной таблицы нужны data=, rows=, columns= и (для суммы) value="));
+        TReportNode node;
+        node.Kind = TReportNode::nkCrossTab;
+        node.CrossTab = std::move(spec);
+        AddObject(std::move(node), Pos);
+    }
+
+    // "#barcode", "#crosstab" and "#outline": Begin is the position after the word, End that of "-->".
+    void ObjectMarker(const QString &Word, int Pos, int Begin, int End)
+    {
+        bool inPageText = false;
+        for (const TOpen &open : FStack)
+            inPageText = inPageText || open.Kind == TOpen::Header || open.Kind == TOpen::Footer;
+        if (Word == u"barcode")
+            BarCodeMarker(Begin, End, Pos);
+        else if (inPageText)
+            Error(Pos, QStringLiteral("маркер «#%1» не может стоять в колонтитуле").arg(Word));
+        else if (Word == u"crosstab")
+            CrossTabMarker(Begin, End, Pos);
+        else {
+            const QString text = FText.mid(Begin, End - Begin).trimmed();
+            if (text.isEmpty())
+                Error(Pos, QStringLiteral("у маркера «#outline» нет выражения"));
+            TReportNode node;
+            node.Kind = TReportNode::nkOutline;
+            node.Expression = Compile(text, Pos);
+            AddObject(std::move(node), Pos);
+        }
     }
 
     void ParseBody(int Begin, int End)

@@ -7,12 +7,28 @@
 //   <!--#pagefooter--> … <!--#end-->      printed at the bottom of every page
 //   <!--#band qProducts--> … <!--#end-->  repeated for every row of the data set "qProducts"; bands nest
 //   <!--#if expression--> … <!--#else--> … <!--#end-->   printed when the expression is true
-//   [expression]                          the value, HTML-escaped; "[[" writes "["
+//   [expression]                          the value, HTML-escaped; "[[" writes "["; a value longer than
+//                                         MaxLaidOutText characters is cut, ending with "…"
 //   <img src="[expression]">              a picture whose file is computed; a missing file leaves the picture out
+//   <!--#barcode type=ean13 value=[expression] width=40 height=15 text=yes-->
+//                                         a bar code of the value (ean13, ean8, upca, code39, code128, qr,
+//                                         datamatrix); width and height in mm (the kind's usual size when left
+//                                         out), text=no hides the characters under the bars; an empty value shows
+//                                         no bar code, a value the kind cannot hold is an error
+//   <!--#crosstab data=qA/qB rows=[expression] columns=[expression] value=[expression] function=sum|count
+//        rowsort=asc|desc|none columnsort=asc|desc|none rowtotals=yes columntotals=yes rowheader=yes
+//        format='#,##0.00' corner='text' total='Итого' maxwidth=250-->
+//                                         a cross-tab over every row of qA and, for each, every row of qB
+//   <!--#outline expression-->            an entry of the report's outline (its sections tree); entries in
+//                                         nested bands become child entries
+//   <td bgcolor="[Gradient('#ffffff', '#c8d8f0', 'vertical')]">   a table, cell, paragraph or span filled with a
+//                                         linear gradient ('vertical' downwards, 'horizontal' across)
 //
 // The file names stay those the program passes ("order.fr3", "catalog/…"); their content is this format.
 #pragma once
 
+#include "extensions/reportbarcode.h"
+#include "extensions/reportcrosstab.h"
 #include "extensions/reportexpr.h"
 
 #include <QPageLayout>
@@ -26,12 +42,14 @@ struct TReportNode;
 using TReportNodes = std::vector<TReportNode>;
 
 struct TReportNode {
-    enum TKind { nkText, nkExpression, nkBand, nkCondition, nkPicture };
+    enum TKind { nkText, nkExpression, nkBand, nkCondition, nkPicture, nkBarCode, nkCrossTab, nkOutline };
     TKind Kind = nkText;
     // Text: the literal HTML; Band: the data set name.
     QString Text;
-    // Expression and Condition.
+    // Expression and Condition; BarCode: its value; Outline: its text.
     std::shared_ptr<TReportExpression> Expression;
+    std::shared_ptr<const TBarCodeSpec> BarCode;
+    std::shared_ptr<const TCrossTabSpec> CrossTab;
     // An expression inside a tag (an attribute value): escaped, line breaks kept as they are.
     bool InTag = false;
     // Band and Condition: the content; Picture: the tag up to the picture's file name.

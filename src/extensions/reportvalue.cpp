@@ -147,9 +147,57 @@ QString ReportValueToText(const QVariant &Value)
     return TemplateValueText(Value);
 }
 
+QString LaidOutText(const QString &Text)
+{
+    if (Text.size() <= MaxLaidOutText)
+        return Text;
+    return Text.left(MaxLaidOutText - 1) + QChar(0x2026);
+}
+
+QString QuotedInMessage(const QString &Text)
+{
+    if (Text.size() <= MaxQuotedText)
+        return Text;
+    return Text.left(MaxQuotedText - 1) + QChar(0x2026);
+}
+
+namespace
+{
+
+bool IsNullValue(const QVariant &Value)
+{
+    return !Value.isValid() || Value.isNull();
+}
+
+bool IsDateValue(const QVariant &Value)
+{
+    return Value.typeId() == QMetaType::QDate || Value.typeId() == QMetaType::QDateTime;
+}
+
+template <typename T> int Order(const T &A, const T &B)
+{
+    return A < B ? -1 : B < A ? 1 : 0;
+}
+
+} // namespace
+
+int CompareReportValues(const QVariant &A, const QVariant &B)
+{
+    const bool numberA = IsReportNumber(A) || IsNullValue(A);
+    const bool numberB = IsReportNumber(B) || IsNullValue(B);
+    if (numberA && numberB) {
+        if ((IsReportInteger(A) || IsNullValue(A)) && (IsReportInteger(B) || IsNullValue(B)))
+            return Order(ReportValueToInteger(A), ReportValueToInteger(B));
+        return Order(ReportValueToFloat(A), ReportValueToFloat(B));
+    }
+    if (IsDateValue(A) && IsDateValue(B))
+        return Order(ReportValueToDateTime(A), ReportValueToDateTime(B));
+    return ReportValueToText(A).compare(ReportValueToText(B));
+}
+
 QString ReportValueToHtml(const QVariant &Value, bool InTag)
 {
-    QString text = ReportValueToText(Value).toHtmlEscaped().replace(u'\'', QStringLiteral("&#39;"));
+    QString text = LaidOutText(ReportValueToText(Value)).toHtmlEscaped().replace(u'\'', QStringLiteral("&#39;"));
     if (!InTag)
         text.replace(QStringLiteral("\r\n"), QStringLiteral("<br>")).replace(u'\n', QStringLiteral("<br>"));
     return text;

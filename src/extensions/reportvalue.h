@@ -27,5 +27,20 @@ bool ReportValueToBool(const QVariant &Value);
 // "dd.MM.yyyy HH:mm:ss".
 QString ReportValueToText(const QVariant &Value);
 // The printed text as HTML: escaped (quotes included, so it may stand in an attribute value); outside a tag line
-// breaks become <br>.
+// breaks become <br>. A text longer than MaxLaidOutText characters is cut there and ends with "…" (LaidOutText).
 QString ReportValueToHtml(const QVariant &Value, bool InTag);
+
+// The longest value a report lays out in one piece. Qt's text layout takes time that grows with the square of an
+// unbroken line's length, so a longer product name or field value is cut, keeping the report quick to prepare.
+constexpr qsizetype MaxLaidOutText = 4000;
+// Text cut to MaxLaidOutText characters, the last of them "…", when it is longer.
+QString LaidOutText(const QString &Text);
+
+// Orders two values as the comparisons of expressions do: numbers as numbers, dates as dates, anything else as text
+// (null counts as a number 0 beside a number). Negative, 0 or positive.
+int CompareReportValues(const QVariant &A, const QVariant &B);
+
+// An expression or value named in a message: at most MaxQuotedText characters, a longer one cut and ended with "…",
+// so that a huge expression never makes a huge message.
+constexpr qsizetype MaxQuotedText = 200;
+QString QuotedInMessage(const QString &Text);

@@ -135,6 +135,49 @@ private:
     int FRow = 0;
 };
 
+// The cell formats of one workbook: the text format and one number format per pattern.
+class TSheetFormats
+{
+public:
+    explicit TSheetFormats(lxw_workbook *Book) : FBook(Book) { FText = New(); }
+
+    lxw_format *Text() const { return FText; }
+    lxw_format *Number(const QString &Pattern)
+    {
+        lxw_format *&format = FNumbers[Pattern];
+        if (!format) {
+            format = New();
+            format_set_num_format(format, Pattern.toUtf8().constData());
+        }
+        return format;
+    }
+
+private:
+    lxw_format *New() const
+    {
+        lxw_format *format = workbook_add_format(FBook);
+        format_set_font_name(format, "Calibri");
+        format_set_font_size(format, 9);
+        format_set_text_wrap(format);
+        format_set_align(format, LXW_ALIGN_VERTICAL_TOP);
+        return format;
+    }
+
+    lxw_workbook *FBook;
+    lxw_format *FText = nullptr;
+    std::map<QString, lxw_format *> FNumbers;
+};
+
+lxw_error WriteCellText(lxw_worksheet *Sheet, const TReportSheetCell &Cell, TSheetFormats &Formats)
+{
+    double value = 0;
+    QString pattern;
+    if (ReadShownNumber(Cell.Text, value, pattern))
+        return worksheet_write_number(Sheet, lxw_row_t(Cell.Row), lxw_col_t(Cell.Col), value, Formats.Number(pattern));
+    return worksheet_write_string(Sheet, lxw_row_t(Cell.Row), lxw_col_t(Cell.Col), Cell.Text.toUtf8().constData(),
+                                  Formats.Text());
+}
+
 lxw_error WriteWorkbook(const std::vector<TReportSheetCell> &Cells, const QString &Title, const QByteArray &TempName,
                         QByteArray TempFolder)
 {
@@ -147,11 +190,7 @@ lxw_error WriteWorkbook(const std::vector<TReportSheetCell> &Cells, const QStrin
     if (name.isEmpty() || workbook_validate_sheet_name(book, name.constData()) != LXW_NO_ERROR)
         name = "Отчёт";
     lxw_worksheet *sheet = workbook_add_worksheet(book, name.constData());
-    lxw_format *font = workbook_add_format(book);
-    format_set_font_name(font, "Calibri");
-    format_set_font_size(font, 9);
-    format_set_text_wrap(font);
-    format_set_align(font, LXW_ALIGN_VERTICAL_TOP);
+    TSheetFormats formats(book);
 
     lxw_error error = LXW_NO_ERROR;
     // The PNG bytes stay alive until the workbook is closed.
@@ -160,8 +199,7 @@ lxw_error WriteWorkbook(const std::vector<TReportSheetCell> &Cells, const QStrin
     std::map<int, double> rowHeights;
     for (const TReportSheetCell &cell : Cells) {
         if (!cell.Text.isEmpty() && error == LXW_NO_ERROR)
-            error = worksheet_write_string(sheet, lxw_row_t(cell.Row), lxw_col_t(cell.Col),
-                                           cell.Text.toUtf8().constData(), font);
+            error = WriteCellText(sheet, cell, formats);
         double x = 0;
         for (const TReportSheetCell::TPicture &picture : cell.Pictures) {
             if (error != LXW_NO_ERROR)
@@ -193,6 +231,94 @@ lxw_error WriteWorkbook(const std::vector<TReportSheetCell> &Cells, const QStrin
 
 } // namespace
 
+namespace
+{
+
+bool IsGroupSeparator(QChar C)
+{
+    return C == u' ' || C == QChar::Nbsp || C == QChar(0x202F) || C == QChar(0x2009);
+}
+
+// A unit after a number: "%", or up to six letters, currency signs and dots starting with a letter or sign.
+bool IsUnit(QStringView Text)
+{
+    if (Text == u"%")
+        return true;
+    if (Text.isEmpty() || Text.size() > 6)
+        return false;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const QChar c = Text[i];
+        const bool sign = c.category() == QChar::Symbol_Currency;
+        if (!(c.isLetter() || sign || (i > 0 && c == u'.')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReadShownNumber(const QString &Text, double &Value, QString &Format)
+{
+    const QString text = Text.trimmed();
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const bool negative = i < n && (text[i] == u'-' || text[i] == QChar(0x2212));
+    if (negative)
+        ++i;
+    // The whole part: digits, or groups of three after one to three digits.
+    const auto digit = [&](qsizetype At) { return At < n && text[At] >= u'0' && text[At] <= u'9'; };
+    const qsizetype wholeStart = i;
+    while (digit(i))
+        ++i;
+    QString digits = text.mid(wholeStart, i - wholeStart);
+    if (digits.isEmpty())
+        return false;
+    bool grouped = false;
+    if (digits.size() <= 3)
+        while (i + 3 < n && IsGroupSeparator(text[i]) && digit(i + 1) && digit(i + 2) && digit(i + 3) &&
+               !digit(i + 4)) {
+            digits += text.mid(i + 1, 3);
+            grouped = true;
+            i += 4;
+        }
+    if (!grouped && digits.size() > 1 && digits.startsWith(u'0'))
+        return false;
+    // The fraction.
+    QString fraction;
+    if ((text.mid(i, 1) == u"." || text.mid(i, 1) == u",") && digit(i + 1)) {
+        ++i;
+        while (digit(i))
+            fraction += text[i++];
+    }
+    if (fraction.isEmpty() && !grouped && digits.size() > 12)
+        return false;
+    if (digits.size() + fraction.size() > 15 || fraction.size() > 10)
+        return false;
+    // A unit after it.
+    QStringView rest = QStringView(text).mid(i);
+    const bool spaced = !rest.isEmpty() && IsGroupSeparator(rest.front());
+    rest = rest.trimmed();
+    if (!rest.isEmpty() && !IsUnit(rest))
+        return false;
+    const bool percent = rest == u"%";
+    bool ok = false;
+    Value = QStringLiteral("%1.%2").arg(digits, fraction.isEmpty() ? QStringLiteral("0") : fraction).toDouble(&ok);
+    if (!ok)
+        return false;
+    if (negative)
+        Value = -Value;
+    if (percent)
+        Value /= 100;
+    Format = grouped ? QStringLiteral("#,##0") : QStringLiteral("0");
+    if (!fraction.isEmpty())
+        Format += QLatin1Char('.') + QString(fraction.size(), QLatin1Char('0'));
+    if (percent)
+        Format += QLatin1Char('%');
+    else if (!rest.isEmpty())
+        Format += QStringLiteral("\"%1%2\"").arg(spaced ? QStringLiteral(" ") : QString(), rest.toString());
+    return true;
+}
+
 std::vector<TReportSheetCell> ReportSheetCells(QTextDocument &Document)
 {
     TCellCollector collector(Document);
@@ -202,12 +328,17 @@ std::vector<TReportSheetCell> ReportSheetCells(QTextDocument &Document)
 
 void WriteReportXlsx(TPreparedReport &Report, const QString &FileName)
 {
+    WriteSheetCells(Report.SheetCells(), Report.Title(), FileName);
+}
+
+void WriteSheetCells(const std::vector<TReportSheetCell> &Cells, const QString &Title, const QString &FileName)
+{
     const QFileInfo target(FileName);
     if (!target.absoluteDir().exists())
         RaiseSaveFailed(FileName, snofolder.arg(target.absolutePath()));
     if (target.isDir())
         RaiseSaveFailed(FileName, sisfolder);
-    const std::vector<TReportSheetCell> cells = ReportSheetCells(Report.BodyDocument());
+    const std::vector<TReportSheetCell> &cells = Cells;
     for (const TReportSheetCell &cell : cells) {
         if (cell.Row > SheetMaxRow || cell.Col > SheetMaxCol)
             throw EFormatError(stoolong.Text().arg(SheetFileTitle(FileName)).arg(SheetMaxRow + 1).arg(SheetMaxCol + 1));
@@ -225,7 +356,7 @@ void WriteReportXlsx(TPreparedReport &Report, const QString &FileName)
     temp.close();
     try {
         const lxw_error error =
-            WriteWorkbook(cells, Report.Title(), QFile::encodeName(tempName), QFile::encodeName(target.absolutePath()));
+            WriteWorkbook(cells, Title, QFile::encodeName(tempName), QFile::encodeName(target.absolutePath()));
         if (error != LXW_NO_ERROR)
             RaiseSaveFailed(FileName, QString::fromUtf8(lxw_strerror(error)));
         std::error_code code;

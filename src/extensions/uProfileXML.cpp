@@ -8,12 +8,41 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 namespace
 {
 
 const QString RootName = QStringLiteral("ProfilesList");
 const QString ProfileName = QStringLiteral("ProfItem");
+
+// A parameter file holds three levels (list, profile, value) and a few kilobytes. Qt's DOM reader takes minutes over
+// a document nested a hundred thousand levels deep, so the depth is checked before the document is built.
+constexpr int MaxDepth = 32;
+constexpr qint64 MaxFileBytes = 4 * 1024 * 1024;
+
+[[noreturn]] void RaiseDamaged(qint64 Line, qint64 Column, const QString &Message)
+{
+    throw EFormatError(QStringLiteral("Файл параметров отчёта повреждён (строка %1, позиция %2): %3")
+                           .arg(Line)
+                           .arg(Column)
+                           .arg(Message));
+}
+
+// Raises EFormatError at the first element nested deeper than MaxDepth; other faults are left to the DOM reader.
+void CheckDepth(const QString &Text)
+{
+    QXmlStreamReader reader(Text);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+        else if (token == QXmlStreamReader::StartElement && ++depth > MaxDepth)
+            RaiseDamaged(reader.lineNumber(), reader.columnNumber(),
+                         QStringLiteral("элементы вложены глубже %1 уровней").arg(MaxDepth));
+    }
+}
 
 } // namespace
 
@@ -112,12 +141,13 @@ void TProfileXML::LoadFromString(const QString &Text)
     QString message;
     int line = 0;
     int column = 0;
-    if (!document.setContent(text, &message, &line, &column)) {
+    try {
+        CheckDepth(text);
+        if (!document.setContent(text, &message, &line, &column))
+            RaiseDamaged(line, column, message);
+    } catch (...) {
         Reset();
-        throw EFormatError(QStringLiteral("Файл параметров отчёта повреждён (строка %1, позиция %2): %3")
-                               .arg(line)
-                               .arg(column)
-                               .arg(message));
+        throw;
     }
     FDocument = document;
     FRoot = FDocument.documentElement();
@@ -141,6 +171,10 @@ void TProfileXML::LoadFromFile(const QString &FileName)
         return;
     if (!file.open(QIODevice::ReadOnly))
         throw EFileError(QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(FileName, file.errorString()));
+    if (file.size() > MaxFileBytes)
+        throw EFormatError(QStringLiteral("Файл параметров отчёта «%1» слишком велик (больше %2 МБ).")
+                               .arg(FileName)
+                               .arg(MaxFileBytes / (1024 * 1024)));
     LoadFromString(QString::fromUtf8(file.readAll()));
 }
 

@@ -85,6 +85,10 @@ public:
     // The settings file of the report windows: DataDir + "reports.ini".
     static QString SettingsFile();
 
+    // Opens the template File in the template editor, then reads and prepares it again (the preview's edit
+    // command); null when there is no template file afterwards.
+    std::unique_ptr<TPreparedReport> EditAndPrepare(const QString &File, QWidget *Parent);
+
 private:
     void Start(int aKind, const QString &aReportFile, int aOrderId);
     void SetVariables();

@@ -91,7 +91,8 @@ void TdmReport::Run()
         if (ShowPreview)
             ShowPreview(std::move(prepared));
         else
-            ShowReportPreview(std::move(prepared), SettingsFile(), PdfInfoOf(FReport.ReportName()), parent);
+            ShowReportPreview(std::move(prepared), SettingsFile(), PdfInfoOf(FReport.ReportName()), parent,
+                              [this, file](QWidget *Parent) { return EditAndPrepare(file, Parent); });
         return;
     }
     if (Mode() != 1)
@@ -102,6 +103,16 @@ void TdmReport::Run()
         return;
     WriteReportPdf(*prepared, pdf, PdfInfoOf(FReport.ReportName()));
     RememberReportPdfFolder(SettingsFile(), pdf);
+}
+
+std::unique_ptr<TPreparedReport> TdmReport::EditAndPrepare(const QString &File, QWidget *Parent)
+{
+    // The editor works on the template's text; the report is then read and prepared from the file as saved.
+    ShowReportEditor(FReport, File, SettingsFile(), Parent);
+    if (!QFileInfo(File).isFile())
+        return nullptr;
+    FReport.LoadFromFile(File);
+    return FReport.Prepare();
 }
 
 TdmReport &dmReport()

@@ -9,6 +9,7 @@
 #include "extensions/reportdata.h"
 #include "extensions/reportpages.h"
 #include "extensions/reportpreview.h"
+#include "extensions/reportxlsx.h"
 #include "extensions/uSpreadSheetRW.h"
 #include "extensions/ureport.h"
 #include "platform/uExceptions.h"
@@ -128,6 +129,17 @@ std::unique_ptr<TPreparedReport> TdmVTGridPrint::Prepare(const QString &Title, T
 
 void TdmVTGridPrint::ExportTable(const QString &FileName) const
 {
+    if (FileName.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
+        // Through the reports' spreadsheet writer: quantities and prices become number cells.
+        std::vector<TReportSheetCell> cells;
+        for (int col = 0; col < FTable.Captions.size(); ++col)
+            cells.push_back({0, col, FTable.Captions[col], {}});
+        for (int row = 0; row < int(FTable.Rows.size()); ++row)
+            for (int col = 0; col < FTable.Rows[std::size_t(row)].size(); ++col)
+                cells.push_back({row + 1, col, FTable.Rows[std::size_t(row)][col], {}});
+        WriteSheetCells(cells, FTitle.trimmed(), FileName);
+        return;
+    }
     TSpreadSheetRW sheet = TSpreadSheetRW::CreateWriter();
     for (int col = 0; col < FTable.Captions.size(); ++col)
         sheet.SetCellText(0, col, FTable.Captions[col]);

@@ -5,6 +5,8 @@
 #include <QSaveFile>
 
 #ifndef Q_OS_WIN
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -22,10 +24,34 @@ bool WriteFileAtomically(const QString &FileName, const QByteArray &Data, QStrin
     QSaveFile File(FileName);
     // The permissions are set on the temporary file, so the file is never readable by others, not even for a moment.
     if (File.open(QIODevice::WriteOnly) && (!OwnerOnly || File.setPermissions(OwnerFile)) &&
-        File.write(Data) == Data.size() && File.commit())
-        return true;
+        File.write(Data) == Data.size())
+        return CommitSaveFile(File, ErrorText);
     if (ErrorText)
         *ErrorText = File.errorString();
+    File.cancelWriting();
+    return false;
+}
+
+bool CommitSaveFile(QSaveFile &File, QString *ErrorText)
+{
+    QString Reason;
+    if (!File.isOpen())
+        Reason = File.errorString();
+    else if (!File.flush() || File.error() != QFileDevice::NoError)
+        Reason = File.errorString();
+#ifndef Q_OS_WIN
+    // Some file systems report a full disk only when the data goes to the disk.
+    else if (::fsync(File.handle()) != 0)
+        Reason = QString::fromLocal8Bit(strerror(errno));
+#endif
+    else if (File.commit())
+        return true;
+    else
+        Reason = File.errorString();
+    if (File.isOpen())
+        File.cancelWriting();
+    if (ErrorText)
+        *ErrorText = Reason;
     return false;
 }
 

@@ -16,7 +16,9 @@
 #include "core/uOrdersData.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "support/catalog_fixture.h"
@@ -138,8 +140,12 @@ TEST_F(AccountDialogs, ServerFailuresAreShownAndTheWindowStaysOpen)
         exchange::TFault Fault;
         QString Expected; // the message's start; empty: no message
     } Cases[] = {
-        {"server error status", {.Status = 500}, "Ошибка соединения с сервером. 500"},
-        {"connection dropped", {.Drop = true}, "Ошибка соединения с сервером. "},
+        {"server error status",
+         {.Status = 500},
+         "Ошибка соединения с сервером. Сервер ответил ошибкой 500. (500 Internal Server Error)"},
+        {"connection dropped",
+         {.Drop = true},
+         "Ошибка соединения с сервером. Сервер не ответил: соединение прервано. (52 "},
         {"garbage", {.Body = std::string("<html>oops")}, ""},
         {"an object without a customer", {.Body = std::string("{\"customer_id\":\"5\"}")}, ""},
         {"a customer of the wrong kind", {.Body = std::string("{\"customer\":[1,2]}")}, "?"},
@@ -178,11 +184,12 @@ TEST_F(AccountDialogs, ClosingTheWindowWhileItsRequestRunsDropsTheAnswer)
         Window.eLogin->SetText("demo@example.com");
         Window.ePass->SetText("demo");
         Window.aLogin->trigger();
+        // The server holds the request when the user closes the window.
+        ASSERT_TRUE(Server->WaitForRequests(1, 5000));
         Window.aClose->trigger(); // Esc
         EXPECT_FALSE(Window.isVisible());
     }
     TModalAnswer Answer;
-    ASSERT_TRUE(Server->WaitForRequests(1, 5000));
     ASSERT_TRUE(WaitFor([] { return RequestThreadCount() == 0; }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(Answer.Messages.isEmpty());
@@ -288,6 +295,35 @@ TEST_F(AccountDialogs, RecoveryShowsWhatTheServerSays)
     EXPECT_EQ(Answer.Messages[2], "");
     EXPECT_TRUE(Bare.Sent());
     EXPECT_FALSE(Bare.isVisible());
+}
+
+// "Восстановить пароль." in the login window opens the recovery window with the address typed there.
+TEST_F(AccountDialogs, RecoveryTakesOverTheAddressOfTheLoginWindow)
+{
+    TfCustomerLogin Login;
+    Login.show();
+    QTest::keyClicks(Login.eLogin->Edit(), " demo@example.com");
+    // A point of the link's text.
+    QPoint Link(-1, -1);
+    for (int Y = 0; Y < Login.velRestorePass->height() && Link.x() < 0; ++Y)
+        for (int X = Login.velRestorePass->width() / 2; X >= 0 && Link.x() < 0; --X)
+            if (!Login.velRestorePass->LinkAt(QPoint(X, Y)).isEmpty())
+                Link = QPoint(X, Y);
+    ASSERT_GE(Link.x(), 0);
+    TModalAnswer Answer;
+    QString Shown = "no window";
+    bool Enabled = false;
+    Answer.OnWindow = [&](QWidget *Modal) {
+        auto *Recovery = qobject_cast<TfCustomerForgotten *>(Modal);
+        ASSERT_NE(Recovery, nullptr);
+        Shown = Recovery->eLogin->Text();
+        Enabled = Recovery->aForgotten->isEnabled();
+        Recovery->reject();
+    };
+    QTest::mouseClick(Login.velRestorePass, Qt::LeftButton, Qt::NoModifier, Link);
+    EXPECT_EQ(Shown.toStdString(), "demo@example.com");
+    EXPECT_TRUE(Enabled);
+    EXPECT_TRUE(Login.isVisible());
 }
 
 TEST_F(AccountDialogs, TheCustomerCardChangesOnlyTheLocalRow)

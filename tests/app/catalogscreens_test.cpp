@@ -13,6 +13,7 @@
 #include "app/frames/uframecategory.h"
 #include "app/main/uMainPanel.h"
 #include "controls/KoTabs.h"
+#include "controls/htmlmarkup.h"
 #include "controls/uSpeedButtonEx.h"
 #include "controls/uVTGrid.h"
 #include "controls/uVTGridModel.h"
@@ -25,8 +26,10 @@
 #include "support/mainwindow_fixture.h"
 #include "support/screenshot.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
@@ -381,7 +384,16 @@ TEST_F(CatalogScreens, AClickOnThePictureOpensTheDetailWindowWithItsPicturesShow
         EXPECT_TRUE(WaitUntil([&] { return Slider->Count() > 0; }));
         EXPECT_GT(Slider->width(), 100);
         SaveScreenshot(*Detail, "product_detail");
-        Detail->close();
+        // Esc closes the window, from its pictures as from the window itself.
+        Detail->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Detail));
+        if (Opening == 0)
+            Slider->setFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Detail, Qt::Key_Escape);
+        const QPointer<TfProductDetail> Closed(Detail);
+        EXPECT_TRUE(WaitUntil([&] { return !Closed; })) << Opening;
+        if (Closed)
+            Detail->close();
         QCoreApplication::processEvents();
     }
     // A pane closed by an older version is opened to its least width.
@@ -451,6 +463,27 @@ TEST_F(CatalogScreens, AFailedFirstDownloadSaysWhyAndTheRetryFetchesTheCatalog)
     TVTGrid *Grid = List()->Grid();
     EXPECT_TRUE(WaitUntil([&] { return Grid->DataLoaded() && !Grid->Loading() && Grid->GetRecordCount() > 0; }));
     Server.Stop();
+}
+
+// Until a catalog has arrived the status line names no catalog date: neither after a check that failed at once nor
+// after one that failed at the catalog's step and then ended as usual.
+TEST_F(CatalogScreens, WithoutACatalogTheStatusLineShowsNoEmptyDate)
+{
+    for (const char *Failing : {"*", "get_file_hash"}) {
+        SCOPED_TRACE(Failing);
+        exchange::TExchangeServer Server;
+        Server.Start();
+        Server.SetFault(Failing, {.Status = 503});
+        QFile::remove(CatalogDBFile);
+        AppConst->LoadLocalConst();
+        AppConst->SetSavedServer(QString::fromStdString(Server.BaseUrl()), "demo-key");
+        TfMain &Main = Build();
+        ASSERT_TRUE(WaitUntil([&] { return !IsUpdateCheckRunning() && Main.PANELMANIN->RetryButton()->isVisible(); }));
+        const QString Status = HTMLPlainText(Main.pUpdateStatus->Caption());
+        EXPECT_FALSE(Status.contains("Обновление от")) << Status.toStdString();
+        Window.reset();
+        Server.Stop();
+    }
 }
 
 } // namespace

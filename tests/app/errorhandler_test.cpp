@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace
@@ -160,6 +161,19 @@ TEST_F(ErrorHandlerTest, ErrorsAreAppendedToAnExistingLog)
     EXPECT_EQ(LoggedText(Lines[2]), "<b>Класс: TfMain</b><br>вторая");
     EXPECT_FALSE(ReadFile(LogFile).startsWith("\xEF\xBB\xBF"));
     ASSERT_TRUE(WaitUntil([&] { return Shown.size() == 2; }));
+}
+
+// The log names customers and addresses: a new one is the user's alone from its first line, whatever the umask.
+TEST_F(ErrorHandlerTest, ANewLogIsReadableByItsOwnerOnly)
+{
+    const mode_t Mask = umask(0);
+    Handler.Handle("", "первая");
+    umask(Mask);
+    struct stat Info {
+    };
+    ASSERT_EQ(stat(QFile::encodeName(LogFile).constData(), &Info), 0);
+    EXPECT_EQ(Info.st_mode & 07777, 0600u);
+    ASSERT_TRUE(WaitUntil([&] { return Shown.size() == 1; }));
 }
 
 TEST_F(ErrorHandlerTest, EmptyMessageWritesNoLineButIsShown)

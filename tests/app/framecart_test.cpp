@@ -24,9 +24,13 @@
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
 #include <algorithm>
 #include <limits>
 
@@ -161,6 +165,25 @@ TEST_F(FrameCartTest, AReloadedCartShowsOneFooterLabelPerColumn)
     EXPECT_TRUE(After.contains("<p align=\"right\"><font size=\"9px\"><b>344.55</b></font></p>"))
         << After.join("\n").toStdString();
     EXPECT_FALSE(After.join("\n").contains("244.55")) << After.join("\n").toStdString();
+}
+
+// Closing a window whose cart grid has the focus moves the focus while the frame is being destroyed: the frame's
+// watch of focus changes is gone by then (the sanitizer build reports a call on the half-destroyed frame otherwise).
+TEST_F(FrameCartTest, AFrameDestroyedWhileItsGridHasTheFocusHearsNoMoreFocusChanges)
+{
+    QWidget Other;
+    auto *Field = new QLineEdit(&Other);
+    Other.show();
+    auto Frame = MakeFrame();
+    Frame->show();
+    Frame->activateWindow();
+    Frame->Grid()->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return Frame->Grid()->hasFocus(); }));
+    Frame.reset();
+    // The focus moves on as usual afterwards.
+    Other.activateWindow();
+    Field->setFocus();
+    EXPECT_TRUE(WaitUntil([&] { return Field->hasFocus(); }));
 }
 
 // A name column narrower than "Итоги:" (as the main window's designed size leaves it) still shows the caption whole:
@@ -397,6 +420,15 @@ TEST_F(FrameCartTest, ADealerPicksTheCustomerForWhomTheCartIs)
     EXPECT_TRUE(Frame->pClientData->isVisibleTo(Frame.get()));
     EXPECT_EQ(Frame->EditCustomer->Text(), "Первый");
     EXPECT_TRUE(Frame->CustomerInfo->Caption().startsWith("Номер клиента: <b>К-40</b>"));
+    // The field is captioned, and its button shows its glyph without the mouse over it.
+    EXPECT_TRUE(Frame->LabelCustomer->isVisibleTo(Frame.get()));
+    EXPECT_EQ(Frame->LabelCustomer->text(), "Клиент:");
+    const QImage Button = Frame->EditCustomer->GetButton()->grab().toImage();
+    int Dark = 0;
+    for (int Y = 0; Y < Button.height(); ++Y)
+        for (int X = 0; X < Button.width(); ++X)
+            Dark += qGray(Button.pixel(X, Y)) < 128;
+    EXPECT_GE(Dark, 9);
 
     QString Select;
     TfFrameCart::PickerDialog = [&](const TPickerRequest &Request, int &Chosen) {
@@ -405,7 +437,7 @@ TEST_F(FrameCartTest, ADealerPicksTheCustomerForWhomTheCartIs)
         Chosen = 41;
         return true;
     };
-    Frame->EditCustomer->ButtonClick();
+    QTest::mouseClick(Frame->EditCustomer->GetButton(), Qt::LeftButton);
     EXPECT_TRUE(Select.contains("fdealer_id=12"));
     EXPECT_EQ(GetCustomer()->Id(), 41);
     EXPECT_EQ(Frame->EditCustomer->Text(), "Второй <ООО>");

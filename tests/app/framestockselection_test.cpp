@@ -20,6 +20,7 @@ namespace
 // Names of the demo catalog's stock columns.
 const QString Moscow = QStringLiteral("Склад Москва");              // fstate
 const QString Petersburg = QStringLiteral("Склад Санкт-Петербург"); // fstate2
+const QString Yekaterinburg = QStringLiteral("Склад Екатеринбург"); // fstate3
 
 class FrameStockSelection : public TCatalogTest
 {
@@ -70,9 +71,11 @@ TEST_F(FrameStockSelection, RefreshNamesTheCurrentStockOrMakesTheCustomersFirstO
         {{"fnostock", "fstate2"}, "fstate2", Petersburg, "fstate2"},
         // The current stock is not the customer's: the first one becomes current, in the catalog's spelling.
         {{"FSTATE", "fstate2"}, "fstate3", Moscow, "fstate"},
-        // ... unless the catalog does not define the first one.
-        {{"fnostock", "fstate2"}, "fstate3", "-", "fstate3"},
-        {{}, "fstate3", "-", "fstate3"},
+        // ... unless the catalog does not define the first one: the title names the current stock, as without a
+        // stock of the customer's (a dealer who has not chosen a customer yet).
+        {{"fnostock", "fstate2"}, "fstate3", Yekaterinburg, "fstate3"},
+        {{}, "fstate3", Yekaterinburg, "fstate3"},
+        {{}, "fnostock", "-", "fnostock"},
     };
     for (const TCase &Case : Cases) {
         SCOPED_TRACE((Case.Stocks.join(",") + " / " + Case.Current).toStdString());

@@ -2,6 +2,7 @@
 // the product details that follow a grid's focus after a pause (details frames emptied when the category changes),
 // "show in catalog", and the frame messages between the tree and the lists.
 #include "DemoCatalogContent.h"
+#include "app/frames/uCategoryTreeModel.h"
 #include "app/frames/uFrameProducts.h"
 #include "app/frames/uProductDetailsView.h"
 #include "app/frames/uframecategory.h"
@@ -13,7 +14,11 @@
 #include "support/screenshot.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeView>
 #include <algorithm>
 
 using namespace mainwintest;
@@ -147,6 +152,65 @@ TEST_F(MainBrowseTest, ShowInCatalogFocusesTheProductsCategoryAndTheProduct)
     // A product that lies in no category changes nothing.
     Window->ShowProductInCatalog(999999);
     EXPECT_EQ(List()->CategoryId(), ciGeneralList);
+}
+
+// After a search the user goes to another category and back by clicking the tree: the search field and the list
+// always agree - the found colour only over a list the words filter, the words filtering whenever the field shows them
+// in that colour.
+TEST_F(MainBrowseTest, TheSearchFieldAndTheListAgreeAfterCategorySwitches)
+{
+    Build(QSize(1100, 700));
+    QApplication::setActiveWindow(Window.get());
+    const auto [leaf, products] = Leaf();
+    const auto ClickNode = [&](int Id) {
+        QTreeView *View = Tree()->vstCategory;
+        const QModelIndex Index = Tree()->Model()->IndexOf(Tree()->FindNodeById(Id));
+        View->scrollTo(Index); // its branch opened, as the user opens it
+        QCoreApplication::processEvents();
+        const QRect Row = View->visualRect(Index);
+        QTest::mouseClick(View->viewport(), Qt::LeftButton, Qt::NoModifier, Row.center());
+        return Loaded(List());
+    };
+    const auto Agree = [&](const char *Where) {
+        TVTGrid *Grid = List()->Grid();
+        const bool Filtered = Grid->VisibleCount() < Grid->GetRecordCount();
+        const QColor Colour = List()->SearchEdit->Color();
+        const bool Coloured = Colour == TfFrameProducts::FoundColor || Colour == TfFrameProducts::NotFoundColor;
+        EXPECT_EQ(Coloured, Filtered) << Where << ": " << Grid->VisibleCount() << " of " << Grid->GetRecordCount()
+                                      << " shown, field \"" << List()->SearchEdit->Text().toStdString() << "\"";
+        EXPECT_EQ(List()->pFooter->isVisibleTo(List()), Filtered) << Where;
+        if (Filtered) // the list is filtered by what the field shows
+            EXPECT_FALSE(List()->SearchEdit->Text().isEmpty()) << Where;
+    };
+    ASSERT_TRUE(ClickNode(leaf));
+    ASSERT_TRUE(List()->SearchInGroup);
+    List()->SearchInGroup->setChecked(false);
+    const QString number = MakeDemoProduct(products.first()).Number;
+    QLineEdit *Field = List()->SearchEdit->Edit();
+    Field->setFocus();
+    QTest::keyClicks(Field, number);
+    QTest::keyClick(Field, Qt::Key_Return);
+    ASSERT_TRUE(Loaded(List()));
+    ASSERT_EQ(List()->CategoryId(), ciGeneralList);
+    ASSERT_EQ(List()->Grid()->VisibleCount(), 1);
+    Agree("search result");
+
+    ASSERT_TRUE(ClickNode(leaf));
+    EXPECT_EQ(List()->CategoryId(), leaf);
+    Agree("another category");
+    ASSERT_TRUE(ClickNode(ciGeneralList));
+    EXPECT_EQ(List()->CategoryId(), ciGeneralList);
+    Agree("the general list again");
+
+    // Searching within the group: the words filter every category the user goes to.
+    List()->SearchInGroup->setChecked(true);
+    ASSERT_TRUE(ClickNode(leaf));
+    EXPECT_EQ(List()->Grid()->VisibleCount(), 1);
+    Agree("a category searched within");
+    const TDemoCategory &Other = *std::find_if(DemoCategories().begin(), DemoCategories().end(),
+                                               [&](const TDemoCategory &C) { return C.Id != leaf; });
+    ASSERT_TRUE(ClickNode(Other.Id));
+    Agree("another category searched within");
 }
 
 TEST_F(MainBrowseTest, SearchAndRecountMessagesPassBetweenTheListAndTheTree)

@@ -13,6 +13,7 @@
 #include "controls/uSpeedButtonEx.h"
 #include "controls/uVTGrid.h"
 #include "controls/usHtmlLabel.h"
+#include "core/support/freshen_test_support.h"
 #include "core/support/localdb_fixture.h"
 #include "core/uCategoryThread.h"
 #include "core/uDigest.h"
@@ -352,6 +353,45 @@ TEST_F(MainUpdateTest, InTheActiveWindowTheFirstTickInstallsAndTheUsersCartStays
     ASSERT_TRUE(WaitUntil([&] { return Cart->Grid()->DataLoaded() && !Cart->Grid()->Loading(); }));
     EXPECT_EQ(Cart->Grid()->GetRecordCount(), 1);
     EXPECT_DOUBLE_EQ(Cart->GetFloatValue("total"), 241);
+}
+
+// A package the unpacker refuses (an entry outside the data folder): the status says the update failed, and the
+// notice that it was installed never slides in.
+TEST_F(MainUpdateTest, ARefusedPackageIsReportedAsFailedAndNeverAsInstalled)
+{
+    const QString Hostile = Root.path() + "/hostile.zip";
+    ASSERT_TRUE(freshentest::WriteZip(
+        Hostile,
+        {{"catalog.sqlite3", ReadFile(Root.path() + "/new/catalog.sqlite3").toStdString()}, {"../evil.txt", "x"}}));
+    TModalAnswer Answers;
+    TfMain &Main = BuildIdle();
+    Main.SetupUpdateIdleTimer->setInterval(TickMs);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Main, 20000));
+    struct TShows : QObject {
+        int Count = 0;
+        bool eventFilter(QObject *, QEvent *Event) override
+        {
+            Count += Event->type() == QEvent::Show ? 1 : 0;
+            return false;
+        }
+    } SuccessShows;
+    Main.pInfoPanelSuccess->installEventFilter(&SuccessShows);
+
+    Server.SetPackage("cpcatalog.zip", ReadFile(Hostile).toStdString());
+    Main.IdleTimerTimer();
+    // The package arrives, is installed at the first tick, and the installation is refused.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return !IsUpdateCheckRunning() && !IsCatalogInstallRunning() && StatusText().contains("Ошибка обновления");
+        },
+        20000))
+        << StatusText().toStdString();
+    EXPECT_EQ(SuccessShows.Count, 0);
+    EXPECT_TRUE(Main.pInfoPanelSuccess->isHidden());
+    EXPECT_EQ(FileMd5(CatalogDBFile), OldCatalog);
+    for (const QString &Outside : {AppFolder + "/evil.txt", AppFolder + "/temp/evil.txt"})
+        EXPECT_FALSE(QFile::exists(Outside)) << Outside.toStdString();
+    Main.pInfoPanelSuccess->removeEventFilter(&SuccessShows);
 }
 
 } // namespace

@@ -361,8 +361,12 @@ TEST_F(TMainWindowTest, UpdateStatusTexts)
     };
     for (const TCase &Case : Cases) {
         Main.UpdateStatus(Case.Code, Case.A, Case.B);
-        EXPECT_TRUE(Main.pUpdateStatus->Caption().contains("> " + Case.Text + " </font></p> "))
-            << Case.Code << " " << Main.pUpdateStatus->Caption().toStdString();
+        // Nothing to tell leaves the status line empty, without a lone icon.
+        if (Case.Text.isEmpty())
+            EXPECT_EQ(Main.pUpdateStatus->Caption(), QString()) << Case.Code;
+        else
+            EXPECT_TRUE(Main.pUpdateStatus->Caption().contains("> " + Case.Text + " </font></p> "))
+                << Case.Code << " " << Main.pUpdateStatus->Caption().toStdString();
     }
 }
 
@@ -404,6 +408,27 @@ TEST_F(TMainWindowTest, AFailedUpdateShowsItsReasonInTheStatusLine)
     EXPECT_FALSE(Main.pUpdateStatus->Caption().contains("вторая строка"));
     EXPECT_TRUE(Main.pUpdateStatus->toolTip().endsWith("вторая строка"));
     EXPECT_TRUE(InWindow(Main.StatusBar, &Main).contains(InWindow(Main.pUpdateStatus, &Main)));
+}
+
+// At the designed size a short reason shows whole beside "Ошибка обновления", the customer line still in its place.
+TEST_F(TMainWindowTest, AShortFailureReasonShowsWholeAtTheDesignedSize)
+{
+    TfMain &Main = Build();
+    ASSERT_TRUE(WaitUntil([] { return !IsUpdateCheckRunning(); }, 20000));
+    // The customer line as a logged-in customer sees it.
+    Main.pCustomerInfo->SetCaption("<p align=\"left\"><IMG src=\"idx:13\" align=\"middle\"></img><font size=\"9px\"> "
+                                   "<b>Иванов Иван Иванович &lt;demo@example.com&gt;</b></font></p>");
+    QCoreApplication::processEvents();
+    SetUpdateErrorText("Устройство не зарегистрировано");
+    Main.UpdateStatus(ucFailed, 0, 0);
+    QCoreApplication::processEvents();
+    const QString Shown = HTMLPlainText(Main.pUpdateStatus->Caption()).simplified();
+    EXPECT_EQ(Shown.toStdString(), "Ошибка обновления. Устройство не зарегистрировано");
+    EXPECT_LE(Main.pUpdateStatus->MeasuredWidth(), Main.pUpdateStatus->width());
+    const QRect Status = InWindow(Main.pUpdateStatus, &Main);
+    EXPECT_TRUE(InWindow(Main.StatusBar, &Main).contains(Status));
+    if (Main.pCustomerInfo->isVisible())
+        EXPECT_FALSE(InWindow(Main.pCustomerInfo, &Main).intersects(Status));
 }
 
 TEST_F(TMainWindowTest, FrameMessagesReachTheirFramesButNotTheSender)

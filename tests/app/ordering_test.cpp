@@ -15,6 +15,7 @@
 #include "controls/KoTabs.h"
 #include "controls/uEditBtnEx.h"
 #include "controls/uVTGrid.h"
+#include "controls/uVTGridColumn.h"
 #include "controls/uVTGridModel.h"
 #include "controls/usHtmlLabel.h"
 #include "core/uAppEnv.h"
@@ -25,19 +26,26 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 #include "ScreenCheck.h"
 #include "controls/htmlmarkup.h"
+#include "controls/htmlviewer.h"
+#include "controls/support/labelpaint.h"
 #include "core/support/localdb_fixture.h"
 #include "support/catalog_fixture.h"
 #include "support/modal_answer.h"
@@ -163,6 +171,54 @@ TEST_F(OrderingTest, AddToCartTakesWholePacksAndWritesTheLine)
                                "forder_id=-1 and fproduct_id=%1")
                            .arg(Product)),
               "18.0|19.99|359.82|6/12");
+}
+
+TEST_F(OrderingTest, TheQuantityTakesDigitsOnlyAndSaysSo)
+{
+    auto Grid = ProductGrid("1");
+    const struct {
+        const char *Typed;
+        const char *Shown;
+        bool Advice; // "Только целые числа" beside the box
+    } Cases[] = {
+        {"3", "3", false},   {"2,5", "25", true}, // the separator is refused, never read as a digit-group mark
+        {"2.5", "25", true}, {"1 000", "1000", true}, {"-4", "4", true}, {"7e", "7", true},
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Typed);
+        TfDialogAddToCart Dialog;
+        Dialog.SetGrid(Grid.get());
+        Dialog.SetProductId(Grid->FocusedData()->ID());
+        Dialog.SetTargetOrderId(-1);
+        Dialog.SetPrice(10);
+        Dialog.Prepare();
+        Dialog.show();
+        Dialog.eQuantity->setFocus();
+        Dialog.eQuantity->selectAll();
+        for (const QChar Char : QString::fromUtf8(Case.Typed))
+            QTest::keyClicks(Dialog.eQuantity, QString(Char));
+        EXPECT_EQ(Dialog.eQuantity->text().toStdString(), Case.Shown);
+        EXPECT_EQ(Dialog.lQuantityHint->isVisible(), Case.Advice);
+        EXPECT_EQ(Dialog.lTotalValue->text().toStdString(),
+                  QString("%1.00 р.").arg(QString::fromUtf8(Case.Shown).toInt() * 10).toStdString());
+    }
+    // A pasted "2,5" is refused whole, the pack count takes digits only as well.
+    TfDialogAddToCart Dialog;
+    Dialog.SetGrid(Grid.get());
+    Dialog.SetProductId(Grid->FocusedData()->ID());
+    Dialog.SetTargetOrderId(-1);
+    Dialog.SetPrice(10);
+    Dialog.SetQuantity(3);
+    Dialog.Prepare();
+    Dialog.show();
+    QApplication::clipboard()->setText("2,5");
+    Dialog.eQuantity->setFocus();
+    Dialog.eQuantity->selectAll();
+    QTest::keyClick(Dialog.eQuantity, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Dialog.eQuantity->text().toStdString(), "3");
+    EXPECT_EQ(Dialog.Quantity(), 3);
+    QTest::keyClicks(Dialog.ePackQuantity, ",");
+    EXPECT_TRUE(Dialog.lQuantityHint->isVisible());
 }
 
 TEST_F(OrderingTest, CombinedOptionsOfferWhatCombinesAndTheLineTakesTheCombination)
@@ -468,6 +524,154 @@ TEST_F(OrderingTest, TheWholeRoadFromACartToANumberedOrderInTheJournal)
     EXPECT_TRUE(Answer.Messages.isEmpty()) << Answer.Messages.join("\n").toStdString();
 }
 
+// Changing a line's quantity in the order window shows the line, its discount and every total at once.
+TEST_F(OrderingTest, AChangedQuantityShowsTheLineItsDiscountAndTheTotalsAtOnce)
+{
+    // The catalog's prices as the lines hold them: 8.00 and 15.00 against base prices of 10.00 and 20.00.
+    RawExec({"UPDATE products SET fprice=8 WHERE _id=1", "UPDATE products SET fprice=15 WHERE _id=2"}, CatalogDBFile);
+    AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 10, 8, 2, 3);
+    AddProductToCart(false, 2, -1, "N-2", "", "Товар 2", "", "", "", 0, "", 1, 20, 15, 1, 3);
+    AppConst->SetCurrentCustomerId(5);
+    TModalAnswer Answer;
+    TfCustomerOrder Window;
+    Window.OpenOrder(0, -1, "FSTATE", false);
+    Window.resize(913, 604);
+    Window.show();
+    TVTGrid *Grid = Window.Grid;
+    ASSERT_TRUE(WaitUntil([&] { return Grid->DataLoaded() && !Grid->Loading() && Grid->FocusedData(); }));
+    ASSERT_EQ(Grid->FocusedAsString("fname"), "Товар 1");
+    const auto Cell = [&](const char *Field) {
+        return Grid->GetCellText(Grid->FocusedNode(), Grid->GridColumnIndexByField(Field)).toStdString();
+    };
+    const auto Footer = [&](const char *Field) {
+        const TVTGridColumn *Column = Grid->GridColumnByIndex(Grid->GridColumnIndexByField(Field));
+        const auto *Label = Column ? qobject_cast<TsHtmlLabel *>(Column->FooterControl()) : nullptr;
+        return Label ? HTMLPlainText(Label->Caption()).trimmed().toStdString() : std::string("no footer");
+    };
+    ASSERT_EQ(Footer("FAMOUNTDISCCALC"), "9.00"); // 2 × 2.00 + 1 × 5.00 below the base prices
+
+    // The user presses Enter on the first line and types 5 over its quantity.
+    QList<QRect> Painted;
+    struct TPaints : QObject {
+        QList<QRect> *Rects;
+        bool eventFilter(QObject *, QEvent *Event) override
+        {
+            if (Event->type() == QEvent::Paint)
+                *Rects << static_cast<QPaintEvent *>(Event)->rect();
+            return false;
+        }
+    } Paints;
+    Paints.Rects = &Painted;
+    Answer.OnWindow = [&](QWidget *Modal) {
+        auto *Dialog = qobject_cast<TfDialogAddToCart *>(Modal);
+        ASSERT_NE(Dialog, nullptr);
+        Dialog->eQuantity->selectAll();
+        PressKey(Dialog->eQuantity, Qt::Key_5, "5");
+        Grid->viewport()->installEventFilter(&Paints);
+        QTest::mouseClick(Dialog->bOK, Qt::LeftButton);
+    };
+    Grid->setFocus();
+    QTest::keyClick(Grid, Qt::Key_Return);
+    // The row is drawn again with its new values.
+    const QRect Row = Grid->visualRect(Grid->GridModel()->NodeIndex(Grid->FocusedNode(), 0));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return std::any_of(Painted.begin(), Painted.end(), [&](const QRect &R) { return R.intersects(Row); }); },
+        3000));
+    Grid->viewport()->removeEventFilter(&Paints);
+    EXPECT_EQ(Cell("fqty"), "5.00");
+    EXPECT_EQ(Cell("famount"), "40.00");
+    EXPECT_EQ(Cell("FAMOUNTDISCCALC"), "10.00");
+    EXPECT_EQ(Cell("FAMOUNTDISPCALC"), "-20.00");
+    EXPECT_EQ(Footer("fqty"), "6.00");
+    EXPECT_EQ(Footer("famount"), "55.00");
+    EXPECT_EQ(Footer("FAMOUNTDISCCALC"), "15.00");
+    EXPECT_DOUBLE_EQ(Window.Amount(), 55);
+    EXPECT_EQ(RawValue(QString("select fqty||'|'||famount from customer_order_product where forder_id=%1 and "
+                               "fproduct_id=1")
+                           .arg(Window.OrderId())),
+              "5.0|40.0");
+    EXPECT_TRUE(Answer.Messages.isEmpty()) << Answer.Messages.join("\n").toStdString();
+    Window.reject();
+}
+
+// A line of 1.5 (an imported sheet may hold one) keeps its quantity when the change-quantity dialog is confirmed
+// unchanged; a step or a typed number replaces it with a whole one.
+TEST_F(OrderingTest, AFractionalLineKeepsItsQuantityUntilTheUserChangesIt)
+{
+    RawExec({"UPDATE products SET fprice=8 WHERE _id=1"}, CatalogDBFile);
+    AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 8, 8, 1.5, 3);
+    AppConst->SetCurrentCustomerId(5);
+    TModalAnswer Answer;
+    TfCustomerOrder Window;
+    Window.OpenOrder(0, -1, "FSTATE", false);
+    Window.show();
+    TVTGrid *Grid = Window.Grid;
+    ASSERT_TRUE(WaitUntil([&] { return Grid->DataLoaded() && !Grid->Loading() && Grid->FocusedData(); }));
+    const QString Line =
+        QString("select fqty||'|'||famount from customer_order_product where forder_id=%1").arg(Window.OrderId());
+    const struct {
+        const char *Name;
+        std::function<void(TfDialogAddToCart &)> Act;
+        const char *Shown; // in the box after the act
+        const char *Total;
+        const char *Stored;
+    } Steps[] = {
+        {"unchanged", [](TfDialogAddToCart &) {}, "1.5", "12.00 р.", "1.5|12.0"},
+        {"one step up", [](TfDialogAddToCart &D) { QTest::keyClick(D.eQuantity, Qt::Key_Up); }, "2", "16.00 р.",
+         "2.0|16.0"},
+        {"one step down", [](TfDialogAddToCart &D) { QTest::keyClick(D.eQuantity, Qt::Key_Down); }, "1", "8.00 р.",
+         "1.0|8.0"},
+        {"typed over", [](TfDialogAddToCart &D) { QTest::keyClicks(D.eQuantity, "3"); }, "3", "24.00 р.", "3.0|24.0"},
+    };
+    for (const auto &Step : Steps) {
+        SCOPED_TRACE(Step.Name);
+        // Each step starts from the line of 1.5.
+        RawExec({QString("UPDATE customer_order_product SET fqty=1.5, famount=12 WHERE forder_id=%1")
+                     .arg(Window.OrderId())});
+        Grid->SetFocusedAsFloat("FQTY", 1.5);
+        std::string Before, Shown, Total;
+        Answer.OnWindow = [&](QWidget *Modal) {
+            auto *Dialog = qobject_cast<TfDialogAddToCart *>(Modal);
+            ASSERT_NE(Dialog, nullptr);
+            Before = Dialog->eQuantity->text().toStdString();
+            Dialog->eQuantity->setFocus();
+            Step.Act(*Dialog);
+            Shown = Dialog->eQuantity->text().toStdString();
+            Total = Dialog->lTotalValue->text().toStdString();
+            QTest::mouseClick(Dialog->bOK, Qt::LeftButton);
+            if (Dialog->isVisible()) {
+                ADD_FAILURE() << "OK did not close the dialog";
+                Dialog->reject();
+            }
+        };
+        Grid->setFocus();
+        QTest::keyClick(Grid, Qt::Key_Return);
+        EXPECT_EQ(Before, "1.5");
+        EXPECT_EQ(Shown, Step.Shown);
+        EXPECT_EQ(Total, Step.Total);
+        EXPECT_EQ(RawValue(Line).toStdString(), Step.Stored);
+    }
+    EXPECT_TRUE(Answer.Messages.isEmpty()) << Answer.Messages.join("\n").toStdString();
+    Window.reject();
+}
+
+// A new order opens at the designed size, and its history names its first entry with the time it was made.
+TEST_F(OrderingTest, ANewOrderOpensAtTheDesignedSizeWithItsFirstHistoryEntryNamed)
+{
+    AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 8, 8, 2, 3);
+    AppConst->SetCurrentCustomerId(5);
+    TModalAnswer Answer;
+    TfCustomerOrder Window;
+    Window.OpenOrder(0, -1, "FSTATE", false);
+    Window.show();
+    EXPECT_EQ(Window.size(), QSize(913, 604));
+    const QString History = Window.History->toPlainText().trimmed();
+    const QRegularExpression Entry(
+        QStringLiteral("^Заказ создан \\(\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d\\)$"));
+    EXPECT_TRUE(Entry.match(History).hasMatch()) << History.toStdString();
+    Window.reject();
+}
+
 TEST_F(OrderingTest, TheMainWindowsOrderCommandOpensTheOrderWindowForTheCart)
 {
     InstallCatalogFrames();
@@ -516,34 +720,58 @@ TEST_F(OrderingTest, TheFilesTabListsTheOrdersFilesAndPassesTheirMessagesOn)
 
 TEST_F(OrderingTest, TheSendingDialogShowsAFailureAndCountsDown)
 {
-    AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 10, 12.5, 2, 3);
-    const int OrderId = CreateOrderFromCart(-1, 5, "FSTATE");
     AppConst->SetDeviceId(Server.RegisterDevice("UID-ORDERING", "WINDOWS"));
-    exchange::TFault Failed;
-    Failed.Status = 500;
-    Server.SetFault("order_create", Failed);
-    TfCustomerOrderSend Dialog(OrderId);
-    Dialog.Sender().SetUploadDelay(0);
-    Dialog.CloseTimer->setInterval(10);
-    EXPECT_FALSE(Dialog.aClose->isEnabled());
-    Dialog.show();
-    ASSERT_TRUE(WaitUntil([&] { return Dialog.aClose->isEnabled(); }));
-    EXPECT_TRUE(Dialog.LabelSendState->Caption().contains("Ошибка отправки."));
-    EXPECT_TRUE(Dialog.LabelSendsubState->Caption().contains("clRed"));
-    EXPECT_FALSE(Dialog.Succeeded());
-    // The Russian message shows whole, its last line too, and the transport's words stand beneath it.
-    const QString Shown = HTMLPlainText(Dialog.LabelSendsubState->Caption());
-    EXPECT_TRUE(Shown.contains("Ошибка соединения с сервером.")) << Shown.toStdString();
-    EXPECT_TRUE(Shown.contains("отправлять ли его еще раз.")) << Shown.toStdString();
-    EXPECT_GT(Shown.indexOf("500"), Shown.indexOf("еще раз.")) << Shown.toStdString();
-    EXPECT_TRUE(CutTexts(&Dialog).isEmpty());
-    EXPECT_GE(Dialog.LabelSendsubState->height(),
-              Dialog.LabelSendsubState->heightForWidth(Dialog.LabelSendsubState->width()));
-    EXPECT_EQ(Dialog.width(), TfCustomerOrderSend::DesignWidth);
-    Save(Dialog, "ordersend_failed");
-    ASSERT_TRUE(WaitUntil([&] { return !Dialog.isVisible(); }, 3000));
-    EXPECT_TRUE(Dialog.CloseInfo->Caption().contains("0 сек."));
-    EXPECT_EQ(OrderUploadState(OrderId), TOrderUploadState::Unconfirmed);
+    struct Case {
+        const char *What;
+        exchange::TFault Fault;
+        QString Reason; // the message's first line
+        QString Detail; // the start of the transport's words beneath it
+    };
+    const Case Cases[] = {
+        {"server error",
+         {.Status = 500},
+         "Ошибка соединения с сервером. Сервер ответил ошибкой 500.",
+         "500 Internal Server Error"},
+        {"connection dropped",
+         {.Drop = true},
+         "Ошибка соединения с сервером. Сервер не ответил: соединение прервано.",
+         "52 Server returned nothing (no headers, no data) (Empty reply from server)"},
+        {"time-out",
+         {.DelayMs = 3000, .Status = 504},
+         "Ошибка соединения с сервером. Сервер не ответил за 0.5 с.",
+         "28 Timeout was reached (no data for 500 ms)"},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.What);
+        AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 10, 12.5, 2, 3);
+        const int OrderId = CreateOrderFromCart(-1, 5, "FSTATE");
+        Server.SetFault("order_create", C.Fault);
+        TfCustomerOrderSend Dialog(OrderId);
+        Dialog.Sender().SetUploadDelay(0);
+        Dialog.Sender().SetTimeout(500);
+        Dialog.CloseTimer->setInterval(10);
+        EXPECT_FALSE(Dialog.aClose->isEnabled());
+        Dialog.show();
+        ASSERT_TRUE(WaitUntil([&] { return Dialog.aClose->isEnabled(); }));
+        EXPECT_TRUE(Dialog.LabelSendState->Caption().contains("Ошибка отправки."));
+        EXPECT_TRUE(Dialog.LabelSendsubState->Caption().contains("clRed"));
+        EXPECT_FALSE(Dialog.Succeeded());
+        // The Russian message shows whole, its last line too, and the transport's words stand whole beneath it.
+        const QStringList Lines = HTMLPlainText(Dialog.LabelSendsubState->Caption()).replace("\r\n", "\n").split('\n');
+        ASSERT_EQ(Lines.size(), 3) << Lines.join('|').toStdString();
+        EXPECT_EQ(Lines[0].trimmed(), C.Reason);
+        EXPECT_TRUE(Lines[1].trimmed().endsWith("отправлять ли его еще раз.")) << Lines[1].toStdString();
+        EXPECT_TRUE(Lines[2].trimmed().startsWith(C.Detail)) << Lines[2].toStdString();
+        EXPECT_TRUE(CutTexts(&Dialog).isEmpty());
+        EXPECT_TRUE(labelpaint::PaintsWholeCaption(*Dialog.LabelSendsubState));
+        EXPECT_GE(Dialog.LabelSendsubState->height(),
+                  Dialog.LabelSendsubState->heightForWidth(Dialog.LabelSendsubState->width()));
+        EXPECT_EQ(Dialog.width(), TfCustomerOrderSend::DesignWidth);
+        Save(Dialog, QStringLiteral("ordersend_failed_%1").arg(C.Fault.Status));
+        ASSERT_TRUE(WaitUntil([&] { return !Dialog.isVisible(); }, 3000));
+        EXPECT_TRUE(Dialog.CloseInfo->Caption().contains("0 сек."));
+        EXPECT_EQ(OrderUploadState(OrderId), TOrderUploadState::Unconfirmed);
+    }
 }
 
 // A new order (state 0, which has no name) is captioned without empty brackets, and its page tabs stand on the
@@ -805,10 +1033,14 @@ TEST_F(OrderingTest, TheJournalCopiesAnOrderIntoTheCartAndDeletesAnOrderWhenConf
 
     // Deleting asks first: No keeps the order, Yes takes it and its lines away.
     ASSERT_TRUE(Focus(41));
+    // An order's date is stored without a time: the journal shows the date alone, in its column and its question.
+    const int DateColumn = Journal.Grid()->GridColumnIndexByField("fdate");
+    ASSERT_GE(DateColumn, 0);
+    EXPECT_EQ(Journal.Grid()->GetCellText(Journal.Grid()->FocusedNode(), DateColumn), "02.03.2026");
     const int Rows = Journal.Grid()->NodeCount();
     Button(Journal.aOrderDelete)->click();
     ASSERT_EQ(Answer.Messages.size(), 1);
-    EXPECT_TRUE(Answer.Messages[0].startsWith("<b>Удалить</b> заказ № ")) << Answer.Messages[0].toStdString();
+    EXPECT_EQ(Answer.Messages[0], "<b>Удалить</b> заказ №  от 02.03.2026?");
     EXPECT_EQ(RawValue("select count(*) from customer_order where _id=41"), "1");
     Answer.SetAnswer(mrYes);
     Button(Journal.aOrderDelete)->click();

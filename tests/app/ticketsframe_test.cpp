@@ -9,6 +9,7 @@
 #include "controls/uVTGridModel.h"
 #include "core/uFreshenSync.h"
 #include "core/uOrdersData.h"
+#include "support/modal_answer.h"
 #include "support/support_fixture.h"
 #include "support/user_input.h"
 
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 namespace
@@ -38,14 +40,11 @@ void SaveTicketsShot(QWidget &Widget, const QString &Name)
 class TicketsFrameTest : public TSupportFramesTest
 {
 protected:
-    // Shows a dialog and waits until it is ready for input (or shows an error).
+    // Shows a dialog and waits until it is ready for input (or shows a failure).
     static void Open(TfTicketSend &Dialog)
     {
         Dialog.show();
-        WaitUntil([&] {
-            return !Dialog.Waiting() || Dialog.pLoading->text().contains("Ошибка") ||
-                   Dialog.pLoading->text().contains("прочитать");
-        });
+        WaitUntil([&] { return !Dialog.Waiting(); });
     }
 };
 
@@ -74,27 +73,71 @@ TEST_F(TicketsFrameTest, NewTicketGoesToTheChosenReceiverAndIsStored)
               QStringLiteral("Бухгалтерия|Счёт <на оплату>|T-%1").arg(Created[0].TicketId));
 }
 
-TEST_F(TicketsFrameTest, ServerErrorsAndAnswersCutShortStayInTheLoadingPanel)
+// When the server cannot be used the dialog says so under a title, with the reason as it came and advice, and leaves
+// its closing button free to click.
+TEST_F(TicketsFrameTest, AServerThatCannotBeUsedIsExplainedAndTheDialogCanBeClosed)
 {
     struct Case {
+        const char *Name;
+        const char *Task;
         exchange::TFault Fault;
+        int DeviceId; // 0: the registered one
         const char *Shown;
     };
     const Case Cases[] = {
-        {exchange::TFault{0, false, 500}, "Ошибка соединения с сервером. "},
-        {exchange::TFault{0, false, 0, std::string("{\"ticket_receiver\":[{\"sel")}, "прочитать"},
-        {exchange::TFault{0, false, 0, std::string("{\"error_text\":\"Сервис недоступен\"}")}, "Сервис недоступен"},
+        {"server error", "get_ticket_receiver", exchange::TFault{0, false, 500}, 0, "Ошибка соединения с сервером. "},
+        {"answer cut short", "get_ticket_receiver",
+         exchange::TFault{0, false, 0, std::string("{\"ticket_receiver\":[{\"sel")}, 0, "прочитать"},
+        {"refused", "get_ticket_receiver",
+         exchange::TFault{0, false, 0, std::string("{\"error_text\":\"Сервис недоступен\"}")}, 0, "Сервис недоступен"},
+        {"device unknown to the server", "", {}, 987654, "Устройство не зарегистрировано"},
     };
+    const int Registered = AppConst->DeviceId();
     for (const Case &C : Cases) {
-        Server.SetFault("get_ticket_receiver", C.Fault);
+        SCOPED_TRACE(C.Name);
+        Server.ClearFaults();
+        if (*C.Task)
+            Server.SetFault(C.Task, C.Fault);
+        AppConst->SetDeviceId(C.DeviceId ? C.DeviceId : Registered);
         TfTicketSend Dialog;
         Dialog.show();
-        EXPECT_TRUE(WaitUntil([&] { return Dialog.pLoading->text().contains(QString::fromUtf8(C.Shown)); }))
-            << Dialog.pLoading->text().toStdString();
-        EXPECT_TRUE(Dialog.Waiting());
+        ASSERT_TRUE(WaitUntil([&] { return Dialog.Failed(); })) << Dialog.pLoading->text().toStdString();
+        EXPECT_FALSE(Dialog.Waiting());
+        EXPECT_EQ(Dialog.lFailureTitle->text().toStdString(), "Связаться с поставщиком сейчас не удалось.");
+        EXPECT_TRUE(Dialog.lFailureText->text().contains(QString::fromUtf8(C.Shown)))
+            << Dialog.lFailureText->text().toStdString();
+        EXPECT_TRUE(Dialog.lFailureAdvice->text().contains("прокси-сервера"));
         EXPECT_FALSE(Dialog.bSend->isEnabled());
-        Dialog.reject();
+        EXPECT_EQ(Dialog.bClose->text().toStdString(), "Закрыть");
+        const QPoint Centre = Dialog.bClose->mapTo(&Dialog, Dialog.bClose->rect().center());
+        EXPECT_EQ(Dialog.childAt(Centre), Dialog.bClose);
+        if (C.DeviceId)
+            Snapshot(Dialog, "ticket_dialog_failed");
+        QTest::mouseClick(Dialog.bClose, Qt::LeftButton);
+        EXPECT_FALSE(Dialog.isVisible());
     }
+    AppConst->SetDeviceId(Registered);
+}
+
+// A post the server refuses is explained in a message, and the message typed stays in the form to be sent again.
+TEST_F(TicketsFrameTest, ARefusedPostIsExplainedAndTheMessageStays)
+{
+    TfTicketSend Dialog;
+    Open(Dialog);
+    ASSERT_FALSE(Dialog.Failed());
+    Server.SetFault("ticket_create",
+                    exchange::TFault{0, false, 0, std::string("{\"error_text\":\"Слишком длинная тема\"}")});
+    Dialog.eThemeText->setText("Тема");
+    Dialog.mMessage->setPlainText("Текст");
+    TModalAnswer Answer;
+    QTest::mouseClick(Dialog.bSend, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !Answer.Messages.isEmpty(); }));
+    EXPECT_TRUE(Answer.Messages[0].startsWith("<b>Сообщение не отправлено.</b><br>Слишком длинная тема<br>"))
+        << Answer.Messages[0].toStdString();
+    EXPECT_FALSE(Dialog.Waiting());
+    EXPECT_TRUE(Dialog.bSend->isEnabled());
+    EXPECT_EQ(Dialog.mMessage->toPlainText(), "Текст");
+    EXPECT_EQ(Dialog.NewPostId(), -1);
 }
 
 TEST_F(TicketsFrameTest, ClosingWhileSendingCancelsTheRequestAndStoresNothing)

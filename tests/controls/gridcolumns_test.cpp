@@ -7,6 +7,7 @@
 #include "core/uIniFile.h"
 #include "platform/uExceptions.h"
 #include "support/gridtest.h"
+#include "support/watchedfiles.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -390,23 +391,34 @@ TEST_F(GridColumns, HeaderShowsCaptionsAndSortTriangles)
     EXPECT_EQ(image.pixelColor(frame + 45, frame + 2), TVTGridHeader::BackgroundColor());
 }
 
+// The tip shows the caption as it is: a column title is a catalog text, and markup in it is shown as text, without Qt
+// ever reading the picture it names.
 TEST_F(GridColumns, AHeaderTooNarrowForItsCaptionShowsItWholeAsATip)
 {
-    AddGridView(10, {{"fnumber", 22, true, 0, false, 0, 0, "Значение"}, {"fname", 200, false, 0, false, 0, 0, "Имя"}});
-    Grid->SetIDViewPort(10);
-    Grid->show();
-    ASSERT_TRUE(Load(Products));
-    QHeaderView *header = Grid->Header();
-    // Hovering the cut section as the user does shows its caption whole; a section that fits has no tip.
-    const QPoint at(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2);
-    QHelpEvent event(QEvent::ToolTip, at, header->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(header->viewport(), &event);
-    EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text(), "Значение");
-    EXPECT_FALSE(header->model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).isValid());
-    // Widened by the user, the first caption fits and its tip goes.
-    header->resizeSection(0, 120);
-    EXPECT_FALSE(header->model()->headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
+    TProbePicture Probe;
+    ASSERT_TRUE(Probe.Valid());
+    int view = 10;
+    for (const QString &Title : {QString("Значение"), Probe.Markup() + "Значение"}) {
+        SCOPED_TRACE(Title.toStdString());
+        AddGridView(++view,
+                    {{"fnumber", 22, true, 0, false, 0, 0, Title}, {"fname", 200, false, 0, false, 0, 0, "Имя"}});
+        Grid->SetIDViewPort(view);
+        Grid->show();
+        ASSERT_TRUE(Load(Products));
+        QHeaderView *header = Grid->Header();
+        // Hovering the cut section as the user does shows its caption whole; a section that fits has no tip.
+        const QPoint at(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2);
+        QHelpEvent event(QEvent::ToolTip, at, header->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(header->viewport(), &event);
+        ASSERT_TRUE(QToolTip::isVisible());
+        EXPECT_FALSE(Probe.Opened());
+        EXPECT_EQ(ShownToolTipText(), Title);
+        QToolTip::hideText();
+        EXPECT_FALSE(header->model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).isValid());
+        // Widened by the user, the first caption fits and its tip goes.
+        header->resizeSection(0, header->fontMetrics().horizontalAdvance(Title) + 40);
+        EXPECT_FALSE(header->model()->headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
+    }
 }
 
 } // namespace

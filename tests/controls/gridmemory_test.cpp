@@ -19,6 +19,13 @@ const QString ManyRows =
     "SELECT x AS _id, printf('%08d', x) AS fnumber, 'Ручка шариковая синяя, артикул ' || x AS fname, "
     "x * 1.25 AS fprice, x % 7 AS fqty, 'Производитель ' || (x % 50) AS fmanufacturer FROM c";
 
+// AddressSanitizer brings an allocator of its own, which leaves glibc's statistics (mallinfo2) empty.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool AllocatorStatistics = false;
+#else
+constexpr bool AllocatorStatistics = true;
+#endif
+
 // Bytes handed out by the allocator and not yet freed.
 double InUse()
 {
@@ -118,6 +125,8 @@ protected:
 
 TEST_P(GridMemory, ReloadsHoldTheRowsOfTheLastLoadOnlyAndGetNoMoreMemory)
 {
+    if (!AllocatorStatistics)
+        GTEST_SKIP() << "the sanitizer's allocator keeps no statistics of glibc's allocator";
     const int threads = ThreadCount();
     ASSERT_GT(threads, 0);
     Grid->SetSQL(ManyRows);

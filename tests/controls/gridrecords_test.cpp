@@ -112,6 +112,25 @@ TEST_F(GridRecords, ExportWritesEveryRowAndQuotesAwkwardCells)
     EXPECT_EQ(ReadFile(file), ReadFile(CATALOG_SOURCE_DIR "/tests/controls/fixtures/grid_export.csv"));
 }
 
+// A spreadsheet opening the file would run a text cell starting with "=", "+", "-", "@", a tab or a carriage return
+// as a formula: such texts, the column titles among them, start with an apostrophe; numbers stay numbers.
+TEST_F(GridRecords, ExportedTextsThatASpreadsheetWouldRunStartWithAnApostrophe)
+{
+    Grid->GridColumnByIndex(0)->SetText("=HYPERLINK(\"http://example.com\")");
+    ASSERT_TRUE(Load("SELECT 1 AS _id, '+7 (495) 123' AS fname, -2.5 AS fprice, char(9) || '=1+2' AS fnote "
+                     "UNION ALL SELECT 2, '-x', 0.5, char(13) || '=1+2' "
+                     "UNION ALL SELECT 3, '-5', -0.25, '@SUM(A1)' "
+                     "UNION ALL SELECT 4, 'a=b', 1, ' =1+2'"));
+    const QString file = Dir.filePath("export.csv");
+    Grid->ExportToCSV(file);
+    EXPECT_EQ(ReadFile(file).toStdString(), "\xEF\xBB\xBF"
+                                            "\"'=HYPERLINK(\"\"http://example.com\"\")\";Цена;Примечание\r\n"
+                                            "'+7 (495) 123;-2.50;'\t=1+2\r\n"
+                                            "'-x;0.50;' =1+2\r\n"
+                                            "-5;-0.25;'@SUM(A1)\r\n"
+                                            "a=b;1.00; =1+2\r\n");
+}
+
 TEST_F(GridRecords, AFailedExportKeepsTheOlderFileAndAnEmptyGridWritesNone)
 {
     EXPECT_THROW(Grid->ExportToCSV(Dir.filePath("missing/folder/export.csv")), EFileError);

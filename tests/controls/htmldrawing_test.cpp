@@ -153,6 +153,38 @@ TEST(HtmlLayout, Placement)
     EXPECT_EQ(C.Find("o")->Rect.left(), 13);
 }
 
+TEST(HtmlLayout, BlanksThatEndALineTakeNoRoom)
+{
+    // Measured: one blank or several, in one run or in several, after a closing tag, with or without word wrap.
+    const struct {
+        const char *Text;
+        bool WordWrap;
+        int Width;
+    } Measured[] = {
+        {"ab ", true, 14},         {"ab   ", true, 14},       {"ab   ", false, 14},
+        {"<b>ab  </b>", true, 16}, {"ab <b> </b>", true, 14}, {"ab  cd", true, 42}, // blanks inside a line count
+    };
+    for (const auto &Case : Measured)
+        EXPECT_EQ(Measure(Case.Text, 200, Case.WordWrap).Width, Case.Width) << Case.Text << " wrap " << Case.WordWrap;
+
+    // Right-aligned in a rectangle just as wide as the visible text (a grid footer's total): the text stands at the
+    // right edge, one line high, and every text call fits its rectangle, so nothing is drawn with an ellipsis.
+    for (const bool WordWrap : {true, false}) {
+        THTMLDrawParams Params;
+        Params.WordWrap = WordWrap;
+        THTMLTestCanvas C = Draw("<p align=\"right\"><b>86.00  </b></p>", Params, QRect(0, 0, 41, 100));
+        const THTMLTestCanvas::TTextCall *Total = C.Find("86.00");
+        ASSERT_NE(Total, nullptr) << "wrap " << WordWrap;
+        EXPECT_EQ(Total->Rect.left(), 1) << "wrap " << WordWrap;
+        for (const THTMLTestCanvas::TTextCall &Call : C.Texts) {
+            EXPECT_LE(int(Call.Text.size()) * (C.CharWidth + (Call.Font.Bold ? 1 : 0)), Call.Rect.width())
+                << "wrap " << WordWrap << " '" << Call.Text.toStdString() << "'";
+            EXPECT_EQ(Call.Rect.top(), 0) << "wrap " << WordWrap;
+        }
+        EXPECT_EQ(Measure("<p align=\"right\"><b>86.00  </b></p>", 41, WordWrap).Height, 14) << "wrap " << WordWrap;
+    }
+}
+
 TEST(HtmlLayout, LinesBelowTheRectangleAreNotDrawn)
 {
     THTMLTestCanvas C = Draw("a<br>b<br>c", {}, QRect(0, 0, 200, 20));

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "support/labelpaint.h"
 #include "support/mouse.h"
 
 namespace
@@ -182,6 +183,28 @@ TEST_F(HtmlLabel, ACentredWrappedCaptionShowsEveryLine)
         for (int X = 0; X < Image.width(); ++X)
             SecondLine += Image.pixelColor(X, Y).red() > Image.pixelColor(X, Y).green() + 80 ? 1 : 0;
     EXPECT_GT(SecondLine, 5);
+}
+
+// Small text after a line of larger text: the label as high as its wrapped lines paints every one of them, the last
+// small line too (painting used to end where a line of the larger font would no longer have fitted).
+TEST_F(HtmlLabel, SmallLinesAfterLargerOnesArePaintedToTheLast)
+{
+    const int Word = QFontMetrics(Label->font(), Label).horizontalAdvance("wwww ");
+    Label->SetAutoSize(false);
+    Label->SetWordWrap(true);
+    const QString Small = QStringLiteral("<font size=\"8px\" color=\"clgray\">%1</font>");
+    const QString Captions[] = {
+        "Сообщение<br>" + Small.arg(QString("wwww ").repeated(6).trimmed()),
+        "<font size=\"16px\">Заголовок</font><br>" + Small.arg("wwww wwww"),
+        "Текст " + Small.arg(QString("wwww ").repeated(4).trimmed()),
+    };
+    for (const QString &Caption : Captions) {
+        SCOPED_TRACE(Caption.toStdString());
+        Label->resize(Word * 3, 10);
+        Label->SetCaption(Caption);
+        Label->resize(Label->width(), Label->heightForWidth(Label->width()));
+        EXPECT_TRUE(labelpaint::PaintsWholeCaption(*Label));
+    }
 }
 
 TEST_F(HtmlLabel, CentredCaption)

@@ -127,6 +127,20 @@ TEST_F(HtmlPaint, ControlPlaceholders)
     }
 }
 
+TEST_F(HtmlPaint, RightAlignedTextEndingInBlanksPaintsAsWithoutThem)
+{
+    // A grid footer's total ends in two blanks; it must paint whole at the right edge, as the bare number does.
+    for (const bool WordWrap : {false, true}) {
+        THTMLDrawParams Params;
+        Params.WordWrap = WordWrap;
+        Paint("<p align=\"right\"><font size=\"9px\"><b>17990.30</b></font></p>", Params);
+        const QImage Bare = Image.copy();
+        Paint("<p align=\"right\"><font size=\"9px\"><b>17990.30  </b></font></p>", Params);
+        EXPECT_EQ(Image, Bare) << "wrap " << WordWrap;
+        EXPECT_LT(Count(Qt::white, QRect(150, 0, 50, LineHeight())), 50 * LineHeight()) << "wrap " << WordWrap;
+    }
+}
+
 TEST_F(HtmlPaint, MeasuresWithRealFonts)
 {
     const QFontMetrics Metrics(BaseFont, &Image);

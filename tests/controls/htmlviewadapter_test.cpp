@@ -17,10 +17,11 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <atomic>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -41,6 +42,92 @@ std::string Bytes(const QByteArray &Data)
 {
     return Data.toStdString();
 }
+
+quint32 Crc32(const QByteArray &Data)
+{
+    quint32 Crc = 0xFFFFFFFFu;
+    for (const char Byte : Data) {
+        Crc ^= quint8(Byte);
+        for (int Bit = 0; Bit < 8; ++Bit)
+            Crc = (Crc >> 1) ^ (0xEDB88320u & (0u - (Crc & 1u)));
+    }
+    return ~Crc;
+}
+
+QByteArray BigEndian(quint32 Value)
+{
+    const char Bytes[] = {char(Value >> 24), char(Value >> 16), char(Value >> 8), char(Value)};
+    return QByteArray(Bytes, sizeof Bytes);
+}
+
+QByteArray PngChunk(const QByteArray &Type, const QByteArray &Body)
+{
+    return BigEndian(quint32(Body.size())) + Type + Body + BigEndian(Crc32(Type + Body));
+}
+
+// A black one-bit picture of any size, a few kilobytes whatever its pixels (and an eighth of a byte each in memory).
+QByteArray BlackPng(quint32 Width, quint32 Height)
+{
+    const QByteArray Header = BigEndian(Width) + BigEndian(Height) + QByteArray("\x01\x00\x00\x00\x00", 5);
+    const QByteArray Rows(qsizetype((Width + 7) / 8 + 1) * Height, '\0');
+    // qCompress puts the length before the zlib stream.
+    return QByteArray("\x89PNG\r\n\x1a\n") + PngChunk("IHDR", Header) + PngChunk("IDAT", qCompress(Rows, 9).mid(4)) +
+           PngChunk("IEND", QByteArray());
+}
+
+// Data as a picture written into the page.
+QString Inline(const QByteArray &Data)
+{
+    return "data:image/png;base64," + QString::fromLatin1(Data.toBase64());
+}
+
+bool PaintsColour(const QImage &Painted, QColor Colour)
+{
+    for (int Y = 0; Y < Painted.height(); ++Y)
+        for (int X = 0; X < Painted.width(); ++X)
+            if (Painted.pixelColor(X, Y) == Colour)
+                return true;
+    return false;
+}
+
+// A pipe whose writing end waits for a reader: whoever opens the pipe gets Data. The test lets the writer go at the
+// end by opening the reading end itself, without waiting.
+class TPipeWriter
+{
+public:
+    TPipeWriter(const QString &Path, const QByteArray &Data) : FPath(QFile::encodeName(Path))
+    {
+        FValid = mkfifo(FPath.constData(), 0600) == 0;
+        if (!FValid)
+            return;
+        FThread = std::thread([this, Data] {
+            const int Fd = open(FPath.constData(), O_WRONLY | O_CLOEXEC);
+            FOpened = true;
+            if (Fd < 0)
+                return;
+            [[maybe_unused]] const ssize_t Written = write(Fd, Data.constData(), size_t(Data.size()));
+            close(Fd);
+        });
+    }
+    ~TPipeWriter()
+    {
+        if (!FThread.joinable())
+            return;
+        const int Fd = open(FPath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        FThread.join();
+        if (Fd >= 0)
+            close(Fd);
+    }
+    bool Valid() const { return FValid; }
+    // Something other than the test opened the pipe (read before the test opens it itself).
+    bool OpenedByOthers() const { return FOpened; }
+
+private:
+    QByteArray FPath;
+    bool FValid = false;
+    std::atomic<bool> FOpened{false};
+    std::thread FThread;
+};
 
 class HtmlViewAdapterTest : public ::testing::Test
 {
@@ -158,15 +245,19 @@ TEST_F(HtmlViewAdapterTest, WrapsBodiesInTheProgramsPage)
 TEST_F(HtmlViewAdapterTest, ResourcePicturesComeFromTheNamedResources)
 {
     RegisterNamedResource("NEWS-LINK", "PNG", Png(Qt::green));
+    RegisterNamedResource("NEWS-BROKEN", "PNG", "no picture");
     const QString Known = "?route=resources&resource_id=news-link.png";
     const QString Unknown = "?route=resources&resource_id=news-nothing.png";
+    const QString Broken = "?route=resources&resource_id=news-broken.png";
     const QString WrongCase = "?route=Resources&resource_id=news-link.png";
-    ShowPictures({Known, Unknown, WrongCase});
+    ShowPictures({Known, Unknown, Broken, WrongCase});
     EXPECT_EQ(Shown(Known).pixelColor(2, 2), QColor(Qt::green));
-    EXPECT_TRUE(Shown(Unknown).isNull());
+    // Refused or undecodable: blank, so that Qt never looks for a file of that name.
+    EXPECT_EQ(Shown(Unknown), THtmlViewer::BlankPicture());
+    EXPECT_EQ(Shown(Broken), THtmlViewer::BlankPicture());
     EXPECT_FALSE(Adapter->Viewer()->IsPending(Unknown));
     // "route" must be "resources" exactly; otherwise the source is an ordinary (relative) address, never fetched.
-    EXPECT_TRUE(Shown(WrongCase).isNull());
+    EXPECT_EQ(Shown(WrongCase), THtmlViewer::BlankPicture());
     EXPECT_EQ(RequestThreadCount(), 0);
     EXPECT_EQ(PictureRequests(), 0u);
 }
@@ -223,7 +314,7 @@ TEST_F(HtmlViewAdapterTest, OnlyWebAddressesAreFetched)
     ShowPictures(Sources);
     for (const QString &S : Sources) {
         EXPECT_FALSE(Adapter->Viewer()->IsPending(S)) << S.toStdString();
-        EXPECT_TRUE(Shown(S).isNull()) << S.toStdString();
+        EXPECT_EQ(Shown(S), THtmlViewer::BlankPicture()) << S.toStdString();
     }
     EXPECT_EQ(RequestThreadCount(), 0);
     EXPECT_TRUE(TempFiles().isEmpty());
@@ -282,6 +373,8 @@ TEST_F(HtmlViewAdapterTest, PageChangedWhilePictureDownloads)
     EXPECT_TRUE(TempFiles().isEmpty());
 }
 
+// Each page holds only the one thing it is about: a style sheet link beside a picture once kept Qt from ever asking
+// for the picture, and so hid that it read the file itself.
 TEST_F(HtmlViewAdapterTest, LocalFilesNamedByAPageAreNeverOpened)
 {
     QTemporaryDir Local;
@@ -290,67 +383,113 @@ TEST_F(HtmlViewAdapterTest, LocalFilesNamedByAPageAreNeverOpened)
     for (const QString &Name : {"picture.png", "relative.png"}) {
         QFile File(Dir + Name);
         ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-        File.write(Png(Qt::green));
+        File.write(Png(Qt::green, QSize(40, 40)));
     }
     for (const QString &Name : {"style.css", "imported.css", "relative.css"}) {
         QFile File(Dir + Name);
         ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-        File.write("p { color: red; }");
+        File.write("p { color: #ff0000; }");
     }
     // Relative names would be looked for in the working folder.
     const QString WorkingFolder = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(Dir));
     WatchedFiles Watch(Dir);
     ASSERT_TRUE(Watch.Valid());
-    Adapter->LoadHTML("<link rel=\"stylesheet\" type=\"text/css\" href=\"" + Dir +
-                      "style.css\">"
-                      "<link rel=\"stylesheet\" href=\"relative.css\">"
-                      "<style>@import url(\"" +
-                      Dir +
-                      "imported.css\");</style>"
-                      "<p>Новость</p><img src=\"" +
-                      Dir + "picture.png\"><img src=\"file://" + Dir +
-                      "picture.png\"><img src=\"relative.png\"><img src=\"FILE:" + Dir + "picture.png\">");
-    Adapter->Viewer()->grab();
-    const QStringList Touched = Watch.Touched();
+    const QString Pages[] = {
+        "<img src=\"" + Dir + "picture.png\">",
+        "<img src=\"file://" + Dir + "picture.png\">",
+        "<img src=\"FILE:" + Dir + "picture.png\">",
+        "<img src=\"relative.png\">",
+        "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + Dir + "style.css\"><p>Новость</p>",
+        "<link rel=\"stylesheet\" href=\"relative.css\"><p>Новость</p>",
+        "<style>@import url(\"" + Dir + "imported.css\");</style><p>Новость</p>",
+    };
+    for (const QString &Page : Pages) {
+        Adapter->LoadHTML(Page);
+        const QImage Painted = Adapter->Viewer()->grab().toImage();
+        const QStringList Touched = Watch.Touched();
+        EXPECT_TRUE(Touched.isEmpty()) << Page.toStdString() << ": " << Touched.join(' ').toStdString();
+        EXPECT_FALSE(PaintsColour(Painted, Qt::green)) << Page.toStdString();
+        EXPECT_FALSE(PaintsColour(Painted, Qt::red)) << Page.toStdString();
+    }
     QDir::setCurrent(WorkingFolder);
-    EXPECT_TRUE(Touched.isEmpty()) << Touched.join(' ').toStdString();
-    for (const QString &S : {Dir + "picture.png", QStringLiteral("relative.png")})
-        EXPECT_TRUE(Shown(S).isNull()) << S.toStdString();
-    // Pictures written into the page itself are still shown.
-    const QString Inline = "data:image/png;base64," + QString::fromLatin1(Png(Qt::red).toBase64());
-    Adapter->LoadHTML("<img src=\"" + Inline + "\">");
-    Adapter->Viewer()->grab();
-    EXPECT_EQ(Shown(Inline).pixelColor(0, 0), QColor(Qt::red));
 }
 
-// A page naming a pipe or an endless device would block the window or fill the memory. The page is shown in a
-// child process with a time and a memory limit, so that a reader of such names fails the test instead of hanging
+// A pipe named by a page would block the window for good once opened. The pipe's other end is held by a writer that
+// hands a green picture to whoever opens it, so that a viewer that reads the pipe shows the picture instead of hanging
 // the suite.
-TEST_F(HtmlViewAdapterTest, PipesAndDevicesNamedByAPageAreNeverRead)
+TEST_F(HtmlViewAdapterTest, PipesNamedByAPageAreNeverOpened)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     QTemporaryDir Local;
     ASSERT_TRUE(Local.isValid());
-    const QString Fifo = Local.path() + "/news.fifo";
-    ASSERT_EQ(mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
-    const auto Show = [&] {
-        alarm(20);
-        rlimit Memory{};
-        getrlimit(RLIMIT_DATA, &Memory);
-        Memory.rlim_cur = 1024ull * 1024 * 1024;
-        setrlimit(RLIMIT_DATA, &Memory);
-        for (const QString &Name : {Fifo, "file://" + Fifo, QStringLiteral("/dev/zero")}) {
-            Adapter->LoadHTML("<link rel=\"stylesheet\" type=\"text/css\" href=\"" + Name + "\"><img src=\"" + Name +
-                              "\">");
-            Adapter->Viewer()->grab();
-            // Asked for directly, as the layout does for a picture.
-            Adapter->Viewer()->document()->resource(QTextDocument::ImageResource, QUrl(Name));
-        }
-        fprintf(stderr, "shown\n");
-        _exit(0);
+    const QString Dir = Local.path() + "/";
+    const QString Pages[] = {
+        "<img src=\"%1\">",
+        "<img src=\"file://%1\">",
+        "<link rel=\"stylesheet\" href=\"%1\"><p>Новость</p>",
     };
-    EXPECT_EXIT(Show(), ::testing::ExitedWithCode(0), "shown");
+    int Number = 0;
+    for (const QString &Page : Pages) {
+        const QString Fifo = Dir + QString("news%1.fifo").arg(++Number);
+        TPipeWriter Writer(Fifo, Png(Qt::green, QSize(40, 40)));
+        ASSERT_TRUE(Writer.Valid());
+        Adapter->LoadHTML(Page.arg(Fifo));
+        const QImage Painted = Adapter->Viewer()->grab().toImage();
+        // Asked for directly, as the layout does for a picture.
+        Shown(Fifo);
+        EXPECT_FALSE(Writer.OpenedByOthers()) << Page.toStdString();
+        EXPECT_FALSE(PaintsColour(Painted, Qt::green)) << Page.toStdString();
+    }
+}
+
+// Pictures written into the page itself are shown within the limits of every other picture, and blank past them.
+TEST_F(HtmlViewAdapterTest, PicturesWrittenIntoThePageHaveThePictureLimits)
+{
+    const QByteArray Red = Png(Qt::red);
+    struct Case {
+        const char *Name;
+        QString Source;
+        QSize Expected; // an empty size: blank
+    } Cases[] = {
+        {"small", Inline(Red), QSize(8, 8)},
+        {"percent-encoded", "data:image/png," + QString::fromLatin1(Red.toPercentEncoding()), QSize(8, 8)},
+        {"bytes on the limit", Inline(Red + QByteArray(THtmlViewer::MaxPictureBytes - Red.size(), '\0')), QSize(8, 8)},
+        {"one byte past the byte limit", Inline(Red + QByteArray(THtmlViewer::MaxPictureBytes - Red.size() + 1, '\0')),
+         QSize()},
+        {"one row past the pixel limit", Inline(BlackPng(8000, 5001)), QSize()},
+        {"no picture", "data:text/plain;base64," + QString::fromLatin1(QByteArray("hello").toBase64()), QSize()},
+        {"no comma", "data:image/png;base64", QSize()},
+    };
+    for (const Case &C : Cases) {
+        const QImage Picture = Shown(C.Source);
+        if (C.Expected.isEmpty())
+            EXPECT_EQ(Picture, THtmlViewer::BlankPicture()) << C.Name;
+        else
+            EXPECT_EQ(Picture.size(), C.Expected) << C.Name;
+    }
+    // Qt itself decodes no more than 128 MB of pixels: the pixel limit is seen in the header check.
+    EXPECT_TRUE(THtmlViewer::PictureFits(BlackPng(8000, 5000)));
+    EXPECT_FALSE(THtmlViewer::PictureFits(BlackPng(8000, 5001)));
+    // A small one is shown on the page.
+    Adapter->LoadHTML("<img src=\"" + Inline(Png(Qt::red, QSize(40, 40))) + "\">");
+    EXPECT_TRUE(PaintsColour(Adapter->Viewer()->grab().toImage(), Qt::red));
+}
+
+// A page of a few kilobytes can hold many large pictures of one colour: together they show no more pixels than the
+// page's limit, and a new page starts afresh.
+TEST_F(HtmlViewAdapterTest, ThePicturesOfAPageShareOneLimitOfPixels)
+{
+    // Three pictures of 80 million pixels in all, on the limit; one pixel more is blank.
+    const QString Sources[] = {Inline(BlackPng(8000, 4000)), Inline(BlackPng(4000, 8000)), Inline(BlackPng(8000, 2000)),
+                               Inline(BlackPng(1, 1))};
+    ASSERT_EQ(8000 * 4000 + 4000 * 8000 + 8000 * 2000, THtmlViewer::MaxPagePixels);
+    Adapter->LoadHTML("<p>Новость</p>");
+    EXPECT_EQ(Shown(Sources[0]).size(), QSize(8000, 4000));
+    EXPECT_EQ(Shown(Sources[1]).size(), QSize(4000, 8000));
+    EXPECT_EQ(Shown(Sources[2]).size(), QSize(8000, 2000));
+    EXPECT_EQ(Shown(Sources[3]), THtmlViewer::BlankPicture());
+    Adapter->LoadHTML("<p>Другая новость</p>");
+    EXPECT_EQ(Shown(Sources[3]).size(), QSize(1, 1));
 }
 
 TEST(HtmlPictureCheck, AcceptsPicturesOnly)

@@ -3,6 +3,7 @@
 // captions and the draw events.
 #include "controls/KoTabs.h"
 #include "controls/uImageList.h"
+#include "support/watchedfiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -149,6 +150,24 @@ TEST_F(TabStrip, TabsAsWideAsTheirCaptionsElideOnlyWhenTheRoomIsShort)
     QHelpEvent Whole(QEvent::ToolTip, Centre(0), Tabs->mapToGlobal(Centre(0)));
     QApplication::sendEvent(Tabs, &Whole);
     EXPECT_NE(QToolTip::text(), "Описание");
+}
+
+// A caption is mini-HTML, so a tab named by the user or the catalog holds markup characters escaped. The tool tip of an
+// elided caption shows them as text, and Qt never reads the picture such markup names.
+TEST_F(TabStrip, AToolTipShowsAnEscapedCaptionAsText)
+{
+    TProbePicture Probe;
+    ASSERT_TRUE(Probe.Valid());
+    const QString Caption = Probe.Markup() + " Сопутствующие товары";
+    Tabs->TabWidthMax = 80;
+    Tabs->AddTab(-1, Caption.toHtmlEscaped());
+    ASSERT_FALSE(Tabs->TabToolTip(0).isEmpty());
+    QHelpEvent Over(QEvent::ToolTip, Centre(0), Tabs->mapToGlobal(Centre(0)));
+    QApplication::sendEvent(Tabs, &Over);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_FALSE(Probe.Opened());
+    EXPECT_EQ(ShownToolTipText(), Caption);
+    QToolTip::hideText();
 }
 
 TEST_F(TabStrip, CloseButtonSitsAtTheRightOfWideEnoughTabs)

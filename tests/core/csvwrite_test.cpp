@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 #include "platform/uExceptions.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -44,11 +45,12 @@ TEST(CsvWrite, EveryLineBreakBecomesOneBlank)
 TEST(CsvWrite, TextsThatASpreadsheetWouldCalculateGetAnApostrophe)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"=1+2", "'=1+2"},  {"+7 (495) 123", "'+7 (495) 123"},
-        {"-x", "'-x"},      {"@SUM(A1)", "'@SUM(A1)"},
-        {"-5", "-5"},       {"+3,5", "+3,5"},
-        {"-0.25", "-0.25"}, {"a=b", "a=b"},
-        {"", ""},
+        {"=1+2", "'=1+2"},     {"+7 (495) 123", "'+7 (495) 123"},
+        {"-x", "'-x"},         {"@SUM(A1)", "'@SUM(A1)"},
+        {"-5", "-5"},          {"+3,5", "+3,5"},
+        {"-0.25", "-0.25"},    {"a=b", "a=b"},
+        {"\t=1+2", "'\t=1+2"}, {"\r=1+2", "'\r=1+2"},
+        {" =1+2", " =1+2"},    {"", ""},
     };
     for (const auto &[text, safe] : cases)
         EXPECT_EQ(CsvFormulaSafe(QString::fromUtf8(text)).toStdString(), safe);
@@ -63,6 +65,7 @@ TEST(CsvWrite, TheFileHasAByteOrderMarkAndCrLfLines)
         writer.WriteLine({"a", "b;c"});
         writer.WriteTextCell("=x\ny", true);
         writer.WriteTextCell("=x", false);
+        writer.WriteTextCell("\r=x", true);
         writer.WriteCell("");
         writer.EndLine();
         // Nothing is there before the writer commits.
@@ -70,7 +73,7 @@ TEST(CsvWrite, TheFileHasAByteOrderMarkAndCrLfLines)
         writer.Commit();
     }
     EXPECT_EQ(ReadFile(file), QByteArray("\xEF\xBB\xBF"
-                                         "a;\"b;c\"\r\n'=x y;=x;\r\n"));
+                                         "a;\"b;c\"\r\n'=x y;=x;' =x;\r\n"));
 }
 
 TEST(CsvWrite, ALargeFileIsWrittenWhole)
@@ -107,6 +110,22 @@ TEST(CsvWrite, AWriterThatIsNotCommittedLeavesTheOlderFile)
     }
     EXPECT_EQ(ReadFile(file), "old");
     EXPECT_THROW(TCsvFileWriter(dir.filePath("no/such/folder/x.csv")), EFileError);
+}
+
+// The last part of a file reaches the disk only at the commit: a disk that cannot take it fails the commit.
+TEST(CsvWrite, ACommitTheDiskCannotTakeRaisesAndKeepsTheOlderFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("old.csv");
+    ASSERT_TRUE(WriteFile(file, "old"));
+    TCsvFileWriter writer(file);
+    for (int row = 0; row < 300; ++row)
+        writer.WriteLine({QString::number(row), "Болт оцинкованный"});
+    TFileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.Set());
+    EXPECT_THROW(writer.Commit(), EFileError);
+    EXPECT_EQ(ReadFile(file), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.csv"});
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "DemoCustomers.h"
 #include "core/uCustomer.h"
 #include "core/uDigest.h"
+#include "core/uDiskSpace.h"
 #include "core/uLocalQuery.h"
 #include "core/uNativeSQLLite3.h"
 #include "core/uOrdersData.h"
@@ -168,7 +169,7 @@ TEST_F(FreshenCheckTest, EventsAreStoredBeforeEachKindIsReportedOnce)
 }
 
 // The server delivers its events again (in one batch and in the next check): each event with a server id is stored
-// once, and so is an order state with its time; order states without a time are kept as they come.
+// once, and so is an order state, with its time, without one, or with the time of its delivery.
 TEST_F(FreshenCheckTest, EventsDeliveredAgainAreStoredOnce)
 {
     AddSentOrderAndTicket();
@@ -188,6 +189,11 @@ TEST_F(FreshenCheckTest, EventsDeliveredAgainAreStoredOnce)
             Server.AddSyncEvent(E);
             Server.AddSyncEvent(E);
         }
+        // The same change once more, dated by its delivery.
+        Server.AddSyncEvent(Event("100", {{"order_id", 5001},
+                                          {"status_name", "Без времени"},
+                                          {"comment", ""},
+                                          {"sync_time", Check ? "11:00:00" : "10:30:00"}}));
         StartUpdateCheck(Notices.Handler(), false);
         ASSERT_TRUE(WaitUntilIdle(ServiceBusy));
     }
@@ -196,7 +202,16 @@ TEST_F(FreshenCheckTest, EventsDeliveredAgainAreStoredOnce)
               1);
     EXPECT_EQ(LocalCount("select count(*) from customer_order_state_history h join customer_order_state s on "
                          "s._id=h.forder_state_id where s.fname='Без времени'"),
-              4);
+              1);
+    // A real change back to an earlier state is stored: it follows another state.
+    Server.AddSyncEvent(
+        Event("100",
+              {{"order_id", 5001}, {"status_name", "В работе"}, {"comment", "Собирается"}, {"sync_time", "12:00:00"}}));
+    StartUpdateCheck(Notices.Handler(), false);
+    ASSERT_TRUE(WaitUntilIdle(ServiceBusy));
+    EXPECT_EQ(LocalCount("select count(*) from customer_order_state_history h join customer_order_state s on "
+                         "s._id=h.forder_state_id where s.fname='В работе'"),
+              2);
     EXPECT_EQ(LocalCount("select count(*) from ticket_post where fsync_id=78"), 1);
     EXPECT_EQ(LocalCount("select count(*) from customer_order_files where fsync_id=7"), 1);
     // A second reply and a second file with ids of their own are stored.
@@ -212,9 +227,9 @@ TEST_F(FreshenCheckTest, EventsDeliveredAgainAreStoredOnce)
 TEST_F(FreshenCheckTest, ProgramPackageStepWhereItIsAvailable)
 {
     SetProgramPackageStepAvailable(true);
-    const std::string Program = httptest::Payload(150000);
+    const std::string Program = httptest::ZipLike(150000);
     Server.SetPackage("win32appupdate.zip", Program);
-    ServePackage(httptest::Payload(1000));
+    ServePackage(httptest::ZipLike(1000));
     Server.SetPace(30000, 40); // slow enough for a progress report
     RunCheck(true);
     EXPECT_EQ(Notices.Codes(),
@@ -273,8 +288,8 @@ TEST_F(FreshenCheckTest, AProgramPackageChangedAfterItsCheckFileIsNotReady)
 
 TEST_F(FreshenCheckTest, FailingStepsReportAndEndTheCheck)
 {
-    ServePackage(httptest::Payload(1000));
-    AppConst->SetCatalogHash(QString::fromStdString(exchange::TExchangeServer::Md5Hex(httptest::Payload(1000))));
+    ServePackage(httptest::ZipLike(1000));
+    AppConst->SetCatalogHash(QString::fromStdString(exchange::TExchangeServer::Md5Hex(httptest::ZipLike(1000))));
     struct Case {
         const char *What;
         const char *Task;
@@ -294,15 +309,26 @@ TEST_F(FreshenCheckTest, FailingStepsReportAndEndTheCheck)
          "device_sync",
          TFault{.Status = 503},
          {ucSearching, ucFailed},
-         "Ошибка соединения с сервером. 503"},
+         "Ошибка соединения с сервером. Сервер ответил ошибкой 503.\n503 Service Unavailable"},
         {"events answer not JSON", "device_sync", TFault{.Body = "garbage"}, {ucSearching}, nullptr},
-        {"connection dropped", "device_sync", TFault{.Drop = true}, {ucSearching, ucFailed}, "Ошибка соединения"},
+        {"connection dropped",
+         "device_sync",
+         TFault{.Drop = true},
+         {ucSearching, ucFailed},
+         "Ошибка соединения с сервером. Сервер не ответил: соединение прервано.\n52 "},
+        {"events answer past its limit",
+         "device_sync",
+         TFault{.Body = R"({"sync_data":[)" + std::string(1 << 20, ' ') + "]}"},
+         {ucSearching, ucFailed},
+         "Ошибка соединения с сервером. Ответ сервера больше допустимого размера (1 МБ): загрузка остановлена.\n200 OK "
+         "23 "},
         {"catalog hash refused: the check still finishes",
          "get_file_hash",
          TFault{.Body = R"({"error_text":"Нет доступа"})"},
          {ucSearching, ucSearching, ucFailed, ucIdle},
          "Нет доступа"},
     };
+    ConfigWriteInteger(QStringLiteral("server/maxanswermb"), 1);
     for (const Case &C : Cases) {
         SCOPED_TRACE(C.What);
         Server.ClearFaults();
@@ -334,7 +360,7 @@ TEST_F(FreshenCheckTest, OnlyOneCheckRunsAtATime)
 
 TEST_F(FreshenCheckTest, OwnerMayEndTheCheckFromItsHandler)
 {
-    ServePackage(httptest::Payload(200000));
+    ServePackage(httptest::ZipLike(200000));
     Server.SetPace(20000, 30);
     std::vector<int> Codes;
     StartUpdateCheck(
@@ -348,12 +374,12 @@ TEST_F(FreshenCheckTest, OwnerMayEndTheCheckFromItsHandler)
     ASSERT_GE(Codes.size(), 4u);
     EXPECT_EQ(Codes.back(), ucCatalogProgress);
     EXPECT_FALSE(
-        IsCatalogPackageReady(QString::fromStdString(exchange::TExchangeServer::Md5Hex(httptest::Payload(200000)))));
+        IsCatalogPackageReady(QString::fromStdString(exchange::TExchangeServer::Md5Hex(httptest::ZipLike(200000)))));
 }
 
 TEST_F(FreshenCheckTest, DownloadResumesAfterADroppedConnection)
 {
-    const std::string Package = httptest::Payload(600000);
+    const std::string Package = httptest::ZipLike(600000);
     ServePackage(Package);
     Server.SetFault("get_file_data", TFault{.DropAfter = 250000});
     RunCheck();
@@ -375,9 +401,90 @@ TEST_F(FreshenCheckTest, DownloadResumesAfterADroppedConnection)
     EXPECT_TRUE(IsCatalogPackageReady(QString::fromStdString(exchange::TExchangeServer::Md5Hex(Package))));
 }
 
+// A package download that fails says why in Russian, with the transport's words beneath; a package past its limit, of
+// another kind or without room on the disk is stopped and nothing of it kept, while a broken connection keeps what
+// came for the next check to resume.
+TEST_F(FreshenCheckTest, AFailedPackageDownloadSaysWhy)
+{
+    constexpr size_t Limit = 1 << 20;
+    const std::string Fits = httptest::ZipLike(Limit);
+    const std::string TooLarge = httptest::ZipLike(Limit + 1);
+    const QString Temp = QDir::toNativeSeparators(QDir::cleanPath(TempDir));
+    struct Case {
+        const char *What;
+        std::string Package;
+        TFault Fault;
+        std::string Partial; // the file the check finds in the temp folder (empty: none)
+        qint64 DiskRoom;     // room of the temp folder's disk (-1: the real disk)
+        QString Reason;      // the first line of the message; empty: the package is ready
+        QString Detail;      // the start of the second line
+        qint64 Kept;         // bytes of the package file after the check
+    };
+    const Case Cases[] = {
+        {"on the limit", Fits, {}, "", -1, {}, {}, qint64(Limit)},
+        {"one byte past the limit",
+         TooLarge,
+         {},
+         "",
+         -1,
+         "Не удалось загрузить пакет каталога. Ответ сервера больше допустимого размера (1 МБ): загрузка остановлена.",
+         "200: OK Size:0 23 ",
+         0},
+        {"past the limit when resumed",
+         TooLarge,
+         {},
+         TooLarge.substr(0, 1000),
+         -1,
+         "Не удалось загрузить пакет каталога. Ответ сервера больше допустимого размера (1 МБ): загрузка остановлена.",
+         "206: Partial Content Size:0 23 ",
+         0},
+        {"server error", Fits, TFault{.Status = 500, .Body = std::string("error page")}, "", -1,
+         "Не удалось загрузить пакет каталога. Сервер ответил ошибкой 500.", "500: Internal Server Error Size:10", 0},
+        {"connection broken", Fits, TFault{.DropAfter = 250000}, "", -1,
+         "Не удалось загрузить пакет каталога. Сервер не ответил: соединение прервано. Загрузка продолжится при "
+         "следующей проверке.",
+         "200: OK Size:250000 18 ", 250000},
+        {"no room on the disk",
+         Fits,
+         {},
+         "",
+         300000,
+         "Не удалось загрузить пакет каталога. Не удалось сохранить файл: на диске нет места (папка " + Temp + ").",
+         "200: OK Size:",
+         0},
+    };
+    ConfigWriteInteger(QStringLiteral("package/maxdownloadmb"), 1);
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.What);
+        Server.ClearFaults();
+        Server.SetFault("get_file_data", C.Fault);
+        ServePackage(C.Package);
+        QFile::remove(CatalogPackageFile());
+        QFile::remove(CatalogCrcFile());
+        if (!C.Partial.empty())
+            ASSERT_TRUE(WriteFile(CatalogPackageFile(), httptest::Bytes(C.Partial)));
+        if (C.DiskRoom >= 0)
+            SetTestDisk(TempDir, C.DiskRoom);
+        Notices.Clear();
+        RunCheck();
+        SetTestDisk(QString(), 0);
+        EXPECT_EQ(QFileInfo(CatalogPackageFile()).size(), C.Kept);
+        if (C.Reason.isEmpty()) {
+            EXPECT_TRUE(IsCatalogPackageReady(QString::fromStdString(exchange::TExchangeServer::Md5Hex(C.Package))));
+            EXPECT_EQ(Notices.Last(), ucIdle);
+            continue;
+        }
+        EXPECT_EQ(Notices.Last(), ucFailed);
+        const QStringList Lines = UpdateErrorText().split(QLatin1Char('\n'));
+        ASSERT_EQ(Lines.size(), 2) << UpdateErrorText().toStdString();
+        EXPECT_EQ(Lines[0], C.Reason);
+        EXPECT_TRUE(Lines[1].startsWith(C.Detail)) << Lines[1].toStdString();
+    }
+}
+
 TEST_F(FreshenCheckTest, DownloadOutcomes)
 {
-    const std::string Package = httptest::Payload(300000);
+    const std::string Package = httptest::ZipLike(300000);
     const QString Md5 = QString::fromStdString(exchange::TExchangeServer::Md5Hex(Package));
     struct Case {
         const char *What;
@@ -387,7 +494,9 @@ TEST_F(FreshenCheckTest, DownloadOutcomes)
         std::optional<std::string> Body; // the server answers this instead of the package
         bool Ready;
         bool FileKept;
+        const char *Error = "контрольная сумма"; // part of the reason when not ready
     };
+    const char *NotZip = "Не удалось загрузить пакет каталога. Сервер прислал не тот файл: загрузка остановлена.";
     const Case Cases[] = {
         {"fresh download", "", THashMode::Normal, false, {}, true, true},
         {"upper-case hash", "", THashMode::UpperCase, false, {}, true, true},
@@ -401,10 +510,11 @@ TEST_F(FreshenCheckTest, DownloadOutcomes)
          false,
          false},
         {"hash that never matches", "", THashMode::Wrong, false, {}, false, false},
+        // Not a zip archive: stopped at its first bytes, and nothing of it kept.
         {"garbage instead of the package", "", THashMode::Normal, false, std::string("<html>error</html>"), false,
-         false},
-        {"resumed with garbage", Package.substr(0, 1000), THashMode::Normal, true, std::string("garbage"), false,
-         false},
+         false, NotZip},
+        {"resumed with garbage", Package.substr(0, 1000), THashMode::Normal, true, std::string("garbage"), false, false,
+         NotZip},
     };
     for (const Case &C : Cases) {
         SCOPED_TRACE(C.What);
@@ -424,7 +534,7 @@ TEST_F(FreshenCheckTest, DownloadOutcomes)
         EXPECT_EQ(Notices.Last(), C.Ready ? ucIdle : ucFailed);
         EXPECT_EQ(QFileInfo::exists(CatalogPackageFile()), C.FileKept);
         if (!C.Ready)
-            EXPECT_TRUE(UpdateErrorText().contains("контрольная сумма")) << UpdateErrorText().toStdString();
+            EXPECT_TRUE(UpdateErrorText().contains(QString::fromUtf8(C.Error))) << UpdateErrorText().toStdString();
     }
 }
 
@@ -482,7 +592,7 @@ TEST_F(FreshenCheckTest, ADownloadRefreshesTheLoggedInCustomer)
     LoggedIn.Number = "C-0077";
     LoggedIn.SyncId = "77";
     GetCustomer()->SetLoginData(LoggedIn);
-    ServePackage(httptest::Payload(5000));
+    ServePackage(httptest::ZipLike(5000));
     RunCheck();
     EXPECT_TRUE(WaitWhile([] { return GetCustomer()->Pricing().Rules().empty(); }, 10, 500))
         << "the server's rules reach the customer";

@@ -224,6 +224,7 @@ TEST_F(FreshenSetupTest, EntriesAndPackagesOverTheirSettingsAreRefusedWithTheRea
         {"package/maxcatalogmb", 0, 4096, Real, "Файл пакета catalog.sqlite3 слишком велик"},
         {"package/maxtotalmb", 2, 8192, Real, "Пакет распаковывается в слишком большой объём: больше 2 МБ"},
         {"package/diskreservemb", 2000000000, 256, Real, "Недостаточно места на диске для распаковки пакета: нужно"},
+        {"package/maxpictures", 0, 300000, Real, "Пакет содержит слишком много файлов в папке images/: больше 0"},
     };
     for (const Case &C : Cases) {
         SCOPED_TRACE(C.Reason);
@@ -247,6 +248,68 @@ TEST_F(FreshenSetupTest, EntriesAndPackagesOverTheirSettingsAreRefusedWithTheRea
     Stage(Real);
     EXPECT_TRUE(InstallPendingCatalogPackage()) << UpdateErrorText().toStdString();
     EXPECT_EQ(ProductCount(CatalogDBFile), 45);
+}
+
+// The hash of the installed package is stored in the step that makes its catalog current, while the package still
+// waits: at no moment may the new catalog be in place, its package gone and the old hash stored, or the next check
+// would download the package once more.
+TEST_F(FreshenSetupTest, TheHashIsStoredAsTheCatalogBecomesCurrentBeforeThePackageGoes)
+{
+    const QString Md5 = FileMd5(New.PackageFile);
+    Stage(New.PackageFile);
+    TInstallOptions Options;
+    int Calls = 0;
+    Options.RecordHash = [&](const QString &Hash) {
+        ++Calls;
+        EXPECT_EQ(Hash, Md5);
+        EXPECT_EQ(ProductCount(CatalogDBFile), 45) << "the new catalog is current";
+        EXPECT_TRUE(QFileInfo::exists(CatalogPackageFile()));
+        EXPECT_TRUE(QFileInfo::exists(CatalogCrcFile()));
+    };
+    const TInstallResult Result = InstallCatalogPackageFile(CatalogPackageFile(), CatalogCrcFile(), Options);
+    EXPECT_TRUE(Result.Installed);
+    EXPECT_TRUE(Result.Recorded);
+    EXPECT_EQ(Calls, 1);
+}
+
+// A hash that cannot be stored (here the local database refuses the write; a program ended at that moment is the
+// same) leaves the package waiting, so the next start installs it again and stores its hash - no new download.
+TEST_F(FreshenSetupTest, AHashThatCannotBeStoredKeepsThePackageForTheNextStart)
+{
+    const QString Md5 = FileMd5(New.PackageFile);
+    const auto RefuseHash = [](bool On) {
+        for (const char *Event : {"insert", "delete"})
+            AppConst->RunLocalSQL(
+                On ? QStringLiteral("create trigger nohash_%1 before %1 on const when %2._id=200 begin select "
+                                    "raise(abort, 'read-only'); end")
+                         .arg(Event, QLatin1String(QByteArray(Event) == "insert" ? "new" : "old"))
+                   : QStringLiteral("drop trigger nohash_%1").arg(Event));
+    };
+    for (const bool Thread : {false, true}) {
+        SCOPED_TRACE(Thread ? "installation thread" : "start-up");
+        AppConst->SetCatalogHash(QStringLiteral("old"));
+        Stage(New.PackageFile);
+        RefuseHash(true);
+        Notices.Clear();
+        if (Thread)
+            RunInstall();
+        else
+            EXPECT_TRUE(InstallPendingCatalogPackage());
+        RefuseHash(false);
+        EXPECT_EQ(ProductCount(CatalogDBFile), 45);
+        EXPECT_EQ(AppConst->CatalogHash(), QStringLiteral("old"));
+        EXPECT_TRUE(UpdateErrorText().startsWith("Не удалось запомнить установленный пакет каталога: "))
+            << UpdateErrorText().toStdString();
+        if (Thread)
+            EXPECT_EQ(Notices.Codes(), (std::vector<int>{ucInstallStarted, ucInstallFinished, ucFailed}));
+        EXPECT_TRUE(IsCatalogPackageReady(Md5));
+
+        // The next start finds the package and completes the installation.
+        EXPECT_TRUE(InstallPendingCatalogPackage()) << UpdateErrorText().toStdString();
+        EXPECT_EQ(AppConst->CatalogHash(), Md5);
+        EXPECT_FALSE(QFileInfo::exists(CatalogPackageFile()));
+        EXPECT_FALSE(QFileInfo::exists(CatalogCrcFile()));
+    }
 }
 
 TEST_F(FreshenSetupTest, OnlyTheCatalogPicturesAndResourcesAreInstalled)

@@ -2,6 +2,7 @@
 // failures and their texts, time-outs, Abort, downloads with resume, and the proxy setting.
 #include "ExchangeServer.h"
 #include "core/uCurlHandle.h"
+#include "core/uDiskSpace.h"
 #include "core/uHttpRequest.h"
 #include "platform/uExceptions.h"
 #include "support/http_test_support.h"
@@ -137,18 +138,28 @@ TEST_F(HttpRequestTest, FailuresAreDescribedByStatusReasonAndTransferError)
         int Code;
         QString Pattern;
         bool Exchanged;
+        THTTPFailure Kind;
+        QString Reason; // what the user reads
     };
     const httptest::TRefusingPort Refusing;
     const QString Unreachable = QStringLiteral("http://127.0.0.1:%1/index.php").arg(Refusing.Port());
     const Case Cases[] = {
-        {"404", TFault{.Status = 404}, Endpoint(), 404, QStringLiteral("^404 Not Found$"), true},
+        {"404", TFault{.Status = 404}, Endpoint(), 404, QStringLiteral("^404 Not Found$"), true,
+         THTTPFailure::ServerError, QStringLiteral("Сервер ответил ошибкой 404.")},
         {"503", TFault{.Status = 503, .Body = std::string("down")}, Endpoint(), 503,
-         QStringLiteral("^503 Service Unavailable$"), true},
-        {"unreachable", TFault{}, Unreachable, 0, QStringLiteral("^ 7 \\S.* \\(.+\\)$"), false},
-        {"dropped", TFault{.Drop = true}, Endpoint(), 0, QStringLiteral("^ 52 "), false},
-        {"idle", TFault{.Stall = true}, Endpoint(), 0, QStringLiteral("^ 28 .*\\(no data for 300 ms\\)$"), false},
+         QStringLiteral("^503 Service Unavailable$"), true, THTTPFailure::ServerError,
+         QStringLiteral("Сервер ответил ошибкой 503.")},
+        {"unreachable", TFault{}, Unreachable, 0, QStringLiteral("^ 7 \\S.* \\(.+\\)$"), false, THTTPFailure::Refused,
+         QStringLiteral("Сервер 127.0.0.1 отказал в соединении.")},
+        {"dropped", TFault{.Drop = true}, Endpoint(), 0, QStringLiteral("^ 52 "), false, THTTPFailure::NoAnswer,
+         QStringLiteral("Сервер не ответил: соединение прервано.")},
+        {"idle", TFault{.Stall = true}, Endpoint(), 0, QStringLiteral("^ 28 .*\\(no data for 300 ms\\)$"), false,
+         THTTPFailure::TimedOut, QStringLiteral("Сервер не ответил за 0.3 с.")},
         // A 200 answer cut short is no answer: its beginning must not pass for the whole.
-        {"cut short", TFault{.Stall = true, .StallAfter = 5}, Endpoint(), 0, QStringLiteral("^ 28 "), false},
+        {"cut short", TFault{.Stall = true, .StallAfter = 5}, Endpoint(), 0, QStringLiteral("^ 28 "), false,
+         THTTPFailure::TimedOut, QStringLiteral("Сервер не ответил за 0.3 с.")},
+        {"cut short, closed", TFault{.DropAfter = 5}, Endpoint(), 0, QStringLiteral("^ 18 "), false,
+         THTTPFailure::NoAnswer, QStringLiteral("Сервер не ответил: соединение прервано.")},
     };
     for (const Case &C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -162,6 +173,61 @@ TEST_F(HttpRequestTest, FailuresAreDescribedByStatusReasonAndTransferError)
         EXPECT_EQ(Request.ResultCode(), C.Code);
         EXPECT_TRUE(QRegularExpression(C.Pattern).match(Request.ResponseText()).hasMatch())
             << Request.ResponseText().toStdString();
+        // The user reads a Russian reason; the transport's description stands whole on the line beneath it.
+        EXPECT_EQ(Request.Failure().Kind, C.Kind);
+        EXPECT_EQ(Request.FailureReason(), C.Reason);
+        EXPECT_EQ(Request.FailureText(), C.Reason + QLatin1Char('\n') + Request.ResponseText().trimmed());
+    }
+    Server.ClearFaults();
+    THTTPRequest Answered(QStringLiteral("POST"));
+    Answered.SetURL(Endpoint());
+    Answered.AddFormField(QStringLiteral("task"), QStringLiteral("x"));
+    ASSERT_TRUE(Answered.Execute());
+    EXPECT_EQ(Answered.Failure().Kind, THTTPFailure::None);
+    EXPECT_TRUE(Answered.FailureText().isEmpty());
+}
+
+TEST_F(HttpRequestTest, AnAnswerPastItsLimitIsStoppedAndCountsAsNone)
+{
+    constexpr qint64 Limit = 1 << 20;
+    constexpr qint64 ReceiveBuffer = 512 * 1024;
+    struct Case {
+        const char *Name;
+        std::string Body;
+        qint64 MaxBytes; // 0: the default limit
+        bool Taken;
+    };
+    const Case Cases[] = {
+        {"on the limit", std::string(Limit, 'a'), Limit, true},
+        {"one byte past", std::string(Limit + 1, 'a'), Limit, false},
+        {"far past", std::string(40 << 20, 'a'), Limit, false},
+        {"past the default limit", std::string(THTTPRequest::DefaultAnswerLimit + 1, 'a'), 0, false},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Server.SetFault("x", TFault{.Body = C.Body});
+        THTTPRequest Request(QStringLiteral("POST"));
+        Request.SetURL(Endpoint());
+        Request.SetMaxBytes(C.MaxBytes);
+        Request.AddFormField(QStringLiteral("task"), QStringLiteral("x"));
+        qint64 Arrived = 0;
+        Request.SetOnProgress([&](THTTPRequest *, int, qint64 Bytes, qint64) { Arrived = std::max(Arrived, Bytes); });
+        EXPECT_EQ(Request.Execute(), C.Taken);
+        EXPECT_EQ(Request.TooLarge(), !C.Taken);
+        if (C.Taken) {
+            EXPECT_EQ(Request.ResultCode(), 200);
+            EXPECT_EQ(Request.DocumentSize(), Limit);
+            continue;
+        }
+        EXPECT_EQ(Request.ResultCode(), 0);
+        EXPECT_TRUE(Request.ResponseText().startsWith(QStringLiteral("200 OK 23 ")))
+            << Request.ResponseText().toStdString();
+        EXPECT_EQ(Request.Failure().Kind, THTTPFailure::TooLarge);
+        const QString Size = C.MaxBytes == 0 ? QStringLiteral("32 МБ") : QStringLiteral("1 МБ");
+        EXPECT_EQ(Request.FailureReason(),
+                  QStringLiteral("Ответ сервера больше допустимого размера (%1): загрузка остановлена.").arg(Size));
+        // Stopped with its first piece, by the length the server announced.
+        EXPECT_LE(Arrived, ReceiveBuffer + 4096);
     }
 }
 
@@ -284,8 +350,9 @@ TEST_F(HttpRequestTest, DownloadOverItsLimitStopsEarlyAndKeepsNothing)
         EXPECT_FALSE(Request->DownloadToFile(Target, false));
         EXPECT_TRUE(Request->TooLarge());
         EXPECT_LE(Arrived, Limit + ReceiveBuffer);
-        EXPECT_TRUE(Request->ResponseText().contains(QStringLiteral("загрузка остановлена")))
-            << Request->ResponseText().toStdString();
+        EXPECT_EQ(Request->Failure().Kind, THTTPFailure::TooLarge);
+        EXPECT_EQ(Request->FailureReason(),
+                  QStringLiteral("Ответ сервера больше допустимого размера (1 МБ): загрузка остановлена."));
         EXPECT_EQ(ReadFile(Target), Original);
         EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("target.jpg")});
         QFile::remove(Target);
@@ -302,6 +369,89 @@ TEST_F(HttpRequestTest, DownloadOverItsLimitStopsEarlyAndKeepsNothing)
     EXPECT_FALSE(Over->DownloadToFile(Path(QStringLiteral("over.jpg")), false));
     EXPECT_TRUE(Over->TooLarge());
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("over.jpg"))));
+}
+
+TEST_F(HttpRequestTest, ADownloadThatDoesNotBeginAsExpectedIsStoppedAtOnceAndKeepsNothing)
+{
+    constexpr qint64 ReceiveBuffer = 512 * 1024;
+    const std::string Zip = "PK\x03\x04" + httptest::Payload(20000);
+    struct Case {
+        const char *Name;
+        std::string Data;
+        QByteArray Kept; // the target before the download (resumed when not empty)
+        bool Saved;
+    };
+    const Case Cases[] = {
+        {"a zip", Zip, {}, true},
+        {"an error page of 8 MB", "<html>" + std::string(8 << 20, ' '), {}, false},
+        {"differs in the last byte of the start", "PK\x03\x05" + std::string(100, 'x'), {}, false},
+        {"resumed after the start", Zip, Bytes(Zip.substr(0, 2)), true},
+        {"resumed within the start, going wrong", "PK\x07\x08" + std::string(100, 'x'), QByteArray("PK"), false},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Server.SetImage("p.zip", C.Data);
+        const QString Target = Path(QStringLiteral("p.zip"));
+        QFile::remove(Target);
+        if (!C.Kept.isEmpty())
+            WriteFile(Target, C.Kept);
+        auto Request = ImageRequest(QStringLiteral("p.zip"));
+        Request->SetExpectedStart(QByteArrayLiteral("PK\x03\x04"));
+        Request->SetResume(!C.Kept.isEmpty());
+        Request->SetKeepPartial(true);
+        qint64 Arrived = 0;
+        Request->SetOnProgress([&](THTTPRequest *, int, qint64 Bytes, qint64) { Arrived = std::max(Arrived, Bytes); });
+        EXPECT_EQ(Request->DownloadToFile(Target, false), C.Saved);
+        if (C.Saved) {
+            EXPECT_EQ(ReadFile(Target), Bytes(C.Data));
+            continue;
+        }
+        EXPECT_EQ(Request->Failure().Kind, THTTPFailure::NotExpected);
+        EXPECT_EQ(Request->FailureReason(), QStringLiteral("Сервер прислал не тот файл: загрузка остановлена."));
+        EXPECT_LE(Arrived, ReceiveBuffer + 4096);
+        EXPECT_EQ(ReadFile(Target), C.Kept);
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files).size(), C.Kept.isEmpty() ? 0 : 1);
+    }
+}
+
+// A small stand-in disk for the folder of the test: room for Bytes more.
+class TSmallDisk
+{
+public:
+    TSmallDisk(const QString &Root, qint64 Bytes) { SetTestDisk(Root, Bytes); }
+    ~TSmallDisk() { SetTestDisk(QString(), 0); }
+    TSmallDisk(const TSmallDisk &) = delete;
+    TSmallDisk &operator=(const TSmallDisk &) = delete;
+};
+
+TEST_F(HttpRequestTest, AFullDiskSaysSoAndNamesTheFolder)
+{
+    const std::string Data = httptest::Payload(300000);
+    Server.SetImage("p.jpg", Data);
+    const QString Target = Path(QStringLiteral("p.jpg"));
+    const QByteArray Original("old picture");
+    for (const bool Resume : {false, true}) {
+        SCOPED_TRACE(Resume);
+        WriteFile(Target, Resume ? Bytes(Data.substr(0, 1000)) : Original);
+        const QByteArray Before = ReadFile(Target);
+        const TSmallDisk Disk(Dir.path(), 100000);
+        auto Request = ImageRequest(QStringLiteral("p.jpg"));
+        Request->SetResume(Resume);
+        Request->SetKeepPartial(true);
+        EXPECT_THROW(Request->DownloadToFile(Target, false), ENoDiskSpace);
+        EXPECT_EQ(Request->Failure().Kind, THTTPFailure::NoDiskSpace);
+        EXPECT_EQ(Request->FailureReason(), QStringLiteral("Не удалось сохранить файл: на диске нет места (папка %1).")
+                                                .arg(QDir::toNativeSeparators(Dir.path())));
+        EXPECT_EQ(ReadFile(Target), Before);
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("p.jpg")});
+    }
+    // Exactly the room the file needs is enough.
+    QFile::remove(Target);
+    const TSmallDisk Disk(Dir.path(), qint64(Data.size()));
+    auto Request = ImageRequest(QStringLiteral("p.jpg"));
+    EXPECT_TRUE(Request->DownloadToFile(Target, false));
+    EXPECT_EQ(ReadFile(Target), Bytes(Data));
+    EXPECT_EQ(DiskFreeBytes(Dir.path()), 0);
 }
 
 TEST_F(HttpRequestTest, ResumeAsksForTheRestAndAppendsA206Answer)
@@ -471,6 +621,7 @@ TEST(HttpRequestTls, ServerWithAnUntrustedCertificateIsRefused)
     EXPECT_FALSE(Request.Execute());
     EXPECT_EQ(Request.ResultCode(), 0);
     EXPECT_TRUE(Request.ResponseText().startsWith(QStringLiteral(" 60 "))) << Request.ResponseText().toStdString();
+    EXPECT_EQ(Request.FailureReason(), QStringLiteral("Не удалось установить защищённое соединение с сервером."));
     EXPECT_TRUE(Secure.Log().empty());
 }
 

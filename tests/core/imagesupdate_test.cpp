@@ -1,6 +1,7 @@
 // Tests of the picture update against the exchange server: added, changed, removed and unchanged pictures with the
 // verified-picture list, pictures that fail their check, hostile names, throttled progress, and stopping.
 #include "core/uDigest.h"
+#include "core/uDiskSpace.h"
 #include "core/uNativeSQLLite3.h"
 #include "core/uPictureList.h"
 #include "core/uProductPictures.h"
@@ -214,6 +215,57 @@ TEST_F(ImagesUpdateTest, StopEndsAStuckUpdateAndKeepsWhatWasVerified)
     EXPECT_EQ(Server.Log().size(), 2u) << "one list request, one picture request";
     // The pictures hashed before the stop are kept in the list.
     EXPECT_EQ(LoadCrcMap(FilesListCrcFile()).size(), Names.size() - 1);
+}
+
+// The pictures leave the installation's reserve free on the disk; a disk that runs short, or a picture that finds no
+// room, stops the fetching with a message naming the folder instead of filling the disk and ending as if all were well.
+TEST_F(ImagesUpdateTest, AFullDiskStopsTheFetchingAndSaysSo)
+{
+    constexpr int PictureBytes = 1000;
+    constexpr qint64 Megabyte = 1 << 20;
+    const QString Images = QDir::toNativeSeparators(QDir::cleanPath(ProductImagesDir));
+    const QString Temp = QDir::toNativeSeparators(QDir::cleanPath(TempDir));
+    struct Case {
+        const char *What;
+        int ReserveMb;
+        qint64 Room;
+        int Fetched; // pictures in place afterwards
+        QString Error;
+    };
+    const Case Cases[] = {
+        {"below the reserve", 1, Megabyte + 2500, 3,
+         QStringLiteral("Загрузка изображений остановлена (4 из %1): на диске нет места (папка %2): свободно меньше 1 "
+                        "МБ.")
+             .arg(Names.size())
+             .arg(Images)},
+        {"no room for a picture", 0, 2500, 2,
+         QStringLiteral("Загрузка изображений остановлена (3 из %1): на диске нет места (папка %2).")
+             .arg(Names.size())
+             .arg(Temp)},
+        {"room enough", 1, Megabyte + qint64(PictureBytes) * Names.size(), int(Names.size()), {}},
+    };
+    for (qsizetype I = 0; I < Names.size(); ++I)
+        Server.SetImage(Names[I].toStdString(), std::string(PictureBytes, char('a' + I)));
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.What);
+        for (const QString &Name : Names)
+            QFile::remove(ProductImagesDir + Name);
+        QFile::remove(FilesListCrcFile());
+        ConfigWriteInteger(QStringLiteral("package/diskreservemb"), C.ReserveMb);
+        SetUpdateErrorText(QString());
+        Notices.Clear();
+        SetTestDisk(DataDir, C.Room);
+        RunPictureUpdate();
+        SetTestDisk(QString(), 0);
+        int InPlace = 0;
+        for (const QString &Name : Names)
+            InPlace += QFileInfo::exists(ProductImagesDir + Name) ? 1 : 0;
+        EXPECT_EQ(InPlace, C.Fetched);
+        EXPECT_EQ(LoadCrcMap(FilesListCrcFile()).size(), C.Fetched);
+        ASSERT_FALSE(Notices.All().empty());
+        EXPECT_EQ(Notices.Last(), C.Error.isEmpty() ? ucIdle : ucFailed);
+        EXPECT_EQ(UpdateErrorText(), C.Error);
+    }
 }
 
 TEST_F(ImagesUpdateTest, UnusableListAnswersEndSilently)

@@ -243,6 +243,28 @@ TEST_F(IniFileTest, WriteIntoMissingFolderRaises)
     }
 }
 
+// A nearly full disk (a file size limit below the file's size) used to cut the file short without a word, and the
+// next start read only the keys before the cut.
+TEST_F(IniFileTest, AWriteTheDiskCannotTakeRaisesAndKeepsEveryKey)
+{
+    QByteArray text = "[config]\n";
+    for (int i = 0; i < 400; ++i)
+        text += QString("plugins/setting%1=value number %1\n").arg(i, 3, 10, QChar('0')).toUtf8();
+    WriteText(text);
+    const QByteArray before = ReadText();
+    ASSERT_GT(before.size(), 12000);
+    ASSERT_LT(before.size(), 16384);
+    {
+        TIniFile ini(Path());
+        TFileSizeLimit limit(8192);
+        ASSERT_TRUE(limit.Set());
+        EXPECT_THROW(ini.WriteString("config", "one/more", "key"), EFileError);
+    }
+    EXPECT_EQ(ReadText(), before);
+    EXPECT_EQ(TIniFile(Path()).ReadSection("config").size(), 400);
+    EXPECT_EQ(FolderEntries(), QStringList{"catalog.ini"});
+}
+
 TEST_F(IniFileTest, WritesFromSeveralThreadsAreAllKept)
 {
     TIniFile ini(Path());

@@ -104,6 +104,29 @@ TEST_F(OrderRepriceTest, OrderLinesChangeOnlyWherePricesMovedAndTheOrderTotalsFo
     EXPECT_EQ(RawValue(OrdersDBFile, QString("select famount from customer_order where _id=%1").arg(Order)), "67.0");
 }
 
+// A stop between the new line prices and the order's totals (a killed program, here a failing totals write) must
+// leave neither: the lines and the totals change together or not at all.
+TEST_F(OrderRepriceTest, NewLinePricesAndTheOrdersTotalsAreOneChange)
+{
+    RawExec(OrdersDBFile, {"INSERT INTO customer (_id, fname) VALUES (5, 'К')"});
+    AddLine(-1, 1, 3, 10);
+    AddLine(-1, 2, 2, 20);
+    const int Order = CreateOrderFromCart(-1, 5, "FSTATE");
+    const QStringList Before = Lines(Order);
+    const QString Totals = QString("select fqty || '|' || famount from customer_order where _id=%1").arg(Order);
+    ASSERT_EQ(RawValue(OrdersDBFile, Totals), "5.0|70.0");
+
+    RawExec(OrdersDBFile, {"CREATE TRIGGER stop_totals BEFORE UPDATE OF famount ON customer_order "
+                           "BEGIN SELECT RAISE(ABORT, 'stopped'); END"});
+    EXPECT_ANY_THROW(RepriceOrderLines(Order, Prices({{1, 11}, {2, 25}})));
+    EXPECT_EQ(Lines(Order), Before);
+    EXPECT_EQ(RawValue(OrdersDBFile, Totals), "5.0|70.0");
+
+    RawExec(OrdersDBFile, {"DROP TRIGGER stop_totals"});
+    EXPECT_TRUE(RepriceOrderLines(Order, Prices({{1, 11}, {2, 25}})).Changed);
+    EXPECT_EQ(RawValue(OrdersDBFile, Totals), "5.0|83.0");
+}
+
 TEST_F(OrderRepriceTest, ALineWithAChosenOptionKeepsTheOptionsPrice)
 {
     // The option was priced 311.01 where the base product costs 241.96 (neither in whole units).

@@ -68,6 +68,28 @@ TEST(OrderAnswer, WhatTheServerSaidDecidesTheKind)
     }
 }
 
+// The answer goes through the reader every server answer goes through: an answer nested far deeper than any real one
+// leaves no crash and no order taken for sent, and a number followed by a NUL byte and garbage is no confirmation
+// (the plain parser takes the NUL byte for the end of the text).
+TEST(OrderAnswer, AHostileAnswerIsNoConfirmation)
+{
+    const char Cut[] = "{\"order_number\":\"N-1\"}\0<b>Fatal error</b>";
+    EXPECT_EQ(ReadOrderAnswer(200, QString::fromUtf8(Cut, sizeof(Cut) - 1)).Kind, TOrderAnswer::Unconfirmed);
+    constexpr int Levels = 100000;
+    for (const char *Open : {"[", "{\"a\":"}) {
+        SCOPED_TRACE(Open);
+        QString Deep;
+        for (int I = 0; I < Levels; ++I)
+            Deep += QLatin1String(Open);
+        EXPECT_EQ(ReadOrderAnswer(200, Deep).Kind, TOrderAnswer::Unconfirmed);
+    }
+    // A deep member is left out; the rest of the answer still counts.
+    const TOrderAnswer Closed =
+        ReadOrderAnswer(200, R"({"order_number":"N-1","x":)" + QString(Levels, '[') + QString(Levels, ']') + "}");
+    EXPECT_EQ(Closed.Kind, TOrderAnswer::Accepted);
+    EXPECT_EQ(Closed.Number, "N-1");
+}
+
 class OrderSendTest : public TLocalDbTest
 {
 protected:
@@ -99,10 +121,12 @@ protected:
     }
 
     // Runs one send to its end.
-    TOrderSendResult Send(int OrderId, int Delay = 0, bool Bonuses = false)
+    TOrderSendResult Send(int OrderId, int Delay = 0, bool Bonuses = false, int Timeout = 0)
     {
         std::optional<TOrderSendResult> Result;
         TOrderSend Sender(OrderId, [&Result](const TOrderSendResult &Done) { Result = Done; });
+        if (Timeout > 0)
+            Sender.SetTimeout(Timeout);
         Sender.SetUploadDelay(Delay);
         Sender.SetBonusesEnabled(Bonuses);
         Sender.Start();
@@ -186,7 +210,8 @@ TEST_F(OrderSendTest, ServerFaultsNeverMarkTheOrderSent)
         TFault Fault;
         size_t StoredOnServer;
         bool MayBeOnServer;
-        QString Text; // the start of the error text
+        QString Text;        // the start of the error text
+        QString Detail = {}; // the start of the transport's words beneath it
     };
     TFault CutAnswer;
     CutAnswer.DropAfter = 0; // the order is taken, the answer breaks off after its headers
@@ -200,10 +225,17 @@ TEST_F(OrderSendTest, ServerFaultsNeverMarkTheOrderSent)
     Empty.Body = "{}";
     TFault Refusal;
     Refusal.Body = R"({"error_msg":"Клиент заблокирован"})";
+    TFault Late;
+    Late.DelayMs = 2000;
+    Late.Status = 504; // long after the client gave up
     const Case Cases[] = {
-        {"cut answer", CutAnswer, 1, true, "Ошибка соединения с сервером."},
-        {"no answer", NoAnswer, 0, true, "Ошибка соединения с сервером."},
-        {"status 500", Failed, 0, true, "Ошибка соединения с сервером."},
+        {"cut answer", CutAnswer, 1, true, "Ошибка соединения с сервером. Сервер не ответил: соединение прервано.",
+         "18 "},
+        {"no answer", NoAnswer, 0, true, "Ошибка соединения с сервером. Сервер не ответил: соединение прервано.",
+         "52 "},
+        {"status 500", Failed, 0, true, "Ошибка соединения с сервером. Сервер ответил ошибкой 500.",
+         "500 Internal Server Error"},
+        {"time-out", Late, 0, true, "Ошибка соединения с сервером. Сервер не ответил за 0.5 с.", "28 "},
         {"garbage", Garbage, 0, true, "<b>Warning</b>: mysql_connect()"},
         {"empty object", Empty, 0, true, "Сервер не подтвердил прием заказа"},
         {"refusal", Refusal, 0, false, "Клиент заблокирован"},
@@ -213,10 +245,11 @@ TEST_F(OrderSendTest, ServerFaultsNeverMarkTheOrderSent)
         Server.Orders().Clear();
         Server.SetFault("order_create", C.Fault);
         const int OrderId = MakeOrder(1);
-        const TOrderSendResult Result = Send(OrderId);
+        const TOrderSendResult Result = Send(OrderId, 0, false, 500);
         EXPECT_FALSE(Result.Succeeded);
         EXPECT_EQ(Result.Title, "Ошибка отправки.");
         EXPECT_TRUE(Result.Text.startsWith(C.Text)) << Result.Text.toStdString();
+        EXPECT_TRUE(Result.Detail.startsWith(C.Detail)) << Result.Detail.toStdString();
         EXPECT_TRUE(Result.OrderNumber.isEmpty());
         EXPECT_EQ(Result.MayBeOnServer, C.MayBeOnServer);
         EXPECT_EQ(OrderRow(OrderId), QString("0|||%1").arg(C.MayBeOnServer ? 1 : 0));
@@ -234,9 +267,10 @@ TEST_F(OrderSendTest, AServerThatCannotBeReachedGotNothing)
     const int OrderId = MakeOrder(1);
     const TOrderSendResult Result = Send(OrderId);
     EXPECT_FALSE(Result.Succeeded);
-    EXPECT_TRUE(Result.Text.startsWith("Ошибка соединения с сервером.")) << Result.Text.toStdString();
+    EXPECT_TRUE(Result.Text.startsWith(QString("Ошибка соединения с сервером. Сервер 127.0.0.1 отказал в соединении.")))
+        << Result.Text.toStdString();
     // libcurl's words are the detail beneath the Russian message.
-    EXPECT_FALSE(Result.Detail.isEmpty());
+    EXPECT_TRUE(Result.Detail.startsWith("7 ")) << Result.Detail.toStdString();
     EXPECT_FALSE(Result.Text.contains(Result.Detail));
     EXPECT_FALSE(Result.MayBeOnServer);
     EXPECT_EQ(OrderRow(OrderId), "0|||0");
@@ -342,7 +376,7 @@ TEST_F(OrderSendTest, RegistrationFailuresEndTheSendWithAReason)
         {"refused", Refused, "Регистрация закрыта"},
         {"no device id", NoId, "Не удалось зарегистрировать устройство на сервере."},
         {"not json", NotJson, "Не удалось зарегистрировать устройство на сервере."},
-        {"status 503", Failed, "Ошибка соединения с сервером."},
+        {"status 503", Failed, "Ошибка соединения с сервером. Сервер ответил ошибкой 503."},
     };
     const int OrderId = MakeOrder(1);
     for (const Case &C : Cases) {

@@ -1,5 +1,6 @@
 // Tests of package unpacking: entry names and kinds refused before anything is written, size and count limits, damaged
 // and truncated archives, and a plain archive unpacked byte for byte.
+#include "core/uDiskSpace.h"
 #include "core/uPackageUnzip.h"
 #include "platform/uExceptions.h"
 #include "support/freshen_test_support.h"
@@ -179,23 +180,126 @@ TEST_F(PackageUnzipTest, EntryLargerThanDeclaredIsStopped)
     EXPECT_LE(QFileInfo(Target() + "/catalog.sqlite3").size(), 16);
 }
 
-TEST_F(PackageUnzipTest, DamagedArchivesFailWithAFormatError)
+// Each damage is told in Russian on the message's first line; libzip's own words stand on the line beneath.
+TEST_F(PackageUnzipTest, DamagedArchivesFailWithAFormatErrorInRussianWords)
 {
     const std::string Data = httptest::Payload(200000);
     ASSERT_TRUE(WriteZip(Zip(), {{"catalog.sqlite3", Data, false, true}}));
     const QByteArray Whole = ReadFile(Zip());
-
-    ASSERT_TRUE(WriteFile(Zip(), Whole.left(Whole.size() / 2)));
-    EXPECT_THROW(UnzipPackage(Zip(), Target()), EFormatError) << "truncated";
-
     QByteArray Flipped = Whole;
     Flipped[1000] = char(Flipped[1000] ^ 0x55); // inside the stored data: the CRC no longer matches
-    ASSERT_TRUE(WriteFile(Zip(), Flipped));
-    EXPECT_THROW(UnzipPackage(Zip(), Target()), EFormatError) << "bad checksum";
+    struct Case {
+        const char *Name;
+        QByteArray Bytes; // empty: no file at all
+        QString Message;
+    };
+    const Case Cases[] = {
+        {"truncated", Whole.left(Whole.size() / 2), "Архив пакета не удалось открыть: файл не является zip-архивом"},
+        {"bad checksum", Flipped,
+         "Архив пакета повреждён: файл catalog.sqlite3 не читается: контрольная сумма не совпадает"},
+        {"garbage", "this is not an archive", "Архив пакета не удалось открыть: файл не является zip-архивом"},
+        {"missing", {}, "Архив пакета не удалось открыть: файл архива не открывается"},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        QFile::remove(Zip());
+        if (!C.Bytes.isEmpty())
+            ASSERT_TRUE(WriteFile(Zip(), C.Bytes));
+        try {
+            UnzipPackage(Zip(), Target());
+            ADD_FAILURE() << "unpacked";
+        } catch (const EFormatError &Error) {
+            const QStringList Lines = Error.Message().split(QLatin1Char('\n'));
+            ASSERT_EQ(Lines.size(), 2) << Error.Message().toStdString();
+            EXPECT_EQ(Lines[0], C.Message);
+            EXPECT_TRUE(Lines[1].startsWith(QStringLiteral("libzip: "))) << Lines[1].toStdString();
+        }
+    }
+}
 
-    ASSERT_TRUE(WriteFile(Zip(), "this is not an archive"));
-    EXPECT_THROW(UnzipPackage(Zip(), Target()), EFormatError) << "garbage";
-    EXPECT_THROW(UnzipPackage(FDir.filePath("missing.zip"), Target()), EFormatError) << "missing";
+// Every file takes whole blocks of the disk, and every folder made one: a package of many small files needs far more
+// room than the sum of its bytes.
+TEST_F(PackageUnzipTest, FreeRoomIsCountedInWholeBlocks)
+{
+    constexpr qint64 Block = 4096;
+    constexpr int Pictures = 100;
+    std::vector<TZipItem> Items;
+    for (int I = 0; I < Pictures; ++I)
+        Items.push_back({"images/product/" + std::to_string(I) + ".jpg", "x"});
+    Items.push_back({"catalog.sqlite3", std::string(Block + 1, 'c')}); // two blocks, and counted twice
+    ASSERT_TRUE(WriteZip(Zip(), Items));
+    ASSERT_TRUE(QDir().mkpath(Target()));
+    TUnzipLimits Limits;
+    Limits.DiskReserveBytes = 1 << 20;
+    Limits.CopiedEntry = QStringLiteral("catalog.sqlite3");
+    // The pictures, the catalog twice, and the folders "images" and "images/product".
+    const qint64 Needed = Limits.DiskReserveBytes + (Pictures + 2 * 2 + 2) * Block;
+    for (const qint64 Free : {Needed - 1, Needed}) {
+        SCOPED_TRACE(Free);
+        SetTestDisk(Target(), Free, Block);
+        try {
+            EXPECT_EQ(UnzipPackage(Zip(), Target(), nullptr, Limits).size(), Pictures + 1);
+            EXPECT_EQ(Free, Needed);
+        } catch (const ENoDiskSpace &Error) {
+            EXPECT_EQ(Free, Needed - 1);
+            EXPECT_TRUE(Error.Message().contains(QDir::toNativeSeparators(QFileInfo(Target()).canonicalFilePath())))
+                << Error.Message().toStdString();
+            EXPECT_EQ(WrittenFiles(), QStringList());
+        }
+        SetTestDisk(QString(), 0);
+    }
+}
+
+TEST(DiskBlocks, AFileTakesWholeBlocksAndAtLeastOne)
+{
+    const qint64 Cases[][3] = {{0, 4096, 4096},    {1, 4096, 4096},   {4096, 4096, 4096},
+                               {4097, 4096, 8192}, {1, 65536, 65536}, {100000, 512, 100352}};
+    for (const auto &C : Cases)
+        EXPECT_EQ(BlocksTaken(C[0], C[1]), C[2]) << C[0] << " in blocks of " << C[1];
+}
+
+TEST_F(PackageUnzipTest, EachFolderTakesAtMostItsNumberOfFiles)
+{
+    TUnzipLimits Limits;
+    Limits.FolderLimits = {{QStringLiteral("images/"), 3}, {QStringLiteral("resources/"), 1}, {QString(), 1}};
+    struct Case {
+        const char *Name;
+        std::vector<TZipItem> Items;
+        QString Refusal; // empty: unpacked
+    };
+    const Case Cases[] = {
+        {"on every limit",
+         {{"images/1.jpg", "1"},
+          {"images/a/2.jpg", "2"},
+          {"images/3.jpg", "3"},
+          {"resources/r", "r"},
+          {"catalog.sqlite3", "db"},
+          {"images/", ""}},
+         {}},
+        {"one picture more",
+         {{"images/1.jpg", "1"}, {"images/2.jpg", "2"}, {"images/3.jpg", "3"}, {"images/4.jpg", "4"}},
+         "Пакет содержит слишком много файлов в папке images/: больше 3"},
+        {"two other files",
+         {{"catalog.sqlite3", "db"}, {"readme.txt", "?"}},
+         "Пакет содержит слишком много прочих файлов: больше 1"},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        QDir(Target()).removeRecursively();
+        ASSERT_TRUE(WriteZip(Zip(), C.Items));
+        try {
+            UnzipPackage(Zip(), Target(), nullptr, Limits);
+            EXPECT_TRUE(C.Refusal.isEmpty());
+        } catch (const EFormatError &Error) {
+            EXPECT_EQ(Error.Message(), C.Refusal);
+            EXPECT_EQ(WrittenFiles(), QStringList());
+        }
+    }
+    // Entries the filter leaves out count against no folder.
+    ASSERT_TRUE(WriteZip(Zip(), {{"catalog.sqlite3", "db"}, {"plugins/a.so", "a"}, {"plugins/b.so", "b"}}));
+    EXPECT_EQ(UnzipPackage(
+                  Zip(), Target(), [](const QString &Name) { return !Name.startsWith("plugins/"); }, Limits),
+              QStringList{"catalog.sqlite3"});
 }
 
 TEST(SafeArchivePath, PlainRelativeNamesOnly)

@@ -104,8 +104,12 @@ TEST_F(ProductAttrListTest, MissingAndPriceValuesComeFromTheOwnersRow)
         {"product list row", "4~t12.5~n5~t", Owner(false, listRow), "99.90 р.", "7"},
         {"a stored value stays", "4~t12.5~n5~t3", Owner(false, listRow), "99.90 р.", "3"},
         {"row without a calculated price", "4~t12.5~n5~t", Owner(false, {{"FSTATE", "7"}}), "12.5 р.", "7"},
-        // A cart line has neither field: the stock comes from the product itself.
-        {"cart line", "4~t~n5~t", Owner(true, {{"FQTY", "2"}}), "0 р.", "42"},
+        // A cart line holds its price, not a calculated one.
+        {"cart line", "4~t~n5~t", Owner(true, {{"FPRICE", "15.50"}, {"FSTATE", "7"}}), "15.50 р.", "7"},
+        // A line without either field: the stock comes from the product itself.
+        {"cart line without price and stock", "4~t~n5~t", Owner(true, {{"FQTY", "2"}}), "0 р.", "42"},
+        // A product row's own price column is the catalog's, never the customer's price.
+        {"product row with its catalog price", "4~t~n5~t", Owner(false, {{"FPRICE", "15.50"}}), "0 р.", ""},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -114,6 +118,68 @@ TEST_F(ProductAttrListTest, MissingAndPriceValuesComeFromTheOwnersRow)
         EXPECT_EQ(rows[0].Value, c.Price);
         EXPECT_EQ(rows[1].Value, c.Stock);
     }
+}
+
+TEST_F(ProductAttrListTest, TheCustomersPriceAndStockShowUnderTheirOwnColumnsNames)
+{
+    RawExec(CatalogDBFile, {"INSERT INTO attrsetup VALUES (6, 'Розничная цена', 'fprice', 2, 0, -1, 0, '', '')",
+                            "INSERT INTO attrsetup VALUES (7, 'Склад СПб', 'fstate2', 1, 0, -1, 0, 'шт', '')"});
+    FreeAttrSetupList();
+    struct TCase {
+        const char *Name;
+        QString Text;
+        bool IsCart;
+        QString PriceColumn, StockColumn;
+        QList<TAttrRowText> Rows;
+    };
+    const QHash<QString, QString> row = {{"FPRICECALC", "99.90"}, {"FPRICE", "120"}, {"FSTATE", "210"}};
+    const TCase cases[] = {
+        {"retail customer",
+         "6~t~n5~t",
+         false,
+         "fprice",
+         "fstate",
+         {{6, "Розничная цена", "99.90 р.", -1}, {5, "Остаток", "210", -1}}},
+        {"wholesale customer of the second warehouse",
+         "6~t~n5~t",
+         false,
+         "FPRICE2",
+         "FSTATE2",
+         {{4, "Оптовая цена", "99.90 р.", -1}, {7, "Склад СПб", "210 шт", -1}}},
+        {"cart line of that customer",
+         "6~t~n5~t",
+         true,
+         "fprice2",
+         "fstate2",
+         {{4, "Оптовая цена", "120 р.", -1}, {7, "Склад СПб", "210 шт", -1}}},
+        // Both price attributes, and the second warehouse's stock listed itself: one row each.
+        {"entries of both columns",
+         "6~t~n4~t~n7~t~n5~t",
+         false,
+         "fprice2",
+         "fstate2",
+         {{4, "Оптовая цена", "99.90 р.", -1}, {7, "Склад СПб", "210 шт", -1}}},
+        // A column that no attribute describes keeps the attribute's own name.
+        {"column without attribute",
+         "6~t~n5~t",
+         false,
+         "fprice9",
+         "fstate9",
+         {{6, "Розничная цена", "99.90 р.", -1}, {5, "Остаток", "210", -1}}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TProductAttrOwner owner = Owner(c.IsCart, row);
+        owner.PriceColumn = c.PriceColumn;
+        owner.StockColumn = c.StockColumn;
+        EXPECT_EQ(Rows(c.Text, owner), c.Rows);
+    }
+    // Values stored in the product's list are the catalog's: they keep their attribute's name.
+    TProductAttrOwner listed;
+    listed.PriceColumn = "fprice2";
+    listed.StockColumn = "fstate2";
+    EXPECT_EQ(Rows("6~t12.5~n5~t3", listed),
+              QList<TAttrRowText>({{6, "Розничная цена", "12.5 р.", -1}, {5, "Остаток", "3", -1}}));
 }
 
 TEST_F(ProductAttrListTest, AttrListValueFindsEveryEntry)

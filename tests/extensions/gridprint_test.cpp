@@ -7,8 +7,11 @@
 #include "controls/uVTGridColumn.h"
 #include "extensions/reportpages.h"
 #include "extensions/reportpdf.h"
+#include "extensions/uSheetZip.h"
 #include "extensions/uSpreadSheetRW.h"
 #include "extensions/uvtgridprint.h"
+
+#include <QRegularExpression>
 
 namespace
 {
@@ -106,6 +109,14 @@ TEST_F(GridPrint, TheTableIsExportedAsASpreadsheet)
     EXPECT_EQ(sheet.RowCount(), 3);
     EXPECT_EQ(sheet.GetCellText(0, 3), "Цена");
     EXPECT_EQ(sheet.GetCellText(2, 1), "Товар [2] <b>");
+    // Prices are numbers a customer can add up, shown as the grid showed them; texts stay texts.
+    TSheetZip zip(file, 10 << 20);
+    const QString xml = QString::fromUtf8(zip.OpenPart(QStringLiteral("xl/worksheets/sheet1.xml"))->readAll());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("<c r=\"C3\" s=\"\\d+\"><v>2.5</v></c>")).match(xml).hasMatch())
+        << xml.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(zip.OpenPart(QStringLiteral("xl/styles.xml"))->readAll())
+                    .contains(QStringLiteral("formatCode=\"0.00\"")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("<c r=\"D3\" s=\"\\d+\" t=\"s\">")).match(xml).hasMatch());
     EXPECT_THROW(Module.ExportTable(Dir.filePath(QStringLiteral("no/such/folder/grid.xlsx"))), Exception);
 }
 

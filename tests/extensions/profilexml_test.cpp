@@ -1,5 +1,6 @@
 // Report parameter files: reading and writing the first profile, the encoding declaration of older files, damaged
-// files, and where a template's parameter file lies.
+// files, nesting and size bounds, and where a template's parameter file lies.
+#include "TestFiles.h"
 #include "TestPrint.h"
 #include "core/uAppEnv.h"
 #include "extensions/uProfileXML.h"
@@ -88,6 +89,49 @@ TEST(ProfileXML, DamagedTextRaisesAndLeavesAnEmptyDocument)
     profile.LoadFromString(QStringLiteral("<Other/>"));
     EXPECT_EQ(profile.Count(), 0);
     EXPECT_EQ(profile.AddProfile(QString(), QString()), 1);
+}
+
+// Qt's DOM reader took minutes over a file nested two hundred thousand levels deep: the depth is bounded before the
+// document is built, and so is the size of a file.
+TEST(ProfileXML, NestingAndFileSizeAreBoundedBeforeTheDocumentIsBuilt)
+{
+    const auto nested = [](int depth) {
+        return QStringLiteral("<ProfilesList>") + QStringLiteral("<a>").repeated(depth - 1) +
+               QStringLiteral("</a>").repeated(depth - 1) + QStringLiteral("</ProfilesList>");
+    };
+    const struct {
+        int Depth;
+        bool Read;
+    } depths[] = {{32, true}, {33, false}, {200000, false}};
+    for (const auto &c : depths) {
+        SCOPED_TRACE(c.Depth);
+        TProfileXML profile;
+        if (c.Read) {
+            EXPECT_NO_THROW(profile.LoadFromString(nested(c.Depth)));
+            continue;
+        }
+        profile.AddProfile(QString(), QString());
+        EXPECT_THROW(profile.LoadFromString(nested(c.Depth)), EFormatError);
+        EXPECT_EQ(profile.Count(), 0);
+    }
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("price.rpt.ini"));
+    const QByteArray head = "<ProfilesList><ProfItem title=\"\" mode=\"\"><sort-field>FNAME</sort-field></ProfItem>";
+    const QByteArray tail = "</ProfilesList>";
+    const qsizetype limit = 4 * 1024 * 1024;
+    for (const qsizetype size : {limit, limit + 1}) {
+        SCOPED_TRACE(size);
+        ASSERT_TRUE(WriteFile(file, head + QByteArray(size - head.size() - tail.size(), ' ') + tail));
+        TProfileXML profile;
+        if (size > limit) {
+            EXPECT_THROW(profile.LoadFromFile(file), EFormatError);
+            continue;
+        }
+        profile.LoadFromFile(file);
+        profile.SetCurrent(0);
+        EXPECT_EQ(profile.ReadValue(QStringLiteral("sort-field"), QString()), "FNAME");
+    }
 }
 
 TEST(ProfileXML, ExternalEntitiesAreNotRead)

@@ -5,6 +5,7 @@
 
 #include "extensions/reportengine.h"
 #include "extensions/reportpictures.h"
+#include "extensions/reportvalue.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -195,6 +196,27 @@ TEST_F(Report, DeepMarkersAndLongExpressionsNeitherCrashNorRecurse)
     }
     EXPECT_TRUE(Failure(Page(QStringLiteral("[") + QStringLiteral("(").repeated(7000) + QStringLiteral("]")))
                     .contains(QStringLiteral("вложены глубже 100 уровней")));
+}
+
+TEST_F(Report, AValueIsLaidOutWholeUpToTheLimitAndCutWithAnEllipsisPastIt)
+{
+    // Qt lays a long unbroken line out in time that grows with its square: a 500 000-letter name took seconds.
+    const QString atLimit(MaxLaidOutText, u'Ж');
+    const QString huge(500000, u'Ж');
+    FCategories->MoveHook = [&] {
+        FProducts->SetFields({{QStringLiteral("FNAME"), TTemplateFieldKind::Text}});
+        for (const QString &name : {atLimit, atLimit + u'Й', huge})
+            FProducts->AppendRow({name});
+        FProducts->Open();
+    };
+    const QString body = Body(QStringLiteral("<!--#band qCategoryTree--><!--#if Line = 1--><table>"
+                                             "<!--#band qProducts--><tr><td>[qProducts.\"fname\"]</td></tr>"
+                                             "<!--#end--></table><!--#end--><!--#end-->"));
+    const QStringList cells = body.split(QStringLiteral("<td>")).mid(1);
+    ASSERT_EQ(cells.size(), 3);
+    EXPECT_EQ(cells[0].section(u'<', 0, 0), atLimit);
+    EXPECT_EQ(cells[1].section(u'<', 0, 0), atLimit.left(MaxLaidOutText - 1) + QStringLiteral("…"));
+    EXPECT_EQ(cells[2].section(u'<', 0, 0), atLimit.left(MaxLaidOutText - 1) + QStringLiteral("…"));
 }
 
 TEST_F(Report, FilesThatAreNoTemplatesAreRefusedWithAClearMessage)

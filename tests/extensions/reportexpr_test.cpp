@@ -1,5 +1,6 @@
 // Report expressions: operators and their precedence, fields, variables and system names, the general and the
 // specialised functions, and the messages of expressions that do not compile or fail while running.
+#include "support/AllocationCounter.h"
 #include "support/ReportTestData.h"
 
 #include "extensions/reportexpr.h"
@@ -158,6 +159,48 @@ TEST_F(ReportExpression, LongRunsAreEvaluatedAndDeepNestingIsRefused)
     for (const QString &expression : deep)
         EXPECT_TRUE(Failure(expression).contains(QStringLiteral("скобки и вызовы функций вложены глубже 100 уровней")))
             << Failure(expression).left(200).toStdString();
+}
+
+TEST_F(ReportExpression, JoiningTextsTakesMemoryInProportionToTheResult)
+{
+#ifndef CATALOG_COUNTS_ALLOCATIONS
+    GTEST_SKIP() << "the allocation counter is off under AddressSanitizer";
+#endif
+    // 20 000 texts joined by "+": copying what was joined so far at each step would ask for 400 MB.
+    constexpr int count = 20000;
+    const TReportExpression letters(QStringLiteral("'a'") + QStringLiteral(" + 'b'").repeated(count - 1));
+    const TReportExpression mixed(QStringLiteral("qOrder.\"order_number\"") +
+                                  QStringLiteral(" + 1 + ';'").repeated(count / 2 - 1));
+    QVariant a, b;
+    const size_t lettersBytes = allocation::BytesAskedBy([&] { a = letters.Evaluate(FNames); });
+    const size_t mixedBytes = allocation::BytesAskedBy([&] { b = mixed.Evaluate(FNames); });
+    EXPECT_EQ(a.toString(), u'a' + QString(count - 1, u'b'));
+    EXPECT_EQ(b.toString(), QStringLiteral("A-17") + QStringLiteral("1;").repeated(count / 2 - 1));
+    EXPECT_LT(lettersBytes, size_t(40) * count * sizeof(QChar));
+    EXPECT_LT(mixedBytes, size_t(40) * count * sizeof(QChar));
+    // Numbers still add up before they join a text.
+    EXPECT_EQ(Text(QStringLiteral("1 + 2 + 'x' + 1 + 2")), QStringLiteral("3x12"));
+}
+
+TEST_F(ReportExpression, MessagesQuoteAtMostAFewHundredCharactersOfAHugeExpression)
+{
+    const QString huge(5000000, u'x');
+    const std::pair<QString, const char *> cases[] = {
+        {u'\'' + huge + QStringLiteral("' +"), "выражение оборвано"},
+        {QStringLiteral("1 '") + huge + u'\'', "лишний текст"},
+        {huge + QStringLiteral(" + 1"), "неизвестное имя"},
+        {u'F' + huge + QStringLiteral("(1)"), "неизвестная функция"},
+        {u'\'' + huge + QStringLiteral("' * 2"), "не является числом"},
+        {QStringLiteral("Trim(") + huge, "ожидалось «)»"},
+    };
+    for (const auto &[expression, said] : cases) {
+        const QString message = Failure(expression);
+        EXPECT_TRUE(message.contains(QString::fromUtf8(said))) << message.left(300).toStdString();
+        EXPECT_LT(message.size(), 700) << said;
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Ошибка в выражении «") + expression.left(MaxQuotedText - 1) +
+                                       QStringLiteral("…»")))
+            << said;
+    }
 }
 
 TEST_F(ReportExpression, PageNamesAndLinesAreReadWhenKnown)

@@ -1,6 +1,8 @@
 // The templates delivered with the program, run over data sets shaped like the report module's: the order form
-// and the two catalog reports, read back from PDF as text and as pictures.
+// and the catalog reports, read back from PDF as text, as pictures and as bar codes.
 #include "TestFiles.h"
+#include "TestPrint.h"
+#include "support/BarCodeReader.h"
 #include "support/ReportTestData.h"
 
 #include "extensions/reportengine.h"
@@ -173,11 +175,38 @@ TEST_F(ReportTemplates, CatalogReportsListTheSectionsWithTheirProducts)
         }
     EXPECT_GT(blue, 50) << "the product picture";
     EXPECT_GT(grey, 100) << "the no-picture image for the two products without one";
+
+    // The sections are the outline of the price list.
+    FReport.LoadFromFile(ReportsFolder() + QStringLiteral("catalog/price.fr3"));
+    auto prepared = FReport.Prepare();
+    ASSERT_EQ(prepared->Outline().size(), 2u);
+    EXPECT_EQ(prepared->Outline()[1].Text, QStringLiteral("Продукты / Сыры"));
+
+    // Products by section and manufacturer: a count per cell.
+    const QString crossTab = Text(Pdf(QStringLiteral("catalog/manufacturers.fr3")));
+    EXPECT_TRUE(crossTab.contains(QRegularExpression(QStringLiteral("Раздел\\s+Вологда\\s+Всего"))))
+        << crossTab.toStdString();
+    EXPECT_TRUE(crossTab.contains(QRegularExpression(QStringLiteral("Продукты / Молочные\\s+1\\s+1\\s+2"))))
+        << crossTab.toStdString();
+    EXPECT_TRUE(crossTab.contains(QRegularExpression(QStringLiteral("Продукты / Сыры\\s+1\\s+1"))))
+        << crossTab.toStdString();
+
+    // Price tags: the article of each product as a Code 128 bar code.
+    const QString tags = Pdf(QStringLiteral("catalog/pricetags.fr3"));
+    EXPECT_TRUE(Text(tags).contains(QStringLiteral("1 250.00 р.")));
+    RunPdfTool(QStringLiteral("pdftoppm"),
+               {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-singlefile"),
+                tags, FFolder.filePath(QStringLiteral("t"))});
+    QStringList codes = ReadBarCodes(QImage(FFolder.filePath(QStringLiteral("t.png"))));
+    codes.sort();
+    EXPECT_EQ(codes, QStringList({QStringLiteral("CODE-128 CHS-777"), QStringLiteral("CODE-128 KFR-002"),
+                                  QStringLiteral("CODE-128 MLK-001")}));
 }
 
 TEST_F(ReportTemplates, EveryDeliveredTemplateHasAName)
 {
-    for (const char *file : {"order.fr3", "catalog/price.fr3", "catalog/pictures.fr3"}) {
+    for (const char *file : {"order.fr3", "catalog/price.fr3", "catalog/pictures.fr3", "catalog/manufacturers.fr3",
+                             "catalog/pricetags.fr3"}) {
         QString name;
         EXPECT_TRUE(TReportTemplate::ReadReportName(ReportsFolder() + QString::fromLatin1(file), name)) << file;
         EXPECT_FALSE(name.isEmpty()) << file;

@@ -1,6 +1,7 @@
 // The report preview (navigation, zoom, PDF export and its failures, kept settings) and the template editor (names
 // to insert, check with the cursor on the failing line, save, preview, closing with unsaved changes).
 #include "TestFiles.h"
+#include "support/ReportListCase.h"
 #include "support/ReportTestData.h"
 
 #include "extensions/reportdialogs.h"
@@ -12,46 +13,22 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace
 {
 
-const QString ListTemplate =
-    QStringLiteral("<html><head><title>Список</title></head><body>\n"
-                   "<!--#pagefooter--><p align=\"right\">Страница [Page] из [TotalPages]</p><!--#end-->\n"
-                   "<table><!--#band qList--><tr><td>[Line#]</td><td>[qList.\"fname\"]</td></tr><!--#end--></table>\n"
-                   "</body></html>\n");
-
-class ReportWindows : public testing::Test
+class ReportWindows : public TReportListCase
 {
 protected:
-    ReportWindows()
-    {
-        std::vector<std::vector<QVariant>> rows;
-        for (int i = 1; i <= 200; ++i)
-            rows.push_back({QStringLiteral("Товар %1").arg(i)});
-        FList = MakeDataSet(QStringLiteral("qList"), {QStringLiteral("fname")}, rows);
-        FReport.AddDataSet(FList.get());
-        FReport.SetVariable(QStringLiteral("catalog_title"), QStringLiteral("Демо"));
-        FSettings = FFolder.filePath(QStringLiteral("reports.ini"));
-    }
-
-    std::unique_ptr<TPreparedReport> Prepared()
-    {
-        FReport.LoadFromText(ListTemplate, FFolder.filePath(QStringLiteral("list.fr3")));
-        return FReport.Prepare();
-    }
-
-    QTemporaryDir FFolder;
-    QString FSettings;
-    TReport FReport;
-    std::unique_ptr<TReportMemoryDataSet> FList;
+    ReportWindows() { FReport.SetVariable(QStringLiteral("catalog_title"), QStringLiteral("Демо")); }
 };
 
 TEST_F(ReportWindows, PreviewNavigatesThePages)
@@ -111,11 +88,14 @@ TEST_F(ReportWindows, PreviewExportsPdfAndReportsAFolderThatCannotBeWritten)
     EXPECT_TRUE(
         RunPdfTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("Товар 200")));
 
+    // An export of the caller's own joins the export button's menu.
     int runs = 0;
-    QAction *xlsx = preview.AddExportAction(QStringLiteral("Экспорт в XLSX"), [&](QWidget *) { ++runs; });
-    const QList<QAction *> actions = preview.findChild<QToolBar *>(QStringLiteral("ToolBar"))->actions();
-    EXPECT_EQ(actions.indexOf(xlsx), actions.indexOf(preview.findChild<QAction *>(QStringLiteral("actExportPdf"))) + 1);
-    xlsx->trigger();
+    QAction *own = preview.AddExportAction(QStringLiteral("Экспорт в CSV"), [&](QWidget *) { ++runs; });
+    const QMenu *menu = preview.findChild<QToolButton *>(QStringLiteral("btnExport"))->menu();
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->actions().contains(own));
+    EXPECT_TRUE(menu->actions().contains(preview.findChild<QAction *>(QStringLiteral("actExportPdf"))));
+    own->trigger();
     EXPECT_EQ(runs, 1);
 }
 

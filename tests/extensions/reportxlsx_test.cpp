@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -59,9 +60,10 @@ TEST_F(ReportXlsx, TableRowsAndParagraphsBecomeRowsWithTheirPicturesAsPng)
     WriteReportXlsx(*prepared, file);
     TSpreadSheetRW sheet = TSpreadSheetRW::CreateReader();
     sheet.Open(file);
-    const std::vector<QStringList> expected = {{"Прайс-лист", ""},          {"Наименование", "Цена"},
-                                               {"Товар-1 & <Ко>", "10.50"}, {"Товар-2 & <Ко>", "21.00"},
-                                               {"Товар-3 & <Ко>", "31.50"}, {"Итого", ""},
+    // Prices are number cells (read back in the general number format).
+    const std::vector<QStringList> expected = {{"Прайс-лист", ""},         {"Наименование", "Цена"},
+                                               {"Товар-1 & <Ко>", "10.5"}, {"Товар-2 & <Ко>", "21"},
+                                               {"Товар-3 & <Ко>", "31.5"}, {"Итого", ""},
                                                {"Конец\nотчёта", ""}};
     ASSERT_EQ(sheet.RowCount(), int(expected.size()));
     for (int r = 0; r < int(expected.size()); ++r)
@@ -78,6 +80,96 @@ TEST_F(ReportXlsx, TableRowsAndParagraphsBecomeRowsWithTheirPicturesAsPng)
     QImage stored;
     ASSERT_TRUE(stored.loadFromData(stream->readAll(), "PNG"));
     EXPECT_EQ(stored.pixelColor(stored.width() / 2, stored.height() / 2), QColor(Qt::red));
+}
+
+// The text of a part of an .xlsx package.
+QString Part(const QString &File, const QString &Name)
+{
+    TSheetZip zip(File, 10 << 20);
+    auto stream = zip.OpenPart(Name);
+    return stream ? QString::fromUtf8(stream->readAll()) : QString();
+}
+
+TEST_F(ReportXlsx, NumbersAreNumberCellsWithTheFormatTheyShowAndTextsStayText)
+{
+    std::vector<std::vector<QVariant>> rows = {{QStringLiteral("0123"), 2726.98, qint64(12)},
+                                               {QStringLiteral("4601234567893"), -0.5, qint64(1000000)}};
+    auto lines = MakeDataSet(QStringLiteral("qLines"),
+                             {QStringLiteral("fnumber"), QStringLiteral("fprice"), QStringLiteral("fqty")}, rows);
+    FReport.AddDataSet(lines.get());
+    const auto prepared =
+        Prepare(QStringLiteral("<table><!--#band qLines--><tr><td>[qLines.\"fnumber\"]</td>"
+                               "<td>[FormatFloat('#,##0.00', qLines.\"fprice\")]</td><td>[qLines.\"fqty\"] шт.</td>"
+                               "<td>[FormatFloat('#,##0', qLines.\"fqty\")]</td></tr><!--#end--></table>"));
+    const QString file = Path(QStringLiteral("numbers.xlsx"));
+    WriteReportXlsx(*prepared, file);
+    const QString sheet = Part(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QString styles = Part(file, QStringLiteral("xl/styles.xml"));
+    // A number cell carries no type "s" (shared text) and holds the value itself.
+    const auto number = [&](const QString &Cell, const QString &Value, const QString &Format) {
+        const QRegularExpression cell(QStringLiteral("<c r=\"%1\" s=\"(\\d+)\"><v>([^<]*)</v></c>").arg(Cell));
+        const QRegularExpressionMatch match = cell.match(sheet);
+        ASSERT_TRUE(match.hasMatch()) << Cell.toStdString() << ": " << sheet.toStdString();
+        EXPECT_EQ(match.captured(2), Value) << Cell.toStdString();
+        // The cell's style names the number format that shows the value as the report did.
+        EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"%1\"").arg(Format.toHtmlEscaped())))
+            << Format.toStdString() << ": " << styles.toStdString();
+    };
+    number(QStringLiteral("B1"), QStringLiteral("2726.98"), QStringLiteral("#,##0.00"));
+    number(QStringLiteral("B2"), QStringLiteral("-0.5"), QStringLiteral("#,##0.00"));
+    number(QStringLiteral("C1"), QStringLiteral("12"), QStringLiteral("0\" шт.\""));
+    number(QStringLiteral("D2"), QStringLiteral("1000000"), QStringLiteral("#,##0"));
+    // An article with a leading zero and a bar code number stay texts.
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"A1\" s=\"")) && sheet.contains(QStringLiteral("t=\"s\"")));
+    for (const char *cell : {"A1", "A2"})
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("<c r=\"%1\" s=\"\\d+\" t=\"s\">").arg(QLatin1String(cell)))
+                        .match(sheet)
+                        .hasMatch())
+            << cell;
+}
+
+TEST(ReportSheetNumbers, ShownNumbersAreReadWithTheirFormatAndLookAlikesStayTexts)
+{
+    const struct {
+        const char *Text;
+        bool Number;
+        double Value;
+        const char *Format;
+    } cases[] = {
+        {"2 726.98", true, 2726.98, "#,##0.00"},
+        {"2\u00a0726,98", true, 2726.98, "#,##0.00"},
+        {"-1 000 000", true, -1000000, "#,##0"},
+        {"0", true, 0, "0"},
+        {"0.05", true, 0.05, "0.00"},
+        {"15%", true, 0.15, "0%"},
+        {"12 шт.", true, 12, "0\" шт.\""},
+        {"1 299.00 р.", true, 1299, "#,##0.00\" р.\""},
+        {"9.5₽", true, 9.5, "0.0\"₽\""},
+        {"123456789012", true, 123456789012.0, "0"},
+        {"1234567890123", false, 0, ""},
+        {"0123", false, 0, ""},
+        {"1 23", false, 0, ""},
+        {"12 3456", false, 0, ""},
+        {"05.03.2024", false, 0, ""},
+        {"5.03.2024", false, 0, ""},
+        {"+7 495 000-00-00", false, 0, ""},
+        {"12:30", false, 0, ""},
+        {"1e5", false, 0, ""},
+        {"Товар 12", false, 0, ""},
+        {"12 штук товара", false, 0, ""},
+        {"", false, 0, ""},
+        {"-", false, 0, ""},
+        {"1234567890123456.5", false, 0, ""},
+    };
+    for (const auto &c : cases) {
+        double value = -1;
+        QString format;
+        EXPECT_EQ(ReadShownNumber(QString::fromUtf8(c.Text), value, format), c.Number) << c.Text;
+        if (c.Number) {
+            EXPECT_DOUBLE_EQ(value, c.Value) << c.Text;
+            EXPECT_EQ(format, QString::fromUtf8(c.Format)) << c.Text;
+        }
+    }
 }
 
 TEST_F(ReportXlsx, AFileThatCannotBeWrittenLeavesTheOldOne)

@@ -300,6 +300,12 @@ TEST_F(ExchangeServerTest, MalformedRequestsGetAnAnswerAndTheServerKeepsServing)
         {"only the closing line", Form, "--" + B + "--\r\n", "{\"error_text\":"},
         {"task not UTF-8", Form, Part("task", "\xff\xfe") + Part("pass", "demo-key") + "--" + B + "--\r\n",
          "{\"error_text\":\"Неизвестная задача: \xef\xbf\xbd\xef\xbf\xbd\"}", true},
+        // The upload is read as every outside JSON text is: a NUL byte does not end it early.
+        {"an order cut by a NUL byte", Form,
+         Part("task", "order_create") + Part("pass", "demo-key") +
+             Part("jsondata", std::string(R"({"header":[{}],"products":[{}]})") + '\0' + "garbage") + "--" + B +
+             "--\r\n",
+         "{\"error_msg\":\"Неверные данные заказа\"}", true},
     };
     httplib::Client Client("127.0.0.1", Server.Port());
     const std::string Path = "/index.php?route=update/exchange2";

@@ -1,6 +1,7 @@
 // The exchange server's orders: "order_create" checked, numbered and kept; repeats recognised by "order_uid".
 #include "ExchangeServerOrders.h"
 #include "ExchangeServer.h"
+#include "core/uJsonParse.h"
 
 #include <filesystem>
 #include <fstream>
@@ -57,7 +58,9 @@ std::optional<nlohmann::ordered_json> TOrderStore::Answer(const TLoggedRequest &
 {
     if (Entry.Task != "order_create")
         return std::nullopt;
-    const Json Document = Json::parse(Entry.Field("jsondata"), nullptr, false);
+    // A client's upload is outside input: read with bounded nesting.
+    const std::string Upload = Entry.Field("jsondata");
+    const Json Document = ParseJsonText(QByteArray::fromRawData(Upload.data(), qsizetype(Upload.size())));
     if (!Document.is_object() || !Document.contains("header") || !Document["header"].is_array() ||
         Document["header"].size() != 1 || !Document["header"][0].is_object() || !Document.contains("products") ||
         !Document["products"].is_array())

@@ -12,6 +12,8 @@
 #include "app/dialogs/uCustomerOrderSend.h"
 #include "app/dialogs/uDialogAddToCart.h"
 #include "app/dialogs/uVocab.h"
+#include "app/dialogs/uformreportcatalogparams.h"
+#include "app/dialogs/uformreportselect.h"
 #include "app/frames/uFrameOrders.h"
 #include "app/frames/uFrameProducts.h"
 #include "app/frames/uframecategory.h"
@@ -24,6 +26,8 @@
 #include "controls/uVTGrid.h"
 #include "controls/udialoghtml.h"
 #include "core/uAppEnv.h"
+#include "extensions/reportpreview.h"
+#include "extensions/reporttemplate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,7 +36,9 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -151,6 +157,14 @@ bool TScreenWalk::Prepare()
     FData.AddDatabase(FRunDir + QStringLiteral("/orders.sqlite3"));
     for (const char *File : {"/server.json", "/support.json", "/customers.json"})
         FData.AddJsonFile(FDemoDir + QLatin1String(File));
+    // So are the names of the report templates installed beside the program.
+    for (QDirIterator Files(FRunDir + QStringLiteral("/reports"), {QStringLiteral("*.fr3")}, QDir::Files,
+                            QDirIterator::Subdirectories);
+         Files.hasNext();) {
+        QString Name;
+        if (TReportTemplate::ReadReportName(Files.next(), Name))
+            FData.Add(Name);
+    }
     return true;
 }
 
@@ -250,6 +264,40 @@ int TScreenWalk::Run()
             Shoot(Send, ScreenName(QStringLiteral("order-send")));
             CloseWindow(Send);
         }
+    };
+    // The catalog report selection runs its first report through the parameters into the preview, which shows its
+    // outline and a text found.
+    FHandlers[QStringLiteral("TfFormReportSelect")] = [this](QWidget *Window) {
+        auto *Select = static_cast<TfFormReportSelect *>(Window);
+        WaitFor([&] { return Select->Grid()->DataLoaded() && Select->Grid()->FocusedData(); }, 3000);
+        Shoot(Select, ScreenName(WindowName(Select)));
+        // The price list: its sections make an outline.
+        for (int Node = 0; Node < Select->Grid()->NodeCount(); ++Node)
+            if (const TVTGridDataClass *Row = Select->Grid()->NodeData(Node);
+                Row && Row->AsString(Row->FieldPosition(QStringLiteral("filename"))) == QLatin1String("price.fr3"))
+                Select->Grid()->FocusNode(Node, true);
+        QPointer<QWidget> Alive(Select);
+        if (Select->btnShow->isEnabled())
+            Select->btnShow->click();
+        if (Alive)
+            CloseWindow(Alive);
+    };
+    FHandlers[QStringLiteral("TfFormReportCatalogParams")] = [this](QWidget *Window) {
+        auto *Params = static_cast<TfFormReportCatalogParams *>(Window);
+        Shoot(Params, ScreenName(WindowName(Params)));
+        Params->btnOk->click();
+    };
+    FHandlers[QStringLiteral("TReportPreview")] = [this](QWidget *Window) {
+        auto *Preview = static_cast<TReportPreview *>(Window);
+        Shoot(Preview, ScreenName(QStringLiteral("report-preview")));
+        Preview->findChild<QAction *>(QStringLiteral("actOutline"))->setChecked(true);
+        Preview->findChild<QAction *>(QStringLiteral("actFind"))->trigger();
+        if (auto *Text = Preview->findChild<QLineEdit *>(QStringLiteral("FindText"))) {
+            Text->setText(QStringLiteral("Ручка"));
+            Preview->Find(Text->text(), true);
+        }
+        Shoot(Preview, ScreenName(QStringLiteral("report-preview-outline-find")));
+        CloseWindow(Preview);
     };
 
     QTimer Watcher;

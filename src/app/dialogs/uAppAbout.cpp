@@ -219,7 +219,8 @@ void TfAppAbout::ShowDetails(const TCatalogDetails &Details)
     lPhone->setText(Details.Phone);
     hlOrgEmail->SetCaption(QStringLiteral("<p align=\"center\">") + HTMLEscape(Details.Email) + QStringLiteral("</p>"));
     hlOrgWWW->SetCaption(QStringLiteral("<p align=\"center\">") + HTMLEscape(Details.WebSite) + QStringLiteral("</p>"));
-    lCatUpdate->setText(sCatalogUpdate.Text().arg(Details.Date));
+    // Without a catalog there is no date to tell.
+    lCatUpdate->setText(Details.Date.trimmed().isEmpty() ? QString() : sCatalogUpdate.Text().arg(Details.Date));
     for (TsHtmlLabel *Link : {hlOrgEmail, hlOrgWWW})
         Link->setMinimumHeight(Link->GetHTMLHeight());
 }

@@ -80,9 +80,10 @@ void TfCustomerForgotten::Send()
     }));
 }
 
-bool ShowCustomerForgotten()
+bool ShowCustomerForgotten(const QString &Email)
 {
     TfCustomerForgotten Window;
+    Window.eLogin->SetText(Email);
     Window.exec();
     return Window.Sent();
 }

@@ -27,5 +27,6 @@ private:
     bool FSent = false;
 };
 
-// Shows the recovery window modally; true when the server took the request.
-bool ShowCustomerForgotten();
+// Shows the recovery window modally, its e-mail field holding Email (the address the login window holds); true when
+// the server took the request.
+bool ShowCustomerForgotten(const QString &Email = QString());

@@ -66,7 +66,9 @@ TfCustomerLogin::TfCustomerLogin(QWidget *Parent) : TfAccountDialog(Parent)
 
     auto *Links = new QHBoxLayout;
     velRestorePass = NewLink("velRestorePass", ToolbarImage::Key, QStringLiteral("Восстановить пароль."));
-    connect(velRestorePass, &TsHtmlLabel::LinkClicked, this, [] { ShowCustomerForgotten(); });
+    // The address just typed is the one whose password is wanted.
+    connect(velRestorePass, &TsHtmlLabel::LinkClicked, this,
+            [this] { ShowCustomerForgotten(eLogin->Text().trimmed()); });
     velWWW = NewProxyLink();
     Links->addWidget(velRestorePass);
     Links->addStretch(1);

@@ -73,6 +73,7 @@ const TResourceString sTabFiles("ucustomerorder.stabfiles", "Файлы");
 const TResourceString sOrderCaption("ucustomerorder.sordercaption", "Заказ № %1 от %2.");
 const TResourceString sOrderStateCaption("ucustomerorder.sorderstatecaption", " (%1)");
 const TResourceString sNoNumber("ucustomerorder.snonumber", "б/н");
+const TResourceString sCreatedState("ucustomerorder.screatedstate", "Заказ создан");
 const TResourceString stxtcustomerbonuses(
     "ucustomerorder.stxtcustomerbonuses",
     "<img src=\"idx:%1\" align=\"middle\"></img> У вас сейчас <font color=\"clblue\" size=\"2\"><b>%2</b></font> "
@@ -149,7 +150,7 @@ QString Money(TMoney Value)
 TfCustomerOrder::TfCustomerOrder(QWidget *Parent) : QDialog(Parent)
 {
     setObjectName(QStringLiteral("fCustomerOrder"));
-    resize(1060, 640);
+    resize(DesignWidth, DesignHeight);
     auto *Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(0);
@@ -599,10 +600,13 @@ void TfCustomerOrder::LoadHistory()
             {FOrderId}))
         for (; !Query->Eof(); Query->Next()) {
             ++FHistoryCount;
-            // Names and comments come from the server: shown as text, never as markup.
-            Html += QStringLiteral("<p><font color=\"#0000ff\"><b>%1</b></font> <font color=\"#9E9E9E\">(%2 )</font> "
+            // Names and comments come from the server: shown as text, never as markup. The first change of a new
+            // order (state 0) has no name of its own.
+            const QString State = Query->AsString(2).trimmed();
+            Html += QStringLiteral("<p><font color=\"#0000ff\"><b>%1</b></font> <font color=\"#9E9E9E\">(%2)</font> "
                                    "</p>")
-                        .arg(HTMLEscape(Query->AsString(2)), HTMLEscape(Query->AsString(0)));
+                        .arg(HTMLEscape(State.isEmpty() ? sCreatedState.Text() : State),
+                             HTMLEscape(Query->AsString(0).trimmed()));
             if (!Query->AsString(1).isEmpty())
                 Html += QStringLiteral("<p>%1</p>").arg(HTMLEscape(Query->AsString(1)));
             Html += QStringLiteral("<hr>");
@@ -706,13 +710,7 @@ void TfCustomerOrder::aCartEditQtyExecute()
                        Amount, Price, BasePrice, Quantity, FOrderId))
         return;
     FAmount = RoundMoney(MoneyFromDouble(UpdateOrderTotals(FOrderId)), MoneyDecimals);
-
-    Grid->SetFocusedAsFloat(QStringLiteral("FPRICE"), Price);
-    Grid->SetFocusedAsFloat(QStringLiteral("FQTY"), Quantity);
-    Grid->SetFocusedAsFloat(QStringLiteral("FAMOUNT"), Amount);
-    Grid->SetFocusedAsFloat(QStringLiteral("FAMOUNTBASECALC"),
-                            MoneyToDouble(MoneyMul(MoneyFromDouble(BasePrice), MoneyFromDouble(Quantity))));
-
+    ShowChangedLine(*Grid, Price, Quantity, Amount, BasePrice);
     Grid->CalcTotals();
     Grid->PlaceColumnControls();
     if (AppConst->BonusesEnabled())

@@ -33,6 +33,9 @@ class TfCustomerOrder : public QDialog
 
 public:
     static TOrderPrint PrintOrder;
+    // The window's size until the user changes it.
+    static constexpr int DesignWidth = 913;
+    static constexpr int DesignHeight = 604;
 
     explicit TfCustomerOrder(QWidget *Parent = nullptr);
     ~TfCustomerOrder() override;

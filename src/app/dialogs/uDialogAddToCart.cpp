@@ -3,8 +3,10 @@
 
 #include "app/dialogs/uOrderImages.h"
 #include "controls/htmlmarkup.h"
+#include "controls/qtplaintext.h"
 #include "controls/uVTGrid.h"
 #include "controls/usHtmlLabel.h"
+#include "core/uCalcPrice.h"
 #include "core/uCartPack.h"
 #include "core/uCatalogHelpers.h"
 #include "core/uConst.h"
@@ -21,8 +23,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace
 {
@@ -39,6 +41,7 @@ const TResourceString sPackError("udialogaddtocart.spackerror",
 const TResourceString sOK("udialogaddtocart.sok", "ОК");
 const TResourceString sCancel("udialogaddtocart.scancel", "Отмена");
 const TResourceString sselectedoptions("udialogaddtocart.sselectedoptions", "Выбранные опции:");
+const TResourceString sWholeOnly("udialogaddtocart.swholeonly", "Только целые числа");
 
 constexpr int RowHeight = 32;
 constexpr int LabelWidth = 130;
@@ -147,7 +150,7 @@ TfDialogAddToCart::TfDialogAddToCart(QWidget *Parent) : QDialog(Parent)
     lQuantity2 = new QLabel(sPackCount.Text(), pPack);
     lQuantity2->setObjectName(QStringLiteral("lQuantity2"));
     pPack->layout()->addWidget(lQuantity2);
-    ePackQuantity = new QSpinBox(pPack);
+    ePackQuantity = new TQuantitySpinBox(pPack);
     ePackQuantity->setObjectName(QStringLiteral("ePackQuantity"));
     ePackQuantity->setRange(0, 2147483647);
     pPack->layout()->addWidget(ePackQuantity);
@@ -155,13 +158,18 @@ TfDialogAddToCart::TfDialogAddToCart(QWidget *Parent) : QDialog(Parent)
 
     pQuantity = Row(this, QStringLiteral("pQuantity"), Layout);
     lQuantity = RowLabel(pQuantity, QStringLiteral("lQuantity"), sQuantity.Text());
-    eQuantity = new QSpinBox(pQuantity);
+    eQuantity = new TQuantitySpinBox(pQuantity);
     eQuantity->setObjectName(QStringLiteral("eQuantity"));
     eQuantity->setRange(0, 2147483647);
     eQuantity->setFixedWidth(150);
     eQuantity->installEventFilter(this);
     pQuantity->layout()->addWidget(eQuantity);
-    static_cast<QHBoxLayout *>(pQuantity->layout())->addStretch();
+    lQuantityHint = new QLabel(sWholeOnly.Text(), pQuantity);
+    lQuantityHint->setObjectName(QStringLiteral("lQuantityHint"));
+    lQuantityHint->setWordWrap(true);
+    lQuantityHint->setStyleSheet(QStringLiteral("color: #c00000;"));
+    static_cast<QHBoxLayout *>(pQuantity->layout())->addWidget(lQuantityHint, 1);
+    lQuantityHint->hide();
 
     pOptions = new QWidget(this);
     pOptions->setObjectName(QStringLiteral("pOptions"));
@@ -212,6 +220,12 @@ TfDialogAddToCart::TfDialogAddToCart(QWidget *Parent) : QDialog(Parent)
     connect(aCancel, &QAction::triggered, this, &QDialog::reject);
     connect(cbPack, &QComboBox::currentIndexChanged, this, &TfDialogAddToCart::cbPackChange);
     connect(ePackQuantity, &QSpinBox::valueChanged, this, &TfDialogAddToCart::ePackQuantityChange);
+    // A separator or a letter is refused, never read as a digit-group mark; the user is told why, and the advice
+    // stays while the dialog is open, so that the digits typed after it are not taken for the number meant.
+    for (TQuantitySpinBox *Box : {eQuantity, ePackQuantity})
+        connect(Box, &TQuantitySpinBox::NotWhole, lQuantityHint, &QWidget::show);
+    // A line's fraction gave way to a whole quantity (also to the whole value below it, which sends no change).
+    connect(eQuantity, &TQuantitySpinBox::FractionDropped, this, [this] { SetQuantity(eQuantity->value()); });
     setFixedWidth(440);
 }
 
@@ -246,12 +260,35 @@ void TfDialogAddToCart::UpdateAmountLabels()
 
 void TfDialogAddToCart::SetQuantity(qint64 Value)
 {
+    FFraction.reset();
     if (!PacksShown() || QuantityFitsPacks(Value, FPacks)) {
         FQuantity = std::max<qint64>(Value, 0);
         FAmount = MoneyMul(FQuantity * MoneyScale, FPrice);
     } else {
         FAmount = -1;
     }
+    UpdateAmountLabels();
+}
+
+void TfDialogAddToCart::SetLineQuantity(double Value)
+{
+    if (!std::isfinite(Value) || Value <= 0 || Value >= double(MaxLineQuantity) || Value == std::floor(Value)) {
+        SetQuantity(std::isfinite(Value) ? qint64(std::clamp<double>(Value, 0, MaxLineQuantity)) : 0);
+        return;
+    }
+    FFraction = Value;
+    FQuantity = qint64(std::floor(Value));
+    Recalc();
+}
+
+void TfDialogAddToCart::Recalc()
+{
+    if (!FFraction) {
+        SetQuantity(FQuantity);
+        return;
+    }
+    // A fraction is never a whole number of packs.
+    FAmount = PacksShown() ? -1 : MoneyMul(MoneyFromDouble(*FFraction), FPrice);
     UpdateAmountLabels();
 }
 
@@ -314,18 +351,23 @@ void TfDialogAddToCart::Prepare()
         eQuantity->setMaximum(int(std::clamp<double>(FState, 0, 2147483647)));
     {
         // A line above the stock limit (the stock fell since) is offered at the limit, and OK writes what is shown.
+        if (FFraction && *FFraction > eQuantity->maximum())
+            FFraction.reset();
         FQuantity = std::min<qint64>(FQuantity, eQuantity->maximum());
         const QSignalBlocker Block(eQuantity);
-        eQuantity->setValue(int(FQuantity));
+        if (FFraction)
+            eQuantity->SetFraction(*FFraction);
+        else
+            eQuantity->setValue(int(FQuantity));
     }
     connect(eQuantity, &QSpinBox::valueChanged, this, &TfDialogAddToCart::eQuantityChange, Qt::UniqueConnection);
-    if (AppConst->StartWithOnePack() == 1 && FQuantity == 0) {
+    if (AppConst->StartWithOnePack() == 1 && Quantity() == 0) {
         if (PacksShown())
             ePackQuantity->setValue(1);
         else
             eQuantity->setValue(1);
     }
-    SetQuantity(FQuantity);
+    Recalc();
     adjustSize();
 }
 
@@ -347,7 +389,8 @@ QWidget *TfDialogAddToCart::OptionRow(const QString &Caption, QWidget *Field)
     Panel->setFixedHeight(RowHeight);
     auto *Layout = new QHBoxLayout(Panel);
     Layout->setContentsMargins(10, 2, 10, 2);
-    auto *Label = new QLabel(Caption, Panel);
+    // Option names are catalog texts.
+    QLabel *Label = NewPlainLabel(Caption, Panel);
     Label->setFixedWidth(LabelWidth);
     Label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Layout->addWidget(Label);
@@ -400,8 +443,10 @@ void TfDialogAddToCart::BuildOptionBoxes(bool CombinationMode)
         }
         OptionsBoxSelect(First);
         // The quantity in the cart belongs to the line without options.
-        if (FMode == CatalogMode && FQuantity > 0)
+        if (FMode == CatalogMode && Quantity() > 0) {
             FQuantity = 0;
+            FFraction.reset();
+        }
     } else {
         OptionsBoxSelect(First); // the line's own option: its price
     }
@@ -441,7 +486,7 @@ void TfDialogAddToCart::OptionsBoxSelect(TOptionsComboBox *Box)
             FOptionsText.clear();
         }
     }
-    SetQuantity(FQuantity);
+    Recalc();
 }
 
 void TfDialogAddToCart::eQuantityChange(int Value)
@@ -452,6 +497,7 @@ void TfDialogAddToCart::eQuantityChange(int Value)
 void TfDialogAddToCart::ePackQuantityChange(int Value)
 {
     const qint64 Quantity = std::min<qint64>(qint64(Value) * FPackSize, eQuantity->maximum());
+    eQuantity->DropFraction();
     eQuantity->setValue(int(Quantity));
     SetQuantity(Quantity);
 }
@@ -466,21 +512,25 @@ void TfDialogAddToCart::cbPackChange(int Index)
 void TfDialogAddToCart::UpdateActions()
 {
     const bool Enabled =
-        FQuantity > 0 && FAmount >= 0 && lPackError->isHidden() && (!FOptionRequired || FOptionsId > 0);
+        Quantity() > 0 && FAmount >= 0 && lPackError->isHidden() && (!FOptionRequired || FOptionsId > 0);
     aOK->setEnabled(Enabled);
     bOK->setEnabled(Enabled);
 }
 
 void TfDialogAddToCart::aOKExecute()
 {
-    // The quantity as typed: a text the spin box could not read is never taken for its last value.
-    const std::optional<qint64> Typed = ReadQuantityText(eQuantity->cleanText());
-    if (!Typed || *Typed != FQuantity || FQuantity <= 0)
-        return;
+    // The quantity as typed: a text the spin box could not read is never taken for its last value. The line's
+    // fraction counts while the box still shows it.
+    const bool FractionShown = FFraction && eQuantity->HasFraction();
+    if (!FractionShown) {
+        const std::optional<qint64> Typed = ReadQuantityText(eQuantity->cleanText());
+        if (FFraction || !Typed || *Typed != FQuantity || FQuantity <= 0)
+            return;
+    }
     AddProductToCart(false, FProductId, FTargetOrderId, Focused(QStringLiteral("FNUMBER")), QString(),
                      Focused(QStringLiteral("FNAME")), Focused(QStringLiteral("FIMAGES")), FPackText,
                      Focused(QStringLiteral("FATTRLIST")), FOptionsId, FOptionsText, 1.0, FBasePrice,
-                     MoneyToDouble(FPrice), double(FQuantity), int(FState));
+                     MoneyToDouble(FPrice), Quantity(), int(FState));
     FResult = true;
     accept();
 }
@@ -493,6 +543,7 @@ bool TfDialogAddToCart::eventFilter(QObject *Watched, QEvent *Event)
             if (FMode == CatalogMode) {
                 DeleteProductFromOrder(FProductId, FTargetOrderId);
                 FQuantity = 0;
+                FFraction.reset();
                 FAmount = 0;
                 FResult = true;
                 accept();
@@ -515,13 +566,13 @@ bool ShowAddToCart(int Mode, TVTGrid &Grid, int ProductId, QString &OptionsText,
     Dialog.SetState(Grid.FocusedAsFloat(QStringLiteral("FSTATE")));
     Dialog.SetPrice(Price);
     Dialog.SetAmount(Amount);
-    Dialog.SetQuantity(qint64(std::clamp<double>(Quantity, 0, MaxLineQuantity)));
+    Dialog.SetLineQuantity(Quantity);
     Dialog.SetOptions(OptionsId, OptionsText);
     Dialog.Prepare();
     Dialog.exec();
     if (!Dialog.Result())
         return false;
-    Quantity = double(Dialog.Quantity());
+    Quantity = Dialog.Quantity();
     Amount = Dialog.Amount();
     Price = Dialog.Price();
     return true;
@@ -533,4 +584,17 @@ bool AddToCartInCatalogMode(TVTGrid &Grid, int ProductId, double Amount, double 
     QString OptionsText;
     int OptionsId = 0;
     return ShowAddToCart(0, Grid, ProductId, OptionsText, OptionsId, Amount, Price, BasePrice, Quantity, CartOrderId);
+}
+
+void ShowChangedLine(TVTGrid &Grid, double Price, double Quantity, double Amount, double BasePrice)
+{
+    const TLineDiscount Line = LineDiscount(BasePrice, Quantity, Amount);
+    Grid.SetFocusedAsFloat(QStringLiteral("FPRICE"), Price);
+    Grid.SetFocusedAsFloat(QStringLiteral("FQTY"), Quantity);
+    Grid.SetFocusedAsFloat(QStringLiteral("FAMOUNT"), Amount);
+    Grid.SetFocusedAsFloat(QStringLiteral("FAMOUNTBASECALC"), Line.AmountBase);
+    Grid.SetFocusedAsFloat(QStringLiteral("FAMOUNTDISCCALC"), Line.AmountDisc);
+    Grid.SetFocusedAsFloat(QStringLiteral("FAMOUNTDISPCALC"), Line.DiscPercent);
+    // The values changed under the view: nothing else makes it draw the row again.
+    Grid.viewport()->update();
 }

@@ -2,18 +2,19 @@
 // quantity, or a pack and a count of packs; price and amount follow; OK writes the line into the target cart or order.
 #pragma once
 
+#include "controls/uQuantitySpinBox.h"
 #include "core/uMoney.h"
 #include "core/uProductOptions.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QStringList>
+#include <optional>
 
 class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 class TVTGrid;
 class TsHtmlLabel;
 
@@ -63,12 +64,15 @@ public:
     void SetPrice(double Value);
     void SetAmount(double Value);
     void SetQuantity(qint64 Value);
+    // The quantity of the line being changed: a fraction (an imported sheet may hold one) is kept and shown as it is
+    // until the user changes the quantity.
+    void SetLineQuantity(double Value);
     // Fills the heading and the pack panel from the grid's focused row and shows the start quantity.
     void Prepare();
 
     double Price() const { return MoneyToDouble(FPrice); }
     double Amount() const { return FAmount < 0 ? -1 : MoneyToDouble(FAmount); }
-    qint64 Quantity() const { return FQuantity; }
+    double Quantity() const { return FFraction ? *FFraction : double(FQuantity); }
     bool Result() const { return FResult; }
     bool PacksShown() const;
 
@@ -88,8 +92,9 @@ public:
     TsHtmlLabel *Heading;
     QWidget *pHeader, *pPack, *pQuantity, *pOptions, *pPrice, *pTotal, *pFooter;
     QLabel *lQuantity1, *lQuantity2, *lQuantity, *lPrice, *lPriceValue, *lTotal, *lTotalValue;
+    QLabel *lQuantityHint; // shown when a key other than a digit was refused
     QComboBox *cbPack;
-    QSpinBox *ePackQuantity, *eQuantity;
+    TQuantitySpinBox *ePackQuantity, *eQuantity;
     QLineEdit *eOptions = nullptr; // the options of an edited line, read-only
     TsHtmlLabel *lPackError;
     QPushButton *bOK, *bCancel;
@@ -99,6 +104,8 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    // The amount of the quantity shown (the line's fraction while it is kept).
+    void Recalc();
     void UpdateAmountLabels();
     void UpdateActions();
     QString Focused(const QString &Field) const;
@@ -122,6 +129,7 @@ private:
     TMoney FPrice = 0;
     TMoney FAmount = 0; // -1: the quantity does not fit the packs
     qint64 FQuantity = 0;
+    std::optional<double> FFraction; // the line's quantity while it holds a fraction the user has not changed
     bool FResult = false;
     TOptionsRelatedList FRelated;
     TOptionsEditList FOptionBoxes;
@@ -135,3 +143,6 @@ bool ShowAddToCart(int Mode, TVTGrid &Grid, int ProductId, QString &OptionsText,
 // The dialog in catalog mode for the product lists (a line without options written into CartOrderId).
 bool AddToCartInCatalogMode(TVTGrid &Grid, int ProductId, double Amount, double Price, double BasePrice,
                             double &Quantity, int CartOrderId);
+// Shows a line the dialog changed in Grid's focused row at once: its price, quantity and amount and, from BasePrice,
+// its base amount, discount and discount percentage; the row is drawn anew.
+void ShowChangedLine(TVTGrid &Grid, double Price, double Quantity, double Amount, double BasePrice);

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -68,7 +69,8 @@ TfFileDownload::TfFileDownload(QWidget *Parent) : QDialog(Parent)
     auto *Layout = new QVBoxLayout(this);
     Layout->addWidget(lStatus, 1);
     Layout->addLayout(Buttons);
-    setFixedSize(380, 130);
+    // The width is fixed; the height grows with a failure's text (ShowFailure).
+    setFixedSize(DesignWidth, DesignHeight);
 }
 
 TfFileDownload::~TfFileDownload()
@@ -101,10 +103,37 @@ void TfFileDownload::StartDownload()
     }
     auto Request = std::make_unique<THTTPRequest>(QStringLiteral("GET"));
     Request->SetURL(OrderFileURL(FFileSyncId, FFileName));
+    Request->SetMaxBytes(OrderFileDownloadLimit());
     FRequest = THTTPDownloadFileThread::Create(
         std::move(Request),
-        [this](THTTPRequestThread *, THTTPRequest *, int &Status, qint64 A, qint64 B) { Report(Status, A, B); },
+        [this](THTTPRequestThread *, THTTPRequest *Done, int &Status, qint64 A, qint64 B) {
+            if (Status != THTTPDownloadFileThread::StatusProgress && Status != THTTPDownloadFileThread::StatusSuccess)
+                FFailure = Done->Failure();
+            Report(Status, A, B);
+        },
         FLocalPath, StartDelay);
+}
+
+void TfFileDownload::ShowFailure()
+{
+    // Why, in the program's words, and the transport's own beneath; the dialog grows to show every line.
+    QString Caption = QStringLiteral("<b>") + sFailed.Text() + QStringLiteral("</b>");
+    const QString Reason = HTTPFailureReason(FFailure);
+    if (!Reason.isEmpty())
+        Caption += QStringLiteral("<br>") + HTMLEscape(Reason);
+    if (!FFailure.Detail.trimmed().isEmpty())
+        Caption += QStringLiteral("<br><font size=\"8px\" color=\"clgray\">") + HTMLEscape(FFailure.Detail.trimmed()) +
+                   QStringLiteral("</font>");
+    lStatus->SetCaption(Caption);
+    FitHeight();
+}
+
+void TfFileDownload::FitHeight()
+{
+    if (QLayout *Content = layout()) {
+        Content->activate();
+        setFixedHeight(std::max(DesignHeight, Content->totalHeightForWidth(DesignWidth)));
+    }
 }
 
 void TfFileDownload::Report(int Status, qint64 Bytes, qint64 Expected)
@@ -122,7 +151,7 @@ void TfFileDownload::Report(int Status, qint64 Bytes, qint64 Expected)
         FLoaded = true;
         aOpen->setEnabled(true);
     } else {
-        lStatus->SetCaption(sFailed.Text());
+        ShowFailure();
     }
 }
 

@@ -18,6 +18,9 @@ class TfFileDownload : public QDialog
 public:
     // Delay before the download starts, in ms.
     static constexpr int StartDelay = 500;
+    // The dialog's width, and its height unless a failure's text needs more.
+    static constexpr int DesignWidth = 380;
+    static constexpr int DesignHeight = 130;
 
     explicit TfFileDownload(QWidget *Parent = nullptr);
     ~TfFileDownload() override;
@@ -40,6 +43,8 @@ protected:
 private:
     void StartDownload();
     void Report(int Status, qint64 Bytes, qint64 Expected);
+    void ShowFailure();
+    void FitHeight();
     void OpenFile();
 
     int FFileId = 0;
@@ -48,6 +53,7 @@ private:
     QString FLocalPath; // where it is kept
     bool FLoaded = false;
     bool FStarted = false;
+    THTTPFailureInfo FFailure; // why the last download failed
     TRequestThreadRef FRequest;
 };
 

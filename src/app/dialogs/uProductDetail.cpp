@@ -12,6 +12,7 @@
 #include "core/uSettingsKeys.h"
 #include "extensions/uProductHeading.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -101,6 +102,14 @@ TfProductDetail::TfProductDetail(QWidget *Parent) : QWidget(Parent, Qt::Window)
     miShowTitle->setCheckable(true);
     connect(pmModules, &QMenu::aboutToShow, this, &TfProductDetail::pmModulesPopup);
     connect(miShowTitle, &QAction::triggered, this, &TfProductDetail::miShowTitleClick);
+
+    // Esc closes the window, wherever in it the focus is, as it closes the program's other windows.
+    aClose = new QAction(this);
+    aClose->setObjectName(QStringLiteral("aClose"));
+    aClose->setShortcut(Qt::Key_Escape);
+    aClose->setShortcutContext(Qt::WindowShortcut);
+    addAction(aClose);
+    connect(aClose, &QAction::triggered, this, &QWidget::close);
 
     RestoreFormPosition(this);
 }

@@ -54,6 +54,7 @@ public:
     QSplitter *PANEL_RIGHT_BOTTOM_SPLITTER = nullptr;
     QMenu *pmModules = nullptr;
     QAction *miShowTitle = nullptr;
+    QAction *aClose = nullptr; // Esc
     TfFrameProductImage *FramePictures = nullptr;
     TfFrameBase *FrameAttributes = nullptr; // only when the catalog shows attributes here
     TfFrameProductDescr *FrameDescription = nullptr;

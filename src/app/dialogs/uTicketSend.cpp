@@ -1,6 +1,7 @@
 // The ticket dialog: session, receivers, sending and the stored post (see uTicketSend.h).
 #include "app/dialogs/uTicketSend.h"
 
+#include "controls/htmlmarkup.h"
 #include "controls/udialoghtml.h"
 #include "core/uAppEnv.h"
 #include "core/uConst.h"
@@ -38,6 +39,13 @@ const TResourceString sNoTheme("uticketsend.snotheme", "Заполните те�
 const TResourceString sNoReceiver("uticketsend.snoreceiver", "Укажите получателя сообщения!");
 const TResourceString sNoText("uticketsend.snotext", "Заполните текст сообщения!");
 const TResourceString sSending("uticketsend.ssending", "Отправка ...");
+const TResourceString sFailureTitle("uticketsend.sfailuretitle", "Связаться с поставщиком сейчас не удалось.");
+const TResourceString sNotSentTitle("uticketsend.snotsenttitle", "Сообщение не отправлено.");
+const TResourceString sFailureAdvice("uticketsend.sfailureadvice",
+                                     "Проверьте подключение к интернету и настройки прокси-сервера (Меню → Сервис → "
+                                     "Настройки) и попробуйте еще раз позже. Если ошибка повторяется, сообщите о ней "
+                                     "поставщику.");
+const TResourceString sClose("uticketsend.sclose", "Закрыть");
 
 // The text shown when an answer could not be read at all (cut short, not JSON).
 QString UnreadableAnswerText()
@@ -101,6 +109,34 @@ TfTicketSend::TfTicketSend(QWidget *Parent) : QDialog(Parent)
     pLoading->setMargin(20);
     pLoading->raise();
 
+    pFailure = new QWidget(this);
+    pFailure->setObjectName(QStringLiteral("pFailure"));
+    pFailure->setAutoFillBackground(true);
+    pFailure->setBackgroundRole(QPalette::Window);
+    auto *FailureLayout = new QVBoxLayout(pFailure);
+    FailureLayout->setContentsMargins(20, 16, 20, 8);
+    lFailureTitle = new QLabel(sFailureTitle.Text(), pFailure);
+    lFailureTitle->setObjectName(QStringLiteral("lFailureTitle"));
+    QFont TitleFont = lFailureTitle->font();
+    TitleFont.setBold(true);
+    lFailureTitle->setFont(TitleFont);
+    lFailureTitle->setWordWrap(true);
+    lFailureText = new QLabel(pFailure);
+    lFailureText->setObjectName(QStringLiteral("lFailureText"));
+    lFailureText->setTextFormat(Qt::PlainText); // the server's words as they came
+    lFailureText->setWordWrap(true);
+    lFailureText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPalette ReasonColors = lFailureText->palette();
+    ReasonColors.setColor(QPalette::WindowText, QColor(0xC0, 0, 0));
+    lFailureText->setPalette(ReasonColors);
+    lFailureAdvice = new QLabel(sFailureAdvice.Text(), pFailure);
+    lFailureAdvice->setObjectName(QStringLiteral("lFailureAdvice"));
+    lFailureAdvice->setWordWrap(true);
+    for (QLabel *Label : {lFailureTitle, lFailureText, lFailureAdvice})
+        FailureLayout->addWidget(Label);
+    FailureLayout->addStretch();
+    pFailure->hide();
+
     setFixedSize(480, 330);
 }
 
@@ -126,6 +162,16 @@ bool TfTicketSend::Waiting() const
     return pLoading->isVisible();
 }
 
+bool TfTicketSend::Failed() const
+{
+    return pFailure->isVisible();
+}
+
+QRect TfTicketSend::FormArea() const
+{
+    return QRect(0, 0, width(), std::max(0, bClose->geometry().top() - 6));
+}
+
 void TfTicketSend::showEvent(QShowEvent *Event)
 {
     QDialog::showEvent(Event);
@@ -141,6 +187,7 @@ void TfTicketSend::resizeEvent(QResizeEvent *Event)
 {
     QDialog::resizeEvent(Event);
     pLoading->setGeometry(rect());
+    pFailure->setGeometry(FormArea());
 }
 
 void TfTicketSend::ShowLoading(const QString &Text)
@@ -158,6 +205,19 @@ void TfTicketSend::HideLoading()
     bSend->setEnabled(true);
 }
 
+void TfTicketSend::ShowFailure(const QString &Reason)
+{
+    pLoading->hide();
+    lFailureText->setText(Reason);
+    pFailure->setGeometry(FormArea());
+    pFailure->show();
+    pFailure->raise();
+    bSend->setEnabled(false);
+    bClose->setText(sClose.Text());
+    bClose->setDefault(true);
+    bClose->setFocus();
+}
+
 void TfTicketSend::StartSession()
 {
     ShowLoading(sLoading.Text());
@@ -167,7 +227,7 @@ void TfTicketSend::StartSession()
             RequestReceivers();
             break;
         case TSessionResult::Failed:
-            ShowLoading(Result.ErrorText.isEmpty() ? ConnectionFailedText() : Result.ErrorText);
+            ShowFailure(Result.ErrorText.isEmpty() ? ConnectionFailedText() : Result.ErrorText);
             break;
         case TSessionResult::Ignored:
             // No usable session: the dialog keeps waiting; the user can only cancel.
@@ -182,7 +242,7 @@ void TfTicketSend::RequestReceivers()
         NewTicketReceiverRequest(), [this](THTTPRequestThread *, THTTPRequest *Request, int &, qint64, qint64) {
             const auto Answer = ServerAnswer(*Request, QStringLiteral("get_ticket_receiver"));
             if (!Answer)
-                ShowLoading(UnreadableAnswerText());
+                ShowFailure(UnreadableAnswerText());
             else
                 ReceiversArrived(*Answer);
         });
@@ -192,7 +252,7 @@ void TfTicketSend::ReceiversArrived(const nlohmann::ordered_json &Answer)
 {
     const QString Error = AnswerText(Answer, "error_text");
     if (!Error.isEmpty()) {
-        ShowLoading(Error);
+        ShowFailure(Error);
         return;
     }
     const QIcon Picture = style()->standardIcon(QStyle::SP_FileDialogInfoView);
@@ -252,7 +312,7 @@ void TfTicketSend::SendTicket()
         NewTicketCreateRequest(FMessage), [this](THTTPRequestThread *, THTTPRequest *Request, int &, qint64, qint64) {
             const auto Answer = ServerAnswer(*Request, QStringLiteral("ticket_create"));
             if (!Answer)
-                ShowLoading(UnreadableAnswerText());
+                PostRefused(UnreadableAnswerText());
             else
                 PostAnswered(*Answer);
         });
@@ -262,11 +322,19 @@ void TfTicketSend::PostAnswered(const nlohmann::ordered_json &Answer)
 {
     const QString Error = AnswerText(Answer, "error_text");
     if (!Error.isEmpty()) {
-        ShowLoading(Error);
+        PostRefused(Error);
         return;
     }
     FNewPostId = StoreTicketPost(Answer, FMessage);
     accept();
+}
+
+void TfTicketSend::PostRefused(const QString &Reason)
+{
+    // The message stays in the form: the user may send it again or keep its text.
+    HideLoading();
+    MsgError(QStringLiteral("<b>") + sNotSentTitle.Text() + QStringLiteral("</b><br>") + HTMLEscape(Reason) +
+             QStringLiteral("<br><br>") + sFailureAdvice.Text());
 }
 
 void TfTicketSend::reject()

@@ -30,11 +30,15 @@ public:
     int NewPostId() const { return FNewPostId; }
     // True while the dialog waits for the server (the loading panel covers the form).
     bool Waiting() const;
+    // True when the server could not be used: the failure panel covers the form, only closing is left.
+    bool Failed() const;
 
     QComboBox *cbToLIst;
     QLineEdit *eThemeText;
     QPlainTextEdit *mMessage;
     QLabel *pLoading;
+    QWidget *pFailure; // what happened, the reason as it came, and what the user can do
+    QLabel *lFailureTitle, *lFailureText, *lFailureAdvice;
     QAction *aSendTicket, *aClose;
     QPushButton *bSend, *bClose;
 
@@ -53,8 +57,14 @@ private:
     void RequestReceivers();
     void ReceiversArrived(const nlohmann::ordered_json &Answer);
     void PostAnswered(const nlohmann::ordered_json &Answer);
+    // The post was refused or its answer was unreadable: the user is told why and the form comes back.
+    void PostRefused(const QString &Reason);
     void ShowLoading(const QString &Text);
     void HideLoading();
+    // The session or the receivers could not be had: the failure panel with Reason; closing is all that is left.
+    void ShowFailure(const QString &Reason);
+    // The area above the buttons, which the loading and failure panels cover.
+    QRect FormArea() const;
 
     QFormLayout *FForm;
     int FTicketId = 0;

@@ -40,7 +40,8 @@ void TAppExceptionHandler::AppendToLog(const QString &FileName, const QString &T
     if (FileName.isEmpty() || Text.isEmpty())
         return;
     QFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Error texts may name customers and addresses: a new log is the user's alone from its first byte.
+    if (!File.open(QIODevice::WriteOnly | QIODevice::Append, QFile::ReadOwner | QFile::WriteOwner))
         return;
     const QString Line =
         Time.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) + QStringLiteral("   ") + Text + QStringLiteral("\r\n");

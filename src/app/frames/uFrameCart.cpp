@@ -289,13 +289,14 @@ void TfFrameCart::CreateClientPanel()
     pClientData->setFixedWidth(ClientPanelWidth);
     auto *layout = new QVBoxLayout(pClientData);
     layout->setContentsMargins(4, 4, 4, 4);
+    // The dealer's customer field: its caption says what it is, its button always shows that it opens a picker.
     LabelCustomer = new QLabel(sCustomerCaption.Text(), pClientData);
     LabelCustomer->setObjectName(QStringLiteral("LabelCustomer"));
-    LabelCustomer->hide();
     layout->addWidget(LabelCustomer);
     EditCustomer = new TEditButtonEx(pClientData);
     EditCustomer->setObjectName(QStringLiteral("EditCustomer"));
     EditCustomer->SetDirectInput(false);
+    EditCustomer->LoadGlyphFromResource(QStringLiteral("VTG_BTNSELECT"));
     EditCustomer->OnButtonClick = [this](TEditButtonEx &) { PickCustomer(); };
     layout->addWidget(EditCustomer);
     CustomerInfo = new TsHtmlLabel(pClientData);
@@ -352,7 +353,7 @@ void TfFrameCart::CreateActions()
     CartTabsPopupMenu->addAction(aCartRename);
 
     // The grid's focus decides some of the actions.
-    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateActions(); });
+    FFocusWatch = connect(qApp, &QApplication::focusChanged, this, [this] { UpdateActions(); });
     UpdateActions();
 }
 
@@ -610,10 +611,7 @@ void TfFrameCart::EditLine()
         ReloadCart();
         return;
     }
-    FGrid->SetFocusedAsFloat(QStringLiteral("FPRICE"), price);
-    FGrid->SetFocusedAsFloat(QStringLiteral("FQTY"), quantity);
-    FGrid->SetFocusedAsFloat(QStringLiteral("FAMOUNT"), amount);
-    FGrid->SetFocusedAsFloat(QStringLiteral("FAMOUNTBASECALC"), basePrice * quantity);
+    ShowChangedLine(*FGrid, price, quantity, amount, basePrice);
     RefreshTotals();
     DoFrameEvent(fmCartSwitched, cart);
 }

@@ -7,6 +7,7 @@
 #include "core/uCartTabs.h"
 #include "core/uHttpRequest.h"
 #include "core/uOrderReprice.h"
+#include "platform/uScopedConnection.h"
 
 #include <functional>
 #include <memory>
@@ -134,6 +135,8 @@ private:
     TCatalogPriceLookup FLookup;
     std::unique_ptr<TNativeQuerySqlite3> FWriter;
     TRequestThreadRef FCustomerCheck;
+    // Focus changes anywhere update the actions. Last member: it ends first, before the frame's widgets go.
+    TScopedConnection FFocusWatch;
 };
 
 // The cart frame while one exists, else null.

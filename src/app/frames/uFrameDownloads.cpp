@@ -5,6 +5,17 @@
 #include "controls/htmlviewer.h"
 #include "controls/uAlignHost.h"
 #include "core/uOrderFiles.h"
+#include "core/uResourceStrings.h"
+
+namespace
+{
+
+const TResourceString sNoOrderFiles("uframedownloads.snoorderfiles", "К этому заказу файлов пока нет.");
+const TResourceString sNoFiles("uframedownloads.snofiles", "Файлов к заказам пока нет.");
+const TResourceString sFilesHint("uframedownloads.sfileshint",
+                                 "Счета и другие документы, которые пришлет поставщик, появятся здесь.");
+
+} // namespace
 
 TfFrameDownloads::TfFrameDownloads(QWidget *Parent, int OrderId) : TfFrameBase(Parent), FOrderFilter(OrderId)
 {
@@ -24,8 +35,13 @@ TfFrameDownloads::TfFrameDownloads(QWidget *Parent, int OrderId) : TfFrameBase(P
 
 void TfFrameDownloads::BuildPage()
 {
-    const QString Body = OrderFilesHtml(FOrderFilter, FFileCount);
+    QString Body = OrderFilesHtml(FOrderFilter, FFileCount);
     Viewer->setVerticalScrollBarPolicy(Body.isEmpty() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    // An empty page says why it is empty and what will appear on it.
+    if (Body.isEmpty())
+        Body = QStringLiteral("<p align=\"center\"><br><font color=\"#757575\">") +
+               (FOrderFilter != 0 ? sNoOrderFiles : sNoFiles).Text() + QStringLiteral("<br>") + sFilesHint.Text() +
+               QStringLiteral("</font></p>");
     Viewer->LoadFromString(QStringLiteral("<head><meta http-equiv=\"Content-Type\" content=\"text/html; "
                                           "charset=utf-8\" /></head><body bgcolor=\"#FFFFFF\">") +
                            Body + QStringLiteral("</body>"));

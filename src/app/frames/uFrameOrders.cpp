@@ -121,6 +121,8 @@ TfFrameOrders::TfFrameOrders(QWidget *Parent) : TfFrameBase(Parent)
     };
     OrdersGrid->OnCreateNativeQuery = [](TVTGridDataThread &, std::unique_ptr<TNativeQuery> &Query) {
         Query = NewOrdersQuery();
+        // The order store keeps an order's date without a time: the journal shows the date alone.
+        Query->SetFieldDateKind(QStringLiteral("fdate"), NativeDateKind::Date);
     };
     OrdersGrid->OnPainTextData = [this](TVTGrid &Grid, int, TVTGridDataClass *Data, int, QPainter &Canvas) {
         if (FSyncStateIndex < 0)

@@ -362,9 +362,13 @@ void TfFrameProducts::AfterDataLoad()
         CreateSearchField();
         // The load may have brought the columns of another view: each gets its filter field.
         FGrid->PlaceColumnControls();
+        // The search field and the list agree: words that filter this list filter it again (a load starts
+        // unfiltered); over a list they do not filter the field shows them without the found colour.
+        if (SearchFilters())
+            ApplySearch(SearchEdit->Text());
+        else if (AppConst->SearchMode() == smCatalogFilter)
+            ColourField(SearchEdit, false);
         if (FCategoryId == ciGeneralList) {
-            if (AppConst->SearchMode() == smCatalogFilter && !SearchEdit->Text().isEmpty())
-                ApplySearch(SearchEdit->Text());
             if (TCategoryDataClass *row = CategoryRow())
                 row->SetProductCount(FGrid->GetRecordCount());
             DoFrameEvent(fmRepaintCounts, FGrid);

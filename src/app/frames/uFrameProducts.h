@@ -181,6 +181,8 @@ private:
     void DeleteFromFavorites();
     void FilterByFocusedValue();
     bool FilterActive() const;
+    // The search field's words filter the list shown (search mode 1).
+    bool SearchFilters() const;
 
     TVTGrid *FGrid = nullptr;
     int FRelatedIndex;

@@ -15,6 +15,7 @@
 #include "core/uNativeSQL.h"
 #include "core/uResourceStrings.h"
 #include "core/uVTGridViewport.h"
+#include "core/ucategorydata.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -352,11 +353,18 @@ void TfFrameProducts::ClearColumnFilter(int Column)
     UpdateFilterFooter();
 }
 
+bool TfFrameProducts::SearchFilters() const
+{
+    // The words filter the general list, and with "Искать в группе" any list; elsewhere they wait for the general list.
+    return AppConst->SearchMode() == smCatalogFilter && SearchEdit && !SearchEdit->Text().isEmpty() &&
+           (FCategoryId == ciGeneralList || (SearchInGroup && SearchInGroup->isChecked()));
+}
+
 bool TfFrameProducts::FilterActive() const
 {
     if (!FGrid->DataLoaded() || FGrid->GetRecordCount() == 0)
         return false;
-    if (AppConst->SearchMode() == smCatalogFilter && SearchEdit && !SearchEdit->Text().isEmpty())
+    if (SearchFilters())
         return true;
     for (int i = 0; i < FGrid->ColumnCount(); ++i) {
         const TVTGridColumn *column = FGrid->GridColumnByIndex(i);

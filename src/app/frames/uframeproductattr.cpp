@@ -12,6 +12,9 @@
 #include "controls/usHtmlLabel.h"
 #include "core/uAppEnv.h"
 #include "core/uAttrSetup.h"
+#include "core/uConst.h"
+#include "core/uCustomer.h"
+#include "core/uCustomerPricing.h"
 #include "core/uResourceStrings.h"
 #include "platform/uPlatform.h"
 
@@ -60,6 +63,10 @@ TProductAttrOwner OwnerOf(TVTGrid *Grid)
     if (!Grid)
         return Owner;
     Owner.IsCart = Grid->objectName() == QLatin1String("cart");
+    // Product rows and cart lines hold the price and stock of the customer's columns.
+    Owner.PriceColumn = CurrentPriceSnapshot()->PriceType();
+    if (AppConst)
+        Owner.StockColumn = AppConst->StockField();
     TVTGridDataClass *Row = Grid->DataLoaded() ? Grid->FocusedData() : nullptr;
     Owner.HasRow = Row != nullptr;
     for (int i = 0; Row && i < Grid->GetFieldCount(); ++i)

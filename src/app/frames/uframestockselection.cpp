@@ -89,13 +89,16 @@ void TfFrameStockSelection::Refresh()
             return;
         }
     }
-    if (Stocks.isEmpty())
-        return;
     // The current stock is none of the customer's: the first one becomes current, without telling anyone.
-    if (const TAttrSetupItem *First = Attributes->FindByFieldName(Stocks.first())) {
+    if (const TAttrSetupItem *First = Stocks.isEmpty() ? nullptr : Attributes->FindByFieldName(Stocks.first())) {
         AppConst->SetStockField(First->FieldName);
         SelectStockText->setText(First->Name);
+        return;
     }
+    // The customer names no stock of the catalog's (a dealer before choosing a customer): the list shows the current
+    // stock column, and the title names it.
+    if (const TAttrSetupItem *Current = Attributes->FindByFieldName(AppConst->StockField()))
+        SelectStockText->setText(Current->Name);
 }
 
 bool TfFrameStockSelection::CartHasLines() const

@@ -248,6 +248,7 @@ private:
     QPointer<QObject> FLastProductGrid;
     int FAnimationCounter = 0;
     bool FInUpdateStatus = false;
+    bool FInstallEnded = false; // an installation reported its end; its outcome (0 or -1) follows
     bool FShown = false;
     bool FCatalogBuilt = false;
     bool FCloseWithoutQuestion = false;

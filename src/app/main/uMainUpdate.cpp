@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -141,7 +142,9 @@ void TfMain::UpdateStatus(int Code, int A, int B)
     int Icon = 0;
     switch (Code) {
     case ucIdle:
-        Text = sUpdateIdle.Text().arg(HTMLEscape(AppConst->CatalogDate()));
+        // Before the first catalog arrives there is no date to name.
+        if (!AppConst->CatalogDate().trimmed().isEmpty())
+            Text = sUpdateIdle.Text().arg(HTMLEscape(AppConst->CatalogDate()));
         break;
     case ucSearching:
         Text = sUpdateSearching.Text();
@@ -182,7 +185,7 @@ void TfMain::UpdateStatus(int Code, int A, int B)
                QStringLiteral("\" align=\"middle\"></img><font size=\"9px\"> ") + Shown +
                QStringLiteral(" </font></p>") + u' ';
     };
-    pUpdateStatus->SetCaption(Caption(Text));
+    pUpdateStatus->SetCaption(Text.isEmpty() ? QString() : Caption(Text));
     // The status takes what the customer line leaves of the status bar, and no less than its usual width.
     const int Room =
         std::max(UpdateStatusWidth, StatusBar->width() - (pCustomerInfo->isVisible() ? pCustomerInfo->width() : 0) - 8);
@@ -211,11 +214,16 @@ void TfMain::UpdateStatus(int Code, int A, int B)
     switch (Code) {
     case ucIdle:
         RefreshCustomerInfo();
+        // An installation ends with 7 whatever its outcome; only the 0 after it tells that it succeeded.
+        if (std::exchange(FInstallEnded, false))
+            ShowSuccessPanel(sUpdateInstalled.Text());
         break;
     case ucFailed:
+        FInstallEnded = false;
         CatalogDownloadFailed();
         break;
     case ucInstallStarted:
+        FInstallEnded = false;
         RememberSelection();
         TShowInfoPanel::Create(pInfoPanel, ipHide);
         SuspendLayout();
@@ -228,7 +236,7 @@ void TfMain::UpdateStatus(int Code, int A, int B)
         ResumeLayout();
         if (OnCatalogInstalled)
             OnCatalogInstalled();
-        ShowSuccessPanel(sUpdateInstalled.Text());
+        FInstallEnded = true;
         break;
     case ucCatalogReady:
         if (!FCatalogBuilt) {

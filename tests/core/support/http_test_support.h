@@ -27,6 +27,12 @@ inline std::string Payload(size_t Size)
     return Data;
 }
 
+// Payload bytes that begin as a zip archive does, for the downloads that check a package's first bytes.
+inline std::string ZipLike(size_t Size)
+{
+    return "PK\x03\x04" + Payload(Size < 4 ? 0 : Size - 4);
+}
+
 inline QByteArray Bytes(const std::string &Data)
 {
     return QByteArray(Data.data(), static_cast<qsizetype>(Data.size()));
