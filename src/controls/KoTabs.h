@@ -199,8 +199,9 @@ private:
     void DrawAfter(QPainter &Painter, TElement Element, int Index, const QRect &Rect);
     // A tab (Index -1: the plus tab) with its fill, sides and top, and its bottom edge (clNone: in the fill).
     void DrawTab(QPainter &Painter, int Index, const QRect &Rect, TColor Fill, TColor SideColor, TColor BottomColor);
-    void DrawCaption(QPainter &Painter, const QString &Text, const QRect &Area, TColor FontColor, TColor Fill,
-                     bool Elided);
+    // The caption of tab Index (-1: the plus tab) in its area.
+    void DrawCaption(QPainter &Painter, int Index, const QString &Text, const QRect &Area, TColor FontColor,
+                     TColor Fill, bool Elided);
     // The natural width of each tab (TabWidthByCaption) fitted into Room.
     std::vector<int> CaptionTabWidths(int Room);
     void DrawCloseButton(QPainter &Painter, int Index, TColor Fill);

@@ -4,6 +4,7 @@
 
 #include "controls/htmldrawing.h"
 #include "controls/htmlqtcanvas.h"
+#include "controls/uPaintedText.h"
 
 #include <QPainter>
 #include <QPolygon>
@@ -132,8 +133,8 @@ void TKoTabs::DrawTab(QPainter &Painter, int Index, const QRect &Rect, TColor Fi
     const TColor FontColor =
         Tab && Tab->Modified ? ColorFontModified : QColorToHTMLColor(palette().color(QPalette::WindowText));
     const bool Elided = Tab && !TabToolTip(Index).isEmpty();
-    DrawCaption(Painter, Caption, QRect(CaptionLeft, Rect.y(), CaptionRight - CaptionLeft, Rect.height()), FontColor,
-                Fill, Elided);
+    DrawCaption(Painter, Index, Caption, QRect(CaptionLeft, Rect.y(), CaptionRight - CaptionLeft, Rect.height()),
+                FontColor, Fill, Elided);
 
     DrawEdge(Painter, WideLeft, NarrowLeft, SideColor);
     DrawEdge(Painter, NarrowRight, WideRight, SideColor);
@@ -149,8 +150,8 @@ void TKoTabs::DrawTab(QPainter &Painter, int Index, const QRect &Rect, TColor Fi
         DrawCloseButton(Painter, Index, Fill);
 }
 
-void TKoTabs::DrawCaption(QPainter &Painter, const QString &Text, const QRect &Area, TColor FontColor, TColor Fill,
-                          bool Elided)
+void TKoTabs::DrawCaption(QPainter &Painter, int Index, const QString &Text, const QRect &Area, TColor FontColor,
+                          TColor Fill, bool Elided)
 {
     if (Area.width() <= 0 || Text.isEmpty())
         return;
@@ -172,6 +173,16 @@ void TKoTabs::DrawCaption(QPainter &Painter, const QString &Text, const QRect &A
     DrawHTMLText(Canvas, Text, Rect, Params, Result);
     const int Top = std::max(0, (TabHeight - std::max(Canvas.TextHeight(), Result.Height)) / 2);
     Rect = QRect(0, Top, CaptionPictureWidth, Result.Height);
+    if (PaintedTextListener && Index >= 0) {
+        TPaintedText Painted;
+        Painted.Painter = TTextPainter::Tab;
+        Painted.Text = HTMLPlainText(Text);
+        Painted.Room = QRect(QPoint(0, 0), Area.size());
+        Painted.Painted = QRect(Rect.x() + 1, Rect.y(), Result.Width, Result.Height);
+        Painted.Elided = Elided;
+        Painted.Column = Index;
+        ReportPaintedText(Painter, std::move(Painted));
+    }
     Params.MeasureOnly = false;
     Params.WordWrap = false;
     DrawHTMLText(Canvas, Text, Rect, Params, Result);

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVector>
 
+class QPainter;
+
 // The font as the renderer changes it; Size is in points, Rotation in degrees (counter-clockwise).
 struct THTMLFont {
     QString Name;
@@ -59,4 +61,6 @@ public:
     virtual TColor BackgroundColor() const = 0;
     virtual int DpiX() const { return 96; }
     virtual int DpiY() const { return 96; }
+    // The painter drawn on, when the surface is one; painted texts are reported through it.
+    virtual const QPainter *Painter() const { return nullptr; }
 };

@@ -3,6 +3,7 @@
 
 #include "controls/htmlcolumns.h"
 #include "controls/htmllayout.h"
+#include "controls/uPaintedText.h"
 
 namespace
 {
@@ -13,6 +14,22 @@ QString PrepareColumn(const QString &Text, TColor Color)
         return HTMLPrepareText(Text);
     return HTMLPrepareText(QStringLiteral("<body bgcolor=\"#") + HTMLColorToHex(Color) + QStringLiteral("\">") + Text +
                            QStringLiteral("</body>"));
+}
+
+// Tells the listener of painted texts what a drawing call showed and left out.
+void ReportDrawn(const THTMLCanvas &Canvas, const QString &Text, const QRect &Rect, const THTMLLayout &Layout)
+{
+    const QPainter *Painter = Canvas.Painter();
+    if (!Painter)
+        return;
+    TPaintedText Painted;
+    Painted.Painter = TTextPainter::Html;
+    Painted.Text = HTMLPlainText(Text);
+    Painted.Lost = Layout.Lost();
+    Painted.Room = Rect;
+    Painted.Painted = Layout.PaintedBox();
+    Painted.Elided = Layout.Elided();
+    ReportPaintedText(*Painter, std::move(Painted));
 }
 
 } // namespace
@@ -51,6 +68,8 @@ bool DrawHTMLText(THTMLCanvas &Canvas, const QString &Text, const QRect &Rect, c
         }
     }
     Canvas.SetFont(BaseFont);
+    if (PaintedTextListener && !Params.MeasureOnly && !Params.LocateControl)
+        ReportDrawn(Canvas, Text, Rect, Layout);
     if (Result.Height == 0)
         Result.Height = Canvas.TextHeight();
     return Result.Hit;

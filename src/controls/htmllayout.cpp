@@ -1,6 +1,8 @@
 // Line layout of the mini-HTML renderer: lines measured and then drawn, text runs cut, fitted, measured and drawn.
 #include "controls/htmllayout.h"
 
+#include "controls/uPaintedText.h"
+
 namespace
 {
 
@@ -29,6 +31,8 @@ int THTMLLayout::Run(const QString &Text, const QRect &Rect)
     int Top = FLayoutRect.T;
     int Height = 0;
     qsizetype Pos = 0;
+    // The line before left less than its stop height below it: the next line is drawn only when it fits whole.
+    bool NearBottom = false;
     while (Pos < Text.size()) {
         FCanvas.SetFont(MeasureFont);
         const int NotedLinks = FLinkCounter;
@@ -43,6 +47,7 @@ int THTMLLayout::Run(const QString &Text, const QRect &Rect)
         QString Markup;
         Markup.reserve(qMin<qsizetype>(Text.size() - Pos, 256));
         const qsizetype Start = Pos;
+        const qsizetype PlainBefore = FResult.PlainText.size();
         Compose(Text, Pos, Markup, Line, TPass::Measure);
         if (Pos == Start) {
             // Every line takes at least one character, whatever the markup, so the layout always ends.
@@ -53,6 +58,13 @@ int THTMLLayout::Run(const QString &Text, const QRect &Rect)
         FInLink = NotedInLink;
         FLinkTarget = NotedTarget;
         const int LineHeight = Line.Bottom() - Top;
+        if (NearBottom && Top + LineHeight > FLayoutRect.B) {
+            // The lines below the box are not drawn (a last line in a smaller font than the one before still is).
+            FResult.PlainText.truncate(PlainBefore);
+            if (PaintedTextListener)
+                AddLost(StripHTMLTags(Text.mid(Start)).simplified());
+            break;
+        }
         FResult.Width = qMax(FResult.Width, Line.X);
         if (FParams.MeasureOnly) {
             if (Line.ControlHit || Line.LinkHit)
@@ -73,6 +85,8 @@ int THTMLLayout::Run(const QString &Text, const QRect &Rect)
             QString Unused;
             Compose(Markup, DrawPos, Unused, Line, FParams.LocateControl ? TPass::Locate : TPass::Draw);
             DrawFont = FCanvas.Font();
+            if (PaintedTextListener && Line.X > 0)
+                FPaintedBox |= QRect(Box.L, Top, Line.X, LineHeight);
             const int TextBottom = Box.B - Line.PicShift;
             if ((Line.LinkHit && FParams.MouseY >= TextBottom - Line.Gh && FParams.MouseY <= TextBottom) ||
                 Line.ControlHit)
@@ -80,11 +94,7 @@ int THTMLLayout::Run(const QString &Text, const QRect &Rect)
         }
         Top += LineHeight;
         Height += LineHeight;
-        // Drawing ends where the next line's text no longer fits: measured in the font that line starts with, as the
-        // measure counted it (a line of small text after a larger one fits where a line of the larger would not).
-        FCanvas.SetFont(MeasureFont);
-        if (!FParams.MeasureOnly && Top + FCanvas.TextHeight() > FLayoutRect.B)
-            break;
+        NearBottom = !FParams.MeasureOnly && Top + Line.Gh > FLayoutRect.B;
     }
     return Height;
 }
@@ -238,10 +248,35 @@ void THTMLLayout::DrawRun(const QString &Display, int Underline, int Width, int 
                              FParams.ShadowColor, Ellipsis);
         FCanvas.DrawText(RunRect, Shown, Underline, FCanvas.Font().Color, Ellipsis);
     }
+    if (Width > RunRect.width() && PaintedTextListener)
+        NoteCutRun(Shown, RunRect.width(), Ellipsis);
     if (FInLink && FFocusActive)
         FResult.FocusedLinkTarget = FLinkTarget;
     if (FWave)
         DrawWave(Left, Left + Width, Bottom);
+}
+
+void THTMLLayout::NoteCutRun(const QString &Display, int Room, bool Ellipsis)
+{
+    // The characters that end within the room show (with an ellipsis, those before it).
+    const int Shown = Ellipsis ? Room - FCanvas.TextWidth(QString(QChar(0x2026))) : Room;
+    qsizetype Count = 0;
+    while (Count < Display.size() && FCanvas.TextWidth(Display.left(Count + 1)) <= Shown)
+        ++Count;
+    const QString Rest = Display.mid(Count).trimmed();
+    if (Rest.isEmpty())
+        return;
+    AddLost(Rest);
+    FElided = FElided || Ellipsis;
+}
+
+void THTMLLayout::AddLost(const QString &Text)
+{
+    if (Text.isEmpty())
+        return;
+    if (!FLost.isEmpty())
+        FLost += QLatin1Char(' ');
+    FLost += Text;
 }
 
 void THTMLLayout::DrawWave(int Left, int Right, int Bottom)

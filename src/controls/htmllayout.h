@@ -13,6 +13,12 @@ public:
     // only. Returns the height of the lines laid out. The state of tags carries over to the next call.
     int Run(const QString &Text, const QRect &Rect);
 
+    // What the drawing calls so far painted: the lines' extent (as wide as their text), and, while somebody listens
+    // to painted texts, what they left out (ends of runs their box clipped or elided, lines below the box).
+    const QRect &PaintedBox() const { return FPaintedBox; }
+    const QString &Lost() const { return FLost; }
+    bool Elided() const { return FElided; }
+
 private:
     // Measure: cuts lines, measures, collects the plain text. Draw: draws the line's markup. Locate: the drawing
     // pass of a locate-control call, which only hit-tests.
@@ -55,6 +61,9 @@ private:
     bool ComposeRun(const QString &Src, qsizetype &Pos, QString &Markup, TLine &Line, TPass Pass);
     bool ComposeTag(const QString &Src, qsizetype &Pos, QString &Markup, TLine &Line, TPass Pass);
     void DrawRun(const QString &Display, int Underline, int Width, int Height, int EndBlanks, const TLine &Line);
+    // A run wider than its box: the part that does not show is noted as lost.
+    void NoteCutRun(const QString &Display, int Room, bool Ellipsis);
+    void AddLost(const QString &Text);
     void DrawWave(int Left, int Right, int Bottom);
     void DrawFocusPart(const TLine &Line, int From, int To);
     bool MouseIn(int L, int T, int W, int H) const;
@@ -112,4 +121,8 @@ private:
     // Next "<" and next blank of the text being composed (-1: none left, -2: not searched yet).
     qsizetype FLtPos = -2;
     qsizetype FBlankPos = -2;
+    // What was painted (see PaintedBox).
+    QRect FPaintedBox;
+    QString FLost;
+    bool FElided = false;
 };

@@ -38,6 +38,7 @@ public:
     TColor BackgroundColor() const override { return FBackground; }
     int DpiX() const override { return FDpiX; }
     int DpiY() const override { return FDpiY; }
+    const QPainter *Painter() const override { return FPainter; }
 
 private:
     void InitBase(const QFont &Font, TColor Color);

@@ -1,11 +1,14 @@
 // The toolbar button: placing glyph and caption, states, mouse, groups, the accelerator and the action link.
 #include "controls/uSpeedButtonEx.h"
 
+#include "controls/uPaintedText.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QStyleOption>
 
@@ -518,6 +521,15 @@ void TCustomSpeedButtonEx::paintEvent(QPaintEvent *)
         if (layoutDirection() == Qt::RightToLeft)
             Flags |= Qt::AlignRight;
         style()->drawItemText(&Painter, CaptionRect, Flags, palette(), isEnabled(), FCaption, QPalette::ButtonText);
+        if (PaintedTextListener) {
+            TPaintedText Painted;
+            Painted.Painter = TTextPainter::SpeedButton;
+            // Without the accelerator marks: "&&" shows one "&", a single "&" none.
+            Painted.Text = QString(FCaption).remove(QRegularExpression(QStringLiteral("&(?!&)")));
+            Painted.Room = FMargin > 0 ? PaintRect.adjusted(FMargin, FMargin, -FMargin, -FMargin) : PaintRect;
+            Painted.Painted = CaptionRect;
+            ReportPaintedText(Painter, std::move(Painted));
+        }
     }
 }
 

@@ -117,6 +117,9 @@ void TVTGrid::SectionResized(int Logical, int, int NewSize)
     if (!column || FHeader->isSectionHidden(Logical))
         return;
     column->FWidth = NewSize;
+    // A multi-line row is as high as its text wrapped at its columns' widths.
+    if (FMultilines)
+        scheduleDelayedItemsLayout();
     if (FAdjustingSizes || FApplyingViewport)
         return;
     SaveColumnWidth(*column);

@@ -4,6 +4,7 @@
 #include "controls/htmldrawing.h"
 #include "controls/htmlhighlight.h"
 #include "controls/htmlqtcanvas.h"
+#include "controls/uPaintedText.h"
 #include "controls/uVTGrid.h"
 #include "controls/uVTGridEdit.h"
 #include "controls/uVTGridHeader.h"
@@ -13,12 +14,23 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace
 {
 
 constexpr int TextMargin = 2;
+
+// Wrapping of a multi-line cell: at blanks, and within a word only where the word alone is wider than the cell (an
+// address or a long number), so that no part of it stands clipped.
+int WrapFlags(const QFontMetrics &Metrics, const QString &Text, int Width)
+{
+    for (const QString &Word : Text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        if (Metrics.horizontalAdvance(Word) > Width)
+            return Qt::TextWrapAnywhere;
+    return Qt::TextWordWrap;
+}
 
 // What the owner's painting hooks may change comes back afterwards.
 class TPainterState
@@ -212,11 +224,32 @@ void TVTGridDelegate::PaintText(QPainter &Painter, const QRect &Rect, int NodeIn
     }
     const Qt::Alignment horizontal = Alignment & Qt::AlignHorizontal_Mask;
     if (Wrap) {
-        Painter.drawText(Rect, int(horizontal | Qt::AlignVCenter | Qt::TextWordWrap), text);
+        const int flags = int(horizontal | Qt::AlignVCenter) | WrapFlags(Painter.fontMetrics(), text, Rect.width());
+        Painter.drawText(Rect, flags, text);
+        if (PaintedTextListener)
+            ReportCell(Painter, Rect, Column, text, text, Painter.boundingRect(Rect, flags, text));
         return;
     }
     const QString shown = Painter.fontMetrics().elidedText(text, Qt::ElideRight, Rect.width());
-    Painter.drawText(Rect, int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+    const int flags = int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine);
+    Painter.drawText(Rect, flags, shown);
+    if (PaintedTextListener)
+        ReportCell(Painter, Rect, Column, text, shown, Painter.boundingRect(Rect, flags, shown));
+}
+
+void TVTGridDelegate::ReportCell(QPainter &Painter, const QRect &Rect, int Column, const QString &Text,
+                                 const QString &Shown, const QRect &Painted) const
+{
+    TPaintedText cell;
+    cell.Painter = TTextPainter::GridCell;
+    cell.Text = Text;
+    cell.Room = Rect;
+    cell.Painted = Painted;
+    NoteElided(cell, Shown);
+    cell.Column = Column;
+    if (const TVTGridColumn *column = FGrid.GridColumnByIndex(Column))
+        cell.Field = column->FieldName();
+    ReportPaintedText(Painter, std::move(cell));
 }
 
 QSize TVTGridDelegate::sizeHint(const QStyleOptionViewItem &Option, const QModelIndex &Index) const
@@ -235,7 +268,8 @@ QSize TVTGridDelegate::sizeHint(const QStyleOptionViewItem &Option, const QModel
     } else {
         bool isHTML = false;
         const QString text = CellText(node, col, isHTML) + QStringLiteral("   ");
-        height = Option.fontMetrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text).height() + 3;
+        const int flags = WrapFlags(Option.fontMetrics, text, width);
+        height = Option.fontMetrics.boundingRect(QRect(0, 0, width, 1 << 20), flags, text).height() + 3;
     }
     return QSize(column->Width(), qMax(rowHeight, height));
 }

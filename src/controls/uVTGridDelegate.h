@@ -38,6 +38,9 @@ protected:
 private:
     void PaintText(QPainter &Painter, const QRect &Rect, int NodeIndex, int Column, bool Selected,
                    Qt::Alignment Alignment, bool Wrap) const;
+    // Tells the listener of painted texts what a plain cell text showed (Shown: the text as drawn, elided or whole).
+    void ReportCell(QPainter &Painter, const QRect &Rect, int Column, const QString &Text, const QString &Shown,
+                    const QRect &Painted) const;
     // Notes a failure of a cell once per column and message.
     void LogOnce(const TVTGridColumn *Column, const QString &Message) const;
 

@@ -1,6 +1,7 @@
 // Drawing of the grid's header cells and sort glyphs.
 #include "controls/uVTGridHeader.h"
 
+#include "controls/uPaintedText.h"
 #include "controls/uVTGrid.h"
 
 #include <QMouseEvent>
@@ -60,8 +61,20 @@ void TVTGridHeader::paintSection(QPainter *Painter, const QRect &Rect, int Logic
     Painter->setPen(palette().color(QPalette::ButtonText));
     Painter->setFont(font());
     const QRect textRect = Rect.adjusted(4, 0, -4, -1);
-    Painter->drawText(textRect, int(column->Alignment() | Qt::AlignVCenter),
-                      fontMetrics().elidedText(column->Text(), Qt::ElideRight, textRect.width()));
+    const int flags = int(column->Alignment() | Qt::AlignVCenter);
+    const QString shown = fontMetrics().elidedText(column->Text(), Qt::ElideRight, textRect.width());
+    Painter->drawText(textRect, flags, shown);
+    if (PaintedTextListener) {
+        TPaintedText title;
+        title.Painter = TTextPainter::GridHeader;
+        title.Text = column->Text();
+        title.Room = textRect;
+        title.Painted = Painter->boundingRect(textRect, flags, shown);
+        NoteElided(title, shown);
+        title.Column = LogicalIndex;
+        title.Field = column->FieldName();
+        ReportPaintedText(*Painter, std::move(title));
+    }
     if (FGrid.SortSupport() && column->SortPosition() != 0) {
         // An outlined triangle 8 wide and 4 high, centred and touching the top edge; up for descending.
         const int left = Rect.left() + Rect.width() / 2 - 4;

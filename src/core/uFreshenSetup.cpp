@@ -277,7 +277,9 @@ void TSetupFreshenThread::Report(int Code)
 
 bool StartCatalogInstall(const QString &ZipFile, TUpdateNotifyEvent OnNotify)
 {
-    if (IsCatalogInstallRunning())
+    // Without a package there is nothing to install: a check that began before an installation may announce the
+    // package that installation has since taken away.
+    if (IsCatalogInstallRunning() || !QFileInfo::exists(ZipFile))
         return false;
     SetUpdateErrorText(QString());
     TSetupFreshenThread::Create(ZipFile, std::move(OnNotify));

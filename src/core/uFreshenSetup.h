@@ -93,7 +93,7 @@ private:
     TInstallOptions FOptions;
 };
 
-// Creates and starts the installation thread for ZipFile unless one runs; false when one was running.
+// Creates and starts the installation thread for ZipFile unless one runs or ZipFile is missing; false then.
 bool StartCatalogInstall(const QString &ZipFile, TUpdateNotifyEvent OnNotify);
 // True while an installation thread exists.
 bool IsCatalogInstallRunning();

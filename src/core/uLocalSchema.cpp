@@ -1,14 +1,29 @@
 // Schema of the local database: base tables of version 1 (created when the database is new) and upgrade steps.
 #include "core/uLocalSchema.h"
 
+#include "core/uCartTabs.h"
 #include "core/uConst.h"
+#include "core/uResourceStrings.h"
 
 #include <QRegularExpression>
+
+namespace
+{
+
+const TResourceString ssentstate("ulocalschema.ssentstate", "Отправлен");
+
+// A text as an SQL literal.
+QString Literal(const QString &Text)
+{
+    return QLatin1Char('\'') + QString(Text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+} // namespace
 
 namespace LocalSchema
 {
 
-const QStringList &BaseSchemaStatements()
+QStringList BaseSchemaStatements()
 {
     // Numeric columns carry numeric defaults so that the order upload types them stably; order, customer and
     // address ids are never reused, so that remembered ids cannot come to name another row.
@@ -68,10 +83,12 @@ const QStringList &BaseSchemaStatements()
         "CREATE TABLE dealer (_id INTEGER PRIMARY KEY, fnumber TEXT DEFAULT '')",
         QString("INSERT INTO const (_id, fvalue) VALUES (%1, '1')").arg(ConstId(TLocalConst::SchemaVersion)),
         "INSERT INTO customer (_id, fnumber, femail, fstate_type) VALUES (0, NULL, NULL, 'fstate')",
-        "INSERT INTO customer_cart (_id, forder_id, ftitle, forder) VALUES (1, -1, 'Корзина 1', 0)",
-        "INSERT INTO customer_order_state (_id, fname) VALUES (1, 'Отправлен')",
     };
-    return statements;
+    return statements + QStringList{
+                            "INSERT INTO customer_cart (_id, forder_id, ftitle, forder) VALUES (1, -1, " +
+                                Literal(NewCartTitle(0)) + ", 0)",
+                            "INSERT INTO customer_order_state (_id, fname) VALUES (1, " + Literal(ssentstate) + ")",
+                        };
 }
 
 const std::vector<TUpgradeStep> &UpgradeSteps()

@@ -20,8 +20,8 @@ struct TUpgradeStep {
 };
 
 // Statements that create the base tables of version 1 with their indexes and seed rows (local constant SchemaVersion =
-// "1").
-const QStringList &BaseSchemaStatements();
+// "1"). The seed rows' names (the first cart, the state of a sent order) are in the interface's present language.
+QStringList BaseSchemaStatements();
 
 // The upgrade steps in order, 1 -> 2 up to 15 -> 16.
 const std::vector<TUpgradeStep> &UpgradeSteps();

@@ -7,6 +7,7 @@
 #include "controls/uSpeedButtonEx.h"
 #include "controls/uVTGrid.h"
 #include "controls/usHtmlLabel.h"
+#include "controls/usImageSlider.h"
 #include "core/uHttpRequest.h"
 
 #include <QCheckBox>
@@ -165,17 +166,13 @@ public:
     // The picture files shown (none for an unknown product).
     const QStringList &PictureFiles() const { return FFiles; }
 
-protected:
-    void mousePressEvent(QMouseEvent *Event) override;
+    // The picture control: the product's pictures with their previews, "no picture" without any.
+    TsImageSlider *Slider() const { return FSlider; }
 
 private:
-    void ShowPicture(int Index);
-
     int FProductID = -1;
     QStringList FFiles;
-    QLabel *FPicture;
-    QLabel *FCounter;
-    int FIndex = 0;
+    TsImageSlider *FSlider;
 };
 
 class TvelpComboBox final : public QComboBox, public TPluginControl

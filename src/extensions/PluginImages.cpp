@@ -89,18 +89,15 @@ void TvelpImage::resizeEvent(QResizeEvent *Event)
 
 // ---------------------------------------------------------------------------------------------------------------
 
-TvelpProductImages::TvelpProductImages(QWidget *Parent)
-    : QFrame(Parent), FPicture(new QLabel(this)), FCounter(new QLabel(this))
+TvelpProductImages::TvelpProductImages(QWidget *Parent) : QFrame(Parent), FSlider(new TsImageSlider(this))
 {
+    // The product picture frame's look: the program's picture control, "no picture" for a product without any.
     setFrameShape(QFrame::NoFrame);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    FPicture->setAlignment(Qt::AlignCenter);
-    FPicture->setMinimumSize(1, 1);
-    FCounter->setAlignment(Qt::AlignCenter);
-    layout->addWidget(FPicture, 1);
-    layout->addWidget(FCounter);
-    FCounter->hide();
+    FSlider->setObjectName(QStringLiteral("Slider"));
+    FSlider->SetShowNoImage(true);
+    layout->addWidget(FSlider);
 }
 
 void TvelpProductImages::SetProductID(int Value)
@@ -118,29 +115,11 @@ void TvelpProductImages::SetProductID(int Value)
                 break;
             FFiles << file;
         }
-    ShowPicture(0);
-}
-
-void TvelpProductImages::ShowPicture(int Index)
-{
-    FIndex = FFiles.isEmpty() ? 0 : (Index % FFiles.size() + FFiles.size()) % FFiles.size();
-    const QPixmap picture = FFiles.isEmpty() ? QPixmap() : QPixmap(FFiles[FIndex]);
-    FPicture->setPixmap(ScaledInto(picture, FPicture->contentsRect().size().isEmpty() ? size() : FPicture->size()));
-    FCounter->setVisible(FFiles.size() > 1);
-    FCounter->setText(QStringLiteral("%1 / %2").arg(FIndex + 1).arg(FFiles.size()));
-}
-
-} // namespace PluginManager
-
-namespace PluginManager
-{
-
-void TvelpProductImages::mousePressEvent(QMouseEvent *Event)
-{
-    // A click shows the next picture.
-    if (Event->button() == Qt::LeftButton && FFiles.size() > 1)
-        ShowPicture(FIndex + 1);
-    QFrame::mousePressEvent(Event);
+    FSlider->BeginUpdate();
+    FSlider->Clear();
+    for (const QString &file : std::as_const(FFiles))
+        FSlider->AddItem(file);
+    FSlider->EndUpdate();
 }
 
 } // namespace PluginManager

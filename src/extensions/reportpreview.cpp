@@ -110,7 +110,9 @@ TReportPreview::TReportPreview(std::unique_ptr<TPreparedReport> Report, const QS
 {
     setObjectName(QStringLiteral("fReportPreview"));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    resize(900, 800);
+    setSizeGripEnabled(true);
+    // Within the designed screen of 913 x 604; the user's size is kept (LoadSettings).
+    resize(900, 600);
     if (const QScreen *screen = Parent ? Parent->screen() : QGuiApplication::primaryScreen())
         resize(size().boundedTo(screen->availableSize()));
 

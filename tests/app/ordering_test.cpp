@@ -42,6 +42,7 @@
 #include <QToolButton>
 #include <functional>
 
+#include "KnownFindings.h"
 #include "ScreenCheck.h"
 #include "controls/htmlmarkup.h"
 #include "controls/htmlviewer.h"
@@ -771,6 +772,36 @@ TEST_F(OrderingTest, TheSendingDialogShowsAFailureAndCountsDown)
         ASSERT_TRUE(WaitUntil([&] { return !Dialog.isVisible(); }, 3000));
         EXPECT_TRUE(Dialog.CloseInfo->Caption().contains("0 сек."));
         EXPECT_EQ(OrderUploadState(OrderId), TOrderUploadState::Unconfirmed);
+    }
+}
+
+// The screen walk reports each total of the order window's footer that the footer cuts. A right-aligned total loses
+// its last character to the blank after it until the mini-HTML layout mends that; the walk names those cuts as known
+// findings meanwhile. So each total is reported exactly while the known findings name it, and the known entry must go
+// when the mend lands.
+TEST_F(OrderingTest, TheWalkFindsTheOrderWindowsTotalsWholeOrKnownCut)
+{
+    TModalAnswer Answer;
+    Answer.OnWindow = [](QWidget *Modal) { Modal->close(); };
+    AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 800.18, 776.17, 4, 3);
+    AppConst->SetCurrentCustomerId(5);
+    TfCustomerOrder Window;
+    Window.OpenOrder(0, -1, "FSTATE", false);
+    Window.show();
+    ASSERT_TRUE(WaitUntil([&] { return Window.Grid->DataLoaded(); }));
+    QCoreApplication::processEvents();
+    QStringList Totals;
+    for (TsHtmlLabel *Label : Window.pFooter->findChildren<TsHtmlLabel *>())
+        if (Label->isVisible() && !HTMLPlainText(Label->Caption()).trimmed().isEmpty())
+            Totals << HTMLPlainText(Label->Caption()).simplified();
+    ASSERT_TRUE(Totals.contains("4.00")) << Totals.join('|').toStdString();
+    const QList<TScreenFinding> Cut = CheckWindow(&Window).Cut;
+    for (const QString &Total : Totals) {
+        const bool Reported = std::any_of(Cut.begin(), Cut.end(), [&](const TScreenFinding &Finding) {
+            return Finding.Text == Total && Finding.Widget.contains("pFooter");
+        });
+        EXPECT_EQ(Reported, KnownFinding("cut: order: pOrderProducts/pFooter/TsHtmlLabel: " + Total))
+            << Total.toStdString();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "TestWait.h"
 #include "controls/htmlpictures.h"
 #include "controls/uImageList.h"
+#include "controls/uPaintedText.h"
 #include "controls/uVTGridDelegate.h"
 #include "controls/uVTGridModel.h"
 #include "platform/uExceptions.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
@@ -301,6 +303,36 @@ TEST_F(GridPaint, MultilineRowsAreAsHighAsTheirText)
     EXPECT_GE(three, 3 * Grid->fontMetrics().height());
     EXPECT_LT(three, 5 * Grid->fontMetrics().height());
     EXPECT_EQ(Grid->visualRect(Grid->GridModel()->NodeIndex(2, 0)).height(), Grid->DefaultNodeHeight());
+}
+
+// A multi-line row is measured again when its column becomes narrower or wider (the user drags the separator, or the
+// window resizes an auto-sized column), so that its wrapped text never stands cut in a row measured for another width.
+TEST_F(GridPaint, AMultilineRowGrowsWhenItsColumnNarrows)
+{
+    Grid->SetMultilines(true);
+    ASSERT_TRUE(Load("SELECT 1 AS _id, 'http://www.example.com/catalog/bh-000010' AS fname, 1 AS fprice, '' AS fnote"));
+    const auto RowHeight = [&] {
+        QCoreApplication::processEvents();
+        return Grid->visualRect(Grid->GridModel()->NodeIndex(0, 0)).height();
+    };
+    Grid->header()->resizeSection(0, 400);
+    const int Wide = RowHeight();
+    EXPECT_EQ(Wide, Grid->DefaultNodeHeight());
+    // Narrower than "www.example.com/", where the address may break.
+    Grid->header()->resizeSection(0, Grid->fontMetrics().horizontalAdvance("www.exam") + 8);
+    const int Narrow = RowHeight();
+    EXPECT_GE(Narrow, 2 * Grid->fontMetrics().height());
+    // The address, one word wider than its cell, is broken within itself rather than clipped at the cell's edge.
+    QList<TPaintedText> Painted;
+    {
+        TPaintedTextWatch Watch([&](const TPaintedText &Text) { Painted << Text; });
+        Paint();
+    }
+    ASSERT_FALSE(Painted.isEmpty());
+    EXPECT_LE(Painted.front().Painted.right(), Painted.front().Room.right());
+    EXPECT_LE(Painted.front().Painted.bottom(), Painted.front().Room.bottom());
+    Grid->header()->resizeSection(0, 400);
+    EXPECT_EQ(RowHeight(), Wide);
 }
 
 TEST_F(GridPaint, TheFocusedCellGoesToTheClipboard)

@@ -6,6 +6,7 @@
 #include "core/uCipher.h"
 #include "core/uConst.h"
 #include "core/uLocalSchema.h"
+#include "core/uResourceStrings.h"
 #include "support/localdb_fixture.h"
 
 #include <QCryptographicHash>
@@ -79,6 +80,33 @@ TEST_F(AppConstTest, NewDatabaseIsCreatedAndUpgradedToNewestVersion)
     // A second start finds nothing to do.
     TAppConst again;
     EXPECT_FALSE(again.LoadLocalConst());
+}
+
+// The names the program writes into a new database are its own texts: made while the interface speaks another
+// language, they are in that language (a quote in a translation stays a quote).
+TEST_F(AppConstTest, ANewDatabaseNamesItsSeedRowsInTheInterfacesLanguage)
+{
+    struct TCase {
+        QString Cart, State; // translations; empty: the built-in Russian
+        QString Shown;
+    };
+    const TCase Cases[] = {
+        {"", "", "Корзина 1|Отправлен"},
+        {"Cart ", "Sent", "Cart 1|Sent"},
+        {"Joe's cart ", "It's sent", "Joe's cart 1|It's sent"},
+    };
+    for (const TCase &Case : Cases) {
+        QFile::remove(OrdersDBFile);
+        TranslateResourceStrings([&](const QString &Name, const QString &) {
+            return Name == "uframecart.scartname" ? Case.Cart : Name == "ulocalschema.ssentstate" ? Case.State : "";
+        });
+        TAppConst c;
+        EXPECT_TRUE(c.LoadLocalConst());
+        ResetResourceStrings();
+        EXPECT_EQ(RawValue(OrdersDBFile, "select ftitle from customer_cart where _id=1") + "|" +
+                      RawValue(OrdersDBFile, "select fname from customer_order_state where _id=1"),
+                  Case.Shown);
+    }
 }
 
 TEST_F(AppConstTest, EveryOlderVersionUpgradesToTheSameSchema)

@@ -13,6 +13,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 
 using namespace freshentest;
@@ -627,6 +628,20 @@ TEST_F(FreshenCheckTest, WaitingPackageIsAnnouncedWithoutADownload)
     Server.ClearLog();
     RunCheck();
     EXPECT_EQ(Notices.Codes(), (std::vector<int>{ucSearching, ucSearching, ucIdle}));
+}
+
+// A check that began before an installation may announce the package once more after the installation has taken
+// it away: the installation that announcement leads to finds nothing to install and reports no failure.
+TEST_F(FreshenCheckTest, AnInstallationWithoutAPackageDoesNotStartNorFail)
+{
+    StagePackage(BuildPackage(FDir.filePath("new"), 20, 0).PackageFile);
+    RunInstall();
+    ASSERT_FALSE(QFileInfo::exists(CatalogPackageFile()));
+    Notices.Clear();
+    EXPECT_FALSE(StartCatalogInstall(CatalogPackageFile(), Notices.Handler()));
+    EXPECT_FALSE(IsCatalogInstallRunning());
+    EXPECT_TRUE(Notices.Codes().empty());
+    EXPECT_EQ(UpdateErrorText(), QString());
 }
 
 } // namespace

@@ -126,6 +126,9 @@ TEST_F(TSamplePluginTest, MenuItemOpensItsWindowWithThePricedProducts)
     ASSERT_TRUE(pictures);
     grid->FocusNode(0, false);
     EXPECT_EQ(pictures->ProductID(), grid->FocusedAsInteger("_id"));
+    // They stand in the program's picture control, which says so when the product has none.
+    EXPECT_EQ(pictures->Slider()->Count(), pictures->PictureFiles().size());
+    EXPECT_TRUE(pictures->Slider()->ShowNoImage());
     EXPECT_TRUE(Reported.isEmpty()) << Reported.join("\n").toStdString();
 }
 

@@ -1,24 +1,33 @@
-// What a person would find wrong with a window's texts: texts wider or taller than the room their widget gives them
-// (font metrics against geometry), and texts of the program's own still in Russian when another language is on.
+// What a person would find wrong with a window: texts he does not get whole (the program's own painters say what
+// they left out; Qt's widgets are measured with font metrics against their room), notices and panels lying over
+// another widget's text, windows larger than the designed screen or with a large empty area, and texts of the
+// program's own still in Russian when another language is on.
 #pragma once
 
+#include "DataTexts.h"
+
+#include <QImage>
 #include <QList>
-#include <QSet>
+#include <QRect>
+#include <QRegularExpression>
+#include <QSize>
 #include <QString>
-#include <QStringList>
 
 class QWidget;
 
-// One visible text of a window: the widget that shows it, the text as a reader sees it, the room it needs and the
-// room it has (pixels), and whether the widget shows it elided on purpose (the whole text is its tool tip).
+// One visible text of a window: the widget that shows it, the text as a reader sees it, where it lies on the window,
+// and whether the reader gets it whole.
 struct TScreenText {
     QWidget *Widget = nullptr;
     QString WidgetName; // a path of object names (class names where there is none) below the window
     QString Text;
-    int NeededWidth = 0, RoomWidth = 0;
-    int NeededHeight = 0, RoomHeight = 0;
-    bool Elided = false;
-    bool Cut() const;
+    QRect Area; // window coordinates, only the part not hidden by the widget's parents; empty when not known
+    bool Cut = false;
+    QString Why; // what makes it cut ("needs 120x16, has 80x16", "left out: …")
+    // The cut texts of the widget make one finding (the cells of a grid's column).
+    bool OneFinding = false;
+    // A plug-in's text (its windows, controls and menu entries): the plug-in's words, not the program's.
+    bool PlugIn = false;
 };
 
 struct TScreenFinding {
@@ -27,38 +36,36 @@ struct TScreenFinding {
     bool operator==(const TScreenFinding &Other) const = default;
 };
 
-// The visible texts of a window and its children: labels (plain, rich and mini-HTML), buttons, check boxes, tab bars
-// and the program's tab strips, header sections, group box titles, placeholder texts and the window title.
-// Widgets scrolled inside a scroll area count with the room of their own rectangle; elsewhere a widget's room ends
-// where its parents end.
-QList<TScreenText> VisibleTexts(QWidget *Window);
-
-// Texts that do not fit their room; elided texts with their whole text as tool tip do not count.
-QList<TScreenFinding> CutTexts(QWidget *Window);
-
-// The data a window may show as it comes (catalog names, captions the catalog supplies, news, customers): a text made
-// only of such data is not the program's own.
-class TDataTexts
-{
-public:
-    void Add(const QString &Text);
-    void AddAll(const QStringList &Texts);
-    // Every text value of every table of an SQLite database.
-    void AddDatabase(const QString &FileName);
-    // Every string of a JSON file (any depth).
-    void AddJsonFile(const QString &FileName);
-    // Whether a displayed text is data: it is part of a data text, or nothing Cyrillic is left once the data texts
-    // it holds are taken out.
-    bool IsData(const QString &Text) const;
-    int Count() const { return int(FTexts.size()); }
-
-private:
-    QSet<QString> FTexts;
-    mutable QString FHaystack; // the texts joined by a separator, made on first use
-    mutable bool FHaystackReady = false;
+struct TCheckOptions {
+    // Grid columns whose values a customer needs (matched against the column's field name, any letter case): a cut
+    // cell of another column is not reported.
+    QRegularExpression NeededColumns{QStringLiteral("name|price|qty|quant|amount|sum|stock|state|value"),
+                                     QRegularExpression::CaseInsensitiveOption};
+    // Reports notices and panels lying over another widget's text (off for the picture of a notice itself).
+    bool Overlaps = true;
+    // Reports a window larger than the designed screen (dialogs).
+    bool WindowSize = false;
+    // Reports a large empty area of the window (dialogs; not on a page that shares its window's size with a fuller
+    // page).
+    bool EmptyArea = false;
+    QSize DesignedScreen{913, 604};
 };
 
-bool HasCyrillic(const QString &Text);
+// Everything the checks find in a window as it is painted now.
+struct TWindowCheck {
+    QImage Picture; // the window as it was painted for the check
+    QList<TScreenText> Texts;
+    QList<TScreenFinding> Cut;
+    QList<TScreenFinding> Overlaps; // Widget: "COVERING over COVERED"
+    QList<TScreenFinding> Window;   // Widget: the window; Text: what is wrong with its size
+};
+
+// Paints the window (as grabbing it does) while listening to the program's painters, and checks it.
+TWindowCheck CheckWindow(QWidget *Window, const TCheckOptions &Options = {});
+
+// Texts that a reader does not get whole (CheckWindow's Cut).
+QList<TScreenFinding> CutTexts(QWidget *Window);
 
 // Texts holding Cyrillic letters that are not data.
+QList<TScreenFinding> UntranslatedTexts(const QList<TScreenText> &Texts, const TDataTexts &Data);
 QList<TScreenFinding> UntranslatedTexts(QWidget *Window, const TDataTexts &Data);

@@ -16,6 +16,7 @@
 #include "app/dialogs/uformreportselect.h"
 #include "app/frames/uFrameOrders.h"
 #include "app/frames/uFrameProducts.h"
+#include "app/frames/uInfoPanel.h"
 #include "app/frames/uframecategory.h"
 #include "app/main/uCatalogFrames.h"
 #include "app/main/uMain.h"
@@ -25,9 +26,11 @@
 #include "controls/uEditBtnEx.h"
 #include "controls/uVTGrid.h"
 #include "controls/udialoghtml.h"
+#include "controls/usHtmlLabel.h"
 #include "core/uAppEnv.h"
 #include "extensions/reportpreview.h"
 #include "extensions/reporttemplate.h"
+#include "core/uveltranslator.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,6 +45,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -76,21 +80,6 @@ bool CopyFolder(const QString &From, const QString &To)
     return true;
 }
 
-QString PageName(TfMain &Main, int Index)
-{
-    if (Index == Main.CatalogTabIndex())
-        return QStringLiteral("catalog");
-    if (Index == Main.OrdersTabIndex())
-        return QStringLiteral("orders");
-    if (Index == Main.DocumentsTabIndex())
-        return QStringLiteral("documents");
-    if (Index == Main.InformationTabIndex())
-        return QStringLiteral("information");
-    if (Index == Main.ContactTabIndex())
-        return QStringLiteral("contact");
-    return QStringLiteral("tab%1").arg(Index + 1);
-}
-
 QString WindowName(QWidget *Window)
 {
     const QString Name = Window->objectName();
@@ -120,7 +109,12 @@ bool TScreenWalk::Prepare()
     Demo.Products = FOptions.Products;
     Demo.ServerAddress = QString::fromStdString(FServer->BaseUrl());
     Demo.ServerKey = QString::fromStdString(ServerOptions.Key);
+    // The installation's local database is made in the walk's language, as the program makes its own: the names it
+    // writes there (the first cart) are the program's texts.
+    if (OtherLanguage())
+        ApplyTranslationFile(FOptions.LanguagesDir + QStringLiteral("/lang.%1.po").arg(FOptions.Language), false);
     const TDemoCatalogInfo Info = BuildDemoCatalog(FDemoDir, Demo);
+    ResetTranslation();
     const std::string Dir = FDemoDir.toStdString();
     FServer->Customers().LoadFile(Dir + "/customers.json");
     exchange::LoadDemoSyncEvents(*FServer, Dir);
@@ -151,10 +145,28 @@ bool TScreenWalk::Prepare()
 
     // What the catalog, the server and the installation bring is data, whatever language the program speaks.
     FData.AddDatabase(Info.CatalogFile);
-    // The catalog's constants (the publisher's name and address, the title) are kept enciphered.
-    for (const TDemoConstant &Constant : DemoCatalogConstants(Demo))
+    // The catalog's constants (the publisher's name and address, the title, the window layout with the frames'
+    // captions) are kept enciphered; the layout's captions are its fields.
+    for (const TDemoConstant &Constant : DemoCatalogConstants(Demo)) {
         FData.Add(Constant.Value);
-    FData.AddDatabase(FRunDir + QStringLiteral("/orders.sqlite3"));
+        FData.AddAll(Constant.Value.split(QRegularExpression(QStringLiteral("[~^|]"))));
+    }
+    // The documents the program prints are in their templates' language; a template's title names it.
+    for (const QFileInfo &Template :
+         QDir(FOptions.ReportsDir).entryInfoList({QStringLiteral("*.fr3")}) +
+             QDir(FOptions.ReportsDir + QStringLiteral("/catalog")).entryInfoList({QStringLiteral("*.fr3")})) {
+        QFile File(Template.filePath());
+        if (File.open(QIODevice::ReadOnly)) {
+            const auto Title = QRegularExpression(QStringLiteral("<title>([^<]*)</title>"))
+                                   .match(QString::fromUtf8(File.read(1 << 16)));
+            FData.Add(Title.captured(1));
+        }
+    }
+    // Of the local database only what the installation brings (payment and shipping methods, dealers) and the question
+    // the demo customer asked; the rows the program writes itself (the first cart's name) are the program's texts.
+    FData.AddDatabase(FRunDir + QStringLiteral("/orders.sqlite3"),
+                      {QStringLiteral("payment_method"), QStringLiteral("shipping_method"), QStringLiteral("dealer"),
+                       QStringLiteral("ticket_post")});
     for (const char *File : {"/server.json", "/support.json", "/customers.json"})
         FData.AddJsonFile(FDemoDir + QLatin1String(File));
     // So are the names of the report templates installed beside the program.
@@ -193,112 +205,7 @@ int TScreenWalk::Run()
     for (const char *Scheme : {"file", "http", "https", "mailto"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(Scheme), &Sink, "Open");
 
-    FHandlers[QStringLiteral("TfDialogHtml")] = [this](QWidget *Window) {
-        auto *Dialog = static_cast<TfDialogHtml *>(Window);
-        Shoot(Dialog, FMessageName);
-        const int Answer = FMessageAnswer ? FMessageAnswer : (Dialog->Buttons() == mbOK ? mrOK : mrNo);
-        FMessageAnswer = 0;
-        FMessageName = QStringLiteral("message");
-        Dialog->done(Answer);
-    };
-    FHandlers[QStringLiteral("TfCustomerLogin")] = [this](QWidget *Window) {
-        auto *Login = static_cast<TfCustomerLogin *>(Window);
-        Shoot(Login, ScreenName(QStringLiteral("login")));
-        Login->eLogin->SetText(QStringLiteral("demo@example.com"));
-        Login->ePass->SetText(QStringLiteral("demo"));
-        QPointer<QWidget> Alive(Login);
-        Login->bLogin->click();
-        if (!WaitFor([&] { return !Alive || !Alive->isVisible(); }, 10000) && Alive) {
-            FOut << "screen-walk: the login did not end\n";
-            FFailed = true;
-            CloseWindow(Alive);
-        }
-    };
-    FHandlers[QStringLiteral("TfDialogAddToCart")] = [this](QWidget *Window) {
-        auto *Dialog = static_cast<TfDialogAddToCart *>(Window);
-        Shoot(Dialog, ScreenName(QStringLiteral("add-to-cart")));
-        if (Dialog->aOK->isEnabled())
-            Dialog->aOK->trigger();
-        else
-            CloseWindow(Dialog);
-    };
-    FHandlers[QStringLiteral("TfCustomerOrder")] = [this](QWidget *Window) {
-        auto *Order = static_cast<TfCustomerOrder *>(Window);
-        ShootWithPages(Order, ScreenName(QStringLiteral("order")));
-        // The fields a send needs, through their pickers as a user fills them.
-        for (TEditButtonEx *Field :
-             {Order->OrderShipping, Order->OrderPayment, Order->OrderShippingAddress, Order->OrderShippingContract})
-            if (Field->isVisible() && Field->Text().isEmpty() && Field->OnButtonClick)
-                Field->OnButtonClick(*Field);
-        if (Order->OrderShippingDate->isVisible())
-            Order->OrderShippingDate->SetText(QDate::currentDate().addDays(3).toString(QStringLiteral("dd.MM.yyyy")));
-        Settle(200);
-        Shoot(Order, ScreenName(QStringLiteral("order-filled")));
-        // The send fails at the server, so that the send dialog shows its error.
-        exchange::TFault Fault;
-        Fault.Status = 500;
-        FServer->SetFault("order_create", Fault);
-        FMessageName = ScreenName(QStringLiteral("message-order-send"));
-        FMessageAnswer = mrYes;
-        if (Order->aOrderSend->isEnabled())
-            Order->aOrderSend->trigger();
-        FServer->ClearFaults();
-        if (Order->isVisible())
-            CloseWindow(Order);
-    };
-    FHandlers[QStringLiteral("TfVocab")] = [this](QWidget *Window) {
-        auto *Picker = static_cast<TfVocab *>(Window);
-        WaitFor([&] { return Picker->Grid->DataLoaded() && Picker->Grid->FocusedData(); }, 3000);
-        Shoot(Picker, ScreenName(QStringLiteral("picker-") + Picker->objectName()));
-        if (Picker->Grid->FocusedData() && Picker->aSelect->isEnabled())
-            Picker->aSelect->trigger();
-        else
-            CloseWindow(Picker);
-    };
-    FHandlers[QStringLiteral("TfCustomerOrderSend")] = [this](QWidget *Window) {
-        // The dialog sends at once; its result is what is worth a look.
-        auto *Send = static_cast<TfCustomerOrderSend *>(Window);
-        QPointer<QWidget> Alive(Send);
-        WaitFor([&] { return !Alive || Send->aClose->isEnabled(); }, 15000);
-        if (Alive && Send->isVisible()) {
-            Shoot(Send, ScreenName(QStringLiteral("order-send")));
-            CloseWindow(Send);
-        }
-    };
-    // The catalog report selection runs its first report through the parameters into the preview, which shows its
-    // outline and a text found.
-    FHandlers[QStringLiteral("TfFormReportSelect")] = [this](QWidget *Window) {
-        auto *Select = static_cast<TfFormReportSelect *>(Window);
-        WaitFor([&] { return Select->Grid()->DataLoaded() && Select->Grid()->FocusedData(); }, 3000);
-        Shoot(Select, ScreenName(WindowName(Select)));
-        // The price list: its sections make an outline.
-        for (int Node = 0; Node < Select->Grid()->NodeCount(); ++Node)
-            if (const TVTGridDataClass *Row = Select->Grid()->NodeData(Node);
-                Row && Row->AsString(Row->FieldPosition(QStringLiteral("filename"))) == QLatin1String("price.fr3"))
-                Select->Grid()->FocusNode(Node, true);
-        QPointer<QWidget> Alive(Select);
-        if (Select->btnShow->isEnabled())
-            Select->btnShow->click();
-        if (Alive)
-            CloseWindow(Alive);
-    };
-    FHandlers[QStringLiteral("TfFormReportCatalogParams")] = [this](QWidget *Window) {
-        auto *Params = static_cast<TfFormReportCatalogParams *>(Window);
-        Shoot(Params, ScreenName(WindowName(Params)));
-        Params->btnOk->click();
-    };
-    FHandlers[QStringLiteral("TReportPreview")] = [this](QWidget *Window) {
-        auto *Preview = static_cast<TReportPreview *>(Window);
-        Shoot(Preview, ScreenName(QStringLiteral("report-preview")));
-        Preview->findChild<QAction *>(QStringLiteral("actOutline"))->setChecked(true);
-        Preview->findChild<QAction *>(QStringLiteral("actFind"))->trigger();
-        if (auto *Text = Preview->findChild<QLineEdit *>(QStringLiteral("FindText"))) {
-            Text->setText(QStringLiteral("Ручка"));
-            Preview->Find(Text->text(), true);
-        }
-        Shoot(Preview, ScreenName(QStringLiteral("report-preview-outline-find")));
-        CloseWindow(Preview);
-    };
+    InstallHandlers();
 
     QTimer Watcher;
     Watcher.setInterval(30);
@@ -328,158 +235,13 @@ int TScreenWalk::Run()
     for (const char *Scheme : {"file", "http", "https", "mailto"})
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(Scheme));
     FreeCatalogProgram();
-    FOut << "screen-walk: " << FScreens.size() << " screens, " << FCutCount << " cut, " << FUntranslatedCount
-         << " untranslated texts\n";
+    FOut << "screen-walk: " << FScreens.size() << " screens, " << CutCount() << " cut, " << OverlapCount()
+         << " overlapping, " << WindowCount() << " window sizes, " << UntranslatedCount() << " untranslated texts, "
+         << FKnownCount << " known findings\n";
     FOut.flush();
     if (FFailed)
         return 2;
-    return FCutCount + FUntranslatedCount > 0 ? 1 : 0;
-}
-
-void TScreenWalk::Walk()
-{
-    TfMain &Main = *fMain;
-    if (!WaitFor([&] { return Main.CatalogBuilt() && Main.FrameProducts; }, 60000)) {
-        FOut << "screen-walk: the catalog was not installed: " << Main.CatalogProblem() << "\n";
-        FFailed = true;
-        return;
-    }
-    Main.resize(FOptions.Size);
-    Settle(500);
-    Shoot(&Main, QStringLiteral("main-first-start"));
-    // Logging in, as the menu's "Вход" does it.
-    if (Main.aAccountLogin->isEnabled())
-        Main.aAccountLogin->trigger();
-    Settle(300);
-    WalkCatalog();
-    WalkCartAndOrder();
-    WalkTopTabs();
-    WalkMenu();
-}
-
-void TScreenWalk::WalkCatalog()
-{
-    TfMain &Main = *fMain;
-    if (Main.TopTabs && Main.CatalogTabIndex() >= 0)
-        ClickTab(Main.TopTabs, Main.CatalogTabIndex());
-    // A category with products: the first one whose list is not empty.
-    auto *Category = qobject_cast<TfFrameCategory *>(Main.FrameCategory.data());
-    auto *Products = qobject_cast<TfFrameProducts *>(Main.FrameProducts.data());
-    if (Category && Products) {
-        QTreeView *Tree = Category->vstCategory;
-        QList<QModelIndex> Pending{QModelIndex()};
-        bool Found = false;
-        for (int Guard = 0; !Pending.isEmpty() && !Found && Guard < 50; ++Guard) {
-            const QModelIndex Parent = Pending.takeFirst();
-            for (int Row = 0; Row < Tree->model()->rowCount(Parent) && !Found; ++Row) {
-                const QModelIndex Index = Tree->model()->index(Row, 0, Parent);
-                Tree->setCurrentIndex(Index);
-                Found =
-                    WaitFor([&] { return Products->Grid()->DataLoaded() && Products->Grid()->FocusedData(); }, 3000);
-                Pending << Index;
-            }
-        }
-        Settle(1200); // the details follow the focused product
-    }
-    Shoot(&Main, QStringLiteral("main-catalog"));
-    // Each page of the catalog's region tab strips.
-    QList<TKoTabs *> Strips;
-    for (TKoTabs *Tabs : Main.PCATALOG->findChildren<TKoTabs *>())
-        if (Tabs->isVisible() && Tabs->TabCount() > 1)
-            Strips << Tabs;
-    int Number = 0;
-    for (TKoTabs *Tabs : Strips) {
-        ++Number;
-        const int Start = Tabs->TabIndex();
-        for (int I = 0; I < Tabs->TabCount(); ++I) {
-            if (I == Start)
-                continue;
-            ClickTab(Tabs, I);
-            Settle(300);
-            Shoot(&Main, QStringLiteral("main-catalog-%1-%2").arg(Tabs->objectName().toLower()).arg(I + 1));
-        }
-        ClickTab(Tabs, Start);
-    }
-    Q_UNUSED(Number);
-}
-
-void TScreenWalk::WalkCartAndOrder()
-{
-    TfMain &Main = *fMain;
-    auto *Products = qobject_cast<TfFrameProducts *>(Main.FrameProducts.data());
-    if (Products && Products->aAddToCart->isEnabled()) {
-        Products->aAddToCart->trigger();
-        Settle(800);
-        Shoot(&Main, QStringLiteral("main-catalog-cart"));
-    } else {
-        FOut << "screen-walk: no product could be put into the cart\n";
-    }
-    // The order: the question, the order window, the send.
-    Main.UpdateActions();
-    if (Main.aOrderCreate->isEnabled()) {
-        FMessageName = QStringLiteral("message-order-create");
-        FMessageAnswer = mrYes;
-        Main.aOrderCreate->trigger();
-        Settle(300);
-    } else {
-        FOut << "screen-walk: no order could be made\n";
-    }
-    // The send dialog with a failure: the order of the journal sent while the server answers with an error.
-    if (auto *Orders = qobject_cast<TfFrameOrders *>(Main.FrameOrders.data()))
-        if (Orders->Grid() && Orders->Grid()->FocusedData()) {
-            exchange::TFault Fault;
-            Fault.Status = 500;
-            FServer->SetFault("order_create", Fault);
-            FMessageName = QStringLiteral("message-order-send-again");
-            FMessageAnswer = mrYes;
-            QString Number;
-            SendOrder(Orders->Grid()->FocusedData()->ID(), Number);
-            FServer->ClearFaults();
-        }
-}
-
-void TScreenWalk::WalkTopTabs()
-{
-    TfMain &Main = *fMain;
-    if (!Main.TopTabs)
-        return;
-    for (int I = 0; I < Main.TopTabs->TabCount(); ++I) {
-        if (I == Main.CatalogTabIndex())
-            continue;
-        ClickTab(Main.TopTabs, I);
-        Settle(800);
-        Shoot(&Main, QStringLiteral("main-") + PageName(Main, I));
-    }
-    if (Main.CatalogTabIndex() >= 0)
-        ClickTab(Main.TopTabs, Main.CatalogTabIndex());
-}
-
-void TScreenWalk::WalkMenu()
-{
-    TfMain &Main = *fMain;
-    Main.pmMainPopup();
-    // Commands that end the program or the session, that the walk did already, or that open other programs.
-    const QStringList Skipped{QStringLiteral("MENU_ITEM_EXIT"), QStringLiteral("MENU_ITEM_ACCOUNT_LOGIN"),
-                              QStringLiteral("MENU_ITEM_ACCOUNT_LOGOUT"), QStringLiteral("MENU_ITEM_ORDER_CREATE"),
-                              QStringLiteral("MENU_ITEM_MANUAL")};
-    QList<QMenu *> Menus{Main.pmMain};
-    while (!Menus.isEmpty()) {
-        QMenu *Menu = Menus.takeFirst();
-        for (QAction *Item : Menu->actions()) {
-            if (Item->menu()) {
-                Menus << Item->menu();
-                continue;
-            }
-            if (Item->isSeparator() || !Item->isVisible() || !Item->isEnabled() || Skipped.contains(Item->objectName()))
-                continue;
-            Trace(QStringLiteral("menu ") + Item->objectName());
-            FMessageName = QStringLiteral("message-") +
-                           (Item->objectName().isEmpty() ? QStringLiteral("menu") : Item->objectName().toLower());
-            Item->trigger();
-            Settle(300);
-            Main.UpdateActions();
-        }
-    }
+    return CutCount() + OverlapCount() + WindowCount() + UntranslatedCount() > 0 ? 1 : 0;
 }
 
 void TScreenWalk::Trace(const QString &Text)
@@ -494,32 +256,70 @@ QString TScreenWalk::ScreenName(const QString &Base)
     return Count == 1 ? Base : QStringLiteral("%1-%2").arg(Base).arg(Count);
 }
 
-void TScreenWalk::Shoot(QWidget *Window, const QString &Screen)
+void TScreenWalk::Shoot(QWidget *Window, const QString &Screen, TShot Kind)
 {
     const QString Name = FScreens.contains(Screen) ? ScreenName(Screen) : Screen;
     Settle(150);
-    Window->grab().save(QDir(FOptions.OutDir).filePath(Name + QStringLiteral(".png")));
+    // A notice that came while the walk waited has its own picture and is gone before the screen's is taken.
+    if (Window == fMain && Kind != TShot::Notice)
+        ShootNotices();
+    TCheckOptions Options;
+    Options.Overlaps = Kind != TShot::Notice;
+    Options.WindowSize = Window != fMain && !qobject_cast<QMenu *>(Window);
+    Options.EmptyArea = Options.WindowSize && Kind == TShot::Window;
+    const TWindowCheck Check = CheckWindow(Window, Options);
+    Check.Picture.save(QDir(FOptions.OutDir).filePath(Name + QStringLiteral(".png")));
     FScreens << Name;
-    QList<TScreenFinding> Cut;
-    for (const TScreenText &Item : VisibleTexts(Window)) {
-        const TScreenFinding Finding{Item.WidgetName, Item.Text};
-        if (!Item.Cut() || Cut.contains(Finding))
-            continue;
-        Cut << Finding;
-        FOut << "cut: " << Name << ": " << Finding.Widget << ": " << Finding.Text << "\n";
-        Trace(QStringLiteral("  needs %1x%2, has %3x%4")
-                  .arg(Item.NeededWidth)
-                  .arg(Item.NeededHeight)
-                  .arg(Item.RoomWidth)
-                  .arg(Item.RoomHeight));
-        ++FCutCount;
+    for (const TScreenFinding &Finding : Check.Cut) {
+        for (const TScreenText &Item : Check.Texts)
+            if (Item.Cut && Item.WidgetName == Finding.Widget && Item.Text == Finding.Text) {
+                Trace(QStringLiteral("  ") + Item.Why);
+                break;
+            }
+        Report(QStringLiteral("cut"), Name, Finding);
     }
-    if (!FOptions.Language.isEmpty() && FOptions.Language != QLatin1String("ru"))
-        for (const TScreenFinding &Finding : UntranslatedTexts(Window, FData)) {
-            FOut << "untranslated: " << Name << ": " << Finding.Widget << ": " << Finding.Text << "\n";
-            ++FUntranslatedCount;
-        }
+    for (const TScreenFinding &Finding : Check.Overlaps)
+        Report(QStringLiteral("overlap"), Name, Finding);
+    for (const TScreenFinding &Finding : Check.Window)
+        Report(QStringLiteral("window"), Name, Finding);
+    if (OtherLanguage())
+        for (const TScreenFinding &Finding : UntranslatedTexts(Check.Texts, FData))
+            Report(QStringLiteral("untranslated"), Name, Finding);
     FOut.flush();
+}
+
+void TScreenWalk::ShootMain(const QString &Screen)
+{
+    Shoot(fMain, Screen);
+}
+
+void TScreenWalk::ShootNotices()
+{
+    TfMain &Main = *fMain;
+    for (QWidget *Notice : {Main.pInfoPanelSuccess, Main.pInfoPanel}) {
+        if (!Notice->isVisible())
+            continue;
+        // The notice has its own picture; the screen's is taken once it is gone (the walk does not wait out the
+        // notice's five seconds: it ends the wait as the notice's close does).
+        WaitFor([&] { return InfoPanelThreadCount() == 0 || Notice->x() + Notice->width() <= Main.width(); }, 3000);
+        Shoot(&Main, ScreenName(QStringLiteral("notice-") + Notice->objectName()), TShot::Notice);
+        SetInfoPanelTag(Notice, 1);
+        if (!WaitFor([&] { return !Notice->isVisible(); }, 8000))
+            Trace(QStringLiteral("the notice %1 stays").arg(Notice->objectName()));
+    }
+}
+
+void TScreenWalk::Report(const QString &Kind, const QString &Screen, const TScreenFinding &Finding)
+{
+    const QString Line = Kind + QStringLiteral(": ") + Screen + QStringLiteral(": ") + Finding.Widget +
+                         QStringLiteral(": ") + Finding.Text;
+    if (KnownFinding(Line)) {
+        FOut << "known " << Line << "\n";
+        ++FKnownCount;
+        return;
+    }
+    FOut << Line << "\n";
+    ++FCounts[Kind];
 }
 
 void TScreenWalk::ShootWithPages(QWidget *Window, const QString &Screen)
@@ -536,8 +336,10 @@ void TScreenWalk::ShootWithPages(QWidget *Window, const QString &Screen)
                 continue;
             ClickTab(Tabs, I);
             Settle(200);
-            Shoot(Window, Screen + (Strip > 1 ? QStringLiteral("-%1").arg(Strip) : QString()) +
-                              QStringLiteral("-page%1").arg(I + 1));
+            Shoot(Window,
+                  Screen + (Strip > 1 ? QStringLiteral("-%1").arg(Strip) : QString()) +
+                      QStringLiteral("-page%1").arg(I + 1),
+                  TShot::Page);
         }
         ClickTab(Tabs, Start);
     }
@@ -551,7 +353,7 @@ void TScreenWalk::ShootWithPages(QWidget *Window, const QString &Screen)
                 continue;
             Pages->setCurrentIndex(I);
             Settle(200);
-            Shoot(Window, Screen + QStringLiteral("-page%1").arg(I + 1));
+            Shoot(Window, Screen + QStringLiteral("-page%1").arg(I + 1), TShot::Page);
         }
         Pages->setCurrentIndex(Start);
     }
@@ -564,7 +366,7 @@ void TScreenWalk::Watch()
         // A new top-level window that is not modal (a plug-in's window, a preview).
         for (QWidget *Top : QApplication::topLevelWidgets())
             if (Top->isVisible() && Top != fMain && !qobject_cast<QMenu *>(Top) && !Top->inherits("QTipLabel") &&
-                !(Top->windowFlags() & Qt::Popup) && !Known(Top)) {
+                Top->windowType() != Qt::Popup && !Known(Top)) {
                 Window = Top;
                 break;
             }
@@ -631,14 +433,29 @@ bool TScreenWalk::WaitFor(const std::function<bool()> &Done, int Ms)
     return true;
 }
 
-void TScreenWalk::Click(QWidget *Widget, QPoint Point)
+void TScreenWalk::Click(QWidget *Widget, QPoint Point, Qt::MouseButton Button)
 {
     const QPointF Local(Point);
     const QPointF Global(Widget->mapToGlobal(Point));
-    QMouseEvent Press(QEvent::MouseButtonPress, Local, Global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent Move(QEvent::MouseMove, Local, Global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Widget, &Move);
+    QMouseEvent Press(QEvent::MouseButtonPress, Local, Global, Button, Button, Qt::NoModifier);
     QApplication::sendEvent(Widget, &Press);
-    QMouseEvent Release(QEvent::MouseButtonRelease, Local, Global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent Release(QEvent::MouseButtonRelease, Local, Global, Button, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(Widget, &Release);
+}
+
+bool TScreenWalk::ClickLink(TsHtmlLabel *Label)
+{
+    if (!Label || !Label->isVisible())
+        return false;
+    for (int Y = 1; Y < Label->height(); Y += 3)
+        for (int X = 1; X < Label->width(); X += 3)
+            if (!Label->LinkAt(QPoint(X, Y)).isEmpty()) {
+                Click(Label, QPoint(X, Y));
+                return true;
+            }
+    return false;
 }
 
 void TScreenWalk::ClickTab(TKoTabs *Tabs, int Index)

@@ -1,8 +1,9 @@
 // The screenshot walk: the client on the demo data against a local exchange server, logged in as the demo customer,
-// led through its top tabs, frames, dialogs and windows; each screen is written as a picture and its cut and
-// untranslated texts are reported.
+// led through its top tabs, frames, menus, dialogs and windows as a user goes through them, their fields filled as
+// a user fills them; each screen is written as a picture and what its checks find is reported.
 #pragma once
 
+#include "KnownFindings.h"
 #include "ScreenCheck.h"
 
 #include <QHash>
@@ -15,8 +16,10 @@
 #include <functional>
 #include <memory>
 
+class QMenu;
 class QWidget;
 class TKoTabs;
+class TsHtmlLabel;
 
 namespace exchange
 {
@@ -40,27 +43,55 @@ public:
     explicit TScreenWalk(TWalkOptions Options, QTextStream &Out);
     ~TScreenWalk();
 
-    // The whole walk under a running application object; 0 when nothing is cut or untranslated, 1 when something is,
-    // 2 when the walk could not be done.
+    // The whole walk under a running application object; 0 when it found nothing beyond the known findings, 1 when
+    // it did, 2 when the walk could not be done.
     int Run();
 
-    // Screens written so far, and the findings.
+    // Screens written so far, and the findings by kind.
     const QStringList &Screens() const { return FScreens; }
-    int CutCount() const { return FCutCount; }
-    int UntranslatedCount() const { return FUntranslatedCount; }
+    int CutCount() const { return FCounts.value(QStringLiteral("cut")); }
+    int OverlapCount() const { return FCounts.value(QStringLiteral("overlap")); }
+    int WindowCount() const { return FCounts.value(QStringLiteral("window")); }
+    int UntranslatedCount() const { return FCounts.value(QStringLiteral("untranslated")); }
 
 private:
     bool Prepare();
+    bool OtherLanguage() const { return !FOptions.Language.isEmpty() && FOptions.Language != QLatin1String("ru"); }
+
+    // The steps of the walk (WalkSteps.cpp).
     void Walk();
     void WalkCatalog();
-    void WalkTopTabs();
-    void WalkMenu();
+    void WalkProductWindows();
     void WalkCartAndOrder();
+    void WalkTopTabs();
+    void WalkTickets();
+    void WalkMenu();
+    // Opens a menu as its button or owner opens it, shoots it and closes it.
+    void ShootMenu(QMenu *Menu, QWidget *Owner, QPoint At, const QString &Screen);
 
-    // Writes a window as SCREEN.png into the output folder and reports its texts.
-    void Shoot(QWidget *Window, const QString &Screen);
+    // The handlers of windows by class name (WalkHandlers.cpp); a handler shoots and closes its window.
+    void InstallHandlers();
+    void HandleLogin(QWidget *Window);
+    void HandleOrder(QWidget *Window);
+    void HandleReportSelect(QWidget *Window);
+    void HandleReportParams(QWidget *Window);
+    void HandleSetup(QWidget *Window);
+
+    // What a picture shows: a window, a further page of a window (sized for its fullest page), or the main window
+    // with a notice lying over it.
+    enum class TShot { Window, Page, Notice };
+    // Writes a window as SCREEN.png into the output folder and reports what its checks find (for a page, not that it
+    // has room to spare; for a notice, not that it lies over other texts).
+    void Shoot(QWidget *Window, const QString &Screen, TShot Kind = TShot::Window);
+    // Shoots the main window: first with a notice that slides over it (a picture for the notice itself), then once
+    // the notice is gone.
+    void ShootMain(const QString &Screen);
+    // Shoots each notice lying on the main window and closes it.
+    void ShootNotices();
     // Shoots a window and, for each of its tab strips, each page.
     void ShootWithPages(QWidget *Window, const QString &Screen);
+    // Prints a finding ("KIND: SCREEN: WIDGET: TEXT") and counts it, unless it is a known one.
+    void Report(const QString &Kind, const QString &Screen, const TScreenFinding &Finding);
     // A modal or new window appeared: handled by its class's handler, or shot and closed.
     void Watch();
     void Handle(QWidget *Window);
@@ -73,7 +104,9 @@ private:
     static void Settle(int Ms = 250);
     static bool WaitFor(const std::function<bool()> &Done, int Ms);
     static void ClickTab(TKoTabs *Tabs, int Index);
-    static void Click(QWidget *Widget, QPoint Point);
+    static void Click(QWidget *Widget, QPoint Point, Qt::MouseButton Button = Qt::LeftButton);
+    // Clicks the link of a mini-HTML label as a user does (false when it shows none).
+    static bool ClickLink(TsHtmlLabel *Label);
 
     TWalkOptions FOptions;
     QTextStream &FOut;
@@ -83,8 +116,8 @@ private:
     QStringList FScreens;
     QHash<QString, int> FNameCount;
     QList<QPointer<QWidget>> FHandled;
-    int FCutCount = 0;
-    int FUntranslatedCount = 0;
+    QHash<QString, int> FCounts; // findings by kind
+    int FKnownCount = 0;
     bool FFailed = false;
     // What the next message box is about and how it is answered.
     QString FMessageName = QStringLiteral("message");

@@ -1,5 +1,6 @@
 // screen-walk: starts the client on the demo data against a local exchange server, visits its screens and writes one
-// picture per screen; reports texts that are cut (and, in another language, texts still in Russian).
+// picture per screen; reports texts that are cut, notices lying over texts, dialogs larger than the designed screen or
+// with a large empty area (and, in another language, texts still in Russian).
 // Usage: screen-walk --out DIR [--size WxH] [--lang CODE] [--products N] [--timeout SECONDS]
 #include "ScreenWalk.h"
 #include "controls/uApplication.h"
@@ -23,9 +24,12 @@ int Usage(const QString &Problem)
     if (!Problem.isEmpty())
         Err << "screen-walk: " << Problem << "\n";
     Err << "Usage: screen-walk --out DIR [--size WxH] [--lang CODE] [--products N] [--timeout SECONDS]\n"
-           "  writes DIR/SCREEN.png for every screen and prints \"cut: SCREEN: WIDGET: TEXT\" for each text\n"
-           "  wider than its room (with --lang, \"untranslated: SCREEN: WIDGET: TEXT\" for the program's own texts\n"
-           "  still in Russian); exits 1 when it printed any, 2 when the walk failed or ran out of time\n";
+           "  writes DIR/SCREEN.png for every screen and prints \"KIND: SCREEN: WIDGET: TEXT\" for each finding:\n"
+           "  cut (a text its reader does not get whole), overlap (a notice or panel over another widget's text),\n"
+           "  window (a dialog larger than the designed screen or with a large empty area) and, with --lang other\n"
+           "  than ru, untranslated (the program's own texts still in Russian); known findings are printed as\n"
+           "  \"known KIND: ...\" and not counted; exits 1 when it found any other, 2 when the walk failed or ran\n"
+           "  out of time\n";
     return 2;
 }
 
