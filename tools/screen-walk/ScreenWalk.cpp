@@ -28,9 +28,9 @@
 #include "controls/udialoghtml.h"
 #include "controls/usHtmlLabel.h"
 #include "core/uAppEnv.h"
+#include "core/uveltranslator.h"
 #include "extensions/reportpreview.h"
 #include "extensions/reporttemplate.h"
-#include "core/uveltranslator.h"
 
 #include <QAction>
 #include <QApplication>
