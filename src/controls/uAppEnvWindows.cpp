@@ -2,6 +2,7 @@
 #include "controls/uAppEnvWindows.h"
 
 #include "core/uAppEnv.h"
+#include "core/uSettingsKeys.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -14,7 +15,7 @@ namespace
 
 QString WindowKey(const QWidget *form, const QString &name)
 {
-    return QStringLiteral("windows/") + (name.isEmpty() ? form->objectName() : name) + u'/';
+    return WindowSettingKey(name.isEmpty() ? form->objectName() : name, QString());
 }
 
 QString StateText(const QWidget *form)

@@ -3,6 +3,7 @@
 
 #include "core/FilesUpdatePro.h"
 #include "core/uNativeSQLLite3.h"
+#include "core/uSettingsKeys.h"
 #include "core/uTextParse.h"
 #include "core/ulanglist.h"
 #include "platform/uExceptions.h"
@@ -22,7 +23,7 @@ QString FAppDir, FDataDir, FUserIniDir, FLanguagesDir, FReportsDir, FTempDir, FC
     FProductImagesDir, FCategoryImagesDir, FBannerImagesDir, FCatalogDBFile, FOrdersDBFile, FManualFile, FErrorLogFile;
 std::unique_ptr<TIniFile> FConfigIni;
 
-const QString ConfigSection = QStringLiteral("config");
+const QString ConfigSection = QLatin1String(ConfigSectionName);
 
 QString Folder(const QString &parent, const QString &name)
 {
@@ -44,7 +45,7 @@ void KeepDataPrivate()
     for (const QString *folder : {&FUserIniDir, &FTempDir, &FCacheDir, &FDownloadsDir, &FResourcesDir})
         RestrictToOwner(*folder);
     RestrictToOwner(PathJoin(FDataDir, QStringLiteral("images")));
-    for (const QString &name : {QStringLiteral("catalog.ini"), QStringLiteral("errors.log")})
+    for (const QString &name : {QString(QLatin1String(CatalogIniName)), QStringLiteral("errors.log")})
         RestrictToOwner(PathJoin(FDataDir, name));
     for (const QString &suffix :
          {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
@@ -92,11 +93,11 @@ void InitAppEnv(const QString &appDirOverride)
     FBannerImagesDir = Folder(images, QStringLiteral("banners"));
     const QString manual = PathJoin(FAppDir, QStringLiteral("manual.pdf"));
     FManualFile = QFileInfo(manual).isFile() ? manual : QString();
-    FConfigIni = std::make_unique<TIniFile>(PathJoin(FDataDir, QStringLiteral("catalog.ini")));
+    FConfigIni = std::make_unique<TIniFile>(PathJoin(FDataDir, QLatin1String(CatalogIniName)));
     // The languages of the "languages" folder; the user's language applies before any window exists.
     ResetAppLangList();
     AppLangList().LoadLanguages(FLanguagesDir);
-    SetAppLanguage(ConfigReadString(QStringLiteral("lng"), QStringLiteral("ru")));
+    SetAppLanguage(ReadSettingText(Settings::Language));
     for (const QString *folder : {&FUserIniDir, &FTempDir, &FCacheDir, &FDownloadsDir, &FResourcesDir,
                                   &FProductImagesDir, &FCategoryImagesDir, &FBannerImagesDir})
         CreateFolder(*folder);

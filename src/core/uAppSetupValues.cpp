@@ -4,6 +4,7 @@
 #include "core/uAppEnv.h"
 #include "core/uCipher.h"
 #include "core/uConst.h"
+#include "core/uConstModes.h"
 #include "core/uHttpRequest.h"
 
 #include <algorithm>
@@ -13,8 +14,8 @@ namespace
 
 // Marks a password in its stored form; a stored value without it was written in the clear.
 const QString ProtectedMark = QStringLiteral("{BF}");
-// The cipher's key of proxy passwords (the build's fixed text comes before it).
-const QString ProxyKey = QStringLiteral("proxy/pass");
+// The cipher's key of proxy passwords, the key's own name (the build's fixed text comes before it).
+const QString ProxyKey = Settings::ProxyPassword.Key();
 
 } // namespace
 
@@ -33,21 +34,21 @@ QString UnprotectProxyPassword(const QString &Stored)
 TProxySettings ReadProxySettings()
 {
     TProxySettings Value;
-    Value.Active = ConfigReadInteger(QStringLiteral("proxy/active"), 0) == 1;
-    Value.Host = ConfigReadString(QStringLiteral("proxy/host"), QString());
-    Value.Port = ConfigReadString(QStringLiteral("proxy/port"), QString());
-    Value.User = ConfigReadString(QStringLiteral("proxy/user"), QString());
-    Value.Password = UnprotectProxyPassword(ConfigReadString(QStringLiteral("proxy/pass"), QString()));
+    Value.Active = ReadSetting(Settings::ProxyActive) == 1;
+    Value.Host = ReadSettingText(Settings::ProxyHost);
+    Value.Port = ReadSettingText(Settings::ProxyPort);
+    Value.User = ReadSettingText(Settings::ProxyUser);
+    Value.Password = UnprotectProxyPassword(ReadSettingText(Settings::ProxyPassword));
     return Value;
 }
 
 void WriteProxySettings(const TProxySettings &Value)
 {
-    ConfigWriteInteger(QStringLiteral("proxy/active"), Value.Active ? 1 : 0);
-    ConfigWriteString(QStringLiteral("proxy/host"), Value.Host);
-    ConfigWriteString(QStringLiteral("proxy/port"), Value.Port);
-    ConfigWriteString(QStringLiteral("proxy/user"), Value.User);
-    ConfigWriteString(QStringLiteral("proxy/pass"), ProtectProxyPassword(Value.Password));
+    WriteSetting(Settings::ProxyActive, Value.Active ? 1 : 0);
+    WriteSettingText(Settings::ProxyHost, Value.Host);
+    WriteSettingText(Settings::ProxyPort, Value.Port);
+    WriteSettingText(Settings::ProxyUser, Value.User);
+    WriteSettingText(Settings::ProxyPassword, ProtectProxyPassword(Value.Password));
 }
 
 void ApplyProxySettings(const TProxySettings &Value)
@@ -63,24 +64,23 @@ bool TAppSetupValues::SearchModeOffered()
 TAppSetupValues TAppSetupValues::Load()
 {
     TAppSetupValues Value;
-    Value.CheckInterval =
-        std::clamp(ConfigReadInteger(QStringLiteral("update/interval"), DefaultInterval), MinInterval, MaxInterval);
-    Value.DownloadImages = std::clamp(AppConst->PictureDownloadMode(), 0, 2);
+    Value.CheckInterval = ReadSetting(Settings::UpdateInterval);
+    Value.DownloadImages = std::clamp(AppConst->PictureDownloadMode(), int(pdNever), int(pdAllAtUpdate));
     Value.CalcCategoryTree = AppConst->CountProducts() == 1;
-    Value.SearchMode = std::clamp(AppConst->SearchMode(), 1, 2);
+    Value.SearchMode = std::clamp(AppConst->SearchMode(), int(smCatalogFilter), int(smFullText));
     Value.Proxy = ReadProxySettings();
     return Value;
 }
 
 bool TAppSetupValues::Save() const
 {
-    ConfigWriteInteger(QStringLiteral("update/interval"), std::clamp(CheckInterval, MinInterval, MaxInterval));
+    WriteSetting(Settings::UpdateInterval, CheckInterval);
     WriteProxySettings(Proxy);
     ApplyProxySettings(Proxy);
-    AppConst->SetImageDownloadMode(std::clamp(DownloadImages, 0, 2));
+    AppConst->SetImageDownloadMode(std::clamp(DownloadImages, int(pdNever), int(pdAllAtUpdate)));
     AppConst->SetCalcCategoryTree(CalcCategoryTree ? 1 : 0);
     if (!SearchModeOffered() || SearchMode == AppConst->SearchMode())
         return false;
-    AppConst->SetSearchMode(std::clamp(SearchMode, 1, 2));
+    AppConst->SetSearchMode(std::clamp(SearchMode, int(smCatalogFilter), int(smFullText)));
     return true;
 }

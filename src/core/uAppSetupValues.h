@@ -2,6 +2,8 @@
 // written back; the proxy password is kept in "catalog.ini" only in enciphered form.
 #pragma once
 
+#include "core/uSettingsKeys.h"
+
 #include <QString>
 
 // Settings of the proxy server.
@@ -28,14 +30,14 @@ QString UnprotectProxyPassword(const QString &Stored);
 
 // Everything the settings dialog shows.
 struct TAppSetupValues {
-    static constexpr int MinInterval = 5;
-    static constexpr int MaxInterval = 60;
-    static constexpr int DefaultInterval = 15;
+    static constexpr int MinInterval = Settings::UpdateInterval.Min;
+    static constexpr int MaxInterval = Settings::UpdateInterval.Max;
 
-    int CheckInterval = DefaultInterval; // minutes between update checks, within MinInterval..MaxInterval
-    int DownloadImages = 1;              // picture download mode 0, 1, 2
-    bool CalcCategoryTree = true;        // count the products of the catalog sections
-    int SearchMode = 1;                  // 1 catalog filter, 2 full-text search
+    // Minutes between update checks, within MinInterval..MaxInterval.
+    int CheckInterval = Settings::UpdateInterval.Default;
+    int DownloadImages = 1;       // picture download mode 0, 1, 2
+    bool CalcCategoryTree = true; // count the products of the catalog sections
+    int SearchMode = 1;           // 1 catalog filter, 2 full-text search
     TProxySettings Proxy;
 
     // True when the catalog offers a choice of search (the search mode is shown and saved only then).

@@ -4,6 +4,7 @@
 
 #include "core/uAppEnv.h"
 #include "core/uConst.h"
+#include "core/uConstModes.h"
 #include "core/uLocalQuery.h"
 #include "core/uMoney.h"
 #include "core/uNativeSQLLite3.h"
@@ -112,16 +113,16 @@ TCustomer::TCustomer(bool AutoLoad) : FPricing(std::make_shared<TCustomerPricing
         FDiscount = AppConst->OwnDiscount();
         PublishPrices();
         FDealerCustomers = std::make_unique<TCustomerList>();
-        if (CustomerMode() == 2)
+        if (CustomerMode() == cmDealer)
             LoadDealerCustomers(AppConst->FixedDealerId());
         if (AppConst->CurrentCustomerId() != 0) {
             LoadFromDB(AppConst->CurrentCustomerId());
             FModified = true;
-        } else if (CustomerMode() == 1) {
+        } else if (CustomerMode() == cmCustomer) {
             SelectCustomer(AppConst->FixedCustomerId());
             LoadFromDB(AppConst->FixedCustomerId());
             FModified = true;
-        } else if (CustomerMode() == 2 && !FDealerCustomers->IsEmpty()) {
+        } else if (CustomerMode() == cmDealer && !FDealerCustomers->IsEmpty()) {
             SelectDealerCustomer(FDealerCustomers->Items(0)->Id());
         }
     } catch (...) {

@@ -3,6 +3,7 @@
 
 #include "core/uAppEnv.h"
 #include "core/uConst.h"
+#include "core/uConstModes.h"
 #include "core/uDigest.h"
 #include "core/uFreshenAccount.h"
 #include "core/uFreshenSetup.h"
@@ -10,6 +11,7 @@
 #include "core/uImagesUpdate.h"
 #include "core/uResourceStrings.h"
 #include "core/uServerExchange.h"
+#include "core/uSettingsKeys.h"
 #include "platform/uExceptions.h"
 #include "platform/uFileSave.h"
 
@@ -75,7 +77,7 @@ void RemoveFiles(const QString &Package, const QString &Crc)
 
 qint64 PackageDownloadLimit()
 {
-    return ConfigReadMegabytes(QStringLiteral("package/maxdownloadmb"), 2048);
+    return ConfigReadMegabytes(Settings::PackageMaxDownloadMb.Key(), Settings::PackageMaxDownloadMb.Default);
 }
 
 void LimitPackageDownload(THTTPRequest &Request)
@@ -212,7 +214,7 @@ void TFreshenCheck::Finish()
 {
     const TUpdateNotifyEvent Handler = FOnNotify;
     End();
-    if (AppConst->PictureDownloadMode() == 2)
+    if (AppConst->PictureDownloadMode() == pdAllAtUpdate)
         StartImagesUpdate(Handler);
     else if (Handler)
         Handler(ucIdle, 0, 0);

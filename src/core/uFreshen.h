@@ -19,6 +19,7 @@ enum TUpdateCode : int {
     ucSearchingPictures = 3,    // for the main window's own display; the service never sends it
     ucPictureProgress = 4,      // picture A of B
     ucInstallStarted = 5,       // catalog installation started
+    ucInstalling = 6,           // not sent; the status line shows it as the installation
     ucInstallFinished = 7,      // catalog installation finished
     ucOrderStatesChanged = 8,   // order states arrived
     ucCatalogReady = 9,         // a verified catalog package waits in the temp folder

@@ -5,11 +5,13 @@
 #include "core/uCatalogHelpers.h"
 #include "core/uCatalogUsers.h"
 #include "core/uConst.h"
+#include "core/uConstModes.h"
 #include "core/uDigest.h"
 #include "core/uLocalQuery.h"
 #include "core/uNativeSQLLite3.h"
 #include "core/uPictureList.h"
 #include "core/uResourceStrings.h"
+#include "core/uSettingsKeys.h"
 #include "platform/uExceptions.h"
 #include "platform/uPlatform.h"
 
@@ -125,23 +127,19 @@ void RemovePackage(const QString &ZipFile, const QString &CrcFile, const TInstal
 
 TUnzipLimits CatalogPackageLimits()
 {
-    const auto Megabytes = [](const char *Key, int Default) {
-        return qint64(std::max(ConfigReadInteger(QLatin1String(Key), Default), 0)) << 20;
-    };
-    const auto Count = [](const char *Key, int Default) {
-        return qint64(std::max(ConfigReadInteger(QLatin1String(Key), Default), 0));
-    };
+    const auto Megabytes = [](const TSettingKey &Key) { return qint64(ReadSetting(Key)) << 20; };
+    const auto Count = [](const TSettingKey &Key) { return qint64(ReadSetting(Key)); };
     TUnzipLimits Limits;
-    Limits.MaxTotalBytes = Megabytes("package/maxtotalmb", 8192);
-    Limits.MaxEntries = Count("package/maxentries", 350000);
-    Limits.FolderLimits = {{QStringLiteral("images/"), Count("package/maxpictures", 300000)},
-                           {QStringLiteral("resources/"), Count("package/maxresources", 10000)},
-                           {QString(), Count("package/maxotherfiles", 100)}};
+    Limits.MaxTotalBytes = Megabytes(Settings::PackageMaxTotalMb);
+    Limits.MaxEntries = Count(Settings::PackageMaxEntries);
+    Limits.FolderLimits = {{QStringLiteral("images/"), Count(Settings::PackageMaxPictures)},
+                           {QStringLiteral("resources/"), Count(Settings::PackageMaxResources)},
+                           {QString(), Count(Settings::PackageMaxOtherFiles)}};
     Limits.DiskReserveBytes = UpdateDiskReserve();
     Limits.CopiedEntry = CatalogEntry;
-    const qint64 Picture = Megabytes("package/maxpicturemb", 64);
-    const qint64 Catalog = Megabytes("package/maxcatalogmb", 4096);
-    const qint64 Other = Megabytes("package/maxfilemb", 64);
+    const qint64 Picture = Megabytes(Settings::PackageMaxPictureMb);
+    const qint64 Catalog = Megabytes(Settings::PackageMaxCatalogMb);
+    const qint64 Other = Megabytes(Settings::PackageMaxFileMb);
     Limits.MaxEntryBytes = [Picture, Catalog, Other](const QString &Path) {
         return Path == CatalogEntry ? Catalog : Path.startsWith(QLatin1String("images/")) ? Picture : Other;
     };
@@ -150,7 +148,7 @@ TUnzipLimits CatalogPackageLimits()
 
 qint64 UpdateDiskReserve()
 {
-    return qint64(std::max(ConfigReadInteger(QStringLiteral("package/diskreservemb"), 256), 0)) << 20;
+    return qint64(ReadSetting(Settings::PackageDiskReserveMb)) << 20;
 }
 
 QString CatalogStagingDir()
@@ -228,7 +226,7 @@ TSetupFreshenThread *TSetupFreshenThread::Create(const QString &ZipFile, TUpdate
 TSetupFreshenThread::TSetupFreshenThread(const QString &ZipFile, TUpdateNotifyEvent OnNotify)
     : FZipFile(ZipFile), FOnNotify(std::move(OnNotify))
 {
-    FOptions.FullText = AppConst->SearchMode() == 2;
+    FOptions.FullText = AppConst->SearchMode() == smFullText;
     FOptions.Limits = CatalogPackageLimits();
     SetFreeOnTerminate(true);
     SetupThreads().Add(this);

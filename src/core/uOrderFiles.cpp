@@ -6,6 +6,7 @@
 #include "core/uNativeSQLLite3.h"
 #include "core/uParseUrl.h"
 #include "core/uResourceStrings.h"
+#include "core/uSettingsKeys.h"
 #include "platform/uPlatform.h"
 
 #include <QDir>
@@ -140,7 +141,7 @@ QString OrderFilePath(int FileId)
 
 qint64 OrderFileDownloadLimit()
 {
-    return ConfigReadMegabytes(QStringLiteral("downloads/maxfilemb"), 512);
+    return ConfigReadMegabytes(Settings::DownloadMaxFileMb.Key(), Settings::DownloadMaxFileMb.Default);
 }
 
 bool IsOpenableDownload(const QString &Path, QString &Why)

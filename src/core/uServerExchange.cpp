@@ -4,6 +4,7 @@
 #include "core/uAppEnv.h"
 #include "core/uConst.h"
 #include "core/uJsonParse.h"
+#include "core/uSettingsKeys.h"
 #include "core/uresourcestring.h"
 #include "platform/uExceptions.h"
 #include "platform/uPlatform.h"
@@ -78,7 +79,7 @@ QString ConnectionFailedText(const THTTPFailureInfo &Failure)
 
 qint64 ServerAnswerLimit()
 {
-    return ConfigReadMegabytes(QStringLiteral("server/maxanswermb"), 32);
+    return ConfigReadMegabytes(Settings::ServerMaxAnswerMb.Key(), Settings::ServerMaxAnswerMb.Default);
 }
 
 QString ServerErrorKey(const QString &Task)

@@ -1,9 +1,10 @@
 // Grid settings keys.
 #include "core/uVTGridSettings.h"
 
+#include "core/uSettingsKeys.h"
 QString GridConfigPath(const QString &GridName, int ViewId)
 {
-    QString path = QStringLiteral("tables/") + GridName + u'/';
+    QString path = QLatin1String(Settings::TablesPrefix.Text) + GridName + u'/';
     if (ViewId != -1)
         path += QStringLiteral("view") + QString::number(ViewId) + u'/';
     return path;

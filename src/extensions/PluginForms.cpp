@@ -3,6 +3,7 @@
 
 #include "controls/uAppEnvWindows.h"
 #include "core/uAppEnv.h"
+#include "core/uSettingsKeys.h"
 #include "extensions/PluginControls.h"
 #include "extensions/PluginManager.h"
 #include "extensions/PluginProperties.h"
@@ -420,13 +421,12 @@ void TPluginForm::DeleteControl(IObjectRef **Place)
 
 void TPluginForm::ReadSetting(BSTR *Result, BSTR Name, BSTR Default)
 {
-    SetOleResult(Result, ConfigReadString(QStringLiteral("windows/") + FName + QLatin1Char('/') + OleToString(Name),
-                                          OleToString(Default)));
+    SetOleResult(Result, ConfigReadString(WindowSettingKey(FName, OleToString(Name)), OleToString(Default)));
 }
 
 void TPluginForm::WriteSetting(BSTR Name, BSTR Value)
 {
-    ConfigWriteString(QStringLiteral("windows/") + FName + QLatin1Char('/') + OleToString(Name), OleToString(Value));
+    ConfigWriteString(WindowSettingKey(FName, OleToString(Name)), OleToString(Value));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "extensions/PluginRecord.h"
 
 #include "core/uAppEnv.h"
+#include "core/uSettingsKeys.h"
 #include "extensions/PluginProvider.h"
 #include "extensions/PluginText.h"
 #include "platform/uPlatform.h"
@@ -234,13 +235,12 @@ void TPlugin::RegisterEventEx(BSTR Name, BSTR Text1, BSTR Text2, IGlobalEventHan
 
 void TPlugin::WriteSetting(TGUID ID, BSTR Name, BSTR Value)
 {
-    ConfigWriteString(PluginIdKey(ID) + QLatin1Char('/') + OleToString(Name), OleToString(Value));
+    ConfigWriteString(PluginSettingKey(PluginIdKey(ID), OleToString(Name)), OleToString(Value));
 }
 
 void TPlugin::ReadSetting(BSTR *Result, TGUID ID, BSTR Name, BSTR Default)
 {
-    SetOleResult(Result,
-                 ConfigReadString(PluginIdKey(ID) + QLatin1Char('/') + OleToString(Name), OleToString(Default)));
+    SetOleResult(Result, ConfigReadString(PluginSettingKey(PluginIdKey(ID), OleToString(Name)), OleToString(Default)));
 }
 
 void TPlugin::NotifyHost(BSTR Text)

@@ -5,6 +5,7 @@
 
 #include "core/uIniFile.h"
 #include "core/uResourceStrings.h"
+#include "core/uSettingsKeys.h"
 #include "extensions/reportfindbar.h"
 #include "platform/uExceptions.h"
 
@@ -65,8 +66,6 @@ const TResourceString sLastPage("ureportpreview.slastpage", "Последняя 
 const TResourceString sPageNumber("reportpreview.spagenumber", "Номер страницы");
 const TResourceString sClose("ureportpreview.sclose", "Закрыть");
 const TResourceString sPageCount("ureportpreview.spagecount", "из %1");
-
-const QString SettingsSection = QStringLiteral("Preview");
 
 // Pictures of the tool bar, in the program's resources.
 enum TIcon {
@@ -545,15 +544,15 @@ void TReportPreview::LoadSettings()
     double zoom = FitWidth;
     if (!FSettingsFile.isEmpty()) {
         const TIniFile settings(FSettingsFile);
-        const int width = settings.ReadInteger(SettingsSection, QStringLiteral("Width"), 0);
-        const int height = settings.ReadInteger(SettingsSection, QStringLiteral("Height"), 0);
+        const int width = ReadSetting(settings, Settings::PreviewWidth);
+        const int height = ReadSetting(settings, Settings::PreviewHeight);
         if (width >= 300 && height >= 200)
             resize(width, height);
         bool ok = false;
-        const double stored = settings.ReadString(SettingsSection, QStringLiteral("Zoom"), QString()).toDouble(&ok);
+        const double stored = ReadSettingText(settings, Settings::PreviewZoom, {}).toDouble(&ok);
         if (ok && (stored == FitWidth || stored == FitPage || (stored >= 10 && stored <= 400)))
             zoom = stored;
-        if (settings.ReadInteger(SettingsSection, QStringLiteral("Maximized"), 0) == 1)
+        if (ReadSetting(settings, Settings::PreviewMaximized) == 1)
             setWindowState(Qt::WindowMaximized);
     }
     FZoom = zoom;
@@ -568,12 +567,12 @@ void TReportPreview::SaveSettings() const
     try {
         TIniFile settings(FSettingsFile);
         const bool maximized = isMaximized();
-        settings.WriteInteger(SettingsSection, QStringLiteral("Maximized"), maximized ? 1 : 0);
+        WriteSetting(settings, Settings::PreviewMaximized, maximized ? 1 : 0);
         if (!maximized && !isFullScreen()) {
-            settings.WriteInteger(SettingsSection, QStringLiteral("Width"), width());
-            settings.WriteInteger(SettingsSection, QStringLiteral("Height"), height());
+            WriteSetting(settings, Settings::PreviewWidth, width());
+            WriteSetting(settings, Settings::PreviewHeight, height());
         }
-        settings.WriteString(SettingsSection, QStringLiteral("Zoom"), QString::number(FZoom));
+        WriteSettingText(settings, Settings::PreviewZoom, QString::number(FZoom));
     } catch (const Exception &) {
         // Window geometry is a convenience; an unwritable settings file must not stop closing the preview.
     }

@@ -5,6 +5,7 @@
 #include "core/uAppEnv.h"
 #include "core/uIniFile.h"
 #include "core/uResourceStrings.h"
+#include "core/uSettingsKeys.h"
 #include "extensions/reportfile.h"
 #include "extensions/reportpages.h"
 #include "extensions/reportxlsx.h"
@@ -35,7 +36,7 @@ const TResourceString sXlsxFilter("reportpreview.sxlsxfilter", "Книга Excel
 const TResourceString sReportFilter("reportpreview.sreportfilter", "Сохранённые отчёты (*.%1)");
 const TResourceString sSaved("reportpreview.ssaved", "Отчёт записан в файл %1");
 
-const QString SettingsSection = QStringLiteral("Preview");
+const QString SettingsSection = QLatin1String(Settings::PreviewSection);
 
 QString LastFolder(const QString &SettingsFile, const QString &Key)
 {
@@ -157,7 +158,7 @@ void TReportPreview::ExportXlsxAsked()
 
 QString TReportPreview::QuickExport()
 {
-    const QDir folder(LastFolder(FSettingsFile, QStringLiteral("PdfFolder")));
+    const QDir folder(LastFolder(FSettingsFile, Settings::PreviewPdfFolder.Key()));
     const QString base = BaseName(FReport->Title());
     QString fileName = folder.filePath(base + QStringLiteral(".pdf"));
     for (int number = 2; QFileInfo::exists(fileName) && number < 10000; ++number)
@@ -247,7 +248,7 @@ QString TReportPreview::DefaultAsk(TFileKind Kind)
 QString AskReportPdfFileName(QWidget *Parent, const QString &SettingsFile, const QString &ReportName)
 {
     const QString start =
-        QDir(LastFolder(SettingsFile, QStringLiteral("PdfFolder"))).filePath(BaseName(ReportName) + ".pdf");
+        QDir(LastFolder(SettingsFile, Settings::PreviewPdfFolder.Key())).filePath(BaseName(ReportName) + ".pdf");
     return WithSuffix(QFileDialog::getSaveFileName(Parent, sExportPdf.Text(), start, sPdfFilter.Text(), nullptr,
                                                    QFileDialog::DontConfirmOverwrite),
                       QStringLiteral("pdf"));
@@ -256,14 +257,14 @@ QString AskReportPdfFileName(QWidget *Parent, const QString &SettingsFile, const
 QString AskReportXlsxFileName(QWidget *Parent, const QString &SettingsFile, const QString &ReportName)
 {
     const QString start =
-        QDir(LastFolder(SettingsFile, QStringLiteral("PdfFolder"))).filePath(BaseName(ReportName) + ".xlsx");
+        QDir(LastFolder(SettingsFile, Settings::PreviewPdfFolder.Key())).filePath(BaseName(ReportName) + ".xlsx");
     return WithSuffix(QFileDialog::getSaveFileName(Parent, sExportXlsx.Text(), start, sXlsxFilter.Text()),
                       QStringLiteral("xlsx"));
 }
 
 void RememberReportPdfFolder(const QString &SettingsFile, const QString &FileName)
 {
-    RememberFolder(SettingsFile, QStringLiteral("PdfFolder"), FileName);
+    RememberFolder(SettingsFile, Settings::PreviewPdfFolder.Key(), FileName);
 }
 
 void ShowReportPreview(std::unique_ptr<TPreparedReport> Report, const QString &SettingsFile,

@@ -6,6 +6,7 @@
 #include "core/uConst.h"
 #include "core/uNativeSQLLite3.h"
 #include "core/uProductListSQL.h"
+#include "core/uSettingsKeys.h"
 #include "core/ucategorysql.h"
 #include "extensions/uProfileXML.h"
 #include "platform/uExceptions.h"
@@ -147,7 +148,7 @@ TdmReport::~TdmReport()
 
 QString TdmReport::SettingsFile()
 {
-    return DataDir + QStringLiteral("reports.ini");
+    return DataDir + QLatin1String(Settings::ReportsIni);
 }
 
 void TdmReport::SetMode(int Value)
@@ -207,7 +208,7 @@ TNativeDataSet &TdmReport::AddDataSet(const QString &Name)
 
 void TdmReport::Prepare()
 {
-    Designer = ConfigReadInteger(QStringLiteral("reports/designer"), 0) == 1;
+    Designer = ReadSetting(Settings::ReportDesigner) == 1;
     FreeDataSets();
     FReport.ClearVariables();
     SetVariables();

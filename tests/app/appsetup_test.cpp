@@ -117,6 +117,9 @@ TEST_F(AppSetup, IntervalOutsideItsBoundsCannotBeEnteredNorRead)
         EXPECT_EQ(Dialog.seCheckInterval->value(), Shown) << Stored;
     }
     TfAppSetup Dialog(true, true);
+    // The dialog takes its bounds from the settings registry, the one place the main window's timer reads them too.
+    EXPECT_EQ(Dialog.seCheckInterval->minimum(), Settings::UpdateInterval.Min);
+    EXPECT_EQ(Dialog.seCheckInterval->maximum(), Settings::UpdateInterval.Max);
     Dialog.seCheckInterval->setValue(61);
     EXPECT_EQ(Dialog.seCheckInterval->value(), 60);
     Dialog.seCheckInterval->setValue(-3);

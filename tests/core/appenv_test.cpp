@@ -267,6 +267,7 @@ TEST_F(AppEnvTest, DataFilesAndFoldersAreForTheUserAlone)
     }
 }
 
+// Rule: a number written as text uses "." as its decimal separator, whatever the system's locale.
 TEST(AppEnvText, FloatToStrDotGeneralFormat)
 {
     const std::pair<double, const char *> cases[] = {
@@ -302,6 +303,7 @@ TEST(AppEnvText, FloatToStrDotGeneralFormat)
         EXPECT_EQ(FloatToStrDot(value).toDouble(), value) << value;
 }
 
+// Rule: a number typed or read from a file may use "," or "." as its decimal separator.
 TEST(AppEnvText, StrToFloatAnyAcceptsEitherSeparator)
 {
     const std::pair<const char *, double> cases[] = {{"12,5", 12.5}, {"12.5", 12.5}, {"1,234.5", 0}, {"", 0},

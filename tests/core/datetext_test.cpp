@@ -73,6 +73,7 @@ TEST(DateText, MasksFollowTheDateOrderAndYearDigits)
     EXPECT_EQ(DateEditMaskToInputMask("!99/99/9999;1; ", QLatin1Char('.')), "00\\.00\\.0000; ");
 }
 
+// Rule: the program shows dates as "dd.MM.yyyy", whatever the system's locale.
 TEST(DateText, DisplayTextIsDayMonthYear)
 {
     EXPECT_EQ(DateToDisplayText(QDate(2025, 2, 1)), "01.02.2025");

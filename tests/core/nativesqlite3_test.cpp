@@ -69,6 +69,7 @@ public:
 
 } // namespace
 
+// Rule: a text column whose name holds "date" in lower case is read as a date; other types come from the first row.
 TEST_F(SqliteQueryTest, TypesComeFromTheFirstRowAndReadsConvert)
 {
     TNativeQuerySqlite3 q(file());
@@ -104,6 +105,7 @@ TEST_F(SqliteQueryTest, TypesComeFromTheFirstRowAndReadsConvert)
     EXPECT_EQ(q.RecordCount(), -1);
 }
 
+// Rule: a date text is read only as "dd.MM.yyyy"; anything else (a time part too) reads as no date.
 TEST_F(SqliteQueryTest, DateTextsParseStrictly)
 {
     TNativeQuerySqlite3 q(QStringLiteral(":memory:"));

@@ -121,6 +121,9 @@ TEST_F(OrdersDataTest, OrderFromCartTakesTheLinesAndStartsItsHistory)
                        QString("select fqty, famount, fstate_id, fstate_type, fnumber from customer_order where _id=%1")
                            .arg(orderId)),
               "6.0|30.0|0|fstate2|");
+    // Rule: the order's date is stored as "dd.MM.yyyy", without a time; its history entries carry the time.
+    const QString date = RawValue(OrdersDBFile, QString("select fdate from customer_order where _id=%1").arg(orderId));
+    EXPECT_TRUE(QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d{4}$").match(date).hasMatch()) << date.toStdString();
     const QStringList history =
         RawRows(OrdersDBFile,
                 QString("select forder_state_id, fdate_added from customer_order_state_history where forder_id=%1")
@@ -263,6 +266,8 @@ TEST_F(OrdersDataTest, StatesFromTheServerAndByName)
     EXPECT_EQ(Count("customer_order_state_history", "forder_id=0"), "1");
 }
 
+// Rule: the upload's header and lines keep the server's key order, numbers travel as texts with "." and the
+// order's date as "dd.MM.yyyy".
 TEST_F(OrdersDataTest, UploadDocumentKeepsKeyOrderAndTypes)
 {
     AppConst->SetDeviceId(42);

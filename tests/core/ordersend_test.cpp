@@ -18,6 +18,7 @@ using Json = nlohmann::ordered_json;
 namespace
 {
 
+// Rule: an order counts as sent only when the answer gives it a number ("order_id" above 0 or an "order_number").
 TEST(OrderAnswer, WhatTheServerSaidDecidesTheKind)
 {
     struct Case {

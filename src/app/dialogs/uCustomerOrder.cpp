@@ -32,6 +32,7 @@
 #include "core/uOrderReprice.h"
 #include "core/uOrdersData.h"
 #include "core/uResourceStrings.h"
+#include "core/uSettingsKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -107,7 +108,7 @@ const QColor ErrorColor(255, 210, 210);
 
 QString WindowKey(const QString &Name)
 {
-    return QStringLiteral("windows/fCustomerOrder/") + Name;
+    return WindowSettingKey(QStringLiteral("fCustomerOrder"), Name);
 }
 
 QWidget *FieldPanel(QWidget *Parent, const QString &Name, const QString &Caption, QWidget *&Field, QWidget *Made)

@@ -10,6 +10,7 @@
 #include "controls/usHtmlLabel.h"
 #include "core/uAppEnv.h"
 #include "core/uResourceStrings.h"
+#include "core/uSettingsKeys.h"
 #include "extensions/uOrderToCartThread.h"
 
 #include <QAction>
@@ -241,7 +242,7 @@ void TfOrderToCart::Message(TOrderToCartThread &Thread)
 
 QString TfOrderToCart::SettingsKey(const QString &Name) const
 {
-    return QStringLiteral("windows/") + objectName() + QStringLiteral("/ImportCartDialog/") + Name;
+    return WindowSettingKey(objectName(), QStringLiteral("ImportCartDialog/") + Name);
 }
 
 void TfOrderToCart::LoadSettings()

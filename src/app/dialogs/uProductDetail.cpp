@@ -9,6 +9,7 @@
 #include "core/uAppEnv.h"
 #include "core/uConst.h"
 #include "core/uResourceStrings.h"
+#include "core/uSettingsKeys.h"
 #include "extensions/uProductHeading.h"
 
 #include <QAction>
@@ -39,7 +40,7 @@ QWidget *NewPanel(const QString &Name, QWidget *Parent)
 
 } // namespace
 
-const QString TfProductDetail::ShowCaptionKey = QStringLiteral("windows/ProductDetail/ShowCaption");
+const QString TfProductDetail::ShowCaptionKey = Settings::ProductDetailCaption.Key();
 
 TfProductDetail::TfProductDetail(QWidget *Parent) : QWidget(Parent, Qt::Window)
 {
@@ -55,7 +56,7 @@ TfProductDetail::TfProductDetail(QWidget *Parent) : QWidget(Parent, Qt::Window)
     LabelProduct->setObjectName(QStringLiteral("LabelProduct"));
     LabelProduct->SetAutoSize(false);
     LabelProduct->setFixedHeight(0);
-    LabelProduct->setVisible(ConfigReadInteger(ShowCaptionKey, 1) == 1);
+    LabelProduct->setVisible(ReadSetting(Settings::ProductDetailCaption) == 1);
     Layout->addWidget(LabelProduct);
 
     PANEL_LEFT = NewPanel(QStringLiteral("PANEL_LEFT"), this);
@@ -171,9 +172,8 @@ void TfProductDetail::showEvent(QShowEvent *Event)
         return;
     // The designed division, until the user has moved a splitter (then its kept position counts).
     auto Kept = [this](const QSplitter *Splitter) {
-        return ConfigReadInteger(QStringLiteral("windows/") + objectName() + u'/' + Splitter->objectName() +
-                                     QStringLiteral("/Pos"),
-                                 -1) >= 0;
+        const QString Key = WindowSettingKey(objectName(), Splitter->objectName() + QStringLiteral("/Pos"));
+        return ConfigReadInteger(Key, -1) >= 0;
     };
     if (PANEL_LEFT_SPLITTER && !Kept(PANEL_LEFT_SPLITTER)) {
         const int Total = PANEL_LEFT_SPLITTER->width() - PANEL_LEFT_SPLITTER->handleWidth();

@@ -2,6 +2,7 @@
 #include "app/dialogs/uWindowFrameSetup.h"
 
 #include "core/uAppEnv.h"
+#include "core/uSettingsKeys.h"
 #include "core/uTextParse.h"
 
 #include <QWidget>
@@ -202,13 +203,13 @@ void TWindowFrameList::Clear()
 QString TWindowFrameList::SizeKey(const TFrameDataItem &Item, bool Width) const
 {
     const QString Name = Item.Control ? Item.Control->objectName() : Item.Name;
-    return QStringLiteral("windows/") + KeyPrefix + Item.OwnerName + u'/' + Name +
+    return QLatin1String(Settings::WindowsPrefix.Text) + KeyPrefix + Item.OwnerName + u'/' + Name +
            (Width ? QStringLiteral("/Width") : QStringLiteral("/Height"));
 }
 
 QString TWindowFrameList::WindowSizeKey(bool Width) const
 {
-    return QStringLiteral("windows/") + KeyPrefix +
+    return QLatin1String(Settings::WindowsPrefix.Text) + KeyPrefix +
            (Width ? QStringLiteral("layout/WindowWidth") : QStringLiteral("layout/WindowHeight"));
 }
 

@@ -23,6 +23,7 @@
 #include "core/uNativeSQLLite3.h"
 #include "core/uOrdersData.h"
 #include "core/uResourceStrings.h"
+#include "core/uSettingsKeys.h"
 #include "core/uresourcestring.h"
 
 #include <QAction>
@@ -633,7 +634,7 @@ void TfFrameCart::ExportCart()
 {
     if (!SaveFileDialog)
         return;
-    const QString key = QStringLiteral("windows/") + objectName() + QStringLiteral("/ExportCartDialog/FileName");
+    const QString key = WindowSettingKey(objectName(), QStringLiteral("ExportCartDialog/FileName"));
     const QString saved = ConfigReadString(key, DataDir + sExportFileName.Text() + QStringLiteral(".csv"));
     QString fileName = SaveFileDialog(this, sExportTitle.Text(), saved, sExportFilter.Text());
     if (fileName.isEmpty())

@@ -6,6 +6,7 @@
 #include "controls/usHtmlLabel.h"
 #include "controls/usImageSlider.h"
 #include "core/uConst.h"
+#include "core/uConstModes.h"
 #include "core/uResourceStrings.h"
 
 #include <QVBoxLayout>
@@ -121,7 +122,7 @@ void TfFrameProductImage::StartLoader()
     Job.Number = FNumber;
     Job.PictureList = FPictureList;
     Job.PictureCount = AppConst->PicturesPerProduct();
-    Job.Download = AppConst->PictureDownloadMode() == 1;
+    Job.Download = AppConst->PictureDownloadMode() == pdOnShow;
     Job.SliderSize = FSlider->size();
     Job.PreviewWidth = FSlider->PreviewWidth();
     Job.PreviewHeight = FSlider->PreviewHeight();

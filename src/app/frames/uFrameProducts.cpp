@@ -16,6 +16,7 @@
 #include "core/uCartTotals.h"
 #include "core/uCategoryThread.h"
 #include "core/uConst.h"
+#include "core/uConstModes.h"
 #include "core/uNativeSQLLite3.h"
 #include "core/uResourceStrings.h"
 #include "core/ucategorydata.h"
@@ -365,7 +366,7 @@ void TfFrameProducts::AfterDataLoad()
         // unfiltered); over a list they do not filter the field shows them without the found colour.
         if (SearchFilters())
             ApplySearch(SearchEdit->Text());
-        else if (AppConst->SearchMode() == 1)
+        else if (AppConst->SearchMode() == smCatalogFilter)
             ColourField(SearchEdit, false);
         if (FCategoryId == ciGeneralList) {
             if (TCategoryDataClass *row = CategoryRow())
@@ -410,7 +411,7 @@ void TfFrameProducts::ApplySearch(const QString &Text)
 {
     if (!IsMainList())
         return;
-    if (AppConst->SearchMode() == 1) {
+    if (AppConst->SearchMode() == smCatalogFilter) {
         if ((SearchInGroup && SearchInGroup->isChecked()) || FCategoryId == ciGeneralList) {
             FGrid->SetQuickFilter(Text, AppConst->QuickFilterSplitMode());
             if (SearchEdit) {
@@ -424,7 +425,7 @@ void TfFrameProducts::ApplySearch(const QString &Text)
         }
         return;
     }
-    if (AppConst->SearchMode() != 2 || (FSearchTextValid && Text == FSearchText))
+    if (AppConst->SearchMode() != smFullText || (FSearchTextValid && Text == FSearchText))
         return;
     FSearchText = Text;
     FSearchTextValid = true;
@@ -438,14 +439,14 @@ void TfFrameProducts::ApplySearch(const QString &Text)
 
 void TfFrameProducts::ClearSearch()
 {
-    if (AppConst->SearchMode() == 1) {
+    if (AppConst->SearchMode() == smCatalogFilter) {
         FGrid->SetQuickFilter(QString(), AppConst->QuickFilterSplitMode());
         if (SearchEdit)
             ColourField(SearchEdit, false);
         UpdateFilterFooter();
         return;
     }
-    if (AppConst->SearchMode() != 2)
+    if (AppConst->SearchMode() != smFullText)
         return;
     FSearchText.clear();
     FSearchTextValid = false;

@@ -7,6 +7,7 @@
 
 #include "app/frames/uFrameBase.h"
 #include "core/uProductListSQL.h"
+#include "core/uSettingsKeys.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -43,7 +44,7 @@ class TfFrameProducts : public TfFrameBase
 
 public:
     // The settings key of the main list's view.
-    static constexpr const char *ViewSettingsKey = "windows//frameproducts/viewportproduct";
+    static constexpr const char *ViewSettingsKey = Settings::ProductListView.Name;
     // Colours of the filter fields, of rows in the cart and of the text of products out of stock.
     static const QColor FoundColor;
     static const QColor NotFoundColor;

@@ -11,6 +11,7 @@
 #include "controls/usHtmlLabel.h"
 #include "core/uAppEnv.h"
 #include "core/uConst.h"
+#include "core/uConstModes.h"
 #include "core/uNativeSQL.h"
 #include "core/uResourceStrings.h"
 #include "core/uVTGridViewport.h"
@@ -36,7 +37,7 @@ const TResourceString sFilterKindHint("uframeproducts.sfilterkindhint", "Спо�
 const TResourceString sConditionHint("uframeproducts.sconditionhint", "Фильтр по условию (равно)");
 const TResourceString sFilteredCount("uresourcestring.sfilteredcount", "Отфильтровано: %1 из %2 товаров.");
 
-const char *const SearchInGroupKey = "windows/FilterSimple/SearchInGroup/Checked";
+const char *const SearchInGroupKey = Settings::SearchInGroup.Name;
 
 // The search field never narrows below this, so that a typed word stays readable.
 constexpr int SearchFieldMinWidth = 100;
@@ -155,11 +156,11 @@ void TfFrameProducts::CreateSearchField()
     layout->addWidget(caption, 0, 0);
     layout->addWidget(SearchButton, 0, 1);
     layout->addWidget(SearchEdit, 0, 2);
-    if (AppConst->SearchMode() == 1) {
+    if (AppConst->SearchMode() == smCatalogFilter) {
         SearchInGroup = new QCheckBox(sSearchInGroup.Text(), pTopFilterSimple);
         SearchInGroup->setObjectName(QStringLiteral("SearchInGroup"));
-        SearchInGroup->setChecked(
-            ConfigReadInteger(QLatin1String(SearchInGroupKey), AppConst->CatalogSearchSetting() == 1 ? 1 : 0) == 1);
+        SearchInGroup->setChecked(ConfigReadInteger(QLatin1String(SearchInGroupKey),
+                                                    AppConst->CatalogSearchSetting() == smCatalogFilter ? 1 : 0) == 1);
         connect(SearchInGroup, &QCheckBox::clicked, this,
                 [](bool Checked) { ConfigWriteInteger(QLatin1String(SearchInGroupKey), Checked ? 1 : 0); });
         layout->addWidget(SearchInGroup, 0, 3);
@@ -355,7 +356,7 @@ void TfFrameProducts::ClearColumnFilter(int Column)
 bool TfFrameProducts::SearchFilters() const
 {
     // The words filter the general list, and with "Искать в группе" any list; elsewhere they wait for the general list.
-    return AppConst->SearchMode() == 1 && SearchEdit && !SearchEdit->Text().isEmpty() &&
+    return AppConst->SearchMode() == smCatalogFilter && SearchEdit && !SearchEdit->Text().isEmpty() &&
            (FCategoryId == ciGeneralList || (SearchInGroup && SearchInGroup->isChecked()));
 }
 
@@ -396,7 +397,7 @@ void TfFrameProducts::ClearAllFilters()
             field->SetText(QString());
             ColourField(field, false);
         }
-    if (SearchEdit && AppConst->SearchMode() == 1) {
+    if (SearchEdit && AppConst->SearchMode() == smCatalogFilter) {
         SearchEdit->SetText(QString());
         ColourField(SearchEdit, false);
     }

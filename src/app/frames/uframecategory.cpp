@@ -5,6 +5,7 @@
 #include "core/uCategoryThread.h"
 #include "core/uCategoryTree.h"
 #include "core/uConst.h"
+#include "core/uConstModes.h"
 #include "core/uOrdersData.h"
 #include "extensions/udmData.h"
 
@@ -117,7 +118,7 @@ TCategoryNode *TfFrameCategory::FindNodeById(int Id) const
 TCategoryNode *TfFrameCategory::StartNode() const
 {
     // In full-text search the node is the search result, empty until something is searched.
-    if (FGeneralListNode && AppConst->SearchMode() == 1)
+    if (FGeneralListNode && AppConst->SearchMode() == smCatalogFilter)
         return FGeneralListNode;
     for (TCategoryNode *node = FTree->First(); node; node = FTree->Next(node))
         if (node->Row()->ID() > 0)

@@ -10,6 +10,7 @@
 #include "core/uAppEnv.h"
 #include "core/uAppSetupValues.h"
 #include "core/uResourceStrings.h"
+#include "core/uSettingsKeys.h"
 #include "core/ulanglist.h"
 #include "core/uveltranslator.h"
 
@@ -289,7 +290,7 @@ void TfAppSetup::SelectLanguage(const QString &Code)
         MsgError(LastTranslationError().toHtmlEscaped());
         return;
     }
-    ConfigWriteString(QStringLiteral("lng"), Code);
+    WriteSettingText(Settings::Language, Code);
     MsgInformation(sLanguageRestart);
 }
 

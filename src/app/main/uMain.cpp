@@ -21,6 +21,7 @@
 #include "core/uHttpRequest.h"
 #include "core/uImagesUpdate.h"
 #include "core/uResourceStrings.h"
+#include "core/uSettingsKeys.h"
 #include "core/uVTGridViewport.h"
 #include "extensions/PluginManager.h"
 #include "extensions/PluginMenus.h"
@@ -445,8 +446,8 @@ void TfMain::FormClose()
         dmData->UnloadPlugins();
     try {
         RememberSelection();
-        ConfigWriteInteger(QStringLiteral("windows/fMain/SelectedCategory"), AppConst->SelectedCategoryId());
-        ConfigWriteInteger(QStringLiteral("windows/fMain/SelectedProduct"), AppConst->SelectedProductId());
+        WriteSetting(Settings::SelectedCategory, AppConst->SelectedCategoryId());
+        WriteSetting(Settings::SelectedProduct, AppConst->SelectedProductId());
     } catch (...) {
         // The selection is a convenience; a settings file that cannot be written does not stop the closing.
     }

@@ -47,10 +47,6 @@ public:
     // Colour of the selected tab's stripe (0xBBGGRR) and of a blinking tab.
     static constexpr unsigned ActiveTabColor = 0xE77A18;
     static constexpr unsigned BlinkTabColor = 0x008000;
-    // The update check interval ("update/interval", minutes) is kept within these bounds.
-    static constexpr int MinUpdateInterval = 5;
-    static constexpr int MaxUpdateInterval = 60;
-    static constexpr int DefaultUpdateInterval = 15;
     // The notices' places: a gap below the catalog toolbar; the success notice's title room.
     static constexpr int InfoPanelGap = 4;
     static constexpr int InfoPanelTitleTop = 6;

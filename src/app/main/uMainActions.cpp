@@ -18,6 +18,7 @@
 #include "controls/udialoghtml.h"
 #include "core/uAppEnv.h"
 #include "core/uConst.h"
+#include "core/uConstModes.h"
 #include "core/uCustomer.h"
 #include "core/uFreshen.h"
 #include "core/uOrderCreate.h"
@@ -338,7 +339,7 @@ void TfMain::aAccountExecute()
 void TfMain::aAccountLoginExecute()
 {
     EnsureCustomerLogin();
-    if (AppConst->LoginMode() == 1 && !IsCustomerLoggedIn())
+    if (AppConst->LoginMode() == lmCustomerLogin && !IsCustomerLoggedIn())
         CloseWithoutQuestion();
 }
 
@@ -347,7 +348,7 @@ void TfMain::aAccountLogoutExecute()
     GetCustomer()->Logout();
     RefreshCustomerInfo();
     EnsureCustomerLogin();
-    if (AppConst->LoginMode() == 1 && !IsCustomerLoggedIn())
+    if (AppConst->LoginMode() == lmCustomerLogin && !IsCustomerLoggedIn())
         CloseWithoutQuestion();
 }
 

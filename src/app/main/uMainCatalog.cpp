@@ -16,8 +16,10 @@
 #include "core/uAttrSetup.h"
 #include "core/uCatalogHelpers.h"
 #include "core/uConst.h"
+#include "core/uConstModes.h"
 #include "core/uFreshen.h"
 #include "core/uResourceStrings.h"
+#include "core/uSettingsKeys.h"
 #include "extensions/uIFF.h"
 #include "platform/uExceptionHandler.h"
 
@@ -157,7 +159,7 @@ void TfMain::BuildCatalogWindow()
         fAppLogo->show();
     SetTemplateDefaults(ProductImagesDir + QStringLiteral("no_image.jpg"), AppConst->CurrencySymbol(),
                         QStringLiteral(".jpg"), ProductImagesDir);
-    if (AppConst->SearchMode() == 2) {
+    if (AppConst->SearchMode() == smFullText) {
         try {
             BuildFullTextIndex();
         } catch (...) {
@@ -474,8 +476,7 @@ void TfMain::FreeFrames()
 
 void TfMain::SetUpdateTimer(bool Enabled)
 {
-    const int Minutes = std::clamp(ConfigReadInteger(QStringLiteral("update/interval"), DefaultUpdateInterval),
-                                   MinUpdateInterval, MaxUpdateInterval);
+    const int Minutes = ReadSetting(Settings::UpdateInterval);
     IdleTimer->setInterval(Minutes * 60000);
     if (Enabled)
         IdleTimer->start();

@@ -6,6 +6,7 @@
 #include "controls/htmlmarkup.h"
 #include "controls/usHtmlLabel.h"
 #include "core/uConst.h"
+#include "core/uConstModes.h"
 #include "core/uCustomer.h"
 #include "core/uFreshen.h"
 #include "core/uFreshenAccount.h"
@@ -33,7 +34,7 @@ void TfMain::ApplyCustomerToCatalog()
     if (Customer->CategoryVariantId() != -1 && Customer->CategoryVariantId() != AppConst->CategoryVariantId())
         AppConst->SetCategoryVariantId(Customer->CategoryVariantId());
     StartCustomerCheck(nullptr);
-    if (AppConst->LoginMode() == 3)
+    if (AppConst->LoginMode() == lmDealerLogin)
         StartDealerCheck(nullptr);
 }
 

@@ -9,9 +9,11 @@
 #include "core/uAppEnv.h"
 #include "core/uAppSetupValues.h"
 #include "core/uConst.h"
+#include "core/uConstModes.h"
 #include "core/uCustomer.h"
 #include "core/uFreshenSetup.h"
 #include "core/uHttpRequest.h"
+#include "core/uSettingsKeys.h"
 #include "extensions/udmData.h"
 #include "platform/uExceptionHandler.h"
 
@@ -23,8 +25,8 @@ void TfMain::StartUp()
     FInUpdateStatus = false;
     BuildTopTabs();
     BuildMainMenu();
-    AppConst->SetSelectedCategoryId(ConfigReadInteger(QStringLiteral("windows/fMain/SelectedCategory"), -1));
-    AppConst->SetSelectedProductId(ConfigReadInteger(QStringLiteral("windows/fMain/SelectedProduct"), -1));
+    AppConst->SetSelectedCategoryId(ReadSetting(Settings::SelectedCategory));
+    AppConst->SetSelectedProductId(ReadSetting(Settings::SelectedProduct));
     InstallPendingCatalogPackage();
     // The proxy password is kept enciphered (a plain one of an older installation is read as it stands).
     ApplyProxySettings(ReadProxySettings());
@@ -54,7 +56,7 @@ void TfMain::StartUp()
 bool TfMain::LoginGate()
 {
     const TLoginDialogs &Dialogs = LoginDialogs();
-    if (AppConst->LoginMode() == 1 && !IsCustomerLoggedIn() && Dialogs.ShowCustomerLogin) {
+    if (AppConst->LoginMode() == lmCustomerLogin && !IsCustomerLoggedIn() && Dialogs.ShowCustomerLogin) {
         Dialogs.ShowCustomerLogin();
         if (!IsCustomerLoggedIn()) {
             CloseWithoutQuestion();

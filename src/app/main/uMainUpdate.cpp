@@ -163,7 +163,7 @@ void TfMain::UpdateStatus(int Code, int A, int B)
         Icon = 22;
         break;
     case ucInstallStarted:
-    case 6:
+    case ucInstalling:
     case ucInstallFinished:
         Text = sUpdateInstall.Text();
         Icon = 22;
