@@ -18,6 +18,7 @@ const QList<QRegularExpression> &Known()
             // totals caption stands under a column scrolled out of view.
             "^cut: [^:]+: FRAME_CENTER/FRAME_PRODUCTS/products/column Наименование: .*$",
             "^cut: [^:]+: FRAME_CART/CartTab/cart/column Наименование: .*$",
+            "^cut: order[^:]*: TABSPANEL/pOrderProducts/orderproducts/column Наименование: .*$",
             "^cut: [^:]+: FRAME_RIGHT/FRAME_PRODUCTS_RELATED[12]/products_related[12]/column (Наименование|Товар): .*$",
             "^cut: [^:]+: FRAME_PRODUCTS/pTopFilter/Edit: (Артикул|Материал|Цена|Остаток|В "
             "корзине|Производитель|Цвет)$",

@@ -61,6 +61,12 @@ void TfMain::CategoryChanged(TCategoryDataClass *Row)
 
 void TfMain::ProductFocusChanged(QObject *Grid)
 {
+    // A list whose load ends in the background while the user works in another grid keeps the details on the row
+    // the user chose.
+    const auto *last = qobject_cast<QWidget *>(FLastProductGrid.data());
+    const auto *grid = qobject_cast<QWidget *>(Grid);
+    if (last && grid && last != grid && last->hasFocus() && !grid->hasFocus())
+        return;
     Timer->stop();
     FLastProductGrid = Grid;
     Timer->start();
