@@ -99,6 +99,11 @@ protected:
     static void OpenNewOrder(TfCustomerOrder &Window)
     {
         AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 10, 12.5, 2, 3);
+        OpenCartOrder(Window);
+    }
+    // Opens a new order of customer 5 over the cart as it stands.
+    static void OpenCartOrder(TfCustomerOrder &Window)
+    {
         AppConst->SetCurrentCustomerId(5);
         Window.OpenOrder(0, -1, "FSTATE", false);
     }
@@ -532,10 +537,9 @@ TEST_F(OrderingTest, AChangedQuantityShowsTheLineItsDiscountAndTheTotalsAtOnce)
     RawExec({"UPDATE products SET fprice=8 WHERE _id=1", "UPDATE products SET fprice=15 WHERE _id=2"}, CatalogDBFile);
     AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 10, 8, 2, 3);
     AddProductToCart(false, 2, -1, "N-2", "", "Товар 2", "", "", "", 0, "", 1, 20, 15, 1, 3);
-    AppConst->SetCurrentCustomerId(5);
     TModalAnswer Answer;
     TfCustomerOrder Window;
-    Window.OpenOrder(0, -1, "FSTATE", false);
+    OpenCartOrder(Window);
     Window.resize(913, 604);
     Window.show();
     TVTGrid *Grid = Window.Grid;
@@ -601,10 +605,9 @@ TEST_F(OrderingTest, AFractionalLineKeepsItsQuantityUntilTheUserChangesIt)
 {
     RawExec({"UPDATE products SET fprice=8 WHERE _id=1"}, CatalogDBFile);
     AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 8, 8, 1.5, 3);
-    AppConst->SetCurrentCustomerId(5);
     TModalAnswer Answer;
     TfCustomerOrder Window;
-    Window.OpenOrder(0, -1, "FSTATE", false);
+    OpenCartOrder(Window);
     Window.show();
     TVTGrid *Grid = Window.Grid;
     ASSERT_TRUE(WaitUntil([&] { return Grid->DataLoaded() && !Grid->Loading() && Grid->FocusedData(); }));
@@ -660,10 +663,9 @@ TEST_F(OrderingTest, AFractionalLineKeepsItsQuantityUntilTheUserChangesIt)
 TEST_F(OrderingTest, ANewOrderOpensAtTheDesignedSizeWithItsFirstHistoryEntryNamed)
 {
     AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 8, 8, 2, 3);
-    AppConst->SetCurrentCustomerId(5);
     TModalAnswer Answer;
     TfCustomerOrder Window;
-    Window.OpenOrder(0, -1, "FSTATE", false);
+    OpenCartOrder(Window);
     Window.show();
     EXPECT_EQ(Window.size(), QSize(913, 604));
     const QString History = Window.History->toPlainText().trimmed();
@@ -784,9 +786,8 @@ TEST_F(OrderingTest, TheWalkFindsTheOrderWindowsTotalsWholeOrKnownCut)
     TModalAnswer Answer;
     Answer.OnWindow = [](QWidget *Modal) { Modal->close(); };
     AddProductToCart(false, 1, -1, "N-1", "", "Товар 1", "", "", "", 0, "", 1, 800.18, 776.17, 4, 3);
-    AppConst->SetCurrentCustomerId(5);
     TfCustomerOrder Window;
-    Window.OpenOrder(0, -1, "FSTATE", false);
+    OpenCartOrder(Window);
     Window.show();
     ASSERT_TRUE(WaitUntil([&] { return Window.Grid->DataLoaded(); }));
     QCoreApplication::processEvents();
